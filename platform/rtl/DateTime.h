@@ -1,0 +1,30 @@
+#pragma once
+// Date-times as day counts from 30 December 1899; the fraction is the time of day.
+#include <QDateTime>
+#include <QtGlobal>
+
+namespace vornal {
+
+using TDateTime = double;
+
+bool TryEncodeDate(int year, int month, int day, TDateTime& result);
+bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result);
+TDateTime EncodeDate(int year, int month, int day);            // EConvertError when invalid
+TDateTime EncodeTime(int hour, int min, int sec, int msec);    // EConvertError when invalid
+void DecodeDate(TDateTime value, int& year, int& month, int& day);
+void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec);
+int DayOfWeek(TDateTime value); // 1 = Sunday ... 7 = Saturday
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);
+TDateTime DateOf(TDateTime value);
+TDateTime TimeOf(TDateTime value);
+// Date plus time of day; before the epoch the time counts away from zero.
+TDateTime ComposeDateTime(TDateTime date, TDateTime time);
+
+TDateTime Now();
+TDateTime Date();
+QDateTime ToQDateTime(TDateTime value);
+TDateTime FromQDateTime(const QDateTime& value);
+TDateTime FromQDate(const QDate& value);
+
+} // namespace vornal

@@ -1,0 +1,33 @@
+#pragma once
+// Number and date text forms compatible with the classic Pascal run-time
+// routines of the same names. Every routine takes its FormatSettings explicitly.
+#include "DateTime.h"
+#include "FormatSettings.h"
+#include <QString>
+
+namespace vornal {
+
+// Numbers
+QString FloatToStr(double value, const FormatSettings& fs = FormatSettings::defaults()); // 15 significant digits
+QString FormatFloat(const QString& format, double value, const FormatSettings& fs = FormatSettings::defaults());
+QString IntToStr(qint64 value);
+double StrToFloat(const QString& text, const FormatSettings& fs = FormatSettings::defaults()); // EConvertError
+bool TryStrToFloat(const QString& text, double& value, const FormatSettings& fs = FormatSettings::defaults());
+qint64 StrToInt(const QString& text);                                                          // EConvertError
+bool TryStrToInt(const QString& text, qint64& value);
+qint64 StrToIntDef(const QString& text, qint64 def);
+double RoundHalfEven(double value, int decimals = 0);
+
+// Dates and times
+QString FormatDateTime(const QString& format, TDateTime value, const FormatSettings& fs = FormatSettings::defaults());
+QString DateToStr(TDateTime value, const FormatSettings& fs = FormatSettings::defaults());
+QString TimeToStr(TDateTime value, const FormatSettings& fs = FormatSettings::defaults());
+QString DateTimeToStr(TDateTime value, const FormatSettings& fs = FormatSettings::defaults()); // time part only when not midnight
+TDateTime StrToDate(const QString& text, const FormatSettings& fs = FormatSettings::defaults());     // EConvertError
+TDateTime StrToTime(const QString& text, const FormatSettings& fs = FormatSettings::defaults());     // EConvertError
+TDateTime StrToDateTime(const QString& text, const FormatSettings& fs = FormatSettings::defaults()); // EConvertError
+bool TryStrToDate(const QString& text, TDateTime& value, const FormatSettings& fs = FormatSettings::defaults());
+bool TryStrToTime(const QString& text, TDateTime& value, const FormatSettings& fs = FormatSettings::defaults());
+bool TryStrToDateTime(const QString& text, TDateTime& value, const FormatSettings& fs = FormatSettings::defaults());
+
+} // namespace vornal

@@ -1,0 +1,98 @@
+# Throw-away database servers for the tests, on loopback, started by hand (no
+# service manager). Source this file, then call start_servers / stop_servers.
+# Exports VORNAL_MYSQL_*, VORNAL_PG_* and VORNAL_FB_* for the tests.
+
+servers_dir=""
+
+_wait_for() { # command... ; up to 60 s
+  for _ in $(seq 1 120); do "$@" >/dev/null 2>&1 && return 0; sleep 0.5; done
+  return 1
+}
+
+_free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+start_mariadb() {
+  local dir="$servers_dir/mariadb" port; port=$(_free_port)
+  mkdir -p "$dir/data"
+  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+    --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
+  mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/sock" --port="$port" \
+    --bind-address=127.0.0.1 --user="$(id -un)" --pid-file="$dir/pid" \
+    --log-error="$dir/error.log" --skip-name-resolve >/dev/null 2>&1 &
+  _wait_for mariadb --no-defaults --socket="$dir/sock" -uroot -e 'select 1' \
+    || { echo "MariaDB did not start:"; tail -20 "$dir/error.log"; return 1; }
+  mariadb --no-defaults --socket="$dir/sock" -uroot <<SQL
+CREATE DATABASE vornal_test;
+CREATE USER 'vornal'@'127.0.0.1' IDENTIFIED BY 'vornal-test-pw';
+GRANT ALL ON vornal_test.* TO 'vornal'@'127.0.0.1';
+SQL
+  export VORNAL_MYSQL_HOST=127.0.0.1 VORNAL_MYSQL_PORT=$port VORNAL_MYSQL_USER=vornal \
+         VORNAL_MYSQL_PASSWORD=vornal-test-pw VORNAL_MYSQL_DATABASE=vornal_test
+}
+
+start_postgres() {
+  local dir="$servers_dir/postgres" port bin; port=$(_free_port)
+  bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  mkdir -p "$dir"
+  local run=()
+  if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir"; run=(runuser -u postgres --); fi
+  "${run[@]}" "$bin/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 >"$dir/initdb.log" 2>&1
+  "${run[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
+    -o "-p $port -k $dir -c listen_addresses=127.0.0.1" start >/dev/null
+  "${run[@]}" "$bin/psql" -h "$dir" -p "$port" -U postgres -q -v ON_ERROR_STOP=1 <<SQL
+CREATE USER vornal PASSWORD 'vornal-test-pw';
+CREATE DATABASE vornal_test OWNER vornal;
+SQL
+  # Password authentication over TCP from here on.
+  sed -i 's/^host.*all.*all.*127.0.0.1\/32.*$/host all all 127.0.0.1\/32 scram-sha-256/' "$dir/data/pg_hba.conf"
+  "${run[@]}" "$bin/pg_ctl" -D "$dir/data" reload >/dev/null
+  PG_CTL=("${run[@]}" "$bin/pg_ctl" -D "$dir/data")
+  export VORNAL_PG_HOST=127.0.0.1 VORNAL_PG_PORT=$port VORNAL_PG_USER=vornal \
+         VORNAL_PG_PASSWORD=vornal-test-pw VORNAL_PG_DATABASE=vornal_test
+}
+
+start_firebird() {
+  local dir="$servers_dir/firebird" port src=/usr/lib/x86_64-linux-gnu/firebird/3.0
+  port=$(_free_port)
+  mkdir -p "$dir/root" "$dir/lock" "$dir/data"
+  for f in firebird.msg intl lib plugins UDF; do ln -s "$src/$f" "$dir/root/$f"; done
+  cp /etc/firebird/3.0/plugins.conf "$dir/root/"
+  cp /var/lib/firebird/3.0/system/security3.fdb "$dir/security3.fdb"
+  cat >"$dir/root/firebird.conf" <<CONF
+RemoteServicePort = $port
+RemoteBindAddress = 127.0.0.1
+SecurityDatabase = $dir/security3.fdb
+UdfAccess = None
+CONF
+  echo "security.db = $dir/security3.fdb" >"$dir/root/databases.conf"
+  export FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock"
+  echo "create or alter user SYSDBA password 'vornal-fb-pw' using plugin Srp; commit;" \
+    | isql-fb -q -user SYSDBA "$dir/security3.fdb" >"$dir/setup.log" 2>&1
+  /usr/sbin/firebird >"$dir/server.log" 2>&1 &
+  echo $! >"$dir/pid"
+  _wait_for bash -c "echo \"create database '127.0.0.1/$port:$dir/data/vornal_test.fdb' user 'SYSDBA' password 'vornal-fb-pw';\" | isql-fb -q" \
+    || { echo "Firebird did not start:"; cat "$dir/server.log"; return 1; }
+  export VORNAL_FB_HOST=127.0.0.1 VORNAL_FB_PORT=$port VORNAL_FB_USER=SYSDBA \
+         VORNAL_FB_PASSWORD=vornal-fb-pw VORNAL_FB_DATABASE="$dir/data/vornal_test.fdb"
+}
+
+start_servers() {
+  servers_dir=$(mktemp -d /tmp/vornal-servers.XXXXXX)
+  chmod 755 "$servers_dir"
+  start_mariadb
+  start_postgres
+  start_firebird
+  echo "servers: MariaDB on $VORNAL_MYSQL_PORT, PostgreSQL on $VORNAL_PG_PORT, Firebird on $VORNAL_FB_PORT"
+}
+
+stop_servers() {
+  [ -n "$servers_dir" ] || return 0
+  [ -f "$servers_dir/mariadb/pid" ] && kill "$(cat "$servers_dir/mariadb/pid")" 2>/dev/null
+  [ -f "$servers_dir/firebird/pid" ] && kill "$(cat "$servers_dir/firebird/pid")" 2>/dev/null
+  [ -n "${PG_CTL:-}" ] && "${PG_CTL[@]}" stop -m fast >/dev/null 2>&1
+  sleep 1
+  rm -rf "$servers_dir"
+  servers_dir=""
+}
