@@ -66,4 +66,22 @@ private:
 // a number; two strings compare case-sensitively; empty acts as 0 or "".
 VarCompare CompareValues(const Variant& a, const Variant& b, const FormatSettings& fs = FormatSettings::defaults());
 
+// Arithmetic by the classic run-time's variant rules: null in an operand gives
+// null; empty acts as 0; a string converts to a number (EVariantError when it
+// does not); a Boolean takes part as 0 or -1. Integers stay integers while the
+// result fits, else the result is a double; a date plus or minus a number stays
+// a date, a date minus a date is a double. VarAdd joins two strings. A result
+// that is not finite raises EVariantError ("Floating point overflow",
+// "Floating point division by zero", "Invalid floating point operation").
+Variant VarAdd(const Variant& a, const Variant& b, const FormatSettings& fs = FormatSettings::defaults());
+Variant VarSub(const Variant& a, const Variant& b, const FormatSettings& fs = FormatSettings::defaults());
+Variant VarMul(const Variant& a, const Variant& b, const FormatSettings& fs = FormatSettings::defaults());
+Variant VarDiv(const Variant& a, const Variant& b, const FormatSettings& fs = FormatSettings::defaults()); // always a double
+Variant VarNeg(const Variant& a, const FormatSettings& fs = FormatSettings::defaults());
+// Logical on two Booleans (or a Boolean and a string "True"/"False"), bitwise on
+// integers otherwise; null gives null.
+Variant VarAnd(const Variant& a, const Variant& b, const FormatSettings& fs = FormatSettings::defaults());
+Variant VarOr(const Variant& a, const Variant& b, const FormatSettings& fs = FormatSettings::defaults());
+Variant VarNot(const Variant& a, const FormatSettings& fs = FormatSettings::defaults());
+
 } // namespace vornal

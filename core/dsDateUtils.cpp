@@ -1,0 +1,128 @@
+#include "dsDateUtils.h"
+
+#include "Exception.h"
+#include "Format.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace vornal {
+
+namespace {
+
+int toInt(const QString& text)
+{
+    return int(StrToInt(text));
+}
+
+// The three parts of a separated text, in the order their fields stand in
+// the mask; a field the mask lacks comes last.
+struct Field {
+    int maskPos;
+    int* target;
+};
+
+void readSeparated(const QString& S, QChar separator, std::array<Field, 3> fields)
+{
+    std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) { return a.maskPos < b.maskPos; });
+    const qsizetype first = S.indexOf(separator);
+    const qsizetype second = first < 0 ? -1 : S.indexOf(separator, first + 1);
+    const QString parts[3] = {
+        first < 0 ? S : S.left(first),
+        first < 0 ? QString() : second < 0 ? S.mid(first + 1) : S.mid(first + 1, second - first - 1),
+        second < 0 ? QString() : S.mid(second + 1),
+    };
+    for (int i = 0; i < 3; ++i)
+        if (fields[i].target)
+            *fields[i].target = toInt(parts[i]);
+}
+
+int maskPos(const QString& mask, const char* what)
+{
+    const qsizetype p = mask.indexOf(QLatin1StringView(what));
+    return p < 0 ? INT_MAX : int(p);
+}
+
+} // namespace
+
+int GetDaysInMonth(int Year, int Month)
+{
+    if (Month < 1 || Month > 12)
+        throw EConvertError(QStringLiteral("Invalid month %1").arg(Month));
+    return DaysInMonth(Year, Month);
+}
+
+int DayOfWeekMondayBased(TDateTime Date)
+{
+    return (DayOfWeek(Date) + 5) % 7;
+}
+
+int GetFirstDayOfWeek(const FormatSettings& fs)
+{
+    return (fs.firstDayOfWeek + 6) % 7;
+}
+
+int GetYear(TDateTime Date)
+{
+    int y, m, d;
+    DecodeDate(Date, y, m, d);
+    return y;
+}
+
+TDateTime StrToDateByMask(const QString& S, const QString& Mask)
+{
+    int year = QDate::currentDate().year();
+    int month = 0;
+    int day = 0;
+    if (Mask.contains(QLatin1StringView("dd")) && Mask.contains(QLatin1StringView("mm"))) {
+        day = toInt(S.mid(Mask.indexOf(QLatin1StringView("dd")), 2));
+        month = toInt(S.mid(Mask.indexOf(QLatin1StringView("mm")), 2));
+        if (Mask.contains(QLatin1StringView("yyyy"))) {
+            year = toInt(S.mid(Mask.indexOf(QLatin1StringView("yyyy")), 4));
+        } else if (Mask.contains(QLatin1StringView("yy"))) {
+            year = toInt(S.mid(Mask.indexOf(QLatin1StringView("yy")), 2));
+            year += year > 79 ? 1900 : 2000;
+        }
+    } else if (Mask.contains(u'd') && Mask.contains(u'm') && !Mask.contains(QLatin1StringView("dd"))
+               && !Mask.contains(QLatin1StringView("mm"))) {
+        const qsizetype later = std::max(Mask.indexOf(u'd'), Mask.indexOf(u'm'));
+        if (later == 0)
+            throw EConvertError(QStringLiteral("Unable to parse date mask %1.").arg(Mask));
+        const int yearPos = Mask.contains(QLatin1StringView("yyyy")) ? maskPos(Mask, "yyyy") : maskPos(Mask, "yy");
+        readSeparated(S, Mask.at(later - 1),
+                      {Field{maskPos(Mask, "d"), &day}, Field{maskPos(Mask, "m"), &month},
+                       Field{yearPos, yearPos == INT_MAX ? nullptr : &year}});
+    } else {
+        throw EConvertError(QStringLiteral("Unable to parse date mask %1.").arg(Mask));
+    }
+    return EncodeDate(year, month, day);
+}
+
+TDateTime StrToTimeByMask(const QString& S, const QString& Mask)
+{
+    int hour = 0;
+    int min = 0;
+    int sec = 0;
+    const bool doubled = Mask.contains(QLatin1StringView("hh")) || Mask.contains(QLatin1StringView("nn"))
+        || Mask.contains(QLatin1StringView("ss"));
+    if (Mask.contains(QLatin1StringView("hh")) && Mask.contains(QLatin1StringView("nn"))
+        && Mask.contains(QLatin1StringView("ss"))) {
+        hour = toInt(S.mid(Mask.indexOf(QLatin1StringView("hh")), 2));
+        min = toInt(S.mid(Mask.indexOf(QLatin1StringView("nn")), 2));
+        sec = toInt(S.mid(Mask.indexOf(QLatin1StringView("ss")), 2));
+    } else if (!doubled && Mask.contains(u'h') && Mask.contains(u'n') && Mask.contains(u's')) {
+        const qsizetype later = std::max(Mask.indexOf(u'h'), Mask.indexOf(u'n'));
+        if (later == 0)
+            throw EConvertError(QStringLiteral("Unable to parse time mask %1.").arg(Mask));
+        readSeparated(S, Mask.at(later - 1),
+                      {Field{maskPos(Mask, "h"), &hour}, Field{maskPos(Mask, "n"), &min}, Field{maskPos(Mask, "s"), &sec}});
+    } else {
+        throw EConvertError(QStringLiteral("Unable to parse time mask %1.").arg(Mask));
+    }
+    return EncodeTime(hour, min, sec, 0);
+}
+
+} // namespace vornal

@@ -1,0 +1,117 @@
+#include "CodePage.h"
+
+#include "Exception.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <array>
+#include <cerrno>
+#include <iconv.h>
+#include <memory>
+
+namespace vornal {
+
+namespace {
+
+// Conversion tables of one single-byte code page, built once through iconv.
+struct CodePageTable {
+    std::array<char32_t, 256> toUnicode{};
+    QHash<char32_t, char> fromUnicode;
+};
+
+std::shared_ptr<const CodePageTable> buildTable(const QString& name)
+{
+    const QByteArray charset = name.toLatin1();
+    iconv_t cd = iconv_open("UTF-32LE", charset.constData());
+    if (cd == iconv_t(-1))
+        throw Exception(QStringLiteral("Unknown code page %1").arg(name));
+    auto table = std::make_shared<CodePageTable>();
+    bool singleByte = true;
+    for (int b = 0; b < 256; ++b) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char in = char(b);
+        char32_t out[4] = {};
+        char* inPtr = &in;
+        char* outPtr = reinterpret_cast<char*>(out);
+        size_t inLeft = 1;
+        size_t outLeft = sizeof out;
+        const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        if (rc == size_t(-1) && errno == EINVAL) {
+            singleByte = false; // a lead byte of a multi-byte code page
+            break;
+        }
+        const bool defined = rc != size_t(-1) && outLeft == sizeof out - sizeof(char32_t);
+        table->toUnicode[size_t(b)] = defined ? out[0] : char32_t(b);
+    }
+    iconv_close(cd);
+    if (!singleByte)
+        throw Exception(QStringLiteral("Code page %1 is not an 8-bit code page").arg(name));
+    for (int b = 255; b >= 0; --b) // the lowest byte wins where two decode alike
+        table->fromUnicode.insert(table->toUnicode[size_t(b)], char(b));
+    return table;
+}
+
+std::shared_ptr<const CodePageTable> tableFor(const QString& name)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const CodePageTable>> tables;
+    const QString key = name.toUpper();
+    QMutexLocker lock(&mutex);
+    auto it = tables.constFind(key);
+    if (it != tables.constEnd())
+        return *it;
+    auto table = buildTable(key);
+    tables.insert(key, table);
+    return table;
+}
+
+bool isUtf8(const QString& name)
+{
+    return name.compare(QLatin1StringView("UTF-8"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1StringView("UTF8"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+const QString& ProcessCodePage()
+{
+    static const QString name = [] {
+        const QString env = qEnvironmentVariable("VORNAL_CODEPAGE").trimmed();
+        return env.isEmpty() ? QStringLiteral("WINDOWS-1252") : env;
+    }();
+    return name;
+}
+
+QString DecodeText(const QByteArray& bytes, const QString& codePage)
+{
+    if (isUtf8(codePage))
+        return QString::fromUtf8(bytes);
+    const auto table = tableFor(codePage);
+    QString text;
+    text.reserve(bytes.size());
+    for (char b : bytes) {
+        const char32_t c = table->toUnicode[uchar(b)];
+        if (QChar::requiresSurrogates(c)) {
+            text += QChar(QChar::highSurrogate(c));
+            text += QChar(QChar::lowSurrogate(c));
+        } else {
+            text += QChar(char16_t(c));
+        }
+    }
+    return text;
+}
+
+QByteArray EncodeText(const QString& text, const QString& codePage)
+{
+    if (isUtf8(codePage))
+        return text.toUtf8();
+    const auto table = tableFor(codePage);
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (char32_t c : text.toUcs4())
+        bytes += table->fromUnicode.value(c, '?');
+    return bytes;
+}
+
+} // namespace vornal

@@ -1,0 +1,43 @@
+#include "CodePage.h"
+#include "Exception.h"
+
+#include <gtest/gtest.h>
+
+using namespace vornal;
+
+TEST(CodePage, EveryHighByteRoundTripsThroughWindows1252)
+{
+    for (int b = 128; b < 256; ++b) {
+        const QByteArray bytes(1, char(b));
+        const QString text = DecodeText(bytes, "WINDOWS-1252");
+        ASSERT_EQ(text.size(), 1) << b;
+        EXPECT_EQ(EncodeText(text, "windows-1252"), bytes) << b;
+    }
+}
+
+TEST(CodePage, Windows1252Mapping)
+{
+    EXPECT_EQ(DecodeText("\x80\x9f\xe9", "WINDOWS-1252"), QString::fromUtf8("€Ÿé"));
+    for (uchar undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        EXPECT_EQ(DecodeText(QByteArray(1, char(undefined)), "WINDOWS-1252"), QString(QChar(undefined)));
+    EXPECT_EQ(EncodeText(QString::fromUtf8("€ Ÿé"), "WINDOWS-1252"), QByteArray("\x80 \x9f\xe9"));
+    // U+0080 is no windows-1252 character: it must not become the euro sign.
+    EXPECT_EQ(EncodeText(QString::fromUtf8("\u0080☃😀"), "WINDOWS-1252"), QByteArray("???"));
+}
+
+TEST(CodePage, OtherCodePages)
+{
+    EXPECT_EQ(DecodeText("\x8a\xb9", "WINDOWS-1250"), QString::fromUtf8("Šą"));
+    EXPECT_EQ(EncodeText(QString::fromUtf8("Šą"), "WINDOWS-1250"), QByteArray("\x8a\xb9"));
+    EXPECT_EQ(DecodeText("\xc3\xa9", "UTF-8"), QString::fromUtf8("é"));
+    EXPECT_THROW(DecodeText("x", "NO-SUCH-CODEPAGE"), Exception);
+    EXPECT_THROW(EncodeText("x", "SHIFT_JIS"), Exception); // not an 8-bit code page
+}
+
+TEST(CodePage, ProcessDefault)
+{
+    if (qEnvironmentVariableIsSet("VORNAL_CODEPAGE"))
+        GTEST_SKIP() << "VORNAL_CODEPAGE is set";
+    EXPECT_EQ(ProcessCodePage(), "WINDOWS-1252");
+    EXPECT_EQ(EncodeText(QString::fromUtf8("€")), QByteArray("\x80"));
+}

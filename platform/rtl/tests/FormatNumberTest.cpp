@@ -1,0 +1,173 @@
+#include "Exception.h"
+#include "Format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vornal;
+
+namespace {
+
+FormatSettings commaDecimal()
+{
+    FormatSettings fs;
+    fs.decimalSeparator = u',';
+    fs.thousandSeparator = u'.';
+    return fs;
+}
+
+struct FloatCase {
+    const char* format;
+    double value;
+    const char* expected;
+};
+
+} // namespace
+
+TEST(FormatFloat, ClassicPictures)
+{
+    const FloatCase cases[] = {
+        {"0.00", 1234.567, "1234.57"},
+        {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"#,##0.00", -1234.5, "-1,234.50"},
+        {"#,##0", 5, "5"},
+        {"0,000", 5, "0,005"},
+        {"#.##", 0.5, ".5"},
+        {"#.##", 0, ""},
+        {"0.##", 1, "1"},
+        {"0.##", 1.5, "1.5"},
+        {"00.##", 1.5, "01.5"},
+        {"000", 7, "007"},
+        {"0", 0.5, "1"},
+        {"0", 2.5, "3"},
+        {"0", -2.5, "-3"},
+        {"0.00", 0.125, "0.13"},
+        {"0.00", 1.005, "1.00"}, // 1.005 is 1.00499... in binary
+        {"0-00", 12345, "123-45"},
+        {".00", 12.5, "12.50"},
+        {"0.0%", 12.34, "12.3%"},
+        {"'$'#,##0.00", -5, "-$5.00"},
+        {"\"abc\" 0", 5, "abc 5"},
+        {"0 'a;b'", 5, "5 a;b"},
+        {"0.00E+00", 1234.5, "1.23E+03"},
+        {"0.###E-0", 0.000123, "1.23E-4"},
+        {"0.###E-0", 123000, "1.23E5"},
+        {"0.0e+0", -12345, "-1.2e+4"},
+        {"0.00E+00", 0, "0.00E+00"},
+        {"0", 1e20, "1E20"},
+        {"", 1.5, "1.5"},
+        {"0.0000000000", 0.1, "0.1000000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected))
+            << c.format << " with " << c.value;
+}
+
+TEST(FormatFloat, Sections)
+{
+    const FloatCase cases[] = {
+        {"#,##0;(#,##0);Zero", 1234, "1,234"},
+        {"#,##0;(#,##0);Zero", -1234, "(1,234)"},
+        {"#,##0;(#,##0);Zero", 0, "Zero"},
+        {"#,##0;(#,##0);Zero", 0.4, "Zero"},   // rounds to zero
+        {"#,##0;(#,##0);Zero", -0.4, "Zero"},
+        {"0.0;;Nil", -1.25, "-1.3"},           // empty negative section: first one with a minus
+        {"0.0", -0.04, "0.0"},                 // a value shown as zero has no minus sign
+        {"0;-0", -0.4, "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected))
+            << c.format << " with " << c.value;
+}
+
+TEST(FormatFloat, UsesTheSettingsSeparators)
+{
+    const FormatSettings fs = commaDecimal();
+    EXPECT_EQ(FormatFloat("#,##0.00", 1234567.5, fs), "1.234.567,50");
+    EXPECT_EQ(FormatFloat("0.0E+0", 1500, fs), "1,5E+3");
+    EXPECT_EQ(FloatToStr(-1.5, fs), "-1,5");
+}
+
+TEST(FloatToStr, FifteenSignificantDigitsInGeneralForm)
+{
+    const struct {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {0, "0"},
+        {1.5, "1.5"},
+        {-1.5, "-1.5"},
+        {100, "100"},
+        {1e20, "1E20"},
+        {1e-5, "1E-5"},
+        {1.5e-7, "1.5E-7"},
+        {0.0001, "0.0001"},
+        {1e15, "1E15"},
+        {123456789012345.0, "123456789012345"},
+        {1234567890123456.0, "1.23456789012346E15"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {0.1 + 0.2, "0.3"},
+        {-0.0, "0"},
+        {std::nan(""), "NAN"},
+        {-HUGE_VAL, "-INF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStr(c.value), QString::fromUtf8(c.expected)) << c.value;
+}
+
+TEST(StrToFloat, AcceptsTheSettingsDecimalSeparatorOnly)
+{
+    EXPECT_DOUBLE_EQ(StrToFloat("1.5"), 1.5);
+    EXPECT_DOUBLE_EQ(StrToFloat(" -2.5e3 "), -2500);
+    EXPECT_DOUBLE_EQ(StrToFloat(".5"), 0.5);
+    EXPECT_DOUBLE_EQ(StrToFloat("5."), 5);
+    EXPECT_DOUBLE_EQ(StrToFloat("+1E-2"), 0.01);
+    EXPECT_DOUBLE_EQ(StrToFloat("1,5", commaDecimal()), 1.5);
+    double v = 0;
+    for (const char* bad : {"", ".", "abc", "1e", "1.5x", "1,5", "1 000", "--1", "1e999"})
+        EXPECT_FALSE(TryStrToFloat(QString::fromUtf8(bad), v)) << bad;
+    EXPECT_FALSE(TryStrToFloat("1.5", v, commaDecimal()));
+    try {
+        StrToFloat("abc");
+        FAIL() << "no exception";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.message(), "'abc' is not a valid floating point value");
+    }
+}
+
+TEST(StrToInt, DecimalAndHexadecimal)
+{
+    EXPECT_EQ(StrToInt("123"), 123);
+    EXPECT_EQ(StrToInt("-42"), -42);
+    EXPECT_EQ(StrToInt(" 7"), 7);
+    EXPECT_EQ(StrToInt("$FF"), 255);
+    EXPECT_EQ(StrToInt("0x1f"), 31);
+    EXPECT_EQ(StrToInt("-9223372036854775808"), std::numeric_limits<qint64>::min());
+    qint64 v = 0;
+    for (const char* bad : {"", "7 ", "12a", "$", "1.0", "9223372036854775808", "- 1", "$G"})
+        EXPECT_FALSE(TryStrToInt(QString::fromUtf8(bad), v)) << bad;
+    EXPECT_EQ(StrToIntDef("x", -1), -1);
+    try {
+        StrToInt("12a");
+        FAIL() << "no exception";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.message(), "'12a' is not a valid integer value");
+    }
+}
+
+TEST(RoundHalfEven, TiesGoToTheEvenNeighbour)
+{
+    const struct {
+        double value;
+        int decimals;
+        double expected;
+    } cases[] = {
+        {2.5, 0, 2}, {3.5, 0, 4}, {-2.5, 0, -2}, {2.51, 0, 3}, {0.125, 2, 0.12},
+        {0.375, 2, 0.38}, {2.675, 2, 2.67}, // 2.675 is below the tie in binary
+        {1234.5, -1, 1230}, {1250, -2, 1200},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(RoundHalfEven(c.value, c.decimals), c.expected) << c.value << " at " << c.decimals;
+}
