@@ -1,0 +1,82 @@
+#include "ChartPainter.h"
+
+#include "ChartParts.h"
+#include "PaintKit.h"
+
+#include <QLinearGradient>
+
+namespace vornal {
+
+namespace {
+
+void drawBackground(QPainter& painter, const QRectF& rect, const ChartDescription& chart)
+{
+    if (chart.gradientVisible) {
+        QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+        gradient.setColorAt(0, chart.gradientStart);
+        gradient.setColorAt(1, chart.gradientEnd);
+        painter.fillRect(rect, gradient);
+    } else {
+        painter.fillRect(rect, chart.backgroundColor);
+    }
+}
+
+void drawTitle(QPainter& painter, double unit, const QString& title, QRectF& area)
+{
+    if (title.isEmpty())
+        return;
+    painter.setFont(paintkit::font(unit, 14, true));
+    painter.setPen(Qt::black);
+    const QFontMetricsF metrics(painter.font());
+    const QRectF box(area.left(), area.top(), area.width(), metrics.height());
+    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine,
+                     metrics.elidedText(title, Qt::ElideRight, area.width()));
+    area.setTop(box.bottom() + 6 * unit);
+}
+
+} // namespace
+
+void paintChart(QPainter& painter, const QRectF& rect, const ChartDescription& chart) noexcept
+{
+    if (!painter.isActive() || !rect.isValid())
+        return;
+    try {
+        paintkit::StateGuard guard(painter);
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        drawBackground(painter, rect, chart);
+        if (!paintkit::fontsAvailable())
+            return;
+        const double unit = paintkit::deviceUnit(painter);
+        QRectF area = rect.adjusted(8 * unit, 8 * unit, -8 * unit, -8 * unit);
+        drawTitle(painter, unit, chart.title, area);
+        chartparts::drawLegend(painter, unit, chart, area);
+        if (area.width() < 4 || area.height() < 4)
+            return;
+        if (chart.kind == ChartKind::Pie)
+            chartparts::paintPie(painter, unit, chart, area);
+        else
+            chartparts::paintAxisChart(painter, unit, chart, area);
+    } catch (const std::exception& e) {
+        paintkit::drawError(painter, rect, QString::fromUtf8(e.what()));
+    } catch (...) {
+        paintkit::drawError(painter, rect, QStringLiteral("The chart cannot be drawn."));
+    }
+}
+
+QImage renderChart(const ChartDescription& chart, const QSize& size)
+{
+    QImage image = paintkit::whiteImage(size);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    paintChart(painter, QRectF(QPointF(0, 0), QSizeF(size)), chart);
+    return image;
+}
+
+QByteArray renderChartPng(const ChartDescription& chart, const QSize& size)
+{
+    return paintkit::pngData(renderChart(chart, size));
+}
+
+} // namespace vornal

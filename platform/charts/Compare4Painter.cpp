@@ -1,0 +1,104 @@
+#include "Compare4Painter.h"
+
+#include "PaintKit.h"
+
+#include "Format.h"
+
+#include <cmath>
+
+namespace vornal {
+
+namespace {
+
+double drawnValue(double value)
+{
+    return std::isfinite(value) && value > 0 ? value : 0;
+}
+
+int rounded(double value)
+{
+    return static_cast<int>(std::nearbyint(value)); // halves to the even neighbour
+}
+
+// Partner of each segment: 1 and 2, 3 and 4.
+constexpr std::array<int, 4> kPartner = {1, 0, 3, 2};
+
+} // namespace
+
+std::array<QRect, 4> compare4Segments(const Compare4Description& compare, QSize size)
+{
+    std::array<double, 4> v;
+    for (int i = 0; i < 4; ++i)
+        v[i] = drawnValue(compare.values[i]);
+    const double left = v[0] + v[1], right = v[2] + v[3];
+    const double max = std::max(left, right);
+    std::array<QRect, 4> segments;
+    if (!(max > 0) || !std::isfinite(max))
+        return segments;
+    const int height = size.height();
+    const int half = size.width() / 2;
+    const std::array<std::pair<int, int>, 2> columns = {{{1, half}, {half, size.width() - 1}}};
+    for (int c = 0; c < 2; ++c) {
+        const auto [x1, x2] = columns[c];
+        const int firstBottom = rounded(v[2 * c] / max * height);
+        const int secondBottom = firstBottom + rounded(v[2 * c + 1] / max * height);
+        if (firstBottom > 1 && x2 > x1)
+            segments[2 * c] = QRect(QPoint(x1, 1), QPoint(x2 - 1, firstBottom - 1));
+        const int secondTop = std::max(firstBottom, 1);
+        if (secondBottom > secondTop && x2 > x1)
+            segments[2 * c + 1] = QRect(QPoint(x1, secondTop), QPoint(x2 - 1, secondBottom - 1));
+    }
+    return segments;
+}
+
+QString compare4ValueText(double own, double partner, const FormatSettings& fs)
+{
+    if (!(own > 0 && partner > 0) || !std::isfinite(own) || !std::isfinite(partner))
+        return {};
+    return FormatFloat(QStringLiteral("###,###,###,##0.00"), own, fs) + QStringLiteral(" - ") +
+           FormatFloat(QStringLiteral("#0.00%"), own / (own + partner) * 100, fs);
+}
+
+void paintCompare4(QPainter& painter, const QRect& rect, const Compare4Description& compare) noexcept
+{
+    if (!painter.isActive() || !rect.isValid())
+        return;
+    try {
+        paintkit::StateGuard guard(painter);
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.translate(rect.topLeft());
+        painter.fillRect(QRect(QPoint(0, 0), rect.size()), Qt::white);
+        const std::array<QRect, 4> segments = compare4Segments(compare, rect.size());
+        const bool anything = std::any_of(segments.begin(), segments.end(), [](const QRect& r) { return !r.isNull(); });
+        if (!anything)
+            return;
+        for (int i = 0; i < 4; ++i)
+            if (!segments[i].isNull())
+                painter.fillRect(segments[i], i % 2 == 0 ? compare.color1 : compare.color2);
+        if (!paintkit::fontsAvailable())
+            return;
+        const double unit = paintkit::deviceUnit(painter);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(paintkit::font(unit, 12));
+        painter.setPen(Qt::black);
+        const QFontMetrics metrics(painter.font());
+        // Texts stand at the top of each segment, also of one without height.
+        const int half = rect.width() / 2;
+        for (int i = 0; i < 4; ++i) {
+            const int left = (i < 2 ? 1 : half) + static_cast<int>(10 * unit);
+            const int top = i % 2 == 0 ? 1 : (segments[i - 1].isNull() ? 1 : segments[i - 1].bottom() + 1);
+            const QPoint at(left, top + static_cast<int>(10 * unit));
+            painter.drawText(QRect(at, QSize(half, metrics.height())), Qt::AlignLeft | Qt::AlignTop, compare.captions[i]);
+            const QString line = compare4ValueText(compare.values[i], compare.values[kPartner[i]], compare.format);
+            if (!line.isEmpty())
+                painter.drawText(QRect(at + QPoint(0, static_cast<int>(5 * unit) + metrics.height()), QSize(half, metrics.height())),
+                                 Qt::AlignLeft | Qt::AlignTop, line);
+        }
+    } catch (const std::exception& e) {
+        paintkit::drawError(painter, rect, QString::fromUtf8(e.what()));
+    } catch (...) {
+        paintkit::drawError(painter, rect, QStringLiteral("The comparison cannot be drawn."));
+    }
+}
+
+} // namespace vornal

@@ -1,0 +1,34 @@
+#pragma once
+// Four values shown as two columns of two segments each: values 1 and 2 on the
+// left, 3 and 4 on the right, scaled so that the larger column fills the height.
+// Painting never throws; a failure is drawn as an error text.
+#include "FormatSettings.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+
+#include <array>
+
+namespace vornal {
+
+struct Compare4Description {
+    std::array<double, 4> values{}; // negative or not finite: drawn as 0
+    std::array<QString, 4> captions;
+    QColor color1{128, 128, 128}; // segments 1 and 3
+    QColor color2{192, 192, 192}; // segments 2 and 4
+    FormatSettings format = FormatSettings::defaults();
+};
+
+// The four segments within an area of the given size (empty rectangles for
+// segments of no height; all empty when both columns total 0).
+std::array<QRect, 4> compare4Segments(const Compare4Description& compare, QSize size);
+
+// The second text line of a segment ("1,234.00 - 75.00%"), empty unless both the
+// segment's value and its partner's are above 0.
+QString compare4ValueText(double own, double partner, const FormatSettings& fs);
+
+void paintCompare4(QPainter& painter, const QRect& rect, const Compare4Description& compare) noexcept;
+
+} // namespace vornal

@@ -1,0 +1,98 @@
+#include "Compare4Painter.h"
+#include "ImageProbe.h"
+#include "PaintKit.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace vornal;
+using namespace vornal::test;
+
+namespace {
+
+Compare4Description compare(double v1, double v2, double v3, double v4)
+{
+    Compare4Description c;
+    c.values = {v1, v2, v3, v4};
+    c.captions = {"Field1", "Field2", "Field3", "Field4"};
+    return c;
+}
+
+} // namespace
+
+TEST(Compare4Painter, Segments)
+{
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        Compare4Description values;
+        QSize size;
+        std::array<QRect, 4> segments;
+    } cases[] = {
+        // The larger column fills the height: 3/4 and 1/4 on the left, half on the right.
+        {compare(30, 10, 20, 0), {200, 100},
+         {QRect(QPoint(1, 1), QPoint(99, 74)), QRect(QPoint(1, 75), QPoint(99, 99)), QRect(QPoint(100, 1), QPoint(198, 49)), QRect()}},
+        {compare(0, 0, 0, 0), {200, 100}, {}},
+        {compare(kNaN, -5, 0, 0), {200, 100}, {}},
+        {compare(0, 1, 1, 0), {101, 10},
+         {QRect(), QRect(QPoint(1, 1), QPoint(49, 9)), QRect(QPoint(50, 1), QPoint(99, 9)), QRect()}},
+        // Halves round to the even neighbour: 2.5 -> 2.
+        {compare(1, 3, 0, 0), {20, 10}, {QRect(QPoint(1, 1), QPoint(9, 1)), QRect(QPoint(1, 2), QPoint(9, 9)), QRect(), QRect()}},
+        {compare(std::numeric_limits<double>::infinity(), 1, 0, 0), {20, 10},
+         {QRect(), QRect(QPoint(1, 1), QPoint(9, 9)), QRect(), QRect()}},
+    };
+    for (const Case& c : cases) {
+        const auto segments = compare4Segments(c.values, c.size);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(segments[i], c.segments[i]) << "segment " << i + 1 << " of " << c.values.values[0] << ","
+                                                  << c.values.values[1] << "," << c.values.values[2] << ","
+                                                  << c.values.values[3];
+    }
+}
+
+TEST(Compare4Painter, ValueLine)
+{
+    struct Case {
+        double own, partner;
+        const char* text;
+    } cases[] = {
+        {30, 10, "30.00 - 75.00%"},
+        {1234567.891, 1234567.891, "1,234,567.89 - 50.00%"},
+        {10, 30, "10.00 - 25.00%"},
+        {20, 0, ""},
+        {0, 20, ""},
+        {-5, 20, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(compare4ValueText(c.own, c.partner, FormatSettings::defaults()), QString::fromUtf8(c.text));
+    FormatSettings german;
+    german.decimalSeparator = u',';
+    german.thousandSeparator = u'.';
+    EXPECT_EQ(compare4ValueText(1500, 500, german), "1.500,00 - 75,00%");
+}
+
+TEST(Compare4Painter, PaintsTheColumns)
+{
+    const QColor c1(200, 0, 0), c2(0, 0, 200);
+    Compare4Description values = compare(30, 10, 20, 0);
+    values.color1 = c1;
+    values.color2 = c2;
+    QImage image = paintkit::whiteImage(QSize(200, 100));
+    {
+        QPainter painter(&image);
+        paintCompare4(painter, image.rect(), values);
+    }
+    EXPECT_TRUE(sameColor(image.pixel(90, 70), c1));
+    EXPECT_TRUE(sameColor(image.pixel(90, 90), c2));
+    EXPECT_TRUE(sameColor(image.pixel(190, 40), c1));
+    EXPECT_TRUE(sameColor(image.pixel(190, 70), Qt::white));
+    EXPECT_GT(countPixels(image, [](QRgb p) { return qGray(p) < 60; }), 50); // the captions
+
+    values.values = {0, 0, 0, 0};
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        paintCompare4(painter, image.rect(), values);
+    }
+    EXPECT_EQ(countColor(image, Qt::white), 200 * 100); // white, no segment, no text
+}

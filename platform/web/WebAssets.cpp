@@ -1,0 +1,74 @@
+#include "WebAssets.h"
+
+namespace vornal::web {
+
+const std::string_view kStyleSheet = R"css(
+html, body { margin: 0; padding: 0; }
+body { font-family: Arial, Sans-Serif, Verdana; font-size: 10pt; }
+form { margin: 0; }
+.vw-page { position: relative; }
+.vw-c { position: absolute; box-sizing: border-box; margin: 0; }
+.vw-flow { position: absolute; left: 0; top: 0; right: 0; }
+.vw-flow > .vw-c { position: relative; }
+.vw-label, .vw-link { overflow: hidden; }
+.vw-click { cursor: pointer; }
+.vw-html { overflow: hidden; }
+.vw-grid { overflow: auto; }
+.vw-grid table { border-collapse: collapse; }
+.vw-grid th, .vw-grid td { border: 1px solid #c0c0c0; padding: 2px 4px; }
+.vw-pager { margin-top: 4px; }
+.vw-pager .vw-current { font-weight: bold; }
+.vw-submit { position: absolute; left: -10000px; width: 1px; height: 1px; }
+.vw-notice { position: fixed; top: 0; right: 0; z-index: 10000; padding: 4px 8px;
+  background: #ffffe1; border: 1px solid #808080; }
+)css";
+
+// Posts a control's event with the form, turns Enter into the default button's
+// click and shows pending alerts.
+const std::string_view kScript = R"js(
+(function () {
+  'use strict';
+  var form = document.getElementById('vw-form');
+  var sent = false;
+  function post(control, event, arg) {
+    if (!form || sent) return;
+    sent = true;
+    form.elements['_control'].value = control || '';
+    form.elements['_event'].value = event || '';
+    form.elements['_arg'].value = arg || '';
+    form.submit();
+  }
+  function fire(t) {
+    post(t.getAttribute('data-vw-control'), t.getAttribute('data-vw-event'), t.getAttribute('data-vw-arg'));
+  }
+  document.addEventListener('click', function (e) {
+    var t = e.target.closest ? e.target.closest('[data-vw-event]') : null;
+    if (!t || t.getAttribute('data-vw-event') === 'change' || t.disabled) return;
+    e.preventDefault();
+    fire(t);
+  });
+  document.addEventListener('keydown', function (e) {
+    var t = e.target;
+    if ((e.key === 'Enter' || e.key === ' ') && t.getAttribute && t.getAttribute('role') === 'button' &&
+        t.getAttribute('data-vw-event') && t.tagName !== 'BUTTON') {
+      e.preventDefault();
+      fire(t);
+    }
+  });
+  document.addEventListener('change', function (e) {
+    var t = e.target;
+    if (t.getAttribute && t.getAttribute('data-vw-event') === 'change') fire(t);
+  });
+  if (form) {
+    form.addEventListener('submit', function (e) {
+      e.preventDefault();
+      var d = form.getAttribute('data-vw-default');
+      if (d) post(d, 'click', '');
+    });
+  }
+  var alerts = document.querySelectorAll('.vw-alert');
+  for (var i = 0; i < alerts.length; i++) window.alert(alerts[i].textContent);
+})();
+)js";
+
+} // namespace vornal::web

@@ -1,0 +1,51 @@
+#pragma once
+// A server-side page: the root region of one session's form. It renders as one
+// HTML document with one form and takes the events posted back from it.
+#include "WebRegion.h"
+
+#include <QByteArray>
+#include <QHash>
+
+namespace vornal::web {
+
+class Session;
+
+// Shown on the page that follows a post from an outdated copy of it.
+inline constexpr const char* kResyncWarning = "The page was out of date and has been reloaded.";
+
+class Page : public Region {
+public:
+    explicit Page(Session& session, QString name = {});
+    ~Page() override;
+
+    Session& session() const { return session_; }
+    const QString& title() const { return title_; }
+    void setTitle(QString t) { title_ = std::move(t); }
+    // The button that Enter in an edit presses.
+    const QString& defaultButton() const { return defaultButton_; }
+    void setDefaultButton(QString controlName) { defaultButton_ = std::move(controlName); }
+    // Serial of the last render that may still post; 0 when none may.
+    quint64 serial() const { return serial_; }
+
+    enum class PostResult { Done, Stale, Refused };
+    // Takes a post: checks its serial and its event's control, copies the
+    // input values into the controls and runs the event. A failing handler's
+    // message becomes an alert; EAbort ends it silently.
+    PostResult applyPost(const QHash<QString, QString>& fields);
+
+    // The whole document; takes the session's pending alerts and notice and
+    // hands the pictures it shows to the session.
+    QByteArray renderDocument();
+
+    void render(RenderContext& ctx) const override;
+
+private:
+    void assignNames();
+
+    Session& session_;
+    QString title_;
+    QString defaultButton_;
+    quint64 serial_ = 0;
+};
+
+} // namespace vornal::web

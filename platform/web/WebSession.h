@@ -1,0 +1,110 @@
+#pragma once
+// One browser session: its id (carried in the URL), the application's data
+// object, its stack of pages and what the next render must show.
+#include "WebRenderContext.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace vornal::web {
+
+class Page;
+class SessionRegistry;
+
+// The application's per-session data; the application's factory creates one
+// for every new session.
+class UserSession {
+public:
+    virtual ~UserSession();
+};
+
+using Parameters = QList<QPair<QString, QString>>;
+
+// 128 random bits from the cryptographic generator, as 32 lowercase hex digits.
+QString newSessionId();
+
+class Session {
+public:
+    explicit Session(QString id = newSessionId(), Parameters startParameters = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const QString& id() const { return id_; }
+    // Gives the session a new id (at login); the old one stops working.
+    void renewId();
+
+    UserSession* userSession() const { return user_.get(); }
+    template <class T>
+    T* user() const
+    {
+        return dynamic_cast<T*>(user_.get());
+    }
+
+    // The page on top of the stack (the session's current form), or null.
+    Page* currentPage() const;
+    void showPage(std::unique_ptr<Page> page);
+    // Creates a page of class P with (session, args...) and shows it.
+    template <class P, class... Args>
+    P* show(Args&&... args)
+    {
+        auto page = std::make_unique<P>(*this, std::forward<Args>(args)...);
+        P* raw = page.get();
+        showPage(std::move(page));
+        return raw;
+    }
+    // Takes the page off the stack; it is freed after the current request,
+    // so a page may release itself from its own event handler.
+    void releasePage(Page* page);
+    const std::vector<std::unique_ptr<Page>>& pages() const { return pages_; }
+
+    // Shown as a browser alert by the next render.
+    void addAlert(const QString& text) { alerts_ << text; }
+    // Sends the browser to an http(s) address, or a path of this server,
+    // instead of the page after the current post.
+    void redirectTo(const QString& url);
+
+    // The query parameters of the address that started the session.
+    const Parameters& startParameters() const { return startParameters_; }
+    QString startParameter(const QString& name) const;
+
+    // A picture of the last render, by name.
+    std::optional<ImageData> image(const QString& name) const;
+
+private:
+    friend class Page;
+    friend class Server;
+    friend class SessionRegistry;
+
+    void setImages(QHash<QString, ImageData> images);
+    void freeReleasedPages();
+
+    QString id_;
+    Parameters startParameters_;
+    SessionRegistry* registry_ = nullptr;
+    std::unique_ptr<UserSession> user_;
+    std::vector<std::unique_ptr<Page>> pages_;
+    std::vector<std::unique_ptr<Page>> released_;
+    QStringList alerts_;
+    QString notice_;
+    QString redirect_;
+    quint64 lastSerial_ = 0;
+
+    // Serialises the session's requests.
+    std::mutex mutex_;
+    // Guarded by the registry's lock.
+    int activeRequests_ = 0;
+    std::chrono::steady_clock::time_point lastAccess_;
+    // Pictures are served without waiting for a running request.
+    mutable std::mutex imagesMutex_;
+    QHash<QString, ImageData> images_;
+};
+
+} // namespace vornal::web
