@@ -1,0 +1,185 @@
+#include "Component.h"
+
+#include "ClassDescription.h"
+#include "ComponentErrors.h"
+
+#include <algorithm>
+
+namespace vornal {
+
+const TClassInfo& TComponent::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TComponent>([](TPropertyBuilder<TComponent>& p) {
+        p.Integer("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0);
+    });
+    return info;
+}
+
+bool IsValidIdent(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char16_t c = name[i].unicode();
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        bool digit = c >= '0' && c <= '9';
+        if (!(letter || (i > 0 && digit)))
+            return false;
+    }
+    return true;
+}
+
+TComponent::TComponent(TComponent* owner)
+{
+    if (owner)
+        owner->InsertComponent(this);
+}
+
+TComponent::~TComponent()
+{
+    state_ |= csDestroying;
+    while (!freeNotifies_.empty()) {
+        TComponent* other = freeNotifies_.back();
+        freeNotifies_.pop_back();
+        other->RemoveFreeNotification(this);
+        other->Notification(this, TOperation::opRemove);
+    }
+    DestroyComponents();
+    if (owner_)
+        owner_->RemoveComponent(this);
+}
+
+void TComponent::SetName(const QString& name)
+{
+    if (name == name_)
+        return;
+    if (!name.isEmpty() && !IsValidIdent(name))
+        throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(name));
+    if (owner_)
+        owner_->ValidateRename(this, name_, name);
+    else
+        ValidateRename(nullptr, name_, name);
+    name_ = name;
+}
+
+void TComponent::ValidateRename(TComponent* component, const QString& currentName, const QString& newName)
+{
+    if (component && !newName.isEmpty() && currentName.compare(newName, Qt::CaseInsensitive) != 0) {
+        TComponent* other = FindComponent(newName);
+        if (other && other != component)
+            throw EComponentError(QStringLiteral("A component named %1 already exists").arg(newName));
+    }
+}
+
+TComponent* TComponent::Components(int index) const
+{
+    if (index < 0 || index >= ComponentCount())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return components_[size_t(index)];
+}
+
+int TComponent::ComponentIndex() const
+{
+    if (!owner_)
+        return -1;
+    auto it = std::find(owner_->components_.begin(), owner_->components_.end(), this);
+    return int(it - owner_->components_.begin());
+}
+
+TComponent* TComponent::FindComponent(QStringView name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (TComponent* c : components_)
+        if (name.compare(c->name_, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* component)
+{
+    if (component->owner_)
+        component->owner_->RemoveComponent(component);
+    ValidateRename(component, QString(), component->name_);
+    components_.push_back(component);
+    component->owner_ = this;
+    Notification(component, TOperation::opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* component)
+{
+    auto it = std::find(components_.begin(), components_.end(), component);
+    if (it == components_.end())
+        return;
+    if (!(state_ & csDestroying))
+        Notification(component, TOperation::opRemove);
+    it = std::find(components_.begin(), components_.end(), component);
+    if (it != components_.end())
+        components_.erase(it);
+    component->owner_ = nullptr;
+}
+
+void TComponent::DestroyComponents()
+{
+    while (!components_.empty()) {
+        TComponent* last = components_.back();
+        components_.pop_back();
+        last->owner_ = nullptr;
+        delete last;
+    }
+}
+
+void TComponent::SetComponentState(TComponentStateFlag flag, bool on)
+{
+    state_.setFlag(flag, on);
+}
+
+void TComponent::FreeNotification(TComponent* component)
+{
+    if (!component || component == this)
+        return;
+    if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end())
+        freeNotifies_.push_back(component);
+    if (std::find(component->freeNotifies_.begin(), component->freeNotifies_.end(), this) ==
+        component->freeNotifies_.end())
+        component->freeNotifies_.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* component)
+{
+    std::erase(freeNotifies_, component);
+    if (component)
+        std::erase(component->freeNotifies_, this);
+}
+
+void TComponent::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == TOperation::opRemove && component)
+        RemoveFreeNotification(component);
+    // Copy: a component may free others while it is told.
+    std::vector<TComponent*> owned = components_;
+    for (TComponent* c : owned)
+        if (c != component && std::find(components_.begin(), components_.end(), c) != components_.end())
+            c->Notification(component, operation);
+}
+
+void TComponent::GetChildren(const TGetChildProc&, const TComponent*) const {}
+
+TComponent* TComponent::GetChildOwner()
+{
+    return nullptr;
+}
+
+TComponent* TComponent::GetChildParent()
+{
+    return this;
+}
+
+void TComponent::SetParentComponent(TComponent*) {}
+
+void TComponent::Loaded()
+{
+    SetComponentState(csLoading, false);
+}
+
+} // namespace vornal

@@ -1,0 +1,423 @@
+#include "ComponentTextWriter.h"
+
+#include "Collection.h"
+#include "Colors.h"
+#include "Component.h"
+#include "FileText.h"
+
+#include <QSet>
+#include <charconv>
+#include <cmath>
+
+namespace vornal {
+namespace {
+
+constexpr int kStringPiece = 64; // characters per piece of a long string
+constexpr int kBinaryLine = 32;  // bytes per line of binary data
+constexpr int kFixedDecimals = 18;
+
+bool WritesQuoted(QChar c)
+{
+    return c.unicode() >= 32 && c != u'\'' && CodePageHasChar(c);
+}
+
+QString OrdinalText(const TPropInfo& p, qint64 value)
+{
+    switch (p.kind) {
+    case TTypeKind::Boolean:
+        return value ? QStringLiteral("True") : QStringLiteral("False");
+    case TTypeKind::Enumeration:
+        return p.enumInfo->Name(value);
+    case TTypeKind::Set:
+        return SetToString(*p.enumInfo, quint64(value));
+    case TTypeKind::Color:
+        return ColorToString(TColor(value));
+    default:
+        return QString::number(value);
+    }
+}
+
+class ComponentWriter {
+public:
+    explicit ComponentWriter(const TComponent& root) : root_(root) {}
+
+    QStringList Write()
+    {
+        WriteComponent(root_);
+        return out_.Lines();
+    }
+
+private:
+    void WriteComponent(const TComponent& component)
+    {
+        out_.WriteIndent();
+        out_.Write(u"object ");
+        if (!component.Name().isEmpty())
+            out_.Write(component.Name() + QStringLiteral(": "));
+        out_.Write(component.ClassName());
+        out_.EndLine();
+        out_.Indent();
+        WriteObjectProperties(component);
+        QSet<QString> childNames;
+        component.GetChildren(
+            [&](TComponent* child) {
+                WriteComponent(*child);
+                if (!child->Name().isEmpty())
+                    childNames.insert(child->Name().toLower());
+            },
+            &root_);
+        for (const auto& kept : component.UnreadChildren())
+            if (kept.name.isEmpty() || !childNames.contains(kept.name.toLower()))
+                out_.WriteLines(kept.lines);
+        out_.Outdent();
+        out_.WriteIndent();
+        out_.Write(u"end");
+        out_.EndLine();
+    }
+
+    // The object's properties, then the kept lines it does not write itself.
+    void WriteObjectProperties(const TPersistent& object)
+    {
+        QSet<QString> written;
+        WriteProperties(object, QString(), written);
+        for (const auto& kept : object.UnreadProperties())
+            if (!written.contains(kept.name.toLower()))
+                out_.WriteLines(kept.lines);
+    }
+
+    void WriteProperties(const TPersistent& object, const QString& prefix, QSet<QString>& written)
+    {
+        for (const auto& info : object.ClassInfo().properties) {
+            const TPropInfo& p = *info;
+            if (!p.IsStored(object))
+                continue;
+            const QString path = prefix + p.name;
+            if (p.kind == TTypeKind::Object) {
+                TPersistent* value = p.getObject(object);
+                if (!value || dynamic_cast<TComponent*>(value))
+                    continue;
+                if (auto* collection = dynamic_cast<TCollection*>(value)) {
+                    BeginProperty(path, written);
+                    WriteCollection(*collection);
+                    out_.EndLine();
+                } else {
+                    WriteProperties(*value, path + u'.', written);
+                }
+                continue;
+            }
+            if (p.IsOrdinal()) {
+                qint64 value = p.getOrd(object);
+                if (p.defaultValue && *p.defaultValue == value)
+                    continue;
+                BeginProperty(path, written);
+                out_.Write(OrdinalText(p, value));
+            } else if (p.kind == TTypeKind::Float) {
+                double value = p.getFloat(object);
+                if (value == 0)
+                    continue;
+                BeginProperty(path, written);
+                out_.WriteFloat(value, p.floatKind);
+            } else if (p.kind == TTypeKind::String) {
+                QString value = p.getString(object);
+                if (value.isEmpty())
+                    continue;
+                BeginProperty(path, written);
+                out_.WriteString(value);
+            } else if (p.kind == TTypeKind::StringList) {
+                QStringList value = p.getStringList(object);
+                if (value.isEmpty())
+                    continue;
+                BeginProperty(path, written);
+                out_.WriteStringList(value);
+            } else if (p.kind == TTypeKind::Binary) {
+                QByteArray value = p.getBinary(object);
+                if (value.isEmpty())
+                    continue;
+                BeginProperty(path, written);
+                out_.WriteBinary(value);
+            }
+            out_.EndLine();
+        }
+    }
+
+    void BeginProperty(const QString& path, QSet<QString>& written)
+    {
+        written.insert(path.toLower());
+        out_.WriteIndent();
+        out_.Write(path + QStringLiteral(" = "));
+    }
+
+    void WriteCollection(const TCollection& collection)
+    {
+        out_.Write(u"<");
+        out_.Indent();
+        for (int i = 0; i < collection.Count(); ++i) {
+            out_.NewLine();
+            out_.Write(u"item");
+            out_.EndLine();
+            out_.Indent();
+            WriteObjectProperties(*collection.Items(i));
+            out_.Outdent();
+            out_.WriteIndent();
+            out_.Write(u"end");
+        }
+        out_.Outdent();
+        out_.Write(u">");
+    }
+
+    const TComponent& root_;
+    TTextOutput out_;
+};
+
+} // namespace
+
+QStringList WriteComponentText(const TComponent& root)
+{
+    return ComponentWriter(root).Write();
+}
+
+QString FloatToText(double value, TFloatKind kind)
+{
+    QString suffix;
+    switch (kind) {
+    case TFloatKind::Single:
+        suffix = QStringLiteral("s");
+        break;
+    case TFloatKind::Currency:
+        suffix = QStringLiteral("c");
+        break;
+    case TFloatKind::Date:
+        suffix = QStringLiteral("d");
+        break;
+    case TFloatKind::Double:
+        break;
+    }
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+
+    const int precision = kind == TFloatKind::Single ? 7 : 16;
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
+    std::string sci(buffer, result.ptr);
+    // sci is [-]d.ddd...e[+-]xx
+    bool negative = sci.front() == '-';
+    if (negative)
+        sci.erase(0, 1);
+    size_t e = sci.find('e');
+    int exponent = std::stoi(sci.substr(e + 1));
+    std::string digits = sci.substr(0, 1) + (e > 2 ? sci.substr(2, e - 2) : std::string());
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    if (digits == "0")
+        return QStringLiteral("0.") + QString(kFixedDecimals, u'0') + suffix;
+
+    const int decimalsNeeded = std::max(0, int(digits.size()) - 1 - exponent);
+    QString text;
+    if (exponent >= precision || decimalsNeeded > kFixedDecimals) {
+        text = QString::fromLatin1(digits.substr(0, 1));
+        if (digits.size() > 1)
+            text += u'.' + QString::fromLatin1(digits.substr(1));
+        text += (exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+")) + QString::number(std::abs(exponent));
+    } else {
+        std::string integer;
+        std::string fraction;
+        if (exponent < 0) {
+            integer = "0";
+            fraction = std::string(size_t(-exponent - 1), '0') + digits;
+        } else {
+            integer = digits.substr(0, std::min(digits.size(), size_t(exponent + 1)));
+            integer.append(size_t(exponent + 1) - integer.size(), '0');
+            fraction = digits.size() > size_t(exponent + 1) ? digits.substr(size_t(exponent + 1)) : std::string();
+        }
+        fraction.append(size_t(kFixedDecimals) - fraction.size(), '0');
+        text = QString::fromLatin1(integer + '.' + fraction);
+    }
+    return (negative ? QStringLiteral("-") : QString()) + text + suffix;
+}
+
+void TTextOutput::WriteIndent()
+{
+    text_ += QString(level_ * 2, u' ');
+}
+
+void TTextOutput::NewLine()
+{
+    EndLine();
+    WriteIndent();
+}
+
+void TTextOutput::EndLine()
+{
+    text_ += QStringLiteral("\r\n");
+}
+
+void TTextOutput::WriteLines(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        WriteIndent();
+        Write(line);
+        EndLine();
+    }
+}
+
+void TTextOutput::WriteString(const QString& text)
+{
+    const qsizetype length = text.size();
+    if (length == 0) {
+        Write(u"''");
+        return;
+    }
+    Indent();
+    if (length > kStringPiece)
+        NewLine();
+    qsizetype i = 0;
+    qsizetype pieceStart = 0;
+    while (i < length) {
+        bool lineBreak = false;
+        if (WritesQuoted(text[i])) {
+            qsizetype j = i;
+            do
+                ++i;
+            while (i < length && WritesQuoted(text[i]) && i - pieceStart < kStringPiece);
+            lineBreak = i - pieceStart >= kStringPiece;
+            Write(u"'");
+            Write(QStringView(text).mid(j, i - j));
+            Write(u"'");
+        } else {
+            Write(QStringLiteral("#") + QString::number(text[i].unicode()));
+            ++i;
+            lineBreak = i - pieceStart >= kStringPiece;
+        }
+        if (lineBreak && i < length) {
+            Write(u" +");
+            NewLine();
+            pieceStart = i;
+        }
+    }
+    Outdent();
+}
+
+void TTextOutput::WriteBinary(const QByteArray& bytes)
+{
+    Write(u"{");
+    Indent();
+    for (qsizetype i = 0; i < bytes.size(); i += kBinaryLine) {
+        NewLine();
+        Write(QString::fromLatin1(bytes.mid(i, kBinaryLine).toHex().toUpper()));
+    }
+    Outdent();
+    Write(u"}");
+}
+
+void TTextOutput::WriteStringList(const QStringList& list)
+{
+    Write(u"(");
+    Indent();
+    for (const QString& line : list) {
+        NewLine();
+        WriteString(line);
+    }
+    Outdent();
+    Write(u")");
+}
+
+void TTextOutput::WriteValue(const TTextValue& value)
+{
+    switch (value.kind) {
+    case TTextValue::Kind::Integer:
+        Write(QString::number(value.integer));
+        break;
+    case TTextValue::Kind::Float:
+        Write(value.text + (value.suffix.isNull() ? QString() : QString(value.suffix)));
+        break;
+    case TTextValue::Kind::String:
+        WriteString(value.text);
+        break;
+    case TTextValue::Kind::Ident:
+        Write(value.text);
+        break;
+    case TTextValue::Kind::Set:
+        Write(u'[' + value.members.join(QStringLiteral(", ")) + u']');
+        break;
+    case TTextValue::Kind::List:
+        Write(u"(");
+        Indent();
+        for (const TTextValue& element : value.elements) {
+            NewLine();
+            WriteValue(element);
+        }
+        Outdent();
+        Write(u")");
+        break;
+    case TTextValue::Kind::Collection:
+        Write(u"<");
+        Indent();
+        for (const TTextItem& item : value.items) {
+            NewLine();
+            Write(u"item");
+            if (item.order)
+                Write(QStringLiteral(" [%1]").arg(*item.order));
+            EndLine();
+            Indent();
+            for (const TTextProperty& property : item.properties)
+                WriteProperty(property);
+            Outdent();
+            WriteIndent();
+            Write(u"end");
+        }
+        Outdent();
+        Write(u">");
+        break;
+    case TTextValue::Kind::Binary:
+        WriteBinary(value.bytes);
+        break;
+    }
+}
+
+void TTextOutput::WriteProperty(const TTextProperty& property)
+{
+    WriteIndent();
+    Write(property.name + QStringLiteral(" = "));
+    WriteValue(property.value);
+    EndLine();
+}
+
+void TTextOutput::WriteObject(const TTextObject& object)
+{
+    WriteIndent();
+    switch (object.keyword) {
+    case TTextObject::Keyword::Object:
+        Write(u"object ");
+        break;
+    case TTextObject::Keyword::Inherited:
+        Write(u"inherited ");
+        break;
+    case TTextObject::Keyword::Inline:
+        Write(u"inline ");
+        break;
+    }
+    if (!object.name.isEmpty())
+        Write(object.name + QStringLiteral(": "));
+    Write(object.className);
+    if (object.position)
+        Write(QStringLiteral(" [%1]").arg(*object.position));
+    EndLine();
+    Indent();
+    for (const TTextProperty& property : object.properties)
+        WriteProperty(property);
+    for (const TTextObject& child : object.children)
+        WriteObject(child);
+    Outdent();
+    WriteIndent();
+    Write(u"end");
+    EndLine();
+}
+
+QStringList TTextOutput::Lines() const
+{
+    return SplitLines(text_);
+}
+
+} // namespace vornal

@@ -1,0 +1,70 @@
+#include "FileText.h"
+
+#include "CodePage.h"
+#include "ComponentErrors.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace vornal {
+bool CodePageHasChar(QChar c)
+{
+    if (c.unicode() < 128)
+        return true;
+    return EncodeText(QString(c)) != QByteArrayLiteral("?");
+}
+
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QStringList ReadFileLines(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    return SplitLines(DecodeText(bytes));
+}
+
+void WriteFileLines(const QString& fileName, const QStringList& lines, QFileDevice::Permissions permissions)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    QByteArray bytes = EncodeText(text);
+
+    QSaveFile file(fileName);
+    auto fail = [&] {
+        QString reason = file.errorString();
+        file.cancelWriting();
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail();
+    if (permissions && !file.setPermissions(permissions))
+        fail();
+    if (file.write(bytes) != bytes.size())
+        fail();
+    if (!file.commit())
+        fail();
+}
+
+} // namespace vornal

@@ -1,0 +1,25 @@
+#pragma once
+// Lines of 8-bit text files in the code page, ended by CR LF.
+#include <QFileDevice>
+#include <QString>
+#include <QStringList>
+
+namespace vornal {
+
+// Whether the files' code page has the character (else the text form writes
+// it as a "#" code).
+bool CodePageHasChar(QChar c);
+
+// Splits at CR LF, CR or LF; a final line break adds no empty line.
+QStringList SplitLines(const QString& text);
+
+// Raises EFOpenError when the file cannot be read.
+QStringList ReadFileLines(const QString& fileName);
+
+// Each line followed by CR LF. The file is replaced only once the new text is
+// complete (a failed write leaves the old file whole); raises EFCreateError.
+// With permissions given, the new file gets exactly those.
+void WriteFileLines(const QString& fileName, const QStringList& lines,
+                    QFileDevice::Permissions permissions = {});
+
+} // namespace vornal

@@ -1,0 +1,35 @@
+#include "TypeInfo.h"
+
+namespace vornal {
+
+QString TEnumInfo::Name(qint64 ordinal) const
+{
+    if (ordinal >= 0 && ordinal < Count())
+        return QString::fromLatin1(names[size_t(ordinal)]);
+    return QString::number(ordinal);
+}
+
+int TEnumInfo::Value(QStringView name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (name.compare(QLatin1StringView(names[size_t(i)]), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString SetToString(const TEnumInfo& info, quint64 mask)
+{
+    QString text = QStringLiteral("[");
+    bool first = true;
+    for (int i = 0; i < 64; ++i) {
+        if (!(mask & (quint64(1) << i)))
+            continue;
+        if (!first)
+            text += QStringLiteral(", ");
+        text += info.Name(i);
+        first = false;
+    }
+    return text + u']';
+}
+
+} // namespace vornal
