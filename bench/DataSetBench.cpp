@@ -1,0 +1,199 @@
+// Opening and walking a 1,000,000-row SQLite result through the query data set,
+// against a bare sqlite3 step loop over the same query in the same run.
+// Prints both times, the memory the data set holds per row, and the ratio of
+// the data set's speed to the bare loop's (1 = as fast).
+#include "QueryDataSet.h"
+#include <sqlite3.h>
+#include <malloc.h>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+using namespace vornal;
+
+namespace {
+
+constexpr int kRows = 1000000;
+const char* kQuery = "SELECT id, name, price, qty FROM t";
+
+void Check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void CreateTable(sqlite3* db)
+{
+    Check(sqlite3_exec(db, "CREATE TABLE t(id INTEGER, name TEXT, price REAL, qty INTEGER);"
+                           "BEGIN;", nullptr, nullptr, nullptr), db);
+    sqlite3_stmt* insert = nullptr;
+    Check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?, ?, ?)", -1, &insert, nullptr), db);
+    char name[32];
+    for (int i = 0; i < kRows; ++i) {
+        const int length = std::snprintf(name, sizeof name, "customer %d", i % 5000);
+        sqlite3_bind_int(insert, 1, i);
+        sqlite3_bind_text(insert, 2, name, length, SQLITE_TRANSIENT);
+        if (i % 10 == 0)
+            sqlite3_bind_null(insert, 3);
+        else
+            sqlite3_bind_double(insert, 3, i * 0.25);
+        sqlite3_bind_int(insert, 4, i % 97);
+        Check(sqlite3_step(insert), db);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db);
+}
+
+struct Totals {
+    long long ids = 0, qty = 0, textLength = 0, nulls = 0;
+    double price = 0;
+};
+
+Totals BareLoop(sqlite3* db)
+{
+    Totals t;
+    sqlite3_stmt* stmt = nullptr;
+    Check(sqlite3_prepare_v2(db, kQuery, -1, &stmt, nullptr), db);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        t.ids += sqlite3_column_int64(stmt, 0);
+        sqlite3_column_text(stmt, 1);
+        t.textLength += sqlite3_column_bytes(stmt, 1);
+        if (sqlite3_column_type(stmt, 2) == SQLITE_NULL)
+            ++t.nulls;
+        else
+            t.price += sqlite3_column_double(stmt, 2);
+        t.qty += sqlite3_column_int64(stmt, 3);
+    }
+    sqlite3_finalize(stmt);
+    return t;
+}
+
+// A minimal SQLite row source: declared types give the field types.
+struct SqliteRowSource : TRowSource {
+    sqlite3* db;
+    explicit SqliteRowSource(sqlite3* connection) : db(connection) {}
+
+    static TFieldType TypeOf(const char* declared)
+    {
+        const QString type = QString::fromUtf8(declared ? declared : "").toUpper();
+        if (type.contains("INT"))
+            return ftLargeint;
+        if (type.contains("REAL") || type.contains("FLOA") || type.contains("DOUB"))
+            return ftFloat;
+        return ftString;
+    }
+
+    void Fetch(const QString& sql, const TParams&, TFieldDefs& defs, TRowBuffer& rows) override
+    {
+        sqlite3_stmt* stmt = nullptr;
+        Check(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr), db);
+        const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c)
+            defs.Add(QString::fromUtf8(sqlite3_column_name(stmt, c)), TypeOf(sqlite3_column_decltype(stmt, c)));
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            rows.AppendRow();
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER: rows.SetInteger(c, sqlite3_column_int64(stmt, c)); break;
+                case SQLITE_FLOAT: rows.SetFloat(c, sqlite3_column_double(stmt, c)); break;
+                case SQLITE_NULL: break;
+                default: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                    rows.SetUtf8(c, text, sqlite3_column_bytes(stmt, c));
+                }
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+        Check(rc, db);
+    }
+};
+
+template <typename F> double Seconds(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Totals DataSetWalk(TQueryDataSet& query, size_t& heldBytes, double& openSeconds)
+{
+    const auto held = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const size_t before = held();
+    openSeconds = Seconds([&] { query.Open(); });
+    heldBytes = held() - before;
+    Totals t;
+    TField& id = query.FieldByName("id");
+    TField& name = query.FieldByName("name");
+    TField& price = query.FieldByName("price");
+    TField& qty = query.FieldByName("qty");
+    for (query.First(); !query.Eof(); query.Next()) {
+        t.ids += id.AsLargeInt();
+        t.textLength += name.AsString().size(); // ASCII names: characters = bytes
+        if (price.IsNull())
+            ++t.nulls;
+        else
+            t.price += price.AsFloat();
+        t.qty += qty.AsLargeInt();
+    }
+    query.Close();
+    return t;
+}
+
+// What writing the same amount of fresh memory costs on this machine: the data
+// set's rows are new memory at every open, the bare loop keeps nothing.
+double FreshMemorySeconds(size_t bytes)
+{
+    return Seconds([bytes] {
+        std::unique_ptr<char[]> block(new char[bytes]);
+        for (size_t i = 0; i < bytes; i += 4096)
+            block[i] = char(i);
+        volatile char sink = block[bytes / 2];
+        (void)sink;
+    });
+}
+
+} // namespace
+
+int main()
+try {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK)
+        return 1;
+    CreateTable(db);
+    TQueryDataSet query(std::make_shared<SqliteRowSource>(db));
+    query.SetSQL(kQuery);
+
+    double bare = 1e9, ours = 1e9, open = 1e9;
+    Totals expected, got;
+    size_t heldBytes = 0;
+    for (int run = 0; run < 3; ++run) {
+        bare = std::min(bare, Seconds([&] { expected = BareLoop(db); }));
+        double openSeconds = 0;
+        const double total = Seconds([&] { got = DataSetWalk(query, heldBytes, openSeconds); });
+        if (total < ours)
+            ours = total, open = openSeconds;
+    }
+    sqlite3_close(db);
+    if (got.ids != expected.ids || got.qty != expected.qty || got.nulls != expected.nulls ||
+        got.textLength != expected.textLength || got.price != expected.price) {
+        std::printf("the data set read other values than the bare loop\n");
+        return 1;
+    }
+    std::printf("rows: %d\n", kRows);
+    std::printf("bare sqlite3 step loop: %.3f s\n", bare);
+    std::printf("query data set open + walk: %.3f s (open %.3f s, walk %.3f s)\n", ours, open, ours - open);
+    std::printf("memory held per row: %.1f bytes\n", double(heldBytes) / kRows);
+    std::printf("writing as much fresh memory alone: %.3f s\n", FreshMemorySeconds(heldBytes));
+    std::printf("ratio: %.2f\n", bare / ours);
+    return 0;
+} catch (const std::exception& e) {
+    std::printf("failed: %s\n", e.what());
+    return 1;
+}

@@ -1,0 +1,393 @@
+#include "DataSet.h"
+#include "FieldKinds.h"
+#include <algorithm>
+
+namespace vornal {
+
+// A passing state (calculating, filtering) that views are not told about.
+class TDataSet::TStateGuard {
+public:
+    TStateGuard(TDataSet& dataSet, TDataSetState state) : dataSet_(dataSet), saved_(dataSet.state_)
+    {
+        dataSet.state_ = state;
+    }
+    ~TStateGuard() { dataSet_.state_ = saved_; }
+    TStateGuard(const TStateGuard&) = delete;
+    TStateGuard& operator=(const TStateGuard&) = delete;
+
+private:
+    TDataSet& dataSet_;
+    TDataSetState saved_;
+};
+
+TDataSet::TDataSet() : fieldDefs_(*this) {}
+
+TDataSet::~TDataSet() = default;
+
+// --- opening ---
+
+void TDataSet::Open()
+{
+    if (active_)
+        return;
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    state_ = dsOpening;
+    try {
+        InternalOpen();
+        if (fields_.Count() == 0)
+            CreateDefaultFields();
+        BindFields();
+        if (filterEvaluator_)
+            filterEvaluator_->Reset(filterText_, filterOptions_);
+        active_ = true;
+        state_ = dsBrowse;
+        MoveFirst();
+    } catch (...) {
+        active_ = false;
+        state_ = dsInactive;
+        hasRecord_ = false;
+        try {
+            InternalClose();
+        } catch (...) {
+        }
+        ReleaseFields();
+        throw;
+    }
+    DataEvent(deUpdateState);
+    if (AfterOpen)
+        AfterOpen(*this);
+    if (hasRecord_)
+        DoScrollHook(AfterScroll);
+    DataEvent(deDataSetChange);
+}
+
+void TDataSet::CloseOnDestroy()
+{
+    destroying_ = true;
+    try {
+        Close();
+    } catch (...) {
+        // the source failed to close; nothing is left to tell
+    }
+}
+
+void TDataSet::Close()
+{
+    if (!active_)
+        return;
+    if (BeforeClose && !destroying_)
+        BeforeClose(*this);
+    editing_ = appending_ = modified_ = false;
+    editValues_.clear();
+    active_ = false;
+    state_ = dsInactive;
+    hasRecord_ = false;
+    bof_ = eof_ = true;
+    try {
+        InternalClose();
+    } catch (...) {
+        ReleaseFields();
+        DataEvent(deUpdateState);
+        throw;
+    }
+    ReleaseFields();
+    DataEvent(deUpdateState);
+    if (AfterClose && !destroying_)
+        AfterClose(*this);
+    DataEvent(deDataSetChange);
+}
+
+// --- fields ---
+
+TField& TDataSet::FieldByName(const QString& name) const
+{
+    TField* field = fields_.FindField(name);
+    if (!field)
+        Error(dsmsg::FieldNotFound.arg(name));
+    return *field;
+}
+
+TField& TDataSet::AddField(std::unique_ptr<TField> field)
+{
+    CheckInactive();
+    if (fields_.FindField(field->FieldName()))
+        Error(QStringLiteral("Duplicate field name '%1'").arg(field->FieldName()));
+    field->dataSet_ = this;
+    fields_.fields_.push_back(std::move(field));
+    return *fields_.fields_.back();
+}
+
+TField& TDataSet::AddField(const QString& name, TFieldType type, int size, TFieldKind kind)
+{
+    std::unique_ptr<TField> field = CreateField(type);
+    field->SetFieldName(name);
+    if (size > 0)
+        field->SetSize(size);
+    field->SetFieldKind(kind);
+    return AddField(std::move(field));
+}
+
+void TDataSet::RemoveField(TField& field)
+{
+    CheckInactive();
+    auto& list = fields_.fields_;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& f) { return f.get() == &field; }), list.end());
+}
+
+void TDataSet::ClearFields()
+{
+    CheckInactive();
+    fields_.fields_.clear();
+    defaultFields_ = false;
+}
+
+void TDataSet::CreateDefaultFields()
+{
+    defaultFields_ = true;
+    for (const TFieldDef& def : fieldDefs_)
+        def.CreateField(*this);
+}
+
+void TDataSet::BindFields()
+{
+    calcFieldCount_ = 0;
+    for (const auto& field : fields_) {
+        if (field->Calculated()) {
+            field->fieldNo_ = 0;
+            field->calcIndex_ = calcFieldCount_++;
+            continue;
+        }
+        const int column = fieldDefs_.IndexOf(field->FieldName());
+        if (column < 0)
+            Error(dsmsg::FieldNotFound.arg(field->FieldName()));
+        field->fieldNo_ = column + 1;
+        field->calcIndex_ = -1;
+    }
+    calcValues_.assign(size_t(calcFieldCount_), Variant::null());
+}
+
+void TDataSet::ReleaseFields()
+{
+    for (const auto& field : fields_) {
+        field->fieldNo_ = 0;
+        field->calcIndex_ = -1;
+    }
+    if (defaultFields_) {
+        fields_.fields_.clear();
+        defaultFields_ = false;
+    }
+    calcValues_.clear();
+    calcFieldCount_ = 0;
+}
+
+Variant TDataSet::GetFieldData(const TField& field) const
+{
+    if (field.calcIndex_ >= 0)
+        return hasRecord_ || editing_ ? calcValues_[size_t(field.calcIndex_)] : Variant::null();
+    if (field.fieldNo_ <= 0)
+        return Variant::null();
+    const int column = field.fieldNo_ - 1;
+    if (editing_ && !readLoaded_)
+        return editValues_[size_t(column)];
+    if (!hasRecord_)
+        return Variant::null();
+    return GetColumnValue(column);
+}
+
+void TDataSet::SetFieldData(TField& field, const Variant& value)
+{
+    CheckActive();
+    if (field.calcIndex_ >= 0) {
+        switch (state_) {
+        case dsEdit:
+        case dsInsert:
+        case dsSetKey:
+        case dsCalcFields:
+        case dsFilter:
+        case dsNewValue:
+        case dsInternalCalc: break;
+        default: Error(dsmsg::NotEditing);
+        }
+        calcValues_[size_t(field.calcIndex_)] = value;
+        if (state_ == dsEdit || state_ == dsInsert)
+            DataEvent(deFieldChange, &field);
+        return;
+    }
+    if (!editing_ || (state_ != dsEdit && state_ != dsInsert))
+        Error(dsmsg::NotEditing);
+    if (field.ReadOnly())
+        Error(dsmsg::FieldReadOnly.arg(field.DisplayName()));
+    editValues_[size_t(field.fieldNo_ - 1)] = value;
+    modified_ = true;
+    if (autoCalcFields_)
+        CalculateFields();
+    DataEvent(deFieldChange, &field);
+}
+
+void TDataSet::CalculateFields()
+{
+    if (calcFieldCount_ == 0)
+        return;
+    std::fill(calcValues_.begin(), calcValues_.end(), Variant::null());
+    if (!OnCalcFields)
+        return;
+    TStateGuard guard(*this, dsCalcFields);
+    OnCalcFields(*this);
+}
+
+// --- filtering ---
+
+void TDataSet::SetFilter(const QString& text)
+{
+    if (text == filterText_)
+        return;
+    if (active_ && filtered_)
+        CheckBrowseMode();
+    filterText_ = text;
+    if (filterEvaluator_)
+        filterEvaluator_->Reset(filterText_, filterOptions_);
+    if (active_ && filtered_)
+        FilterChanged();
+}
+
+void TDataSet::SetFiltered(bool filtered)
+{
+    if (filtered == filtered_)
+        return;
+    if (active_)
+        CheckBrowseMode();
+    filtered_ = filtered;
+    if (active_)
+        FilterChanged();
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions options)
+{
+    if (options == filterOptions_)
+        return;
+    if (active_ && filtered_)
+        CheckBrowseMode();
+    filterOptions_ = options;
+    if (filterEvaluator_)
+        filterEvaluator_->Reset(filterText_, filterOptions_);
+    if (active_ && filtered_)
+        FilterChanged();
+}
+
+void TDataSet::SetOnFilterRecord(TFilterRecordEvent handler)
+{
+    if (active_ && filtered_)
+        CheckBrowseMode();
+    onFilterRecord_ = std::move(handler);
+    if (active_ && filtered_)
+        FilterChanged();
+}
+
+void TDataSet::SetFilterEvaluator(std::unique_ptr<IFilterEvaluator> evaluator)
+{
+    if (active_ && filtered_)
+        CheckBrowseMode();
+    filterEvaluator_ = std::move(evaluator);
+    if (filterEvaluator_)
+        filterEvaluator_->Reset(filterText_, filterOptions_);
+    if (active_ && filtered_)
+        FilterChanged();
+}
+
+void TDataSet::FilterChanged()
+{
+    ResetCursor();
+}
+
+IFilterEvaluator* TDataSet::EnsureFilterEvaluator()
+{
+    if (!filterEvaluator_ && FilterEvaluatorFactory()) {
+        filterEvaluator_ = FilterEvaluatorFactory()(*this);
+        if (filterEvaluator_)
+            filterEvaluator_->Reset(filterText_, filterOptions_);
+    }
+    return filterEvaluator_.get();
+}
+
+bool TDataSet::AcceptRecord()
+{
+    if (!IsFiltering())
+        return true;
+    TStateGuard guard(*this, dsFilter);
+    bool accept = true;
+    if (!filterText_.isEmpty()) {
+        IFilterEvaluator* evaluator = EnsureFilterEvaluator();
+        if (!evaluator)
+            Error(dsmsg::NoFilterEvaluator);
+        accept = evaluator->Evaluate(*this);
+    }
+    if (onFilterRecord_)
+        onFilterRecord_(*this, accept);
+    return accept;
+}
+
+// --- views ---
+
+int TDataSet::AddObserver(TDataObserver observer)
+{
+    observers_.push_back({nextObserverId_, std::move(observer)});
+    return nextObserverId_++;
+}
+
+void TDataSet::RemoveObserver(int id)
+{
+    observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [id](const Observer& o) { return o.id == id; }),
+                     observers_.end());
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0 || --disableCount_ > 0 || !pendingChange_)
+        return;
+    pendingChange_ = false;
+    DataEvent(deDataSetChange);
+}
+
+void TDataSet::DataEvent(TDataEvent event, TField* field)
+{
+    if (destroying_)
+        return;
+    if (disableCount_ > 0) {
+        pendingChange_ = true;
+        return;
+    }
+    // Observers may add or remove observers while being told.
+    const std::vector<Observer> observers = observers_;
+    for (const Observer& observer : observers)
+        observer.callback(event, field);
+}
+
+void TDataSet::SetState(TDataSetState state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    DataEvent(deUpdateState);
+}
+
+// --- checks ---
+
+void TDataSet::Error(const QString& message) const
+{
+    throw EDatabaseError(name_.isEmpty() ? message : name_ + QStringLiteral(": ") + message);
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!active_)
+        Error(dsmsg::DataSetClosed);
+}
+
+void TDataSet::CheckInactive() const
+{
+    if (active_)
+        Error(dsmsg::DataSetOpen);
+}
+
+} // namespace vornal

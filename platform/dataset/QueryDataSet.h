@@ -1,0 +1,67 @@
+#pragma once
+// The result of an SQL query, fetched whole when the data set opens and held
+// in memory; read-only. An SQL driver supplies a TRowSource that runs the text
+// on its engine.
+#include "MemDataSet.h"
+#include "Params.h"
+
+namespace vornal {
+
+// Where a row source puts the rows it fetches: start a row, then set its
+// cells by column index (those not set stay null).
+class TRowBuffer {
+public:
+    void AppendRow();
+    void SetValue(int column, const Variant& value) { store_.Set(row_, column, value); }
+    void SetText(int column, QStringView text) { store_.SetText(row_, column, text); }
+    void SetUtf8(int column, const char* data, qsizetype size) { store_.SetUtf8(row_, column, data, size); }
+    void SetInteger(int column, qint64 value) { store_.SetInteger(row_, column, value); }
+    void SetFloat(int column, double value) { store_.SetFloat(row_, column, value); }
+
+private:
+    friend class TQueryDataSet;
+    TRowBuffer(TColumnStore& store, const TFieldDefs& defs) : store_(store), defs_(defs) {}
+    TColumnStore& store_;
+    const TFieldDefs& defs_;
+    int row_ = -1;
+};
+
+class TRowSource {
+public:
+    virtual ~TRowSource() = default;
+    // Describe the columns of sql into defs without fetching rows; false when
+    // the engine learns them only by running the query (the default).
+    virtual bool Describe(const QString& sql, const TParams& params, TFieldDefs& defs);
+    // Run sql with the parameter values: describe its columns into defs (which
+    // arrive empty), then append every row to rows. Engine errors are raised.
+    virtual void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows) = 0;
+};
+
+class TQueryDataSet : public TMemDataSet {
+public:
+    explicit TQueryDataSet(std::shared_ptr<TRowSource> source);
+    ~TQueryDataSet() override;
+
+    QString SQL() const { return sql_; }
+    // Closes the query and lists the parameters of the new text, one per name;
+    // parameters whose name stays keep their values.
+    void SetSQL(const QString& sql);
+    TParams& Params() { return params_; }
+    const TParams& Params() const { return params_; }
+    TParam& ParamByName(const QString& name) const { return params_.ParamByName(name); }
+    TParam* FindParam(const QString& name) const { return params_.FindParam(name); }
+    TRowSource& RowSource() const { return *source_; }
+
+protected:
+    void OpenRows() override;
+    void CloseRows() override;
+    void InternalInitFieldDefs() override;
+    bool GetCanModify() const override { return false; }
+
+private:
+    std::shared_ptr<TRowSource> source_;
+    QString sql_;
+    TParams params_;
+};
+
+} // namespace vornal

@@ -1,0 +1,253 @@
+#include "RowDataSet.h"
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace vornal {
+
+namespace {
+
+// Bookmark bytes: generation, record identity, row where it was last seen.
+struct RowBookmark {
+    quint32 generation;
+    quint32 rowHint;
+    quint64 id;
+};
+
+TBookmark Encode(const RowBookmark& b)
+{
+    return TBookmark(reinterpret_cast<const char*>(&b), sizeof b);
+}
+
+bool Decode(const TBookmark& bytes, RowBookmark& b)
+{
+    if (bytes.size() != qsizetype(sizeof b))
+        return false;
+    std::memcpy(&b, bytes.constData(), sizeof b);
+    return true;
+}
+
+} // namespace
+
+void TRowDataSet::InternalOpen()
+{
+    OpenRows();
+    ++generation_;
+    ids_.clear();
+    visibleValid_ = false;
+    row_ = -1;
+}
+
+void TRowDataSet::InternalClose()
+{
+    CloseRows();
+    ++generation_;
+    ids_.clear();
+    visible_.clear();
+    visibleValid_ = false;
+    row_ = -1;
+}
+
+void TRowDataSet::RowsReset()
+{
+    if (Active())
+        Cancel();
+    ++generation_;
+    ids_.clear();
+    visibleValid_ = false;
+    row_ = -1;
+    if (Active())
+        ResetCursor();
+}
+
+TDataSet::TGetResult TRowDataSet::InternalGetRecord(TGetMode mode)
+{
+    const int count = RowCount();
+    if (mode == gmNext) {
+        if (row_ + 1 < count) {
+            ++row_;
+            return grOK;
+        }
+        row_ = count;
+        return grEOF;
+    }
+    row_ = std::min(row_, count);
+    if (row_ > 0) {
+        --row_;
+        return grOK;
+    }
+    row_ = -1;
+    return grBOF;
+}
+
+// --- bookmarks ---
+
+quint64 TRowDataSet::RowId(int row) const
+{
+    return ids_.empty() ? quint64(row) + 1 : ids_[size_t(row)];
+}
+
+void TRowDataSet::MaterializeIds(int count)
+{
+    if (!ids_.empty())
+        return;
+    ids_.resize(size_t(count));
+    std::iota(ids_.begin(), ids_.end(), quint64(1));
+    nextId_ = quint64(count) + 1;
+}
+
+int TRowDataSet::RowOfBookmark(const TBookmark& bookmark) const
+{
+    RowBookmark b;
+    if (!Decode(bookmark, b) || b.generation != generation_)
+        return -1;
+    const int count = RowCount();
+    const int hint = int(b.rowHint);
+    if (hint < count && RowId(hint) == b.id)
+        return hint;
+    if (ids_.empty())
+        return b.id >= 1 && b.id <= quint64(count) ? int(b.id - 1) : -1;
+    const auto it = std::find(ids_.begin(), ids_.end(), b.id);
+    return it == ids_.end() ? -1 : int(it - ids_.begin());
+}
+
+TBookmark TRowDataSet::InternalGetBookmark() const
+{
+    return Encode({generation_, quint32(row_), RowId(row_)});
+}
+
+void TRowDataSet::InternalGotoBookmark(const TBookmark& bookmark)
+{
+    const int row = RowOfBookmark(bookmark);
+    if (row < 0)
+        Error(dsmsg::RecordNotFound);
+    row_ = row;
+}
+
+bool TRowDataSet::InternalBookmarkValid(const TBookmark& bookmark) const
+{
+    return RowOfBookmark(bookmark) >= 0;
+}
+
+int TRowDataSet::InternalCompareBookmarks(const TBookmark& a, const TBookmark& b) const
+{
+    const int rowA = RowOfBookmark(a);
+    const int rowB = RowOfBookmark(b);
+    if (rowA >= 0 && rowB >= 0)
+        return rowA == rowB ? 0 : rowA < rowB ? -1 : 1;
+    return TDataSet::InternalCompareBookmarks(a, b);
+}
+
+TDataSet::TCursorMark TRowDataSet::MarkPosition() const
+{
+    TCursorMark mark;
+    mark.hasRecord = HasRecord();
+    mark.row = row_;
+    return mark;
+}
+
+void TRowDataSet::ReturnToMark(const TCursorMark& mark)
+{
+    row_ = int(mark.row);
+}
+
+// --- counting and positions ---
+
+const std::vector<int>& TRowDataSet::VisibleRows()
+{
+    if (!visibleValid_) {
+        visible_.clear();
+        ScanRecords([this] { visible_.push_back(row_); });
+        visibleValid_ = true;
+    }
+    return visible_;
+}
+
+int TRowDataSet::VisibleCount()
+{
+    return IsFiltering() ? int(VisibleRows().size()) : RowCount();
+}
+
+int TRowDataSet::VisibleIndex()
+{
+    if (!HasRecord())
+        return -1;
+    if (!IsFiltering())
+        return row_;
+    const std::vector<int>& rows = VisibleRows();
+    return int(std::lower_bound(rows.begin(), rows.end(), row_) - rows.begin());
+}
+
+int TRowDataSet::GetRecordCount()
+{
+    return VisibleCount();
+}
+
+int TRowDataSet::GetRecNo()
+{
+    return VisibleIndex() + 1;
+}
+
+bool TRowDataSet::LoadRecNo(int recNo)
+{
+    return LoadViewRecord(recNo - 1);
+}
+
+bool TRowDataSet::LoadViewRecord(int index)
+{
+    if (index < 0 || index >= VisibleCount())
+        return false;
+    row_ = IsFiltering() ? VisibleRows()[size_t(index)] : index;
+    return true;
+}
+
+void TRowDataSet::FilterChanged()
+{
+    visibleValid_ = false;
+    TDataSet::FilterChanged();
+}
+
+// --- editing ---
+
+void TRowDataSet::InternalPost(TPostMode mode, const std::vector<Variant>& columns)
+{
+    visibleValid_ = false;
+    if (mode == pmEdit) {
+        WriteRow(row_, columns);
+        return;
+    }
+    const int count = RowCount();
+    const int before = mode == pmAppend ? count : std::clamp(row_, 0, count);
+    const int row = InsertRow(before, columns);
+    if (!ids_.empty() || row != count) {
+        MaterializeIds(count);
+        ids_.insert(ids_.begin() + row, nextId_++);
+    }
+    row_ = row;
+}
+
+void TRowDataSet::InternalDelete()
+{
+    visibleValid_ = false;
+    MaterializeIds(RowCount());
+    RemoveRow(row_);
+    ids_.erase(ids_.begin() + row_);
+    --row_; // just before the row that followed
+}
+
+void TRowDataSet::WriteRow(int, const std::vector<Variant>&)
+{
+    Error(dsmsg::DataSetReadOnly);
+}
+
+int TRowDataSet::InsertRow(int, const std::vector<Variant>&)
+{
+    Error(dsmsg::DataSetReadOnly);
+}
+
+void TRowDataSet::RemoveRow(int)
+{
+    Error(dsmsg::DataSetReadOnly);
+}
+
+} // namespace vornal

@@ -1,0 +1,94 @@
+#include "ColumnStore.h"
+#include <gtest/gtest.h>
+
+namespace vornal {
+namespace {
+
+TEST(ColumnStore, KeepsEachKindOfValue)
+{
+    TColumnStore store;
+    store.Reset(7);
+    store.AppendRow();
+    const std::vector<Variant> values = {Variant(qint64(-5)), Variant(2.5), Variant::fromDateTime(45000.25),
+                                         Variant(true), Variant("Zürich"), Variant::wide("Łódź €"), Variant::null()};
+    for (int c = 0; c < 7; ++c)
+        store.Set(0, c, values[size_t(c)]);
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(store.Value(0, c), values[size_t(c)]) << c;
+    EXPECT_EQ(store.Value(0, 5).type(), VarType::WideString);
+    store.AppendRow();
+    for (int c = 0; c < 7; ++c)
+        EXPECT_TRUE(store.Value(1, c).isNull()) << "a new row is null";
+}
+
+TEST(ColumnStore, TextsOutsideLatin1AndEmptyTexts)
+{
+    TColumnStore store;
+    store.Reset(1);
+    const QString texts[] = {"plain", "", "日本語", QString(70000, u'x'), "after a long one"};
+    for (const QString& t : texts) {
+        store.AppendRow();
+        store.SetText(store.RowCount() - 1, 0, t);
+    }
+    for (int r = 0; r < 5; ++r) {
+        EXPECT_EQ(store.Value(r, 0).toString(), texts[r]) << r;
+        EXPECT_FALSE(store.Value(r, 0).isNull());
+    }
+}
+
+TEST(ColumnStore, Utf8ReadsBackAsText)
+{
+    TColumnStore store;
+    store.Reset(1);
+    const QByteArray inputs[] = {"ascii", "gr\xc3\xbc\xc3\x9f", ""};
+    for (const QByteArray& in : inputs) {
+        store.AppendRow();
+        store.SetUtf8(store.RowCount() - 1, 0, in.constData(), in.size());
+    }
+    EXPECT_EQ(store.Value(0, 0), Variant("ascii"));
+    EXPECT_EQ(store.Value(1, 0), Variant(QString::fromUtf8("grüß")));
+    EXPECT_EQ(store.Value(2, 0), Variant(""));
+}
+
+TEST(ColumnStore, ColumnThatMixesKindsKeepsEveryValue)
+{
+    TColumnStore store;
+    store.Reset(1);
+    for (int r = 0; r < 3; ++r)
+        store.AppendRow();
+    store.SetInteger(0, 0, 7);
+    store.SetText(1, 0, u"seven");
+    store.SetFloat(2, 0, 7.5);
+    EXPECT_EQ(store.Value(0, 0), Variant(qint64(7)));
+    EXPECT_EQ(store.Value(1, 0), Variant("seven"));
+    EXPECT_EQ(store.Value(2, 0), Variant(7.5));
+    store.Set(0, 0, Variant::null());
+    EXPECT_TRUE(store.Value(0, 0).isNull());
+}
+
+TEST(ColumnStore, InsertAndRemoveAcrossBlocks)
+{
+    TColumnStore store;
+    store.Reset(2);
+    const int rows = int(TBlockArray<quint64>::kBlock) + 10;
+    for (int r = 0; r < rows; ++r) {
+        store.AppendRow();
+        store.SetInteger(r, 0, r);
+        store.SetText(r, 1, QString::number(r));
+    }
+    store.InsertRow(3, {Variant(qint64(-1)), Variant("new")});
+    store.RemoveRow(rows - 2); // the row that held rows - 3
+    ASSERT_EQ(store.RowCount(), rows);
+    EXPECT_EQ(store.Value(3, 0), Variant(qint64(-1)));
+    EXPECT_EQ(store.Value(4, 1), Variant("3"));
+    EXPECT_EQ(store.Value(rows - 2, 0), Variant(qint64(rows - 2)));
+    EXPECT_EQ(store.Value(rows - 1, 1), Variant(QString::number(rows - 1)));
+    for (int r = rows - 1; r >= 0; --r)
+        store.RemoveRow(r);
+    EXPECT_EQ(store.RowCount(), 0);
+    store.AppendRow();
+    EXPECT_TRUE(store.Value(0, 0).isNull());
+}
+
+} // namespace
+} // namespace vornal

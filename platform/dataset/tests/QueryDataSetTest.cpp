@@ -1,0 +1,137 @@
+#include "QueryDataSet.h"
+#include "TableRowSource.h"
+#include <gtest/gtest.h>
+
+namespace vornal {
+namespace {
+
+std::shared_ptr<testing::TableRowSource> PeopleSource()
+{
+    auto source = std::make_shared<testing::TableRowSource>();
+    source->columns = {{"ID", ftInteger, 0}, {"Name", ftString, 10}};
+    source->rows = {{Variant(1), Variant("Ann")}, {Variant(2), Variant("Bob")}, {Variant(3), Variant("Cy")}};
+    return source;
+}
+
+std::vector<QString> Names(TDataSet& ds)
+{
+    std::vector<QString> names;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        names.push_back(ds.FieldByName("Name").AsString());
+    return names;
+}
+
+TEST(QueryDataSet, FieldDefsUpdateDescribesWithoutFetching)
+{
+    auto source = PeopleSource();
+    TQueryDataSet query(source);
+    query.SetSQL("SELECT * FROM people");
+    query.FieldDefs().Update();
+    ASSERT_EQ(query.FieldDefs().Count(), 2);
+    EXPECT_EQ(query.FieldDefs()[1].Name, "Name");
+    EXPECT_EQ(query.FieldDefs()[1].Size, 10);
+    EXPECT_EQ(source->fetches, 0);
+
+    // An item's way: persistent fields from the definitions, then a calculated one.
+    for (const TFieldDef& def : query.FieldDefs())
+        def.CreateField(query);
+    query.AddField("Upper", ftString, 10, fkCalculated);
+    query.OnCalcFields = [](TDataSet& d) {
+        d.FieldByName("Upper").SetAsString(d.FieldByName("Name").AsString().toUpper());
+    };
+    query.Open();
+    EXPECT_EQ(source->fetches, 1);
+    query.Last();
+    EXPECT_EQ(query.FieldByName("Upper").AsString(), "CY");
+}
+
+TEST(QueryDataSet, EngineThatDescribesOnlyByRunningLeavesDefsEmpty)
+{
+    auto source = PeopleSource();
+    source->canDescribe = false;
+    TQueryDataSet query(source);
+    query.SetSQL("SELECT * FROM people");
+    query.FieldDefs().Update();
+    EXPECT_EQ(query.FieldDefs().Count(), 0);
+    query.Open();
+    EXPECT_EQ(query.FieldCount(), 2) << "default fields from the fetched columns";
+    query.Close();
+    EXPECT_EQ(query.FieldCount(), 0) << "default fields go with the close";
+    EXPECT_EQ(query.FieldDefs().Count(), 2) << "the definitions stay";
+}
+
+TEST(QueryDataSet, ParametersReachTheEngineAndSurviveNewText)
+{
+    auto source = PeopleSource();
+    TQueryDataSet query(source);
+    query.SetSQL("SELECT * FROM people WHERE ID > :MinId AND Name <> :Skip");
+    ASSERT_EQ(query.Params().Count(), 2);
+    query.ParamByName("minid").SetAsInteger(1);
+    query.ParamByName("Skip").SetAsString("Bob");
+    query.Open();
+    EXPECT_EQ(source->lastSql, "SELECT * FROM people WHERE ID > :MinId AND Name <> :Skip");
+    ASSERT_EQ(source->lastParams.size(), size_t(2));
+    EXPECT_EQ(source->lastParams[0].second, Variant(1));
+
+    query.SetSQL("SELECT * FROM people WHERE ID > :MINID AND Year = :Year");
+    EXPECT_FALSE(query.Active()) << "new text closes the query";
+    EXPECT_EQ(query.ParamByName("MinId").AsInteger(), 1);
+    EXPECT_EQ(query.FindParam("Skip"), nullptr);
+    EXPECT_TRUE(query.ParamByName("Year").IsNull());
+}
+
+TEST(QueryDataSet, ReopeningRunsTheQueryAgain)
+{
+    auto source = PeopleSource();
+    TQueryDataSet query(source);
+    query.SetSQL("SELECT * FROM people");
+    query.Open();
+    EXPECT_EQ(Names(query), (std::vector<QString>{"Ann", "Bob", "Cy"}));
+    query.Close();
+    source->rows.pop_back();
+    query.Open();
+    EXPECT_EQ(Names(query), (std::vector<QString>{"Ann", "Bob"}));
+    EXPECT_EQ(source->fetches, 2);
+}
+
+TEST(QueryDataSet, FailedFetchLeavesTheQueryClosed)
+{
+    auto source = PeopleSource();
+    source->failAfterRows = 2;
+    TQueryDataSet query(source);
+    query.SetSQL("SELECT * FROM people");
+    int afterOpen = 0;
+    query.AfterOpen = [&](TDataSet&) { ++afterOpen; };
+    try {
+        query.Open();
+        FAIL() << "a failed fetch opened the query";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), "engine failed while fetching");
+    }
+    EXPECT_FALSE(query.Active());
+    EXPECT_EQ(query.FieldCount(), 0);
+    EXPECT_EQ(afterOpen, 0);
+    source->failAfterRows = -1;
+    query.Open();
+    EXPECT_EQ(Names(query).size(), size_t(3)) << "no rows left over from the failed fetch";
+}
+
+TEST(QueryDataSet, PersistentFieldMissingFromTheResultFailsTheOpen)
+{
+    auto source = PeopleSource();
+    TQueryDataSet query(source);
+    query.SetName("Query1");
+    query.SetSQL("SELECT * FROM people");
+    query.AddField("Salary", ftFloat);
+    try {
+        query.Open();
+        FAIL() << "opened with a field the result lacks";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), "Query1: Field 'Salary' not found");
+    }
+    EXPECT_FALSE(query.Active());
+    EXPECT_EQ(query.FieldCount(), 1) << "persistent fields stay";
+}
+
+} // namespace
+} // namespace vornal
