@@ -1,0 +1,38 @@
+#include "DashboardBar.h"
+
+namespace vornal {
+
+const TClassInfo& TDashboardBarSeries::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TDashboardBarSeries>([](TPropertyBuilder<TDashboardBarSeries>& p) {
+        using S = TDashboardBarSeries;
+        p.String("YValues", &S::YValues, &S::SetYValues);
+        p.String("XValues", &S::XValues, &S::SetXValues);
+        p.String("XLabels", &S::XLabels, &S::SetXLabels);
+        p.String("Title", &S::Title, &S::SetTitle);
+        p.Color("Color", &S::Color, &S::SetColor).Default(clNone);
+    });
+    return info;
+}
+
+const TClassInfo& TDashboardBar::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TDashboardBar>([](TPropertyBuilder<TDashboardBar>& p) {
+        p.Boolean("ColorEach", &TDashboardBar::ColorEach, &TDashboardBar::SetColorEach);
+        p.Enum("Stack", MultiBarInfo, &TDashboardBar::Stack, &TDashboardBar::SetStack);
+    });
+    return info;
+}
+
+TDashboardBar::TDashboardBar(TComponent* owner) : TDashboardChart(owner) {}
+
+void TDashboardBar::AssignSettings(const TDashboardItem* Source)
+{
+    TDashboardChart::AssignSettings(Source);
+    if (auto* source = dynamic_cast<const TDashboardBar*>(Source)) {
+        colorEach_ = source->colorEach_;
+        stack_ = source->stack_;
+    }
+}
+
+} // namespace vornal

@@ -1,0 +1,262 @@
+#include "DashboardBase.h"
+
+#include "DashboardControlProperties.h"
+#include "DashboardItem.h"
+#include "DashboardProject.h"
+
+#include <algorithm>
+
+namespace vornal {
+
+const TClassInfo& TDashboardBase::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TDashboardBase>([](TPropertyBuilder<TDashboardBase>& p) {
+        using D = TDashboardBase;
+        p.Integer("Left", &D::Left, &D::SetLeft);
+        p.Integer("Top", &D::Top, &D::SetTop);
+        p.Integer("Width", &D::Width, &D::SetWidth);
+        p.Integer("Height", &D::Height, &D::SetHeight);
+        PublishIgnoredProperties(p, IgnoredControlProperties());
+        p.String("Description", &D::Description, &D::SetDescription);
+        p.Integer("OriginLeft", &D::OriginLeft, &D::SetOriginLeft);
+        p.Integer("OriginTop", &D::OriginTop, &D::SetOriginTop);
+        p.Integer("PanelWidth", &D::PanelWidth, &D::SetPanelWidth);
+        p.Integer("PanelHeight", &D::PanelHeight, &D::SetPanelHeight);
+    });
+    return info;
+}
+
+const TClassInfo& TDashboardPanelBase::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TDashboardPanelBase>([](TPropertyBuilder<TDashboardPanelBase>& p) {
+        using P = TDashboardPanelBase;
+        p.Integer("Left", &P::Left, &P::SetLeft);
+        p.Integer("Top", &P::Top, &P::SetTop);
+        p.Integer("Width", &P::Width, &P::SetWidth);
+        p.Integer("Height", &P::Height, &P::SetHeight);
+        PublishIgnoredProperties(p, IgnoredControlProperties());
+    });
+    return info;
+}
+
+QStringList TProjectOpenResult::Messages() const
+{
+    QStringList lines = ReadErrors;
+    if (ProjectMissing)
+        lines.append(QStringLiteral("The file holds no dashboard project; an empty one was made."));
+    for (const TDatabaseError& error : DatabaseErrors)
+        lines.append(QStringLiteral("Database %1: %2").arg(error.DatabaseName, error.Message));
+    return lines;
+}
+
+TDashboardBase::TDashboardBase(TComponent* owner) : TComponent(owner) {}
+
+TDashboardBase::~TDashboardBase()
+{
+    // The panels and the project tell this object when they go.
+    DestroyComponents();
+}
+
+void TDashboardBase::SetProject(TDashboardProject* project)
+{
+    if (project == project_)
+        return;
+    if (project_)
+        RemoveFreeNotification(project_);
+    project_ = project;
+    if (project_)
+        FreeNotification(project_);
+}
+
+TDashboardProject* TDashboardBase::NewProject()
+{
+    DropProject();
+    auto* project = new TDashboardProject(this);
+    project->SetName(QString::fromLatin1(TDashboardProject::DefaultName));
+    SetProject(project);
+    return project;
+}
+
+void TDashboardBase::DropProject()
+{
+    TDashboardProject* project = project_;
+    SetProject(nullptr);
+    delete project;
+}
+
+QString TDashboardBase::NewPanelName() const
+{
+    for (int i = 1;; ++i) {
+        const QString name = QStringLiteral("Dashboard%1").arg(i);
+        if (!FindComponent(name))
+            return name;
+    }
+}
+
+bool TDashboardBase::AdoptProject()
+{
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* project = dynamic_cast<TDashboardProject*>(Components(i))) {
+            if (project != project_)
+                DropProject();
+            SetProject(project);
+            return true;
+        }
+    NewProject();
+    return false;
+}
+
+void TDashboardBase::ConnectDatabases(std::vector<TDatabaseError>& errors)
+{
+    if (!project_)
+        return;
+    TDashboardDatabases* databases = project_->Databases();
+    for (int i = 0; i < databases->Count(); ++i) {
+        TDashboardDatabase* database = databases->Items(i);
+        try {
+            database->Connect();
+        } catch (const Exception& e) {
+            errors.push_back({database->DatabaseName(), e.message()});
+        }
+    }
+}
+
+void TDashboardBase::AssignProjectToItems()
+{
+    for (TDashboardPanelBase* panel : panels_)
+        if (panel->Item())
+            panel->Item()->SetProject(project_);
+}
+
+void TDashboardBase::OpenItems()
+{
+    for (TDashboardPanelBase* panel : panels_)
+        panel->OpenItem();
+}
+
+void TDashboardBase::ReloadItems()
+{
+    const std::vector<TDashboardPanelBase*> panels = panels_;
+    for (TDashboardPanelBase* panel : panels)
+        if (panel->Item())
+            panel->Item()->Reload();
+}
+
+TProjectOpenResult TDashboardBase::OpenProject()
+{
+    TProjectOpenResult result;
+    result.ProjectMissing = !AdoptProject();
+    ConnectDatabases(result.DatabaseErrors);
+    AssignProjectToItems();
+    OpenItems();
+    return result;
+}
+
+void TDashboardBase::SetVariable(const QString& Name, const QString& Value)
+{
+    if (project_) {
+        TDashboardVariables* variables = project_->Variables();
+        for (int i = 0; i < variables->Count(); ++i)
+            if (variables->Items(i)->VarName() == Name)
+                variables->Items(i)->SetValueText(Value);
+    }
+    // A refresh may change the panels' list (a frame freeing itself): walk a copy.
+    const std::vector<TDashboardPanelBase*> panels = panels_;
+    for (TDashboardPanelBase* panel : panels)
+        if (std::find(panels_.begin(), panels_.end(), panel) != panels_.end() && panel->Item() &&
+            panel->Item()->VariableChanged(Name, Value))
+            ItemRefreshed(panel);
+}
+
+void TDashboardBase::GetChildren(const TGetChildProc& proc, const TComponent*) const
+{
+    TDashboardProject* project = project_;
+    for (int i = 0; !project && i < ComponentCount(); ++i)
+        project = dynamic_cast<TDashboardProject*>(Components(i));
+    if (project)
+        proc(project);
+    for (TDashboardPanelBase* panel : panels_)
+        proc(panel);
+}
+
+void TDashboardBase::InsertPanel(TDashboardPanelBase* panel)
+{
+    if (panel->dashboard_ == this)
+        return;
+    if (panel->dashboard_)
+        std::erase(panel->dashboard_->panels_, panel);
+    panels_.push_back(panel);
+    panel->dashboard_ = this;
+    FreeNotification(panel);
+}
+
+void TDashboardBase::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == TOperation::opRemove) {
+        if (component == project_)
+            project_ = nullptr;
+        if (auto it = std::find(panels_.begin(), panels_.end(), component); it != panels_.end()) {
+            if (!(component->ComponentState() & csDestroying))
+                (*it)->dashboard_ = nullptr;
+            panels_.erase(it);
+        }
+    }
+    TComponent::Notification(component, operation);
+}
+
+TDashboardPanelBase::TDashboardPanelBase(TComponent* owner) : TComponent(owner)
+{
+    if (auto* dashboard = dynamic_cast<TDashboardBase*>(owner))
+        dashboard->InsertPanel(this);
+}
+
+TDashboardPanelBase::~TDashboardPanelBase() = default;
+
+void TDashboardPanelBase::SetItem(TDashboardItem* Item)
+{
+    if (Item == item_)
+        return;
+    if (item_)
+        RemoveFreeNotification(item_);
+    item_ = Item;
+    if (item_)
+        FreeNotification(item_);
+}
+
+void TDashboardPanelBase::OpenItem()
+{
+    openError_.clear();
+    if (!item_)
+        return;
+    try {
+        item_->SetActive(true);
+    } catch (const Exception& e) {
+        openError_ = e.message();
+    }
+}
+
+void TDashboardPanelBase::GetChildren(const TGetChildProc& proc, const TComponent*) const
+{
+    if (item_)
+        proc(item_);
+}
+
+TComponent* TDashboardPanelBase::GetParentComponent() const
+{
+    return dashboard_;
+}
+
+void TDashboardPanelBase::SetParentComponent(TComponent* parent)
+{
+    if (auto* dashboard = dynamic_cast<TDashboardBase*>(parent))
+        dashboard->InsertPanel(this);
+}
+
+void TDashboardPanelBase::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == TOperation::opRemove && component == item_)
+        item_ = nullptr;
+    TComponent::Notification(component, operation);
+}
+
+} // namespace vornal

@@ -1,0 +1,201 @@
+#include "DashboardDataset.h"
+
+#include "DashboardJson.h"
+#include "DashboardLog.h"
+#include "DashboardProject.h"
+#include "FieldKinds.h"
+#include "Format.h"
+#include "QueryDataSet.h"
+#include "VornalDatabaseConnection.h"
+#include "dsExprFunctions.h"
+
+#include <QSet>
+
+namespace vornal {
+
+const TClassInfo& TDashboardDataset::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TDashboardDataset>([](TPropertyBuilder<TDashboardDataset>& p) {
+        p.String("Database", &TDashboardDataset::Database, &TDashboardDataset::SetDatabase);
+        p.Object("SQL", &TDashboardDataset::SQL);
+        p.Object("CalculatedFields", &TDashboardDataset::CalculatedFields);
+    });
+    return info;
+}
+
+TDashboardDataset::TDashboardDataset(TComponent* owner)
+    : TDashboardItem(owner),
+      sql_(std::make_unique<TStringList>()),
+      calculatedFields_(std::make_unique<TCalculatedFields>(this)),
+      environment_(std::make_unique<TDashboardExprEnvironment>())
+{
+    RegisterStandardFunctions(*environment_);
+}
+
+TDashboardDataset::~TDashboardDataset()
+{
+    FreeDataSet();
+}
+
+void TDashboardDataset::FreeDataSet()
+{
+    environment_->DataSet = nullptr;
+    calculatedFields_->Unbind();
+    dataSet_.reset();
+}
+
+void TDashboardDataset::ReleaseProjectData()
+{
+    FreeDataSet();
+}
+
+void TDashboardDataset::Close()
+{
+    if (dataSet_)
+        dataSet_->Close();
+}
+
+void TDashboardDataset::AssignSettings(const TDashboardItem* Source)
+{
+    if (auto* source = dynamic_cast<const TDashboardDataset*>(Source))
+        sql_->Assign(source->SQL());
+}
+
+bool TDashboardDataset::VariableChanged(const QString& VarName, const QString&)
+{
+    if (!sql_->Text().contains(VarName, Qt::CaseSensitive))
+        return false;
+    Reload();
+    return true;
+}
+
+QString TDashboardDataset::SubstitutedSQL() const
+{
+    QString text = sql_->Text();
+    if (!Project())
+        return text;
+    TDashboardVariables* variables = Project()->Variables();
+    for (int i = 0; i < variables->Count(); ++i) {
+        TDashboardVariable* variable = variables->Items(i);
+        const QString placeholder = u'%' + variable->VarName() + u'%';
+        if (text.contains(placeholder, Qt::CaseSensitive))
+            text.replace(placeholder, variable->GetSQLText(), Qt::CaseSensitive);
+    }
+    return text;
+}
+
+void TDashboardDataset::OpenDataSet()
+{
+    FreeDataSet();
+    TDashboardProject* project = Project();
+    if (!project)
+        throw Exception(QStringLiteral("%1 has no project.").arg(Caption()));
+    const QString sql = SubstitutedSQL();
+
+    TConnection* connection = project->Databases()->DatabaseByName(database_)->RequireConnection();
+    TVornalParams found;
+    connection->GetSQLParams(sql, found);
+    TVornalParams params;
+    QSet<QString> names;
+    for (const TVornalParam& param : found) {
+        if (names.contains(param.Name))
+            continue;
+        names.insert(param.Name);
+        params.append({param.Name, project->Variables()->VariableByName(param.Name)->GetResultValue()});
+    }
+
+    connection = project->Databases()->DatabaseByName(database_)->RequireConnection();
+    if (!connection->IsConnected())
+        return;
+    AddLogLine(Caption() + QStringLiteral(" - Open query\r\n") + sql);
+
+    std::unique_ptr<TQueryDataSet> query = connection->OpenQuery(sql, params);
+    try {
+        if (calculatedFields_->Count() > 0) {
+            query->FieldDefs().Update();
+            if (query->FieldDefs().Count() > 0) {
+                for (const TFieldDef& def : query->FieldDefs())
+                    def.CreateField(*query);
+            } else {
+                // The driver learns the columns only by running the query.
+                std::unique_ptr<TQueryDataSet> probe = connection->OpenQuery(sql, params);
+                probe->Open();
+                for (const auto& source : probe->Fields()) {
+                    std::unique_ptr<TField> field = CreateField(source->DataType());
+                    field->SetFieldName(source->FieldName());
+                    field->SetSize(source->Size());
+                    field->SetDisplayLabel(source->DisplayLabel());
+                    field->SetAlignment(source->Alignment());
+                    field->SetVisible(true);
+                    query->AddField(std::move(field));
+                }
+            }
+            for (int i = 0; i < calculatedFields_->Count(); ++i) {
+                const TCalculatedField* calculated = calculatedFields_->Items(i);
+                std::unique_ptr<TField> field = CreateField(calculated->DataType());
+                field->SetFieldKind(fkCalculated);
+                field->SetFieldName(calculated->FieldName());
+                if (calculated->DataType() == ftString)
+                    field->SetSize(calculated->Size());
+                field->SetDisplayLabel(calculated->DisplayLabel());
+                field->SetAlignment(calculated->Alignment());
+                field->SetVisible(true);
+                query->AddField(std::move(field));
+            }
+            for (int i = 0; i < calculatedFields_->Count(); ++i) {
+                TCalculatedField* calculated = calculatedFields_->Items(i);
+                calculated->Compile(environment_.get());
+                calculated->SetField(query->FindField(calculated->FieldName()));
+            }
+            query->OnCalcFields = [this](TDataSet&) { DoCalcFields(); };
+        }
+        environment_->DataSet = query.get();
+        query->Open();
+    } catch (...) {
+        environment_->DataSet = nullptr;
+        calculatedFields_->Unbind();
+        throw;
+    }
+    dataSet_ = std::move(query);
+}
+
+void TDashboardDataset::DoCalcFields()
+{
+    for (int i = 0; i < calculatedFields_->Count(); ++i) {
+        TCalculatedField* calculated = calculatedFields_->Items(i);
+        if (calculated->Failed() || !calculated->Field())
+            continue;
+        // The data set has emptied the calculated values of the row: a field
+        // whose expression fails stays empty.
+        try {
+            calculated->Field()->SetValue(calculated->Evaluate());
+        } catch (const Exception&) {
+        }
+    }
+}
+
+QString TDashboardDataset::GetRowsJSON()
+{
+    if (!dataSet_ || !dataSet_->Active())
+        return QString();
+    QStringList rows;
+    for (dataSet_->First(); !dataSet_->Eof(); dataSet_->Next()) {
+        QStringList members;
+        for (const auto& field : dataSet_->Fields()) {
+            QString value;
+            if (field->IsNull())
+                value = QStringLiteral("null");
+            else if (IsIntegerFieldType(field->DataType()))
+                value = QString::number(field->AsLargeInt());
+            else if (IsFloatFieldType(field->DataType()))
+                value = JsonNumber(field->AsFloat());
+            else
+                value = JsonString(field->DisplayText());
+            members.append(JsonString(field->FieldName()) + u':' + value);
+        }
+        rows.append(u'{' + members.join(u',') + u'}');
+    }
+    return rows.join(u',');
+}
+
+} // namespace vornal

@@ -1,0 +1,65 @@
+#include "DashboardExprEnvironment.h"
+
+#include "DashboardDatabases.h"
+#include "DashboardProject.h"
+#include "DataSet.h"
+#include "VornalDatabaseConnection.h"
+
+namespace vornal {
+
+Variant TDashboardExprEnvironment::GetFieldValue(const QString& fieldName)
+{
+    const qsizetype dot = fieldName.indexOf(u'.');
+    const QString name = dot < 0 ? fieldName : fieldName.mid(dot + 1);
+    if (!DataSet)
+        return Variant();
+    try {
+        if (TField* field = DataSet->FindField(name))
+            return field->Value();
+    } catch (const Exception&) {
+    }
+    return Variant();
+}
+
+Variant TSQLValue::Execute()
+{
+    auto* environment = dynamic_cast<TDashboardExprEnvironment*>(expr_->Environment());
+    if (!environment || !environment->Project)
+        throw EExprException(QStringLiteral("SQLVALUE needs a dashboard project."));
+    const FormatSettings& settings = expr_->Settings();
+    TDashboardDatabase* database =
+        environment->Project->Databases()->DatabaseByName(args_[0].toString(settings));
+    std::unique_ptr<TQueryDataSet> query =
+        database->RequireConnection()->OpenQuery(args_[1].toString(settings), TVornalParams());
+    query->Open();
+    if (query->IsEmpty() || query->FieldCount() == 0)
+        return Variant::null();
+    return query->Fields()[0]->Value();
+}
+
+QString TSQLValue::FunctionName() const
+{
+    return QStringLiteral("SQLVALUE");
+}
+
+QString TSQLValue::ParamTypes() const
+{
+    return QStringLiteral("SS");
+}
+
+QString TSQLValue::Category() const
+{
+    return QStringLiteral("Dashboard");
+}
+
+QString TSQLValue::ParamNames() const
+{
+    return QStringLiteral("database name; sql");
+}
+
+QString TSQLValue::Description() const
+{
+    return QStringLiteral("Returns the value of the first field in the first row that this sql retunrns.");
+}
+
+} // namespace vornal

@@ -1,0 +1,36 @@
+#pragma once
+// The expression environment of the dashboard model: the project's (with
+// SQLVALUE) and each query item's (reading the fields of its data set's
+// current row).
+#include "dsExpr.h"
+
+namespace vornal {
+
+class TDashboardProject;
+class TDataSet;
+
+class TDashboardExprEnvironment : public TdsExprEnvironment {
+public:
+    // Set only for the project's environment.
+    TDashboardProject* Project = nullptr;
+    TDataSet* DataSet = nullptr;
+
+    // The field of DataSet named by fieldName after its first "." (an alias
+    // prefix such as "t."); empty when there is no data set or no such field.
+    Variant GetFieldValue(const QString& fieldName) override;
+};
+
+// SQLVALUE(database name, sql): the first field of the first row, null when
+// the query gives no row.
+class TSQLValue : public TRPNFunction {
+public:
+    explicit TSQLValue(TdsRPNExpr* expr) : TRPNFunction(expr) {}
+    Variant Execute() override;
+    QString FunctionName() const override;
+    QString ParamTypes() const override;
+    QString Category() const override;
+    QString ParamNames() const override;
+    QString Description() const override;
+};
+
+} // namespace vornal

@@ -1,0 +1,49 @@
+#pragma once
+// How the model reaches the dashboard containers and the filter editors. The
+// desktop and web classes implement these; the model only calls them.
+#include <QString>
+
+namespace vornal {
+
+class TDashboardItem;
+
+// A dashboard root: applies a filter editor's value to the project.
+class IDashboardHost {
+public:
+    // Every project variable whose VarName equals Name exactly takes Value
+    // (SetValueText); then every panel's item is told VariableChanged.
+    virtual void SetVariable(const QString& Name, const QString& Value) = 0;
+
+protected:
+    ~IDashboardHost() = default;
+};
+
+// A dashboard panel: the reader hands it the item read inside it.
+class IDashboardPanelHost {
+public:
+    virtual void SetItem(TDashboardItem* Item) = 0;
+
+protected:
+    ~IDashboardPanelHost() = default;
+};
+
+// A filter editor bound to one variable. An editor that dies while a variable
+// still refers to it (TDashboardVariable::SetFilterControl) clears that reference.
+class IFilterControl {
+public:
+    // The editor's current text.
+    virtual QString GetValue() = 0;
+    virtual QString GetVariableName() = 0;
+    // The bound variable's input value as text (which reads the editor back).
+    virtual QString GetVariableValue() = 0;
+    // The value kept by the last CommitValue.
+    virtual QString GetCommittedValue() = 0;
+    // Shows Value in the editor.
+    virtual void SetValue(const QString& Value) = 0;
+    virtual void CommitValue() = 0;
+
+protected:
+    ~IFilterControl() = default;
+};
+
+} // namespace vornal

@@ -1,0 +1,43 @@
+#include "DashboardServerSettings.h"
+
+#include "IniFile.h"
+#include "dsFileUtils.h"
+
+namespace vornal {
+
+namespace {
+
+const QString kSection = QStringLiteral("Settings");
+const QString kMacro = QStringLiteral("%DashboardsFolder%");
+
+} // namespace
+
+QString GetServerSettingsFileName()
+{
+    return GetCommonAppDataFolder(QStringLiteral("VornalDashboard")) + QStringLiteral("VornalDashboard.ini");
+}
+
+QString GetServerFolder()
+{
+    QString folder = IniFile(GetServerSettingsFileName()).readString(kSection, QStringLiteral("ServerFolder"));
+    if (folder.isEmpty())
+        folder = GetDocumentsFolder(QStringLiteral("VornalDashboard")) + QStringLiteral("Samples/");
+    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+        folder += u'/';
+    return folder;
+}
+
+int GetServerPort()
+{
+    return int(IniFile(GetServerSettingsFileName()).readInteger(kSection, QStringLiteral("ServerPort"), 8080));
+}
+
+QString ExpandDashboardsFolder(const QString& Text)
+{
+    if (!Text.contains(kMacro, Qt::CaseSensitive))
+        return Text;
+    QString result = Text;
+    return result.replace(kMacro, GetServerFolder(), Qt::CaseSensitive);
+}
+
+} // namespace vornal

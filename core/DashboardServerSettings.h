@@ -1,0 +1,23 @@
+#pragma once
+// The web servers' settings in the shared settings file VornalDashboard.ini
+// (folder "VornalDashboard" under the common application-data folder), section
+// "Settings". Read anew on every call; the desktop's server settings dialog
+// writes them.
+#include <QString>
+
+namespace vornal {
+
+QString GetServerSettingsFileName();
+
+// "ServerFolder", ending in a separator; a missing or empty value gives
+// "Samples/" under the "VornalDashboard" documents folder.
+QString GetServerFolder();
+
+// "ServerPort", 8080 when missing.
+int GetServerPort();
+
+// Text with every "%DashboardsFolder%" (exact case) replaced by GetServerFolder;
+// the settings file is read only when the macro occurs.
+QString ExpandDashboardsFolder(const QString& Text);
+
+} // namespace vornal

@@ -1,0 +1,33 @@
+#pragma once
+// The text kind: a text with placeholders for fields and variables.
+#include "DashboardDataset.h"
+
+namespace vornal {
+
+class TDashboardText : public TDashboardDataset {
+    VORNAL_CLASS(TDashboardText, TDashboardDataset)
+
+    explicit TDashboardText(TComponent* owner = nullptr);
+
+    const QString& Text() const { return text_; }
+    void SetText(const QString& v) { text_ = v; }
+
+    static QString KindName() { return QStringLiteral("Text"); }
+    static QString KindDescription() { return QStringLiteral("Write some text with values from database."); }
+    static int KindImageIndex() { return 9; }
+
+    // Text with "%field%" replaced by the current row's field texts, then
+    // "%variable%" by the variables' result values (every variable is
+    // evaluated, so one that fails makes the whole text fail).
+    QString GetDisplayText();
+
+    // One Reload and true when the SQL text or Text holds VarName.
+    bool VariableChanged(const QString& VarName, const QString& Value) override;
+    void AssignSettings(const TDashboardItem* Source) override;
+    QString GetJSON() override;
+
+private:
+    QString text_;
+};
+
+} // namespace vornal

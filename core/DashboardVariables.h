@@ -1,0 +1,140 @@
+#pragma once
+// The typed variables of a project: their input value (filter editor, current
+// value or default), their result expression and their text forms.
+#include "ClassDescription.h"
+#include "FormatSettings.h"
+#include "Strings.h"
+#include "Variant.h"
+
+#include <QSet>
+#include <memory>
+
+namespace vornal {
+
+class IFilterControl;
+class TDashboardExprEnvironment;
+class TdsRPNExpr;
+
+enum TVariableType { vtString, vtInteger, vtFloat, vtDate, vtTime };
+inline constexpr const char* VariableTypeNames[] = {"vtString", "vtInteger", "vtFloat", "vtDate", "vtTime"};
+inline constexpr TEnumInfo VariableTypeInfo{"TVariableType", VariableTypeNames};
+
+class TDashboardVariables;
+
+class TDashboardVariable : public TCollectionItem {
+    VORNAL_CLASS(TDashboardVariable, TCollectionItem)
+
+    explicit TDashboardVariable(TCollection* collection = nullptr);
+    ~TDashboardVariable() override;
+
+    // --- published ---
+    const QString& VarName() const { return varName_; }
+    void SetVarName(const QString& name);
+    TVariableType VarType() const { return varType_; }
+    void SetVarType(TVariableType type) { varType_ = type; }
+    const QString& LabelCaption() const { return labelCaption_; }
+    void SetLabelCaption(const QString& caption) { labelCaption_ = caption; }
+    bool Prompt() const { return prompt_; }
+    void SetPrompt(bool prompt) { prompt_ = prompt; }
+    const QString& DefaultExpr() const { return defaultExpr_; }
+    void SetDefaultExpr(const QString& expr) { defaultExpr_ = expr; }
+    const QString& Expression() const { return expression_; }
+    void SetExpression(const QString& expression);
+    TStrings* AllowedValues() const { return allowedValues_.get(); }
+    void SetAllowedValues(const TStrings* values) { allowedValues_->Assign(values); }
+
+    // --- not stored ---
+    // Initial value used when set and DefaultExpr is empty.
+    const Variant& DefaultValue() const { return defaultValue_; }
+    void SetDefaultValue(const Variant& value) { defaultValue_ = value; }
+    // Null until SetValueText.
+    const Variant& CurrentValue() const { return currentValue_; }
+    // The editor that shows this variable, or none; set by the filter frames.
+    IFilterControl* FilterControl() const { return filterControl_; }
+    void SetFilterControl(IFilterControl* control) { filterControl_ = control; }
+
+    // DefaultValue, else DefaultExpr evaluated, else "", 0, today or now;
+    // converted to VarType.
+    Variant GetDefaultValue();
+    Variant EvaluateDefaultExpr();
+    // The input value: the editor's text parsed (a failure is logged and gives
+    // an empty value), else CurrentValue, else the default.
+    Variant GetValue();
+    // Expression evaluated over the input values of the variables it uses,
+    // converted to VarType.
+    Variant GetResultValue();
+    // The input value as an editor shows it: dates "dd.mm.yyyy", times "hh:nn",
+    // numbers in the locale's form. SetValueText reads the same forms.
+    QString GetValueText();
+    // Sets CurrentValue from Text (logged; nothing when it already has that
+    // value) and shows it in the editor. A text that does not parse raises.
+    void SetValueText(const QString& Text);
+
+    // The result value as text for people (descriptions, text items).
+    QString GetResultText();
+    // The result value as it is put into an SQL text between percent signs:
+    // strings with every single quote doubled, numbers with "." and no
+    // thousands separators, dates "yyyy-mm-dd" (with " hh:nn:ss" when they
+    // carry a time), times "hh:nn:ss".
+    QString GetSQLText();
+
+    // Copies VarName, LabelCaption, Prompt, DefaultExpr, VarType, Expression
+    // and AllowedValues.
+    void Assign(const TPersistent* source) override;
+    QString DisplayName() const override { return varName_; }
+
+    TDashboardVariables* Variables() const;
+
+private:
+    const FormatSettings& Settings() const;
+    Variant Convert(const Variant& value) const;
+    Variant Parse(const QString& text) const;
+    QString ValueText(const Variant& value) const;
+    bool HasValue(const QString& text) const;
+
+    QString varName_;
+    TVariableType varType_ = vtString;
+    QString labelCaption_;
+    bool prompt_ = false;
+    QString defaultExpr_;
+    QString expression_;
+    std::unique_ptr<TStringList> allowedValues_;
+    Variant defaultValue_;
+    Variant currentValue_ = Variant::null();
+    IFilterControl* filterControl_ = nullptr;
+    std::unique_ptr<TdsRPNExpr> resultExpr_;
+    QSet<QString> resultUses_; // upper-case names of the variables it reads
+    int resultGeneration_ = -1;
+};
+
+class TDashboardVariables : public TCollection {
+    VORNAL_CLASS(TDashboardVariables, TCollection)
+
+    explicit TDashboardVariables(TPersistent* owner = nullptr, TDashboardExprEnvironment* environment = nullptr);
+
+    // The project's environment, in which defaults and results are evaluated.
+    TDashboardExprEnvironment* Environment() const { return environment_; }
+    void SetEnvironment(TDashboardExprEnvironment* environment) { environment_ = environment; }
+    // The locale of the project (the process default without one).
+    const FormatSettings& Settings() const;
+
+    TDashboardVariable* Add() { return static_cast<TDashboardVariable*>(TCollection::Add()); }
+    TDashboardVariable* Items(int index) const { return static_cast<TDashboardVariable*>(TCollection::Items(index)); }
+    // Ignoring case; raises "Variable name doesn't exists." when none.
+    TDashboardVariable* VariableByName(const QString& name) const;
+    TDashboardVariable* FindVariable(const QString& name) const;
+
+    // Changes whenever a variable is added, removed or renamed: kept result
+    // expressions compiled before are rebuilt.
+    int Generation() const { return generation_; }
+    void NamesChanged() { ++generation_; }
+
+protected:
+    void Notify(TCollectionItem* item, TCollectionNotification action) override;
+
+private:
+    TDashboardExprEnvironment* environment_;
+    int generation_ = 0;
+};
+
+} // namespace vornal

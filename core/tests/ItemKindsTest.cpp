@@ -1,0 +1,238 @@
+#include "ClassRegistry.h"
+#include "ComponentTextWriter.h"
+#include "DashboardBar.h"
+#include "DashboardCompare4.h"
+#include "DashboardCube.h"
+#include "DashboardFilter.h"
+#include "DashboardGauge.h"
+#include "DashboardHBar.h"
+#include "DashboardLine.h"
+#include "DashboardPie.h"
+#include "DashboardText.h"
+#include "DashboardUrl.h"
+#include "ModelTestSupport.h"
+
+using namespace vornal;
+
+namespace {
+
+class ItemKindsTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        AddSales(project)->Connect();
+    }
+    // The item's own property lines, without indentation.
+    static QStringList Lines(const TComponent& item)
+    {
+        QStringList lines;
+        for (const QString& line : WriteComponentText(item))
+            lines << line.trimmed();
+        return lines;
+    }
+};
+
+TEST_F(ItemKindsTest, KindsAreRegisteredInTheirFixedOrder)
+{
+    struct Kind {
+        const char* className;
+        const char* name;
+        int image;
+    } expected[] = {
+        {"TDashboardGrid", "Grid", 0},      {"TDashboardGauge", "Gauge", 2},
+        {"TDashboardPie", "Pie", 1},        {"TDashboardBar", "Bar", 4},
+        {"TDashboardHBar", "Horizontal bar", 10}, {"TDashboardLine", "Line", 3},
+        {"TDashboardCube", "Cube", 6},      {"TDashboardCompare4", "Compare4", 7},
+        {"TDashboardText", "Text", 9},      {"TDashboardFilter", "Filter", 8},
+    };
+    const auto& registered = RegisteredItems();
+    ASSERT_EQ(registered.size(), std::size(expected));
+    for (size_t i = 0; i < registered.size(); ++i) {
+        EXPECT_EQ(registered[i].ItemClass->name, expected[i].className);
+        EXPECT_EQ(registered[i].KindName, expected[i].name);
+        EXPECT_EQ(registered[i].KindImageIndex, expected[i].image);
+        EXPECT_EQ(GetClass(registered[i].ItemClass->name), registered[i].ItemClass);
+    }
+    EXPECT_EQ(GetClass(u"TDashboardUrl"), nullptr);
+    for (const char* series : {"TDashboardBarSeries", "TDashboardHBarSeries", "TDashboardLineSeries"})
+        EXPECT_NE(GetClass(QString::fromLatin1(series)), nullptr) << series;
+    EXPECT_EQ(FindRegisteredItem(TDashboardUrl::StaticClassInfo()), nullptr);
+    EXPECT_EQ(FindRegisteredItem(TDashboardBar::StaticClassInfo())->KindName, "Bar");
+}
+
+TEST_F(ItemKindsTest, NewItemsWriteTheirDefaultsByTheStreamingRules)
+{
+    TDashboardGauge gauge;
+    EXPECT_EQ(gauge.Min(), 0);
+    EXPECT_EQ(gauge.Max(), 100);
+    QStringList lines = Lines(gauge);
+    EXPECT_TRUE(lines.contains("Color1 = clRed"));
+    EXPECT_TRUE(lines.contains("Color2 = clGreen"));
+    EXPECT_TRUE(lines.contains("Color3 = clYellow"));
+    EXPECT_TRUE(lines.contains("CalculatedFields = <>"));
+    EXPECT_FALSE(lines.filter("Min").size() + lines.filter("Max").size());
+    EXPECT_FALSE(lines.filter("SQL").size());
+
+    TDashboardBar bar;
+    TDashboardHBar hbar;
+    EXPECT_TRUE(Lines(bar).contains("Stack = mbSide"));
+    EXPECT_TRUE(Lines(hbar).contains("Stack = mbSide"));
+    EXPECT_TRUE(Lines(bar).contains("LabelsAngle = 0"));
+
+    TDashboardPie pie;
+    EXPECT_FALSE(Lines(pie).filter("HidePercent").size());
+    pie.SetHidePercent(5);
+    EXPECT_TRUE(Lines(pie).contains("HidePercent = 5.000000000000000000"));
+
+    TDashboardGrid grid;
+    TGridColumn* column = grid.Columns()->Add();
+    column->SetFieldName("region");
+    lines = Lines(grid);
+    EXPECT_TRUE(lines.contains("Caption = 'region'"));
+    EXPECT_FALSE(lines.filter("Visible").size());
+    EXPECT_TRUE(lines.contains("Color = clNone"));
+    EXPECT_EQ(grid.Columns()->FindColumn("REGION"), column);
+
+    TDashboardCompare4 compare;
+    EXPECT_TRUE(Lines(compare).contains("Color2 = clBlack"));
+}
+
+TEST_F(ItemKindsTest, TextsPreferFieldsToVariablesAndFailWithAnyVariable)
+{
+    AddVariable("region", vtString, "'variable'");
+    AddVariable("Who", vtString, "'me'");
+    auto* text = AddItem<TDashboardText>("SELECT region, amount FROM sales WHERE id = 2");
+    text->SetText("%region% sold %amount% for %Who% (%REGION%)");
+    text->Open();
+    EXPECT_EQ(text->GetDisplayText(), "South sold 20.25 for me (%REGION%)");
+    EXPECT_EQ(text->GetJSON(), "{\"type\":\"Text\",\"value\":\"South sold 20.25 for me (%REGION%)\"}");
+
+    AddVariable("Broken", vtInteger, "1 +");
+    EXPECT_NE(ErrorOf([&] { text->GetDisplayText(); }), "(no error)");
+}
+
+TEST_F(ItemKindsTest, ATextReloadsOnceWhenItsSqlOrTextHoldsTheName)
+{
+    auto* text = AddItem<TDashboardText>("SELECT region FROM sales WHERE region <> 'Area'");
+    text->SetText("Area %Area%");
+    int changes = 0;
+    text->OnChange = [&](TDashboardItem*) { ++changes; };
+    EXPECT_TRUE(text->VariableChanged("Area", "x"));
+    EXPECT_EQ(changes, 1);
+    text->SetText("%Zone%");
+    EXPECT_TRUE(text->VariableChanged("Zone", "x"));
+    EXPECT_FALSE(text->VariableChanged("zone", "x"));
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(ItemKindsTest, JsonDescriptionsFollowTheirFormats)
+{
+    const char* sql = "SELECT region, amount FROM sales WHERE id < 3 ORDER BY id";
+    const QString rows = "{\"region\":\"North\",\"amount\":10.5},{\"region\":\"South\",\"amount\":20.25}";
+
+    auto* grid = AddItem<TDashboardGrid>(sql);
+    grid->SetDpi(96);
+    grid->Columns()->Add()->SetFieldName("region");
+    grid->Columns()->Items(0)->SetWidth(80);
+    grid->Columns()->Items(0)->SetAlignment(taCenter);
+    grid->Open();
+    EXPECT_EQ(grid->GetJSON(), "{\"type\": \"Grid\",\"dpi\":96,\"columns\":[{\"column\":\"region\",\"width\":80,"
+                               "\"alignment\":2}],\"data\":[" + rows + "]}");
+
+    auto* pie = AddItem<TDashboardPie>(sql);
+    pie->SetValues("amount");
+    pie->SetLabels("region");
+    pie->Open();
+    EXPECT_EQ(pie->GetJSON(), "{\"type\": \"Pie\",\"values\": \"amount\",\"labels\": \"region\",\"data\":[" + rows + "]}");
+
+    auto* bar = AddItem<TDashboardHBar>(sql);
+    TDashboardChartSeries* series = bar->CreateSeries(&owner);
+    bar->AddSeries(series);
+    series->SetYValues("amount");
+    series->SetXValues("region");
+    series->SetTitle("Say \"so\"");
+    bar->Open();
+    EXPECT_EQ(bar->GetJSON(), "{\"type\": \"Horizontal bar\",\"series\":[{\"y\":\"amount\",\"x\":\"region\","
+                              "\"title\":\"Say \\\"so\\\"\"}],\"data\":[" + rows + "]}");
+
+    auto* gauge = AddItem<TDashboardGauge>("SELECT amount AS a, id AS b, year AS c FROM sales WHERE id = 2");
+    gauge->SetField("a");
+    gauge->SetField2("b");
+    gauge->SetField3("c");
+    gauge->Open();
+    EXPECT_EQ(gauge->GetJSON(), "{\"type\":\"Gauge\",\"min\":0,\"max\":100,\"value\":20.25}");
+    EXPECT_EQ(gauge->GetFieldValue(2), 2.0);
+    EXPECT_EQ(gauge->GetFieldValue(3), 2024.0);
+    gauge->SetField("nope");
+    EXPECT_NE(ErrorOf([&] { gauge->GetFieldValue(1); }), "(no error)");
+
+    TDashboardCompare4 compare;
+    TDashboardCube cube;
+    TDashboardFilter filter;
+    TDashboardUrl url;
+    for (TDashboardItem* item : std::initializer_list<TDashboardItem*>{&compare, &cube, &filter, &url})
+        EXPECT_EQ(ErrorOf([&] { item->GetJSON(); }), "Abstract Error") << item->ClassName().toStdString();
+    EXPECT_EQ(ErrorOf([&] { url.Open(); }), "Abstract Error");
+    EXPECT_NO_THROW(cube.Open());
+    EXPECT_NO_THROW(filter.Reload());
+}
+
+TEST_F(ItemKindsTest, OnlyTheFilterAffectsFiltersAndOnlyQueryKindsRefresh)
+{
+    TDashboardFilter filter;
+    TDashboardCube cube;
+    auto* grid = AddItem("SELECT 1 AS Zone");
+    EXPECT_TRUE(filter.AffectsFilters());
+    EXPECT_FALSE(cube.AffectsFilters());
+    EXPECT_FALSE(grid->AffectsFilters());
+    EXPECT_FALSE(filter.VariableChanged("Zone", "1"));
+    EXPECT_FALSE(cube.VariableChanged("Zone", "1"));
+    EXPECT_TRUE(grid->VariableChanged("Zone", "1"));
+}
+
+TEST_F(ItemKindsTest, SeriesBelongToOneChartAndLeaveItWhenFreed)
+{
+    auto* line = AddItem<TDashboardLine>("SELECT 1");
+    TDashboardChartSeries* first = line->CreateSeries(&owner);
+    TDashboardChartSeries* second = line->CreateSeries(&owner);
+    EXPECT_TRUE(line->Series().empty()); // created, not added
+    EXPECT_EQ(first->ClassName(), "TDashboardLineSeries");
+    line->AddSeries(first);
+    line->AddSeries(second);
+    line->AddSeries(first);
+    ASSERT_EQ(line->Series().size(), 2u);
+    first->SetTitle("First");
+    first->SetColor(clRed);
+
+    auto* copy = AddItem<TDashboardLine>("SELECT 2");
+    copy->AssignSettings(line);
+    ASSERT_EQ(copy->Series().size(), 2u);
+    EXPECT_NE(copy->Series()[0], first);
+    EXPECT_EQ(copy->Series()[0]->Title(), "First");
+    EXPECT_EQ(copy->Series()[0]->Color(), clRed);
+    EXPECT_EQ(copy->SQL()->Text(), "SELECT 1\r\n");
+
+    delete first;
+    ASSERT_EQ(line->Series().size(), 1u);
+    EXPECT_EQ(line->Series()[0], second);
+
+    TDashboardText text;
+    EXPECT_THROW(second->Assign(&text), EConvertError);
+    const int owned = owner.ComponentCount();
+    delete line; // frees its remaining series too
+    EXPECT_EQ(owner.ComponentCount(), owned - 2);
+}
+
+TEST_F(ItemKindsTest, CubeFilesPassThroughTheProjectsMacros)
+{
+    TDashboardCube cube;
+    cube.SetCube("%DashboardsFolder%sales.cub");
+    cube.SetEtlFile("/etl/sales.etl");
+    EXPECT_EQ(cube.CubeFileName(), "%DashboardsFolder%sales.cub"); // no project yet
+    cube.SetProject(&project);
+    EXPECT_EQ(cube.CubeFileName(), folders.Path() + "server/sales.cub");
+    EXPECT_EQ(cube.EtlFileName(), "/etl/sales.etl");
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+#include "DashboardInterfaces.h"
+#include "DashboardServerSettings.h"
+#include "DateTime.h"
+#include "Format.h"
+#include "IniFile.h"
+#include "ModelTestSupport.h"
+
+using namespace vornal;
+
+namespace {
+
+class ProjectModelTest : public ModelTest {};
+
+TEST_F(ProjectModelTest, ServerSettingsComeFromTheSharedFileWithTheirDefaults)
+{
+    const QString documentsDefault = folders.Path() + "documents/VornalDashboard/Samples/";
+    struct Case {
+        QString folder, port, expectedFolder;
+        int expectedPort;
+    } cases[] = {
+        {"/srv/dash", "9090", "/srv/dash/", 9090},
+        {"/srv/dash/", "", "/srv/dash/", 8080},
+        {"", "", documentsDefault, 8080}, // an empty folder counts as missing
+    };
+    for (const Case& c : cases) {
+        QFile::remove(GetServerSettingsFileName());
+        folders.WriteSettings(c.folder, c.port);
+        EXPECT_EQ(GetServerFolder(), c.expectedFolder) << c.folder.toStdString();
+        EXPECT_EQ(GetServerPort(), c.expectedPort) << c.port.toStdString();
+    }
+    QFile::remove(GetServerSettingsFileName());
+    EXPECT_EQ(GetServerFolder(), documentsDefault);
+    EXPECT_EQ(GetServerPort(), 8080);
+}
+
+TEST_F(ProjectModelTest, MacroExpansionReplacesOnlyTheExactCase)
+{
+    const QString server = folders.Path() + "server/";
+    EXPECT_EQ(project.ExpandMacros("%DashboardsFolder%cube.cub"), server + "cube.cub");
+    EXPECT_EQ(project.ExpandMacros("%DashboardsFolder%a;%DashboardsFolder%b"), server + "a;" + server + "b");
+    EXPECT_EQ(project.ExpandMacros("%dashboardsfolder%cube.cub"), "%dashboardsfolder%cube.cub");
+    EXPECT_EQ(project.ExpandMacros("/data/100%/x"), "/data/100%/x");
+
+    // A connection expands its settings through the project when it connects.
+    TDashboardDatabase* database = AddSales(project);
+    database->Connect();
+    EXPECT_TRUE(database->Connection()->IsConnected());
+    EXPECT_EQ(Fake(database)->ExpandedFileName, server + "sales.db");
+}
+
+TEST_F(ProjectModelTest, LookupsIgnoreCaseAndNameWhatIsMissing)
+{
+    AddSales(project, "Sales");
+    AddVariable("Year", vtInteger);
+    EXPECT_EQ(project.Databases()->DatabaseByName("SALES")->DatabaseName(), "Sales");
+    EXPECT_EQ(project.Variables()->VariableByName("year")->VarName(), "Year");
+    EXPECT_EQ(ErrorOf([&] { project.Databases()->DatabaseByName("Stock"); }), "Can't find database \"Stock\".");
+    EXPECT_EQ(ErrorOf([&] { project.Variables()->VariableByName("Month"); }), "Variable Month doesn't exists.");
+}
+
+TEST_F(ProjectModelTest, ConnectionTypeCreatesTheDriverOrLeavesNoneForAnUnknownClass)
+{
+    TDashboardDatabase* database = AddSales(project);
+    TConnection* first = database->Connection();
+    ASSERT_NE(first, nullptr);
+    database->SetConnectionType("TConnectionFake");
+    EXPECT_EQ(database->Connection(), first); // the same name keeps the driver
+
+    EXPECT_THROW(database->SetConnectionType("TConnectionNope"), EClassNotFound);
+    EXPECT_EQ(database->Connection(), nullptr);
+    EXPECT_EQ(database->ConnectionType(), "TConnectionNope");
+    EXPECT_EQ(ErrorOf([&] { database->Connect(); }), "Class TConnectionNope not found");
+}
+
+TEST_F(ProjectModelTest, DefaultsFollowTheTypeUnlessAnExpressionOrValueIsGiven)
+{
+    TDashboardVariable* text = AddVariable("Name", vtString);
+    TDashboardVariable* number = AddVariable("Count", vtInteger);
+    TDashboardVariable* date = AddVariable("Day", vtDate);
+    TDashboardVariable* sum = AddVariable("Sum", vtInteger, "1 + 2");
+    TDashboardVariable* given = AddVariable("Given", vtFloat);
+    given->SetDefaultValue(Variant(2.5));
+
+    EXPECT_EQ(text->GetValue(), Variant(QString()));
+    EXPECT_EQ(number->GetValue(), Variant(0));
+    EXPECT_EQ(date->GetValue(), Variant::fromDateTime(Date()));
+    EXPECT_EQ(date->GetValueText(), FormatDateTime("dd.mm.yyyy", Date()));
+    EXPECT_EQ(sum->GetValue(), Variant(3));
+    EXPECT_EQ(given->GetValue(), Variant(2.5));
+    EXPECT_TRUE(sum->CurrentValue().isNull());
+}
+
+TEST_F(ProjectModelTest, ValueTextsReadWhatTheyWrite)
+{
+    struct Case {
+        TVariableType type;
+        QString text;
+        Variant value;
+        QString shown;
+    } cases[] = {
+        {vtString, "it's", Variant("it's"), "it's"},
+        {vtInteger, "2024", Variant(2024), "2024"},
+        {vtFloat, "2.5", Variant(2.5), "2.5"},
+        {vtDate, "31.01.2024", Variant::fromDateTime(EncodeDate(2024, 1, 31)), "31.01.2024"},
+        {vtTime, "13:45", Variant::fromDateTime(EncodeTime(13, 45, 0, 0)), "13:45"},
+        // a date-time text gives a time variable its time
+        {vtTime, "31.01.2024 08:15", Variant::fromDateTime(EncodeTime(8, 15, 0, 0)), "08:15"},
+    };
+    for (const Case& c : cases) {
+        TDashboardVariable* variable = AddVariable("V", c.type);
+        variable->SetValueText(c.text);
+        EXPECT_EQ(variable->GetValue(), c.value) << c.text.toStdString();
+        EXPECT_EQ(variable->GetValueText(), c.shown) << c.text.toStdString();
+        // Setting the text it shows changes nothing and logs nothing.
+        log.Clear();
+        variable->SetValueText(c.shown);
+        EXPECT_TRUE(log.IsEmpty()) << c.text.toStdString();
+        project.Variables()->Clear();
+    }
+}
+
+TEST_F(ProjectModelTest, SetValueTextLogsEachChangeAndRaisesForTextThatDoesNotParse)
+{
+    TDashboardVariable* year = AddVariable("Year", vtInteger);
+    year->SetValueText("2023");
+    year->SetValueText("2024");
+    EXPECT_EQ(log.ToStringList(),
+              QStringList({"Year change from  to 2023\r\n", "Year change from 2023 to 2024\r\n"}));
+
+    EXPECT_THROW(year->SetValueText("next"), EConvertError);
+    EXPECT_EQ(log.Count(), 3); // logged before the text was parsed
+    EXPECT_EQ(year->CurrentValue(), Variant(2024));
+
+    // A text against a number never breaks the comparison.
+    TDashboardVariable* day = AddVariable("Day", vtDate);
+    day->SetValueText("01.02.2024");
+    EXPECT_THROW(day->SetValueText("x"), EConvertError);
+}
+
+class FakeEditor : public IFilterControl {
+public:
+    QString text;
+    QStringList shown;
+    QString GetValue() override { return text; }
+    QString GetVariableName() override { return {}; }
+    QString GetVariableValue() override { return {}; }
+    QString GetCommittedValue() override { return {}; }
+    void SetValue(const QString& Value) override { shown << Value; }
+    void CommitValue() override {}
+};
+
+TEST_F(ProjectModelTest, AnEditorSuppliesTheInputValueAndShowsNewValues)
+{
+    TDashboardVariable* year = AddVariable("Year", vtInteger, "2000");
+    FakeEditor editor;
+    year->SetFilterControl(&editor);
+
+    editor.text = "2024";
+    EXPECT_EQ(year->GetValue(), Variant(2024));
+
+    editor.text = "soon";
+    EXPECT_TRUE(year->GetValue().isEmpty());
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_TRUE(log[0].startsWith("Error in variable Year\r\n'soon'")) << log[0].toStdString();
+
+    year->SetValueText("2025");
+    EXPECT_EQ(editor.shown, QStringList{"2025"});
+}
+
+TEST_F(ProjectModelTest, ResultExpressionsCombineVariablesAndFollowNewOnes)
+{
+    AddVariable("A", vtInteger, "2");
+    AddVariable("B", vtInteger, "3");
+    TDashboardVariable* total = AddVariable("Total", vtFloat);
+    total->SetExpression("A + B");
+    EXPECT_EQ(total->GetResultValue(), Variant(5.0));
+
+    // A variable added after the expression was compiled is bound too.
+    TDashboardVariable* c = AddVariable("C", vtInteger, "10");
+    EXPECT_EQ(total->GetResultValue(), Variant(5.0));
+    total->SetExpression("A + B + C");
+    EXPECT_EQ(total->GetResultValue(), Variant(15.0));
+    c->SetVarName("D");
+    EXPECT_NE(ErrorOf([&] { total->GetResultValue(); }), "(no error)");
+
+    total->SetExpression("");
+    EXPECT_EQ(ErrorOf([&] { total->GetResultValue(); }), "Expression missing.");
+
+    // A name that a function hides still gives its own value.
+    TDashboardVariable* year = AddVariable("Year", vtInteger, "2024");
+    EXPECT_EQ(year->GetResultValue(), Variant(2024));
+    year->SetExpression("Year + 1");
+    EXPECT_NE(ErrorOf([&] { year->GetResultValue(); }), "(no error)");
+}
+
+TEST_F(ProjectModelTest, SqlTextsAreCanonicalWhateverTheLocale)
+{
+    project.Settings.decimalSeparator = u',';
+    project.Settings.thousandSeparator = u'.';
+    project.Settings.shortDateFormat = "dd/mm/yyyy";
+    struct Case {
+        TVariableType type;
+        QString text, sql;
+    } cases[] = {
+        {vtString, "O'Brien's", "O''Brien''s"},
+        {vtInteger, "-12", "-12"},
+        {vtFloat, "1234,5", "1234.5"},
+        {vtDate, "31.01.2024", "2024-01-31"},
+        {vtTime, "13:45", "13:45:00"},
+    };
+    for (const Case& c : cases) {
+        TDashboardVariable* variable = AddVariable("V", c.type);
+        variable->SetValueText(c.text);
+        EXPECT_EQ(variable->GetSQLText(), c.sql) << c.text.toStdString();
+        project.Variables()->Clear();
+    }
+}
+
+TEST_F(ProjectModelTest, AssignCopiesTheSettingsButNotTheValues)
+{
+    TDashboardVariable* source = AddVariable("Region", vtString, "'North'");
+    source->SetLabelCaption("Region:");
+    source->SetPrompt(true);
+    source->AllowedValues()->SetStrings({"North", "South"});
+    source->SetDefaultValue(Variant("x"));
+    source->SetValueText("South");
+
+    TDashboardVariable* copy = project.Variables()->Add();
+    copy->Assign(source);
+    EXPECT_EQ(copy->VarName(), "Region");
+    EXPECT_EQ(copy->LabelCaption(), "Region:");
+    EXPECT_TRUE(copy->Prompt());
+    EXPECT_EQ(copy->DefaultExpr(), "'North'");
+    EXPECT_EQ(copy->Expression(), "Region");
+    EXPECT_EQ(copy->AllowedValues()->ToStringList(), QStringList({"North", "South"}));
+    EXPECT_TRUE(copy->CurrentValue().isNull());
+    EXPECT_TRUE(copy->DefaultValue().isEmpty());
+}
+
+TEST_F(ProjectModelTest, SqlValueReadsTheFirstFieldOfTheFirstRow)
+{
+    AddSales(project)->Connect();
+    auto eval = [&](const QString& text) {
+        TdsRPNExpr expr;
+        expr.SetEnvironment(project.Environment());
+        expr.SetExpression(text);
+        expr.Compile();
+        return expr.Evaluate();
+    };
+    EXPECT_EQ(eval("SQLVALUE('sales'; 'SELECT amount, id FROM sales WHERE id = 2')"), Variant(20.25));
+    EXPECT_TRUE(eval("SQLVALUE('Sales'; 'SELECT amount FROM sales WHERE id = 99')").isNull());
+    EXPECT_EQ(ErrorOf([&] { eval("SQLVALUE('Stock'; 'SELECT 1')"); }), "Can't find database \"Stock\".");
+    EXPECT_EQ(ErrorOf([&] { eval("SQLVALUE('Sales'; 'DELETE FROM sales')"); }),
+              "Only SELECT can be used in OpenQuery");
+
+    // Defaults may use it.
+    TDashboardVariable* latest = AddVariable("Latest", vtInteger, "SQLVALUE('Sales'; 'SELECT MAX(year) FROM sales')");
+    EXPECT_EQ(latest->GetResultValue(), Variant(2024));
+}
+
+} // namespace
