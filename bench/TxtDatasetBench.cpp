@@ -1,0 +1,121 @@
+// Loading a 1,000,000-row CSV file through the text data set (open, then
+// every field of every record read), against the sqlite3 shell importing the
+// same file into an in-memory database in the same run. Prints both times and
+// the ratio of the data set's time to the shell's (1 = as fast).
+#include "dsTxtDataset.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace vornal;
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void WriteCsv(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the CSV file");
+    QByteArray chunk = "id,name,price,born,active\n";
+    char line[128];
+    for (int i = 0; i < kRows; ++i) {
+        const int n = std::snprintf(line, sizeof line,
+                                    i % 10 == 0 ? "%d,\"Smith, customer %d\",%d.%02d,%02d.%02d.%d,%c\n"
+                                                : "%d,customer %d,%d.%02d,%02d.%02d.%d,%c\n",
+                                    i, i % 5000, i / 4, (i % 4) * 25, i % 28 + 1, i % 12 + 1, 1990 + i % 30,
+                                    i % 3 == 0 ? 'T' : 'F');
+        chunk.append(line, n);
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+}
+
+struct Totals {
+    long long ids = 0, nameLength = 0, active = 0;
+    double price = 0, born = 0;
+};
+
+Totals LoadThroughDataSet(const QString& path)
+{
+    TdsTxtDataset ds;
+    ds.SetFileName(path);
+    ds.SetDelimiter(u',');
+    ds.SetCsvFormat(true);
+    ds.SetOptions({tfoHeader});
+    ds.SetDecimalSeparator(u'.');
+    ds.SetThousandSeparator(u' ');
+    ds.TxtFields().Add("id", tdtInteger, 8);
+    ds.TxtFields().Add("name", tdtString, 40);
+    ds.TxtFields().Add("price", tdtFloat, 12);
+    ds.TxtFields().Add("born", tdtDate, 10);
+    ds.TxtFields().Add("active", tdtBool, 1);
+    ds.Open();
+    TField& id = ds.FieldByName("id");
+    TField& name = ds.FieldByName("name");
+    TField& price = ds.FieldByName("price");
+    TField& born = ds.FieldByName("born");
+    TField& active = ds.FieldByName("active");
+    Totals t;
+    for (; !ds.Eof(); ds.Next()) {
+        t.ids += id.AsInteger();
+        t.nameLength += name.AsString().size();
+        t.price += price.AsFloat();
+        t.born += born.AsDateTime();
+        t.active += active.AsBoolean();
+    }
+    return t;
+}
+
+long long ImportWithShell(const QString& path)
+{
+    QProcess shell;
+    shell.start("sqlite3", {":memory:", ".mode csv", ".import " + path + " t", "SELECT count(*) FROM t"});
+    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
+        throw std::runtime_error("sqlite3 failed: " + shell.readAllStandardError().toStdString());
+    return shell.readAllStandardOutput().trimmed().toLongLong();
+}
+
+} // namespace
+
+int main()
+{
+    try {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("rows.csv");
+        WriteCsv(path);
+
+        auto start = std::chrono::steady_clock::now();
+        const long long imported = ImportWithShell(path);
+        const double shellTime = Seconds(start);
+
+        start = std::chrono::steady_clock::now();
+        const Totals t = LoadThroughDataSet(path);
+        const double dataSetTime = Seconds(start);
+
+        if (imported != kRows || t.ids != (long long)kRows * (kRows - 1) / 2) {
+            std::fprintf(stderr, "row counts differ: shell %lld, data set id sum %lld\n", imported, t.ids);
+            return 1;
+        }
+        std::printf("sqlite3 .import: %.3f s\n", shellTime);
+        std::printf("text data set:   %.3f s (names %lld chars, active %lld)\n", dataSetTime, t.nameLength, t.active);
+        std::printf("ratio: %.2f\n", dataSetTime / shellTime);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

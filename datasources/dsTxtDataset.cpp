@@ -1,0 +1,227 @@
+#include "dsTxtDataset.h"
+
+#include "CodePage.h"
+#include "dsDBFilter.h"
+#include "dsTxtRows.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace vornal {
+
+TdsTxtDataset::TdsTxtDataset()
+    : thousandSeparator_(FormatSettings::defaults().thousandSeparator),
+      decimalSeparator_(FormatSettings::defaults().decimalSeparator), codePage_(ProcessCodePage())
+{
+    SetFilterEvaluator(std::make_unique<TdsDBFilter>(*this));
+}
+
+TdsTxtDataset::~TdsTxtDataset()
+{
+    CloseOnDestroy();
+}
+
+void TdsTxtDataset::SetReadOnly(bool value)
+{
+    CheckInactive();
+    readOnly_ = value;
+}
+
+void TdsTxtDataset::SetFileType(TTxtFileType type)
+{
+    fileType_ = type;
+    InvalidateCells();
+}
+
+void TdsTxtDataset::SetDelimiter(QChar delimiter)
+{
+    delimiter_ = delimiter;
+    InvalidateCells();
+}
+
+void TdsTxtDataset::SetOptions(TTxtFileOptions options)
+{
+    options_ = options;
+    InvalidateCells();
+}
+
+void TdsTxtDataset::SetCsvFormat(bool value)
+{
+    csvFormat_ = value;
+    InvalidateCells();
+}
+
+// --- opening and closing ---
+
+void TdsTxtDataset::DefineFields()
+{
+    FieldDefs().Clear();
+    int offset = 0;
+    for (int i = 0; i < txtFields_.Count(); ++i) {
+        TTxtField& field = *txtFields_.Items(i);
+        const TFieldType type = TxtDataTypeToFieldType(field.DataType());
+        FieldDefs().Add(field.DisplayName(), type, type == ftString ? field.Size() : 0);
+        field.SetOffset(offset);
+        offset += field.Size();
+    }
+}
+
+void TdsTxtDataset::InternalInitFieldDefs()
+{
+    DefineFields();
+}
+
+void TdsTxtDataset::LoadRows()
+{
+    QFile file(fileName_);
+    if (!file.exists())
+        throw ETxtException(QStringLiteral("TdsTxtDataset.InternalOpen: File : \"%1\" doesn't exists.").arg(fileName_));
+    if (!file.open(QIODevice::ReadOnly))
+        throw ETxtException(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName_, file.errorString()));
+    const QString text = DecodeText(file.readAll(), codePage_);
+    rows_ = SplitTxtRows(text, delimiter_, fileType_ == tftDelimiter && csvFormat_);
+    headerText_.clear();
+    if (options_.Contains(tfoHeader) && !rows_.isEmpty())
+        headerText_ = rows_.takeFirst();
+    rowsModified_ = false;
+}
+
+void TdsTxtDataset::OpenRows()
+{
+    InvalidateCells();
+    if (!isMemory_)
+        LoadRows();
+    DefineFields();
+    cells_.assign(size_t(txtFields_.Count()), QString());
+    opened_ = true;
+}
+
+void TdsTxtDataset::CloseRows()
+{
+    InvalidateCells();
+    const bool save = opened_ && autoSave_ && rowsModified_;
+    opened_ = false;
+    if (save)
+        SaveRows();
+}
+
+void TdsTxtDataset::SaveRows()
+{
+    if (readOnly_)
+        return;
+    QSaveFile file(fileName_);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ETxtException(QStringLiteral("Cannot save file \"%1\": %2").arg(fileName_, file.errorString()));
+    const QString lineEnd = QStringLiteral("\r\n");
+    QString chunk;
+    auto flush = [&] {
+        const QByteArray bytes = EncodeText(chunk, codePage_);
+        if (file.write(bytes) != bytes.size())
+            throw ETxtException(QStringLiteral("Cannot save file \"%1\": %2").arg(fileName_, file.errorString()));
+        chunk.clear();
+    };
+    if (options_.Contains(tfoHeader) && !headerText_.isEmpty())
+        chunk += headerText_ + lineEnd;
+    for (const QString& row : rows_) {
+        chunk += row;
+        chunk += lineEnd;
+        if (chunk.size() >= 1 << 20)
+            flush();
+    }
+    flush();
+    if (!file.commit())
+        throw ETxtException(QStringLiteral("Cannot save file \"%1\": %2").arg(fileName_, file.errorString()));
+    rowsModified_ = false;
+}
+
+// --- reading ---
+
+const std::vector<QString>& TdsTxtDataset::Cells(int row) const
+{
+    if (cellsRow_ == row)
+        return cells_;
+    cells_.resize(size_t(txtFields_.Count()));
+    const QString& line = rows_.at(row);
+    if (fileType_ == tftDelimiter) {
+        SplitDelimitedRow(line, delimiter_, csvFormat_, cells_);
+    } else {
+        for (int i = 0; i < txtFields_.Count(); ++i) {
+            const TTxtField& field = *txtFields_.Items(i);
+            cells_[size_t(i)] = line.mid(field.Offset(), field.Size());
+        }
+    }
+    cellsRow_ = row;
+    return cells_;
+}
+
+Variant TdsTxtDataset::RowValue(int row, int column) const
+{
+    return ReadFieldText(column, Cells(row)[size_t(column)]);
+}
+
+TField* TdsTxtDataset::FieldOfColumn(int column) const
+{
+    for (const auto& field : Fields())
+        if (field->FieldNo() == column + 1)
+            return field.get();
+    return nullptr;
+}
+
+// Row numbers are places in the file; a filter that hides the row leaves the
+// cursor where it was.
+bool TdsTxtDataset::LoadRecNo(int recNo)
+{
+    if (recNo < 1 || recNo > RowCount())
+        return false;
+    const TCursorMark mark = MarkPosition();
+    InternalFirst();
+    while (CurrentRow() < recNo - 1)
+        InternalGetRecord(gmNext);
+    CalculateFields();
+    if (AcceptRecord())
+        return true;
+    ReturnToMark(mark);
+    CalculateFields();
+    return false;
+}
+
+// --- writing ---
+
+void TdsTxtDataset::RowsChanged(bool posted, const std::function<void()>& undo)
+{
+    InvalidateCells();
+    const bool wasModified = rowsModified_;
+    rowsModified_ = true;
+    if (!posted || !options_.Contains(tfoSaveTableAfterPost))
+        return;
+    try {
+        SaveRows();
+    } catch (...) {
+        undo();
+        InvalidateCells();
+        rowsModified_ = wasModified;
+        throw;
+    }
+}
+
+void TdsTxtDataset::WriteRow(int row, const std::vector<Variant>& columns)
+{
+    QString line = BuildRow(columns);
+    rows_[row].swap(line);
+    RowsChanged(true, [&] { rows_[row].swap(line); });
+}
+
+int TdsTxtDataset::InsertRow(int, const std::vector<Variant>& columns)
+{
+    rows_.append(BuildRow(columns));
+    RowsChanged(true, [this] { rows_.removeLast(); });
+    return RowCount() - 1;
+}
+
+void TdsTxtDataset::RemoveRow(int row)
+{
+    rows_.removeAt(row);
+    RowsChanged(false, [] {});
+}
+
+} // namespace vornal

@@ -1,0 +1,154 @@
+// Cell texts of the text data set: reading a cell as a typed value, writing a
+// value as a cell, and building a row from the values of a record.
+#include "dsTxtDataset.h"
+
+#include "Field.h"
+#include "Format.h"
+#include "dsDateUtils.h"
+#include "dsTxtRows.h"
+
+#include <limits>
+
+namespace vornal {
+
+namespace {
+
+// Numbers of the file: its thousands separators dropped, its decimal separator
+// made a point, then read in the invariant form.
+bool ReadNumber(QString text, QChar thousands, QChar decimal, double& value)
+{
+    if (thousands != decimal)
+        text.remove(thousands);
+    text.replace(decimal, u'.');
+    return TryStrToFloat(text, value, FormatSettings::invariant());
+}
+
+bool RightAligned(TTxtDataType type)
+{
+    return type == tdtInteger || type == tdtFloat || type == tdtCurrency;
+}
+
+} // namespace
+
+Variant TdsTxtDataset::ReadFieldText(int column, QString text) const
+{
+    const TTxtField& txtField = *txtFields_.Items(column);
+    const TTxtDataType type = txtField.DataType();
+    auto correct = [&] {
+        if (OnGetFieldDataCorrect)
+            OnGetFieldDataCorrect(FieldOfColumn(column), txtField, text);
+    };
+    if (type == tdtString) {
+        if (options_.Contains(tfoTrimStrFields))
+            text = TrimTxt(text);
+        else if (fileType_ == tftFixed)
+            text = TrimTxtRight(text);
+        text.truncate(txtField.Size());
+        correct();
+        text.truncate(txtField.Size());
+        return text.isEmpty() ? Variant::null() : Variant(text);
+    }
+    text = TrimTxt(text);
+    if (text.isEmpty())
+        return Variant::null();
+    if (type == tdtBool)
+        return Variant(text == boolTrue_);
+    correct();
+    switch (type) {
+    case tdtInteger: {
+        qint64 value = 0;
+        if (!TryStrToInt(TrimTxt(text), value) || value < std::numeric_limits<int>::min() ||
+            value > std::numeric_limits<int>::max())
+            return Variant::null();
+        return Variant(int(value));
+    }
+    case tdtFloat:
+    case tdtCurrency: {
+        double value = 0;
+        if (!ReadNumber(text, thousandSeparator_, decimalSeparator_, value))
+            return Variant::null();
+        return Variant(type == tdtCurrency ? RoundHalfEven(value, 4) : value);
+    }
+    case tdtDate:
+    case tdtTime:
+        try {
+            return Variant::fromDateTime(type == tdtDate ? StrToDateByMask(text, dateFormat_)
+                                                         : StrToTimeByMask(text, timeFormat_));
+        } catch (const Exception&) {
+            return Variant::null();
+        }
+    default: return Variant::null();
+    }
+}
+
+QString TdsTxtDataset::FormatValue(const TTxtField& txtField, const Variant& value) const
+{
+    const FormatSettings& fs = formatSettings();
+    FormatSettings fileNumbers = fs;
+    fileNumbers.thousandSeparator = thousandSeparator_;
+    fileNumbers.decimalSeparator = decimalSeparator_;
+    switch (txtField.DataType()) {
+    case tdtString: return value.toString(fs);
+    case tdtInteger: return IntToStr(value.toInt64());
+    case tdtFloat: return FormatFloat(floatFormat_, value.toDouble(fs), fileNumbers);
+    case tdtCurrency: return FormatFloat(currencyFormat_, value.toDouble(fs), fileNumbers);
+    case tdtDate: return FormatDateTime(dateFormat_, DateOf(value.toDateTime(fs)), fs);
+    case tdtTime: return FormatDateTime(timeFormat_, TimeOf(value.toDateTime(fs)), fs);
+    case tdtBool: return value.toBool() ? boolTrue_ : boolFalse_;
+    }
+    return QString();
+}
+
+// The cell text of a value, at most Size characters: strings are cut, any
+// other value that does not fit is refused.
+QString TdsTxtDataset::WriteFieldText(int column, const Variant& value) const
+{
+    const TTxtField& txtField = *txtFields_.Items(column);
+    const bool fixed = fileType_ == tftFixed;
+    QString text;
+    if (!value.isNullOrEmpty()) {
+        text = FormatValue(txtField, value);
+        if (txtField.DataType() == tdtString)
+            text.truncate(txtField.Size());
+        else if (fixed && RightAligned(txtField.DataType()))
+            text = text.rightJustified(txtField.Size());
+    }
+    if (OnSetFieldDataCorrect)
+        OnSetFieldDataCorrect(FieldOfColumn(column), txtField, text);
+    if (!fixed)
+        text = TrimTxt(text);
+    if (text.size() > txtField.Size()) {
+        if (txtField.DataType() != tdtString)
+            throw ETxtException(QStringLiteral("Value '%1' does not fit into field '%2' of size %3.")
+                                    .arg(TrimTxt(text), txtField.DisplayName())
+                                    .arg(txtField.Size()));
+        text.truncate(txtField.Size());
+        if (!fixed)
+            text = TrimTxt(text);
+    }
+    if (fixed ? HasLineBreak(text) : !csvFormat_ && (HasLineBreak(text) || text.contains(delimiter_)))
+        throw ETxtException(QStringLiteral("Value of field '%1' holds a line break or the delimiter, "
+                                           "which this file format cannot hold.")
+                                .arg(txtField.DisplayName()));
+    return text;
+}
+
+QString TdsTxtDataset::BuildRow(const std::vector<Variant>& columns) const
+{
+    QString row;
+    for (int i = 0; i < txtFields_.Count(); ++i) {
+        const Variant& value = size_t(i) < columns.size() ? columns[size_t(i)] : Variant::null();
+        const QString text = WriteFieldText(i, value);
+        if (fileType_ == tftFixed) {
+            const int size = txtFields_.Items(i)->Size();
+            row += RightAligned(txtFields_.Items(i)->DataType()) ? text.rightJustified(size) : text.leftJustified(size);
+            continue;
+        }
+        if (i > 0)
+            row += delimiter_;
+        row += csvFormat_ ? QuoteCsvValue(text, delimiter_) : text;
+    }
+    return row;
+}
+
+} // namespace vornal

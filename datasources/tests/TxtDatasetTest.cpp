@@ -1,0 +1,516 @@
+// The text data set: the data-set conformance table over a CSV file with a
+// header, a fixed-width file and rows held in memory; then the file format,
+// typed cells, saving and the row-number rules.
+#include "../../platform/dataset/tests/DataSetConformance.h"
+#include "CodePage.h"
+#include "dsTxtDataset.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace vornal {
+namespace {
+
+// Keeps the folder of its file as long as it lives.
+class TFileTxtDataset : public TdsTxtDataset {
+public:
+    TFileTxtDataset() { SetFileName(dir.filePath("table.txt")); }
+    ~TFileTxtDataset() override { CloseOnDestroy(); }
+    QTemporaryDir dir;
+};
+
+void DefineTxtColumns(TdsTxtDataset& ds)
+{
+    ds.SetDecimalSeparator(u'.');
+    ds.SetThousandSeparator(u',');
+    TTxtFields& f = ds.TxtFields();
+    f.Add("ID", tdtInteger, 4);
+    f.Add("Name", tdtString, 20);
+    f.Add("Price", tdtFloat, 10);
+    f.Add("Born", tdtDate, 10);
+    f.Add("Active", tdtBool, 1);
+}
+
+QString BornText(const conformance::Row& row)
+{
+    return row.born ? ToQDateTime(*row.born).date().toString("dd.MM.yyyy") : QString();
+}
+
+QString PriceText(const conformance::Row& row)
+{
+    return row.price ? QString::number(*row.price, 'f', 2) : QString();
+}
+
+void WriteFile(const QString& path, const QString& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toLatin1());
+}
+
+std::unique_ptr<TDataSet> MakeCsvFile(const std::vector<conformance::Row>& rows)
+{
+    auto ds = std::make_unique<TFileTxtDataset>();
+    DefineTxtColumns(*ds);
+    ds->SetDelimiter(u';');
+    ds->SetCsvFormat(true);
+    ds->SetOptions({tfoHeader});
+    QString text = "ID;Name;Price;Born;Active\r\n";
+    for (const auto& row : rows)
+        text += QString("%1;\"%2\";%3;%4;%5\r\n")
+                    .arg(row.id)
+                    .arg(row.name, PriceText(row), BornText(row), row.active ? "T" : "F");
+    WriteFile(ds->FileName(), text);
+    return ds;
+}
+
+std::unique_ptr<TDataSet> MakeFixedFile(const std::vector<conformance::Row>& rows)
+{
+    auto ds = std::make_unique<TFileTxtDataset>();
+    DefineTxtColumns(*ds);
+    ds->SetFileType(tftFixed);
+    QString text;
+    for (const auto& row : rows)
+        text += QString::number(row.id).rightJustified(4) + row.name.leftJustified(20) +
+                PriceText(row).rightJustified(10) + BornText(row).leftJustified(10) + (row.active ? "T" : "F") + "\n";
+    WriteFile(ds->FileName(), text);
+    return ds;
+}
+
+std::unique_ptr<TDataSet> MakeMemory(const std::vector<conformance::Row>& rows)
+{
+    auto ds = std::make_unique<TdsTxtDataset>();
+    DefineTxtColumns(*ds);
+    ds->SetIsMemory(true);
+    ds->SetDelimiter(u';');
+    ds->Open();
+    for (const auto& row : rows)
+        ds->AppendRecord(conformance::RowValues(row));
+    ds->Close();
+    return ds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, DataSetConformance,
+                         ::testing::Values(conformance::Factory{"CsvFile", MakeCsvFile, true},
+                                           conformance::Factory{"FixedFile", MakeFixedFile, true},
+                                           conformance::Factory{"Memory", MakeMemory, true}),
+                         conformance::FactoryName);
+
+// --- the file format ---
+
+// Fixed settings, whatever the environment sets for the process.
+FormatSettings UsSettings()
+{
+    FormatSettings fs;
+    fs.decimalSeparator = u'.';
+    fs.thousandSeparator = u',';
+    fs.dateSeparator = u'/';
+    fs.shortDateFormat = "mm/dd/yyyy";
+    return fs;
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class TxtFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds.SetFileName(path);
+        ds.SetFormatSettings(UsSettings());
+        ds.SetDecimalSeparator(u'.');
+        ds.SetThousandSeparator(u',');
+    }
+    void TearDown() override { ds.Close(); }
+
+    // Opens the data set over a file of these bytes.
+    void OpenWith(const QByteArray& bytes)
+    {
+        ds.Close();
+        WriteBytes(path, bytes);
+        ds.Open();
+    }
+    QVariant Cell(const char* field) const
+    {
+        const Variant v = ds.FieldByName(field).Value();
+        return v.isNullOrEmpty() ? QVariant() : QVariant(v.toString(FormatSettings::invariant()));
+    }
+    std::vector<QString> Column(const char* field)
+    {
+        std::vector<QString> values;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            values.push_back(ds.FieldByName(field).IsNull() ? "<null>" : ds.FieldByName(field).AsString());
+        return values;
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath("data.txt");
+    TdsTxtDataset ds;
+};
+
+TEST_F(TxtFile, ReadsDelimitedCells)
+{
+    struct Case {
+        const char* line;
+        bool csv;
+        bool trim;
+        std::vector<QString> cells;
+    };
+    const Case cases[] = {
+        {"a;b", false, false, {"a", "b", "<null>"}},
+        {"a;b;c;d", false, false, {"a", "b", "c"}},
+        {";b;c", false, false, {"<null>", "b", "c"}},
+        {"x;\"y;z\";w", true, false, {"x", "y;z", "w"}},
+        {"x;\"y;z\";w", false, false, {"x", "\"y", "z\""}},
+        {"x;\"say \"\"hi\"\"\";w", true, false, {"x", "say \"hi\"", "w"}},
+        {"x;a\"\"b;w", true, false, {"x", "a\"\"b", "w"}},
+        {"0123456789ABC;b", false, false, {"0123456789", "b", "<null>"}},
+        {"  pad  ;b", false, false, {"  pad  ", "b", "<null>"}},
+        {"  pad  ;b", false, true, {"pad", "b", "<null>"}},
+    };
+    ds.SetDelimiter(u';');
+    for (const char* name : {"A", "B", "C"})
+        ds.TxtFields().Add(name, tdtString, 10);
+    for (const Case& c : cases) {
+        ds.Close();
+        ds.SetCsvFormat(c.csv);
+        ds.SetOptions(c.trim ? TTxtFileOptions{tfoTrimStrFields} : TTxtFileOptions{});
+        OpenWith(QByteArray(c.line) + "\r\n");
+        ASSERT_EQ(ds.RecordCount(), 1) << c.line;
+        EXPECT_EQ(Column("A")[0], c.cells[0]) << c.line;
+        EXPECT_EQ(Column("B")[0], c.cells[1]) << c.line;
+        EXPECT_EQ(Column("C")[0], c.cells[2]) << c.line;
+    }
+}
+
+TEST_F(TxtFile, ConvertsCellsByType)
+{
+    struct Case {
+        TTxtDataType type;
+        const char* cell;
+        Variant value; // null: reads as null
+    };
+    const Case cases[] = {
+        {tdtInteger, "12", Variant(12)},
+        {tdtInteger, "  -7 ", Variant(-7)},
+        {tdtInteger, "12a", Variant::null()},
+        {tdtInteger, "99999999999", Variant::null()},
+        {tdtInteger, "", Variant::null()},
+        {tdtFloat, "1,234.5", Variant(1234.5)},
+        {tdtFloat, "abc", Variant::null()},
+        {tdtCurrency, "1.23456", Variant(1.2346)},
+        {tdtDate, "15.01.2020", Variant::fromDateTime(EncodeDate(2020, 1, 15))},
+        {tdtDate, "30.12.1899", Variant::fromDateTime(0)},
+        {tdtDate, "31.02.2020", Variant::null()},
+        {tdtTime, "12:30:15", Variant::fromDateTime(EncodeTime(12, 30, 15, 0))},
+        {tdtTime, "00:00:00", Variant::fromDateTime(0)},
+        {tdtTime, "25:00:00", Variant::null()},
+        {tdtBool, "T", Variant(true)},
+        {tdtBool, "t", Variant(false)},
+        {tdtBool, " ", Variant::null()},
+        {tdtString, "", Variant::null()},
+    };
+    ds.SetDelimiter(u';');
+    ds.TxtFields().Add("Key", tdtInteger, 4);
+    TTxtField* value = ds.TxtFields().Add("Value", tdtString, 20);
+    for (const Case& c : cases) {
+        ds.Close();
+        value->SetDataType(c.type);
+        OpenWith(QByteArray("1;") + c.cell);
+        const Variant read = ds.FieldByName("Value").Value();
+        if (c.value.isNull()) {
+            EXPECT_TRUE(read.isNullOrEmpty()) << c.cell << " read as " << read.toString().toStdString();
+        } else {
+            EXPECT_FALSE(read.isNullOrEmpty()) << c.cell;
+            EXPECT_EQ(CompareValues(read, c.value), VarCompare::Equal)
+                << c.cell << " read as " << read.toString().toStdString();
+        }
+    }
+}
+
+TEST_F(TxtFile, UsesTheFilesNumberSeparators)
+{
+    ds.SetDelimiter(u';');
+    ds.SetDecimalSeparator(u',');
+    ds.SetThousandSeparator(u'.');
+    ds.TxtFields().Add("Price", tdtFloat, 12);
+    ds.TxtFields().Add("Cost", tdtCurrency, 12);
+    OpenWith("1.234,5;7,25\r\n");
+    EXPECT_DOUBLE_EQ(ds.FieldByName("Price").AsFloat(), 1234.5);
+    EXPECT_DOUBLE_EQ(ds.FieldByName("Cost").AsFloat(), 7.25);
+    ds.AppendRecord({Variant(1234.5), Variant(0.5)});
+    ds.SaveRows();
+    EXPECT_EQ(ReadBytes(path), "1.234,5;7,25\r\n1234,50;0,50\r\n");
+    ds.Last();
+    EXPECT_DOUBLE_EQ(ds.FieldByName("Price").AsFloat(), 1234.5);
+}
+
+TEST_F(TxtFile, ReadsAndWritesFixedWidthRows)
+{
+    ds.SetFileType(tftFixed);
+    ds.TxtFields().Add("Code", tdtString, 4);
+    ds.TxtFields().Add("Qty", tdtInteger, 3);
+    ds.TxtFields().Add("Day", tdtDate, 10);
+    OpenWith("AB    501.02.2020extra\nXYZW\n");
+    EXPECT_EQ(Column("Code"), (std::vector<QString>{"AB", "XYZW"}));
+    EXPECT_EQ(Column("Qty"), (std::vector<QString>{"5", "<null>"})) << "a short line has empty trailing fields";
+    EXPECT_EQ(Column("Day"), (std::vector<QString>{"02/01/2020", "<null>"}));
+
+    ds.AppendRecord({Variant("Q"), Variant(42), Variant::fromDateTime(EncodeDate(2021, 3, 4))});
+    ds.SaveRows();
+    EXPECT_EQ(ReadBytes(path), "AB    501.02.2020extra\r\nXYZW\r\nQ    4204.03.2021\r\n");
+
+    ds.Append();
+    ds.FieldByName("Code").SetAsString("A\nB");
+    EXPECT_THROW(ds.Post(), ETxtException) << "a line break cannot stand in a fixed-width row";
+    ds.Cancel();
+    EXPECT_EQ(ds.RecordCount(), 3);
+}
+
+// Values that a delimited file cannot hold as they are: quoted under CSV rules,
+// refused otherwise.
+TEST_F(TxtFile, QuotesOrRefusesValuesThatWouldBreakTheRow)
+{
+    ds.SetDelimiter(u';');
+    ds.SetCsvFormat(true);
+    ds.TxtFields().Add("A", tdtString, 30);
+    ds.TxtFields().Add("B", tdtString, 30);
+    ds.TxtFields().Add("C", tdtString, 30);
+    OpenWith("");
+    const std::vector<QString> values = {"plain", "with,comma", "semi;colon", "say \"hi\"", "two\r\nlines", "lf\nonly"};
+    for (const QString& v : values)
+        ds.AppendRecord({Variant::null(), Variant(v), Variant("end")});
+    ds.SaveRows();
+    EXPECT_EQ(ReadBytes(path), ";plain;end\r\n;\"with,comma\";end\r\n;\"semi;colon\";end\r\n;\"say \"\"hi\"\"\";end\r\n"
+                               ";\"two\r\nlines\";end\r\n;\"lf\nonly\";end\r\n");
+    ds.Close();
+    ds.Open();
+    EXPECT_EQ(Column("B"), values);
+    EXPECT_EQ(Column("A"), std::vector<QString>(values.size(), "<null>"));
+    EXPECT_EQ(Column("C"), std::vector<QString>(values.size(), "end"));
+
+    ds.Close();
+    ds.SetCsvFormat(false);
+    ds.Open();
+    for (const char* bad : {"semi;colon", "two\nlines"}) {
+        ds.Append();
+        ds.FieldByName("B").SetAsString(bad);
+        EXPECT_THROW(ds.Post(), ETxtException) << bad;
+        EXPECT_EQ(ds.State(), dsInsert) << "the record stays in the editor";
+        ds.Cancel();
+    }
+}
+
+TEST_F(TxtFile, RoundTripsQuotesLineBreaksAndHighBytes)
+{
+    ds.SetDelimiter(u',');
+    ds.SetCsvFormat(true);
+    ds.SetOptions({tfoHeader});
+    ds.SetCodePage("WINDOWS-1252");
+    ds.TxtFields().Add("ID", tdtInteger, 4);
+    ds.TxtFields().Add("Text", tdtString, 300);
+    QByteArray high;
+    for (int b = 128; b < 256; ++b)
+        high += char(b);
+    const QByteArray file = "ID,Text\r\n"
+                            "1,\"a \"\"quoted\"\" word\"\r\n"
+                            "2,\"comma, inside\"\r\n"
+                            "3,\"first line\r\nsecond line\"\r\n"
+                            "4," + high + "\r\n";
+    OpenWith(file);
+    EXPECT_EQ(ds.HeaderText(), "ID,Text");
+    ASSERT_EQ(ds.RecordCount(), 4);
+    const QString highText = DecodeText(high, "WINDOWS-1252");
+    EXPECT_EQ(Column("Text"), (std::vector<QString>{"a \"quoted\" word", "comma, inside", "first line\r\nsecond line",
+                                                     highText}));
+    ds.SaveRows();
+    EXPECT_EQ(ReadBytes(path), file) << "saving unchanged rows gives the same bytes";
+
+    const QString mixed = highText + ",\"\r\n;" + highText;
+    ds.AppendRecord({Variant(5), Variant(mixed)});
+    ds.SaveRows();
+    ds.Close();
+    ds.Open();
+    ASSERT_TRUE(ds.Locate("ID", Variant(5)));
+    EXPECT_EQ(ds.FieldByName("Text").AsString(), mixed);
+    EXPECT_EQ(ds.RecordCount(), 5);
+}
+
+TEST_F(TxtFile, AFailedSaveLeavesTheOldFile)
+{
+    ds.SetDelimiter(u';');
+    ds.TxtFields().Add("Name", tdtString, 10);
+    const QByteArray original = "Ann\r\nBob\r\n";
+    OpenWith(original);
+    ds.AppendRecord({Variant("Cid")});
+    ds.SetCodePage("NO-SUCH-CODE-PAGE"); // the writing fails midway
+    EXPECT_THROW(ds.SaveRows(), Exception);
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.txt"}) << "no temporary file left behind";
+
+    // Saving after each post: a post whose save fails is not posted.
+    ds.SetOptions({tfoSaveTableAfterPost});
+    ds.Append();
+    ds.FieldByName("Name").SetAsString("Dan");
+    EXPECT_THROW(ds.Post(), Exception);
+    EXPECT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    ds.SetCodePage("WINDOWS-1252");
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 4);
+    EXPECT_EQ(ReadBytes(path), "Ann\r\nBob\r\nCid\r\nDan\r\n");
+}
+
+TEST_F(TxtFile, RefusesNumbersAndDatesLongerThanTheirFieldAndCutsStrings)
+{
+    ds.SetDelimiter(u';');
+    ds.TxtFields().Add("Name", tdtString, 5);
+    ds.TxtFields().Add("Qty", tdtInteger, 3);
+    ds.TxtFields().Add("Day", tdtDate, 8);
+    OpenWith("");
+    ds.AppendRecord({Variant("Jonathan"), Variant(999)});
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName("Name").AsString(), "Jonat");
+    EXPECT_EQ(ds.FieldByName("Qty").AsInteger(), 999);
+
+    const std::pair<const char*, Variant> tooLong[] = {
+        {"Qty", Variant(1000)},
+        {"Qty", Variant(-100)},
+        {"Day", Variant::fromDateTime(EncodeDate(2020, 1, 1))},
+    };
+    for (const auto& [field, value] : tooLong) {
+        ds.Append();
+        ds.FieldByName(field).SetValue(value);
+        try {
+            ds.Post();
+            ADD_FAILURE() << field << " took a value longer than its size";
+        } catch (const ETxtException& e) {
+            EXPECT_TRUE(e.message().contains(QString("field '%1'").arg(field))) << e.what();
+        }
+        ds.Cancel();
+    }
+    EXPECT_EQ(ds.RecordCount(), 1);
+
+    // The correction hooks: a lengthened number is refused too, a lengthened string cut.
+    ds.OnSetFieldDataCorrect = [](TField*, const TTxtField& f, QString& s) {
+        if (!s.isEmpty())
+            s += f.DataType() == tdtString ? "XYZ" : "0";
+    };
+    ds.Append();
+    ds.FieldByName("Name").SetAsString("Al");
+    ds.FieldByName("Qty").SetAsInteger(12);
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("Name").AsString(), "AlXYZ");
+    EXPECT_EQ(ds.FieldByName("Qty").AsInteger(), 120);
+    ds.Append();
+    ds.FieldByName("Qty").SetAsInteger(100);
+    EXPECT_THROW(ds.Post(), ETxtException);
+    ds.Cancel();
+
+    std::vector<QString> seen;
+    ds.OnGetFieldDataCorrect = [&](TField* field, const TTxtField&, QString& s) {
+        seen.push_back(field->FieldName() + "=" + s);
+        s.replace("0", "5");
+    };
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("Qty").AsInteger(), 999);
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName("Qty").AsInteger(), 125);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Qty=120"), seen.end());
+}
+
+TEST_F(TxtFile, KeepsTheHeaderAndSavesOnRequest)
+{
+    ds.SetDelimiter(u';');
+    ds.SetOptions({tfoHeader});
+    ds.TxtFields().Add("Name", tdtString, 10);
+    OpenWith("Name\r\n");
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_TRUE(ds.Eof());
+    ds.AppendRecord({Variant("Ann")});
+    ds.SaveRows();
+    ds.AppendRecord({Variant("Bob")});
+    ds.SaveRows();
+    EXPECT_EQ(ReadBytes(path), "Name\r\nAnn\r\nBob\r\n");
+
+    ds.SetAutoSave(true);
+    ds.First();
+    ds.Delete();
+    ds.Close();
+    EXPECT_EQ(ReadBytes(path), "Name\r\nBob\r\n") << "AutoSave writes the rows on close";
+
+    ds.Open();
+    EXPECT_THROW(ds.SetReadOnly(true), EDatabaseError) << "only while closed";
+    ds.Close();
+    ds.SetReadOnly(true);
+    ds.Open();
+    EXPECT_FALSE(ds.CanModify());
+    EXPECT_THROW(ds.Edit(), EDatabaseError);
+    WriteBytes(path, "changed\r\n");
+    ds.SaveRows();
+    EXPECT_EQ(ReadBytes(path), "changed\r\n") << "a read-only data set does not save";
+}
+
+TEST_F(TxtFile, CountsEveryRowAndNumbersThemByTheirPlaceInTheFile)
+{
+    ds.SetDelimiter(u';');
+    ds.TxtFields().Add("ID", tdtInteger, 4);
+    OpenWith("1\r\n2\r\n3\r\n4\r\n5\r\n");
+    ds.SetFilter("ID <> 2 AND ID <> 4");
+    ds.SetFiltered(true);
+    EXPECT_EQ(ds.RecordCount(), 5) << "the filter does not reduce RecordCount";
+    EXPECT_EQ(ds.ViewCount(), 3);
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 3);
+    EXPECT_EQ(ds.RecNo(), 3) << "RecNo is the row's place in the file";
+    ds.SetRecNo(5);
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 5);
+    ds.SetRecNo(4);
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 5) << "a hidden row is not reached";
+    EXPECT_EQ(ds.RecNo(), 5);
+
+    ds.SetFiltered(false);
+    ds.SetRecNo(2);
+    ds.Insert();
+    ds.FieldByName("ID").SetAsInteger(9);
+    ds.Post();
+    EXPECT_EQ(ds.RecNo(), 6) << "an inserted record goes to the end";
+    ds.SaveRows();
+    EXPECT_EQ(ReadBytes(path), "1\r\n2\r\n3\r\n4\r\n5\r\n9\r\n");
+}
+
+TEST(TxtDataset, ReportsAMissingFileAndTypesOutsideTheEnumeration)
+{
+    TdsTxtDataset ds;
+    ds.SetFileName("/nonexistent/folder/t.txt");
+    ds.TxtFields().Add("A", tdtString, 1);
+    try {
+        ds.Open();
+        FAIL() << "a missing file opened";
+    } catch (const ETxtException& e) {
+        EXPECT_EQ(e.message(), "TdsTxtDataset.InternalOpen: File : \"/nonexistent/folder/t.txt\" doesn't exists.");
+    }
+    EXPECT_FALSE(ds.Active());
+    try {
+        TxtDataTypeToFieldType(TTxtDataType(42));
+        FAIL();
+    } catch (const ETxtException& e) {
+        EXPECT_EQ(e.message(), "Can not convert 42 into TFieldType.");
+    }
+    EXPECT_EQ(TxtDataTypeToFieldType(tdtCurrency), ftCurrency);
+}
+
+} // namespace
+} // namespace vornal
