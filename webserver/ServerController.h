@@ -1,0 +1,44 @@
+#pragma once
+// The web dashboard server of one process: its start-up registrations, its
+// settings and the HTTP server with a login page for every new session.
+#include "WebServer.h"
+#include "WebUtils.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vornal::web {
+
+struct TServerOptions {
+    // The port; unset: "ServerPort" of the shared settings file.
+    std::optional<int> port;
+    // The listen address; empty: VORNAL_LISTEN_ADDRESS, else every address.
+    std::string host;
+};
+
+class TIWServerController {
+public:
+    static constexpr const char* AppName = "VornalDashboard";
+    static constexpr const char* Description = "Vornal Dashboard";
+
+    // Registers what the server needs (once per process), reads the port and
+    // the link-login settings; raises vornal::Exception for a bad setting.
+    explicit TIWServerController(TServerOptions options = {});
+
+    Server& server() { return *server_; }
+    const LinkLoginSettings& linkLogin() const { return linkLogin_; }
+
+private:
+    void IWServerControllerBaseCreate();
+    std::unique_ptr<UserSession> IWServerControllerBaseNewSession(Session& session);
+
+    LinkLoginSettings linkLogin_;
+    std::unique_ptr<Server> server_;
+};
+
+// Drivers, item kinds, the web dashboard classes and the web frames, in that
+// order; only the first call registers.
+void RegisterWebServerClasses();
+
+} // namespace vornal::web

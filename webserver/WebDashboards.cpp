@@ -1,0 +1,260 @@
+#include "WebDashboards.h"
+
+#include "ClassRegistry.h"
+#include "DashboardFile.h"
+#include "DashboardItem.h"
+#include "DashboardProject.h"
+#include "WebStyle.h"
+
+namespace vornal::web {
+
+namespace {
+
+Label* topLabel(Region& region, const QColor& background)
+{
+    auto* label = region.add<Label>();
+    label->setBounds(0, 0, region.width(), 20);
+    label->setAlign(Align::Top);
+    label->setColor(background);
+    label->setFont(PageFont(0));
+    return label;
+}
+
+} // namespace
+
+const TClassInfo& TDashboard::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TDashboard>([](TPropertyBuilder<TDashboard>&) {});
+    return info;
+}
+
+TDashboard::TDashboard(TComponent* owner) : TDashboard(nullptr, owner) {}
+
+TDashboard::TDashboard(Region* view, TComponent* owner) : TDashboardBase(owner), view_(view)
+{
+    if (!view_) {
+        ownView_ = std::make_unique<Region>();
+        view_ = ownView_.get();
+        view_->setBounds(0, 0, 1000, 1000);
+    }
+}
+
+TDashboard::~TDashboard()
+{
+    // The frames refer to the items: they go first, while everything is alive.
+    ReleaseViews();
+}
+
+int TDashboard::Left() const { return view_->left(); }
+void TDashboard::SetLeft(int v) { view_->setLeft(v); }
+int TDashboard::Top() const { return view_->top(); }
+void TDashboard::SetTop(int v) { view_->setTop(v); }
+int TDashboard::Width() const { return view_->width(); }
+void TDashboard::SetWidth(int v) { view_->setWidth(v); }
+int TDashboard::Height() const { return view_->height(); }
+void TDashboard::SetHeight(int v) { view_->setHeight(v); }
+
+std::vector<TDashboardPanel*> TDashboard::WebPanels() const
+{
+    std::vector<TDashboardPanel*> panels;
+    for (TDashboardPanelBase* panel : Panels())
+        if (auto* web = dynamic_cast<TDashboardPanel*>(panel))
+            panels.push_back(web);
+    return panels;
+}
+
+TProjectOpenResult TDashboard::OpenProject()
+{
+    TProjectOpenResult result;
+    result.ProjectMissing = !AdoptProject();
+    ConnectDatabases(result.DatabaseErrors);
+    AssignProjectToItems();
+    for (TDashboardPanel* panel : WebPanels())
+        panel->BuildView();
+    NotifyProjectChanged();
+    for (TDashboardPanel* panel : WebPanels())
+        panel->SetTop(panel->Top() + HeaderHeight);
+    return result;
+}
+
+void TDashboard::NotifyProjectChanged()
+{
+    for (TDashboardPanel* panel : WebPanels())
+        if (panel->frame())
+            panel->frame()->ProjectChanged(Project());
+}
+
+void TDashboard::ReleaseViews()
+{
+    for (TDashboardPanel* panel : WebPanels())
+        panel->DropView();
+}
+
+void TDashboard::ItemRefreshed(TDashboardPanelBase* panel)
+{
+    auto* web = dynamic_cast<TDashboardPanel*>(panel);
+    if (!web)
+        return;
+    if (web->frame())
+        web->frame()->ItemRefreshed();
+    else
+        web->UpdateDescription();
+}
+
+const TClassInfo& TDashboardPanel::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TDashboardPanel>([](TPropertyBuilder<TDashboardPanel>&) {});
+    return info;
+}
+
+TDashboardPanel::TDashboardPanel(TComponent* owner) : TDashboardPanelBase(owner)
+{
+    auto* dashboard = dynamic_cast<TDashboard*>(owner);
+    if (dashboard && dashboard->view()) {
+        view_ = dashboard->view()->add<Region>();
+    } else {
+        ownView_ = std::make_unique<Region>();
+        view_ = ownView_.get();
+    }
+    view_->setBounds(0, 0, 300, 300);
+    view_->setScrollBars(false);
+    view_->setBorderWidth(1);
+    view_->setBorderColor(QColor(0xc0, 0xc0, 0xc0));
+    view_->setColor(Qt::white);
+    topLabel_ = topLabel(*view_, kHighlightColor);
+    topLabel_->font().color = kHighlightTextColor;
+    topLabel_->font().bold = true;
+    descriptionLabel_ = topLabel(*view_, kInfoColor);
+    descriptionLabel_->setTextAlign(TextAlign::Center);
+    descriptionLabel_->setVisible(false);
+    errorLabel_ = topLabel(*view_, QColor());
+    errorLabel_->setTop(20);
+    errorLabel_->font().color = Qt::red;
+    errorLabel_->setVisible(false);
+}
+
+TDashboardPanel::~TDashboardPanel()
+{
+    DropView();
+}
+
+void TDashboardPanel::DropView()
+{
+    if (!view_)
+        return;
+    if (ownView_)
+        ownView_.reset();
+    else if (Region* parent = view_->parent())
+        parent->remove(view_);
+    view_ = nullptr;
+    topLabel_ = descriptionLabel_ = errorLabel_ = nullptr;
+    frame_ = nullptr;
+}
+
+TDashboard* TDashboardPanel::WebDashboard() const
+{
+    return dynamic_cast<TDashboard*>(Dashboard());
+}
+
+int TDashboardPanel::Left() const { return view_ ? view_->left() : 0; }
+void TDashboardPanel::SetLeft(int v) { if (view_) view_->setLeft(v); }
+int TDashboardPanel::Top() const { return view_ ? view_->top() : 0; }
+void TDashboardPanel::SetTop(int v) { if (view_) view_->setTop(v); }
+int TDashboardPanel::Width() const { return view_ ? view_->width() : 0; }
+void TDashboardPanel::SetWidth(int v) { if (view_) view_->setWidth(v); }
+int TDashboardPanel::Height() const { return view_ ? view_->height() : 0; }
+void TDashboardPanel::SetHeight(int v) { if (view_) view_->setHeight(v); }
+
+void TDashboardPanel::SetName(const QString& name)
+{
+    TDashboardPanelBase::SetName(name);
+    NameView();
+}
+
+void TDashboardPanel::NameView()
+{
+    if (!view_)
+        return;
+    // Every control of a page needs a name of its own: the panel's name and a suffix.
+    const QString base = Name();
+    view_->setName(base);
+    topLabel_->setName(base.isEmpty() ? QString() : base + QStringLiteral("TopLabel"));
+    descriptionLabel_->setName(base.isEmpty() ? QString() : base + QStringLiteral("DescriptionLabel"));
+    errorLabel_->setName(base.isEmpty() ? QString() : base + QStringLiteral("ErrorLabel"));
+    if (frame_)
+        frame_->setName(base.isEmpty() ? QString() : base + QStringLiteral("Frame"));
+}
+
+void TDashboardPanel::ShowError(const QString& message)
+{
+    if (!errorLabel_)
+        return;
+    errorLabel_->setText(message);
+    errorLabel_->setVisible(true);
+}
+
+void TDashboardPanel::UpdateDescription()
+{
+    if (!descriptionLabel_)
+        return;
+    QString text = Item() ? Item()->Description()->Text().trimmed() : QString();
+    TDashboardProject* project = Item() ? Item()->Project() : nullptr;
+    if (!text.isEmpty() && project) {
+        TDashboardVariables* variables = project->Variables();
+        for (int i = 0; i < variables->Count(); ++i) {
+            TDashboardVariable* variable = variables->Items(i);
+            const QString placeholder = u'%' + variable->VarName() + u'%';
+            if (text.contains(placeholder))
+                text.replace(placeholder, variable->GetResultText());
+        }
+    }
+    descriptionLabel_->setText(text);
+    const bool shown = !text.isEmpty();
+    descriptionLabel_->setVisible(shown);
+    descriptionLabel_->setAutoSize(shown);
+    descriptionLabel_->setHeight(shown ? 20 : 0);
+}
+
+void TDashboardPanel::BuildView()
+{
+    if (!view_)
+        return;
+    try {
+        topLabel_->setText(Item() ? Item()->Caption() : QString());
+        UpdateDescription();
+        OpenItem();
+        const QString openError = OpenError();
+        if (Item()) {
+            if (const TWebDashboardClass* binding = FindWebDashboardClass(Item()->ClassInfo())) {
+                if (frame_) {
+                    view_->remove(frame_);
+                    frame_ = nullptr;
+                }
+                const int descriptionHeight = descriptionLabel_->height();
+                std::unique_ptr<TWebDashboardFrame> frame = binding->CreateFrame(*this, Name() + QStringLiteral("Frame"));
+                frame->setBounds(1, descriptionHeight + 23, view_->width() - 2, view_->height() - descriptionHeight - 24);
+                frame_ = static_cast<TWebDashboardFrame*>(view_->adopt(std::move(frame)));
+                frame_->BindItem(Item());
+            }
+        }
+        if (!openError.isEmpty())
+            ShowError(openError);
+    } catch (const Exception& e) {
+        ShowError(e.message());
+    }
+}
+
+void RegisterWebDashboardClasses()
+{
+    RegisterClass<TDashboard>();
+    RegisterClass<TDashboardPanel>();
+}
+
+QString ReadDashboardDescription(const QString& FileName)
+{
+    TDashboard dashboard;
+    ReadDashboardFile(dashboard, FileName, TProjectReading::Strict);
+    return dashboard.Description();
+}
+
+} // namespace vornal::web

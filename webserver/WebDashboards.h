@@ -1,0 +1,107 @@
+#pragma once
+// The web dashboard: the root of a project file (TDashboard) and its panels
+// (TDashboardPanel), each shown as a region of the page with its item's frame.
+#include "DashboardBase.h"
+#include "WebDashboardFrame.h"
+#include "WebLabels.h"
+
+#include <memory>
+#include <vector>
+
+namespace vornal::web {
+
+// The root of a project file, shown in a region of the page (not owned).
+class TDashboard : public TDashboardBase {
+    VORNAL_CLASS(TDashboard, TDashboardBase)
+
+    // The registry creates it without a view; a page gives it one.
+    explicit TDashboard(TComponent* owner = nullptr);
+    TDashboard(Region* view, TComponent* owner = nullptr);
+    ~TDashboard() override;
+
+    Region* view() const { return view_; }
+
+    int Left() const override;
+    void SetLeft(int v) override;
+    int Top() const override;
+    void SetTop(int v) override;
+    int Width() const override;
+    void SetWidth(int v) override;
+    int Height() const override;
+    void SetHeight(int v) override;
+
+    // The web way of opening what was read: adopts the project, connects the
+    // databases (their failures show up as the items' errors), builds every
+    // panel's view, tells the frames, and moves the panels below the page header.
+    TProjectOpenResult OpenProject();
+    void NotifyProjectChanged();
+    std::vector<TDashboardPanel*> WebPanels() const;
+
+    // The views die before the components: the page calls this first.
+    void ReleaseViews();
+
+    static constexpr int HeaderHeight = 65;
+
+protected:
+    void ItemRefreshed(TDashboardPanelBase* panel) override;
+
+private:
+    Region* view_ = nullptr;
+    std::unique_ptr<Region> ownView_;
+};
+
+// A panel: a region of the dashboard's view with the caption, description
+// and error labels and the item's frame.
+class TDashboardPanel : public TDashboardPanelBase {
+    VORNAL_CLASS(TDashboardPanel, TDashboardPanelBase)
+
+    explicit TDashboardPanel(TComponent* owner = nullptr);
+    ~TDashboardPanel() override;
+
+    Region* view() const { return view_; }
+    TWebDashboardFrame* frame() const { return frame_; }
+    Label* TopLabel() const { return topLabel_; }
+    Label* DescriptionLabel() const { return descriptionLabel_; }
+    Label* ErrorLabel() const { return errorLabel_; }
+    TDashboard* WebDashboard() const;
+
+    int Left() const override;
+    void SetLeft(int v) override;
+    int Top() const override;
+    void SetTop(int v) override;
+    int Width() const override;
+    void SetWidth(int v) override;
+    int Height() const override;
+    void SetHeight(int v) override;
+
+    void SetName(const QString& name) override;
+
+    // Caption, description, the item opened and its frame created; a failure
+    // shows in the error label and leaves the other panels alone.
+    void BuildView();
+    // The item's description with each "%VarName%" replaced by the variable's
+    // value; hidden when empty.
+    void UpdateDescription();
+    void ShowError(const QString& message);
+
+private:
+    friend class TDashboard;
+    void NameView();
+    void DropView();
+
+    Region* view_ = nullptr;
+    std::unique_ptr<Region> ownView_;
+    Label* topLabel_ = nullptr;
+    Label* descriptionLabel_ = nullptr;
+    Label* errorLabel_ = nullptr;
+    TWebDashboardFrame* frame_ = nullptr;
+};
+
+// Registers the web TDashboard and TDashboardPanel for streaming.
+void RegisterWebDashboardClasses();
+
+// Reads the file strictly into a dashboard without a view and answers its
+// Description; raises "Reading dfm error: ..." or the file's error.
+QString ReadDashboardDescription(const QString& FileName);
+
+} // namespace vornal::web

@@ -1,0 +1,93 @@
+#include "WebUtils.h"
+
+#include "DashboardServerSettings.h"
+#include "Exception.h"
+#include "dsIniUtils.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace vornal::web {
+
+namespace {
+
+QString withSlash(QString folder)
+{
+    folder.replace(u'\\', u'/');
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+QString setting(const char* envName, const QString& iniKey, const char* fallback)
+{
+    const QByteArray env = qgetenv(envName);
+    if (!env.isEmpty())
+        return QString::fromUtf8(env);
+    const QString value = ReadIniString(GetServerSettingsFileName(), QStringLiteral("Settings"), iniKey, QString());
+    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+}
+
+} // namespace
+
+int FindFiles(const QString& Mask, const QString& Folder, bool Recursive, bool FullPath, QStringList& List)
+{
+    const QString folder = withSlash(Folder);
+    QDir dir(folder);
+    int count = 0;
+    const QStringList files = dir.entryList({Mask}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : files) {
+        List << (FullPath ? folder + name : name);
+        ++count;
+    }
+    if (Recursive) {
+        const QStringList folders = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                                  QDir::Name | QDir::IgnoreCase);
+        for (const QString& sub : folders)
+            count += FindFiles(Mask, folder + sub, Recursive, FullPath, List);
+    }
+    return count;
+}
+
+LinkLoginSettings ReadLinkLoginSettings()
+{
+    LinkLoginSettings s;
+    s.alphabet = setting("VORNAL_LINK_LOGIN_ALPHABET", QStringLiteral("LinkLoginAlphabet"), kDefaultLinkLoginAlphabet);
+    s.key = setting("VORNAL_LINK_LOGIN_KEY", QStringLiteral("LinkLoginKey"), kDefaultLinkLoginKey);
+
+    QSet<QChar> seen;
+    for (QChar c : s.alphabet)
+        seen.insert(c);
+    if (s.alphabet.size() < 2 || seen.size() != s.alphabet.size())
+        throw Exception(QStringLiteral("The link-login alphabet must hold at least two characters, none of them twice"));
+    bool keyOk = s.key.size() == 12;
+    for (QChar c : s.key)
+        keyOk = keyOk && c >= u'a' && c <= u'z' && seen.contains(c);
+    if (!keyOk)
+        throw Exception(QStringLiteral("The link-login key must be 12 lowercase letters of the link-login alphabet"));
+    return s;
+}
+
+QChar UnscrambleChar(QChar C, QChar KeyChar, const QString& Alphabet)
+{
+    const qsizetype p = Alphabet.indexOf(C) + 1;
+    if (p == 0)
+        return C;
+    const qsizetype q = Alphabet.indexOf(KeyChar) + 1;
+    qsizetype r = p - q;
+    if (r <= 0)
+        r += Alphabet.size();
+    return Alphabet.at(r - 1);
+}
+
+QString Unscramble(const QString& Text, const QString& Key, const QString& Alphabet)
+{
+    if (Key.isEmpty())
+        return Text;
+    QString out = Text;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i] = UnscrambleChar(out.at(i), Key.at(i % Key.size()), Alphabet);
+    return out;
+}
+
+} // namespace vornal::web

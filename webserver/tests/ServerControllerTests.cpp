@@ -1,0 +1,87 @@
+#include "ServerTestSupport.h"
+
+#include "ClassRegistry.h"
+#include "DashboardItem.h"
+#include "Exception.h"
+#include "UserSessionUnit.h"
+#include "dsMsgBox.h"
+
+using namespace vornal;
+using namespace vornal::web;
+using namespace vornal::web::test;
+
+namespace {
+
+class ServerController : public ServerFixture {
+protected:
+    void writeSettings(const QByteArray& lines)
+    {
+        writeFile(productFolder() + QStringLiteral("VornalDashboard.ini"), "[Settings]\r\n" + lines);
+    }
+};
+
+TEST_F(ServerController, PortComesFromTheSharedSettingsFileWith8080ByDefault)
+{
+    writeSettings("ServerFolder=/tmp\r\n");
+    EXPECT_EQ(TIWServerController().server().config().port, 8080);
+    writeSettings("ServerPort=9123\r\n");
+    EXPECT_EQ(TIWServerController().server().config().port, 9123);
+    for (const QByteArray& bad : {QByteArray("0"), QByteArray("70000"), QByteArray("-1")}) {
+        writeSettings("ServerPort=" + bad + "\r\n");
+        EXPECT_THROW(TIWServerController(), Exception) << bad.constData();
+    }
+    TServerOptions options;
+    options.port = 9200;
+    EXPECT_EQ(TIWServerController(options).server().config().port, 9200) << "an explicit port wins";
+}
+
+TEST_F(ServerController, RunsTheWebServerWithItsDesignedSettings)
+{
+    TServerOptions options;
+    options.port = 0;
+    TIWServerController controller(options);
+    const ServerConfig& config = controller.server().config();
+    EXPECT_EQ(config.threads, 32);
+    EXPECT_EQ(config.sessionTimeout, std::chrono::minutes(10));
+    EXPECT_EQ(config.host, "0.0.0.0");
+    {
+        ScopedEnv address("VORNAL_LISTEN_ADDRESS", "127.0.0.1");
+        EXPECT_EQ(TIWServerController(options).server().config().host, "127.0.0.1");
+    }
+    // Whatever was set before, message boxes inside the server never wait.
+    EXPECT_EQ(&MessageBoxes(), static_cast<IMessageBoxes*>(&HeadlessMessageBoxes()));
+}
+
+TEST_F(ServerController, RegistersTheItemKindsInOrderAndTheWebDashboardClasses)
+{
+    start();
+    std::vector<QString> kinds;
+    for (const TRegisteredDashboardItem& item : RegisteredItems())
+        kinds.push_back(item.ItemClass->name);
+    const std::vector<QString> expected{"TDashboardGrid", "TDashboardGauge", "TDashboardPie",  "TDashboardBar",
+                                        "TDashboardHBar", "TDashboardLine",  "TDashboardCube", "TDashboardCompare4",
+                                        "TDashboardText", "TDashboardFilter"};
+    ASSERT_GE(kinds.size(), expected.size());
+    EXPECT_EQ(std::vector<QString>(kinds.begin(), kinds.begin() + qsizetype(expected.size())), expected);
+    EXPECT_EQ(GetClass(u"TDashboardUrl"), nullptr);
+    ASSERT_NE(GetClass(u"TDashboard"), nullptr);
+    EXPECT_EQ(GetClass(u"TDashboard")->name, QStringLiteral("TDashboard"));
+    EXPECT_NE(GetClass(u"TDashboardPanel"), nullptr);
+
+    // Every session gets its own session data.
+    const std::string id = newSession();
+    page(id);
+    auto session = controller_->server().sessions().find(QString::fromStdString(id));
+    ASSERT_TRUE(session);
+    EXPECT_NE(session->user<TIWUserSession>(), nullptr);
+}
+
+TEST_F(ServerController, ABadLinkLoginSettingStopsTheStart)
+{
+    ScopedEnv key("VORNAL_LINK_LOGIN_KEY", "TOO-SHORT");
+    TServerOptions options;
+    options.port = 0;
+    EXPECT_THROW(TIWServerController{options}, Exception);
+}
+
+} // namespace
