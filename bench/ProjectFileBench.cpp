@@ -1,0 +1,108 @@
+// Writes a project of 1,000 panels as component text and reads it back, against
+// the floor of reading the same bytes line by line. Prints MB/s and the ratio.
+#include "DashboardBar.h"
+#include "DashboardFile.h"
+#include "DashboardGrid.h"
+#include "DashboardHeadless.h"
+#include "DashboardItemKinds.h"
+#include "dsDfmUtils.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace vornal;
+
+namespace {
+
+double Seconds(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BuildProject(TDashboardBase& root, int panels)
+{
+    root.NewProject();
+    for (int i = 0; i < panels; ++i) {
+        auto* panel = new headless::TDashboardPanel(&root);
+        panel->SetName(root.NewPanelName());
+        panel->SetLeft(10 + (i % 4) * 310);
+        panel->SetTop(10 + (i / 4) * 210);
+        panel->SetWidth(300);
+        panel->SetHeight(200);
+        TDashboardDataset* item = nullptr;
+        if (i % 2 == 0) {
+            auto* grid = new TDashboardGrid(&root);
+            for (int c = 0; c < 4; ++c)
+                grid->Columns()->Add();
+            item = grid;
+        } else {
+            item = new TDashboardBar(&root);
+        }
+        item->SetName(QStringLiteral("Item%1").arg(i + 1));
+        item->SetCaption(QStringLiteral("Revenue of region %1 by month, with targets").arg(i + 1));
+        item->SetDatabase("Sales");
+        item->SQL()->SetStrings({"SELECT region, month, SUM(amount) AS amount, SUM(target) AS target",
+                                 "FROM sales WHERE year = %SalesYear% AND region = '%Region%'",
+                                 "GROUP BY region, month ORDER BY month"});
+        panel->SetItem(item);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    RegisterDashboardItemKinds();
+    headless::RegisterHeadlessDashboardClasses();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Big.vdash");
+    const int rounds = 5;
+
+    headless::TDashboard source;
+    BuildProject(source, 1000);
+
+    auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < rounds; ++r)
+        WriteDashboardFile(source, file);
+    const double writeSeconds = Seconds(start) / rounds;
+    const double megabytes = QFile(file).size() / 1e6;
+
+    start = std::chrono::steady_clock::now();
+    int panelsRead = 0;
+    for (int r = 0; r < rounds; ++r) {
+        headless::TDashboard copy;
+        ReadDashboardFile(copy, file, TProjectReading::Strict);
+        panelsRead = int(copy.Panels().size());
+    }
+    const double readSeconds = Seconds(start) / rounds;
+
+    start = std::chrono::steady_clock::now();
+    qint64 lines = 0;
+    for (int r = 0; r < rounds; ++r) {
+        QFile in(file);
+        in.open(QIODevice::ReadOnly);
+        QTextStream stream(&in);
+        stream.setEncoding(QStringConverter::Latin1);
+        QString line;
+        while (stream.readLineInto(&line))
+            ++lines;
+    }
+    const double floorSeconds = Seconds(start) / rounds;
+
+    if (panelsRead != 1000) {
+        std::fprintf(stderr, "read back %d panels instead of 1000\n", panelsRead);
+        return 1;
+    }
+    std::printf("project text: %.2f MB, %lld lines\n", megabytes, lines / rounds);
+    std::printf("write: %.1f ms (%.1f MB/s)\n", writeSeconds * 1e3, megabytes / writeSeconds);
+    std::printf("read:  %.1f ms (%.1f MB/s)\n", readSeconds * 1e3, megabytes / readSeconds);
+    std::printf("line-by-line floor: %.1f ms (%.1f MB/s)\n", floorSeconds * 1e3, megabytes / floorSeconds);
+    std::printf("ratio: %.2f\n", readSeconds / floorSeconds);
+    return 0;
+}

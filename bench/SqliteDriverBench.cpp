@@ -1,0 +1,141 @@
+// Opening and walking a 100,000-row query through the SQLite driver's query
+// data set, against a bare sqlite3 step loop over the same query on the same
+// file in the same run. Prints both times and the ratio of the driver's speed
+// to the bare loop's (1 = as fast).
+#include "ConnectionSQLite.h"
+
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+using namespace vornal;
+
+namespace {
+
+constexpr int kRows = 100000;
+const char* kQuery = "SELECT id, name, amount, day FROM sales";
+
+void Check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void CreateDatabase(const QString& fileName)
+{
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(fileName.toUtf8().constData(), &db), db);
+    Check(sqlite3_exec(db, "CREATE TABLE sales(id INTEGER, name TEXT, amount REAL, day DATE); BEGIN;", nullptr,
+                       nullptr, nullptr),
+          db);
+    sqlite3_stmt* insert = nullptr;
+    Check(sqlite3_prepare_v2(db, "INSERT INTO sales VALUES(?, ?, ?, ?)", -1, &insert, nullptr), db);
+    char text[32];
+    for (int i = 0; i < kRows; ++i) {
+        sqlite3_bind_int(insert, 1, i);
+        const int nameLength = std::snprintf(text, sizeof text, "customer %d", i % 5000);
+        sqlite3_bind_text(insert, 2, text, nameLength, SQLITE_TRANSIENT);
+        if (i % 10 == 0)
+            sqlite3_bind_null(insert, 3);
+        else
+            sqlite3_bind_double(insert, 3, i * 0.25);
+        const int dayLength = std::snprintf(text, sizeof text, "2024-%02d-%02d", 1 + i % 12, 1 + i % 28);
+        sqlite3_bind_text(insert, 4, text, dayLength, SQLITE_TRANSIENT);
+        Check(sqlite3_step(insert), db);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db);
+    sqlite3_close(db);
+}
+
+struct Totals {
+    long long ids = 0, textLength = 0, nulls = 0, days = 0;
+    double amount = 0;
+    bool operator==(const Totals&) const = default;
+};
+
+Totals BareLoop(const QString& fileName)
+{
+    sqlite3* db = nullptr;
+    Check(sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
+    sqlite3_stmt* stmt = nullptr;
+    Check(sqlite3_prepare_v2(db, kQuery, -1, &stmt, nullptr), db);
+    Totals t;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        t.ids += sqlite3_column_int64(stmt, 0);
+        sqlite3_column_text(stmt, 1);
+        t.textLength += sqlite3_column_bytes(stmt, 1);
+        if (sqlite3_column_type(stmt, 2) == SQLITE_NULL)
+            ++t.nulls;
+        else
+            t.amount += sqlite3_column_double(stmt, 2);
+        if (sqlite3_column_text(stmt, 3))
+            ++t.days;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return t;
+}
+
+Totals DriverWalk(const QString& fileName)
+{
+    TConnectionSQLite driver;
+    driver.DatabaseName = fileName;
+    driver.Connect();
+    std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(kQuery, {});
+    query->Open();
+    TField& id = query->FieldByName("id");
+    TField& name = query->FieldByName("name");
+    TField& amount = query->FieldByName("amount");
+    TField& day = query->FieldByName("day");
+    Totals t;
+    for (query->First(); !query->Eof(); query->Next()) {
+        t.ids += id.AsLargeInt();
+        t.textLength += name.AsString().size(); // ASCII names: characters = bytes
+        if (amount.IsNull())
+            ++t.nulls;
+        else
+            t.amount += amount.AsFloat();
+        if (day.AsDateTime() > 0)
+            ++t.days;
+    }
+    return t;
+}
+
+template <typename F> double Seconds(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main()
+try {
+    QTemporaryDir dir;
+    const QString fileName = dir.path() + "/bench.db";
+    CreateDatabase(fileName);
+    double bare = 1e9, ours = 1e9;
+    Totals expected, got;
+    for (int run = 0; run < 3; ++run) {
+        bare = std::min(bare, Seconds([&] { expected = BareLoop(fileName); }));
+        ours = std::min(ours, Seconds([&] { got = DriverWalk(fileName); }));
+    }
+    if (!(got == expected)) {
+        std::printf("the driver read other values than the bare loop\n");
+        return 1;
+    }
+    std::printf("rows: %d\n", kRows);
+    std::printf("bare sqlite3 step loop: %.3f s\n", bare);
+    std::printf("SQLite driver query data set (connect, open, walk): %.3f s\n", ours);
+    std::printf("ratio: %.2f\n", bare / ours);
+    return 0;
+} catch (const std::exception& e) {
+    std::printf("failed: %s\n", e.what());
+    return 1;
+}

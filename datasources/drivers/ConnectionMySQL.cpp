@@ -1,0 +1,222 @@
+#include "ConnectionMySQL.h"
+
+#include "LoginPrompt.h"
+#include "MySQLParamScan.h"
+#include "SqlTableDataSet.h"
+
+#include <mysql.h>
+
+#include <mutex>
+
+namespace vornal {
+
+namespace {
+
+constexpr unsigned kConnectTimeoutSeconds = 15;
+
+// The client library sets itself up once per process, before any thread
+// opens a connection.
+void InitClientLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+const QString LineBreak = QStringLiteral("\r\n");
+
+} // namespace
+
+const TClassInfo& TConnectionMySQL::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TConnectionMySQL>([](TPropertyBuilder<TConnectionMySQL>& p) {
+        p.String("Host", &TConnectionMySQL::Host);
+        p.Integer("Port", &TConnectionMySQL::Port).Default(DefaultPort);
+        p.String("UserName", &TConnectionMySQL::UserName);
+        PublishPassword(p, &TConnectionMySQL::Password);
+        p.String("DatabaseName", &TConnectionMySQL::DatabaseName);
+    });
+    return info;
+}
+
+TConnectionMySQL::TConnectionMySQL() : session_(std::make_shared<TMySQLSession>()) {}
+
+TConnectionMySQL::~TConnectionMySQL()
+{
+    Disconnect();
+}
+
+void TConnectionMySQL::GetDescription(QStringList& lines)
+{
+    lines << QStringLiteral("Host: ") + Host << QStringLiteral("Port: ") + QString::number(Port)
+          << QStringLiteral("Database name: ") + DatabaseName << QStringLiteral("User name: ") + UserName
+          << QStringLiteral("Password: ") + MaskedPassword(Password.Plain);
+}
+
+QString TConnectionMySQL::GetLocationText()
+{
+    return DatabaseName + QStringLiteral(" on ") + Host + u':' + QString::number(Port);
+}
+
+void TConnectionMySQL::Connect()
+{
+    Disconnect();
+    const QByteArray host = ExpandMacros(Host).toUtf8();
+    QString user = ExpandMacros(UserName);
+    QString password = ExpandMacros(Password.Plain);
+    const QByteArray database = ExpandMacros(DatabaseName).toUtf8();
+    if (!Password.Save) {
+        QString enteredUser = UserName;
+        QString enteredPassword;
+        if (!ShowLoginPrompt(DatabaseName, enteredUser, enteredPassword, true, true))
+            throw EAbort();
+        user = enteredUser;
+        password = enteredPassword;
+    }
+
+    InitClientLibrary();
+    MYSQL* mysql = mysql_init(nullptr);
+    if (!mysql)
+        throw Exception(QStringLiteral("Out of memory"));
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const unsigned timeout = kConnectTimeoutSeconds;
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    // No CLIENT_MULTI_STATEMENTS: the server runs one statement per call.
+    if (!mysql_real_connect(mysql, host.isEmpty() ? nullptr : host.constData(), user.toUtf8().constData(),
+                            password.toUtf8().constData(), database.isEmpty() ? nullptr : database.constData(),
+                            unsigned(Port), nullptr, 0)) {
+        const QString message = QString::fromUtf8(mysql_error(mysql));
+        mysql_close(mysql);
+        throw Exception(message);
+    }
+    session_->handle = mysql;
+}
+
+void TConnectionMySQL::Disconnect()
+{
+    if (session_->handle)
+        mysql_close(session_->handle);
+    session_->handle = nullptr;
+}
+
+bool TConnectionMySQL::IsConnected() const
+{
+    return session_->handle != nullptr;
+}
+
+void TConnectionMySQL::Run(const char* statement)
+{
+    MYSQL& mysql = session_->Require();
+    if (mysql_query(&mysql, statement))
+        throw Exception(QString::fromUtf8(mysql_error(&mysql)));
+}
+
+void TConnectionMySQL::StartTransaction()
+{
+    Run("START TRANSACTION");
+}
+
+void TConnectionMySQL::Commit()
+{
+    Run("COMMIT");
+}
+
+void TConnectionMySQL::Rollback()
+{
+    Run("ROLLBACK");
+}
+
+bool TConnectionMySQL::InTransaction() const
+{
+    if (!session_->handle)
+        return false;
+    unsigned status = 0;
+    mariadb_get_infov(session_->handle, MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return status & SERVER_STATUS_IN_TRANS;
+}
+
+void TConnectionMySQL::GetTableNames(QStringList& list)
+{
+    for (const QStringList& row : MySQLTextRows(*session_, QStringLiteral("SHOW TABLES")))
+        list << row.value(0);
+}
+
+void TConnectionMySQL::GetFieldNames(const QString& tableName, QStringList& list)
+{
+    for (const QStringList& row :
+         MySQLTextRows(*session_, QStringLiteral("SHOW COLUMNS FROM ") + QuoteMySQLName(tableName)))
+        list << row.value(0);
+}
+
+QString TConnectionMySQL::GetTableScript(const QString& tableName)
+{
+    session_->Require();
+    QString script = QStringLiteral("CREATE TABLE ") + QuoteMySQLName(tableName) + u'(';
+    QList<QStringList> columns;
+    try {
+        columns = MySQLTextRows(*session_, QStringLiteral("DESCRIBE ") + QuoteMySQLName(tableName));
+    } catch (const Exception&) {
+        // the outline alone
+    }
+    for (const QStringList& column : columns)
+        script += LineBreak + u' ' + QuoteMySQLName(column.value(0)) + u' ' + column.value(1) + u',';
+    script.chop(1);
+    return script + LineBreak + u')';
+}
+
+void TConnectionMySQL::GetSQLParams(const QString& sql, TVornalParams& params)
+{
+    for (const TSqlParamRef& ref : FindMySQLParams(sql))
+        params.append({ref.name, Variant()});
+}
+
+std::shared_ptr<TMySQLRowSource> TConnectionMySQL::NewRowSource() const
+{
+    return std::make_shared<TMySQLRowSource>(session_);
+}
+
+std::unique_ptr<TQueryDataSet> TConnectionMySQL::NewQuery()
+{
+    return std::make_unique<TQueryDataSet>(NewRowSource());
+}
+
+int TConnectionMySQL::ExecSQL(const QString& sql, const TVornalParams& params)
+{
+    return int(NewRowSource()->Execute(sql, ToParams(params)));
+}
+
+int TConnectionMySQL::ExecQuery(TQueryDataSet& query, const TVornalParams& params)
+{
+    TMySQLRowSource& source = DriverRowSource<TMySQLRowSource>(query);
+    AssignParams(query, params);
+    return int(source.Execute(query.SQL(), query.Params()));
+}
+
+std::unique_ptr<TDataSet> TConnectionMySQL::CreateTableDataSet(const QString& tableName)
+{
+    return std::make_unique<TSqlTableDataSet>(NewRowSource(), tableName);
+}
+
+int TConnectionMySQL::ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames,
+                                  const QString& keyFields, const QString& mode)
+{
+    TSqlTableDataSet target(NewRowSource(), tableName);
+    target.Open();
+    return ImportDataSet(source, target, fieldNames, keyFields, mode);
+}
+
+SqlLexicalRules TConnectionMySQL::GetSQLLexicalRules() const
+{
+    SqlLexicalRules rules;
+    rules.backslashEscapes = true;
+    rules.hashComments = true;
+    rules.dashCommentNeedsSpace = true;
+    rules.backtickNames = true;
+    return rules;
+}
+
+QString TConnectionMySQL::GetPreviewSQL(const QString& tableName)
+{
+    return QStringLiteral("SELECT * FROM ") + QuoteMySQLName(tableName) + QStringLiteral(" LIMIT 100");
+}
+
+} // namespace vornal

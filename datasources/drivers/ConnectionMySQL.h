@@ -1,0 +1,70 @@
+#pragma once
+// The MySQL driver, on MariaDB Connector/C. Settings: Host, Port (3306),
+// UserName, Password (enciphered, stored only while SavePassword), DatabaseName;
+// the text settings pass through the project's macro expansion on connecting.
+// A password that is not saved is asked for through the login prompt.
+#include "ConnectionPassword.h"
+#include "MySQLRowSource.h"
+
+namespace vornal {
+
+class TConnectionMySQL : public TConnection {
+    VORNAL_CLASS(TConnectionMySQL, TConnection)
+
+    static constexpr int DefaultPort = 3306;
+
+    TConnectionMySQL();
+    ~TConnectionMySQL() override;
+    static QString GetDriverName() { return QStringLiteral("MySQL"); }
+
+    // --- published ---
+    QString Host;
+    int Port = DefaultPort;
+    QString UserName;
+    TSavedPassword Password; // plain in memory
+    QString DatabaseName;
+
+    void GetDescription(QStringList& lines) override;
+    QString GetLocationText() override;
+
+    void Connect() override;
+    void Disconnect() override;
+    bool IsConnected() const override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override;
+
+    void GetTableNames(QStringList& list) override;
+    void GetFieldNames(const QString& tableName, QStringList& list) override;
+    // "DESCRIBE" of the table as a CREATE TABLE text; only the outline when
+    // DESCRIBE fails; "Not connected." while not connected.
+    QString GetTableScript(const QString& tableName) override;
+
+    void GetSQLParams(const QString& sql, TVornalParams& params) override;
+    int ExecSQL(const QString& sql, const TVornalParams& params) override;
+    int ExecQuery(TQueryDataSet& query, const TVornalParams& params) override;
+    std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
+    int ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames, const QString& keyFields,
+                    const QString& mode) override;
+    SqlLexicalRules GetSQLLexicalRules() const override;
+
+    bool SupportsQueries() const override { return true; }
+    bool SupportsTables() const override { return true; }
+    bool ExtraCapability() const override { return true; }
+    bool SupportsTransactions() const override { return true; }
+    bool SupportsTableScript() const override { return true; }
+
+    QString GetPreviewSQL(const QString& tableName) override;
+
+protected:
+    std::unique_ptr<TQueryDataSet> NewQuery() override;
+
+private:
+    std::shared_ptr<TMySQLRowSource> NewRowSource() const;
+    void Run(const char* statement);
+
+    std::shared_ptr<TMySQLSession> session_;
+};
+
+} // namespace vornal

@@ -1,0 +1,179 @@
+#include "ConnectionSQLite.h"
+
+#include "CodePage.h"
+#include "SqlTableDataSet.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace vornal {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+bool IsUtf8(const QString& encoding)
+{
+    return encoding.isEmpty() || encoding.compare(QStringLiteral("utf8"), Qt::CaseInsensitive) == 0
+        || encoding.compare(QStringLiteral("utf-8"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+const TClassInfo& TConnectionSQLite::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TConnectionSQLite>([](TPropertyBuilder<TConnectionSQLite>& p) {
+        p.String("DatabaseName", &TConnectionSQLite::DatabaseName);
+        p.String("Encoding", &TConnectionSQLite::Encoding);
+    });
+    return info;
+}
+
+TConnectionSQLite::TConnectionSQLite() : session_(std::make_shared<TSQLiteSession>()) {}
+
+TConnectionSQLite::~TConnectionSQLite()
+{
+    Disconnect();
+}
+
+void TConnectionSQLite::GetDescription(QStringList& lines)
+{
+    lines << QStringLiteral("Database name: ") + DatabaseName;
+}
+
+QString TConnectionSQLite::GetLocationText()
+{
+    return DatabaseName;
+}
+
+void TConnectionSQLite::Connect()
+{
+    Disconnect();
+    QString fileName = ExpandMacros(DatabaseName);
+    fileName.replace(u'\\', u'/');
+    if (fileName.isEmpty())
+        throw Exception(QStringLiteral("Missing database property"));
+    sqlite3* db = nullptr;
+    // Without SQLITE_OPEN_CREATE: a wrong path must not leave an empty database behind.
+    const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = rc == SQLITE_CANTOPEN && !QFileInfo::exists(fileName)
+            ? QStringLiteral("Database file %1 not found.").arg(fileName)
+            : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw Exception(message);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Reading the schema tells a file that is no database at once.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw Exception(message);
+    }
+    session_->codePage = IsUtf8(Encoding) ? QString() : ProcessCodePage();
+    session_->handle = db;
+}
+
+void TConnectionSQLite::Disconnect()
+{
+    if (session_->handle)
+        sqlite3_close(session_->handle);
+    session_->handle = nullptr;
+}
+
+bool TConnectionSQLite::IsConnected() const
+{
+    return session_->handle != nullptr;
+}
+
+void TConnectionSQLite::StartTransaction()
+{
+    NewRowSource()->Execute(QStringLiteral("BEGIN"), TParams());
+}
+
+void TConnectionSQLite::Commit()
+{
+    NewRowSource()->Execute(QStringLiteral("COMMIT"), TParams());
+}
+
+void TConnectionSQLite::Rollback()
+{
+    NewRowSource()->Execute(QStringLiteral("ROLLBACK"), TParams());
+}
+
+bool TConnectionSQLite::InTransaction() const
+{
+    return session_->handle && !sqlite3_get_autocommit(session_->handle);
+}
+
+void TConnectionSQLite::GetTableNames(QStringList& list)
+{
+    if (!IsConnected())
+        Connect();
+    list << NewRowSource()->FirstColumn(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "UNION ALL SELECT name FROM sqlite_temp_master WHERE type = 'table' "
+        "ORDER BY name COLLATE NOCASE"));
+}
+
+void TConnectionSQLite::GetFieldNames(const QString& tableName, QStringList& list)
+{
+    TParams params;
+    params.Add(QStringLiteral("table")).SetValue(Variant(tableName));
+    list << NewRowSource()->FirstColumn(QStringLiteral("SELECT name FROM pragma_table_info(:table) ORDER BY cid"),
+                                        params);
+}
+
+std::shared_ptr<TSQLiteRowSource> TConnectionSQLite::NewRowSource() const
+{
+    return std::make_shared<TSQLiteRowSource>(session_);
+}
+
+std::unique_ptr<TQueryDataSet> TConnectionSQLite::NewQuery()
+{
+    return std::make_unique<TQueryDataSet>(NewRowSource());
+}
+
+int TConnectionSQLite::ExecSQL(const QString& sql, const TVornalParams& params)
+{
+    NewRowSource()->Execute(sql, ToParams(params));
+    return -1;
+}
+
+int TConnectionSQLite::ExecQuery(TQueryDataSet& query, const TVornalParams& params)
+{
+    TSQLiteRowSource& source = DriverRowSource<TSQLiteRowSource>(query);
+    AssignParams(query, params);
+    source.Execute(query.SQL(), query.Params());
+    return -1;
+}
+
+std::unique_ptr<TDataSet> TConnectionSQLite::CreateTableDataSet(const QString& tableName)
+{
+    return std::make_unique<TSqlTableDataSet>(NewRowSource(), tableName);
+}
+
+int TConnectionSQLite::ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames,
+                                   const QString& keyFields, const QString& mode)
+{
+    TSqlTableDataSet target(NewRowSource(), tableName);
+    target.Open();
+    return ImportDataSet(source, target, fieldNames, keyFields, mode);
+}
+
+SqlLexicalRules TConnectionSQLite::GetSQLLexicalRules() const
+{
+    SqlLexicalRules rules;
+    rules.bracketNames = true;
+    rules.backtickNames = true;
+    return rules;
+}
+
+QString TConnectionSQLite::GetPreviewSQL(const QString& tableName)
+{
+    return QStringLiteral("SELECT * FROM ") + QuoteSQLiteName(tableName) + QStringLiteral(" LIMIT 100");
+}
+
+} // namespace vornal

@@ -1,0 +1,19 @@
+#include "RegConnections.h"
+
+#include "ConnectionMySQL.h"
+#include "ConnectionSQLite.h"
+
+namespace vornal {
+
+// The full order: TConnectionMDBXLS, TConnectionADO, TConnectionBDE (only when
+// IsBDEInstalled()), TConnectionTXT, TConnectionMySQL, TConnectionSQLite,
+// TConnectionIB, TConnectionXML, TConnectionABS, TConnectionMSSQL,
+// TConnectionPSQL, TConnectionOracle, TConnectionPostgre. Each driver adds its
+// line at its place.
+void RegisterConnections()
+{
+    RegisterConnection<TConnectionMySQL>();
+    RegisterConnection<TConnectionSQLite>();
+}
+
+} // namespace vornal

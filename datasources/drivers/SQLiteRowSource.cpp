@@ -1,0 +1,278 @@
+#include "SQLiteRowSource.h"
+
+#include "CodePage.h"
+#include "SQLiteValues.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace vornal {
+
+namespace {
+
+bool IsBinaryType(TFieldType type)
+{
+    return type == ftBlob || type == ftBytes || type == ftVarBytes || type == ftGraphic || type == ftTypedBinary
+        || type == ftOraBlob;
+}
+
+// One prepared statement; a text holding more than one is refused.
+class TSQLiteStatement {
+public:
+    TSQLiteStatement(const TSQLiteSession& session, const QString& sql) : session_(session), db_(session.Require())
+    {
+        const QByteArray text = session.Encode(sql);
+        const char* end = text.constData() + text.size();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(&db_, text.constData(), int(text.size()), &stmt_, &tail) != SQLITE_OK)
+            Fail();
+        // What follows the first statement may only be blanks, comments and ";".
+        while (tail && tail < end) {
+            sqlite3_stmt* next = nullptr;
+            const char* after = nullptr;
+            const int rc = sqlite3_prepare_v2(&db_, tail, int(end - tail), &next, &after);
+            sqlite3_finalize(next);
+            if (rc != SQLITE_OK || next)
+                throw Exception(QStringLiteral("Only one statement can be run at a time."));
+            if (after == tail)
+                break;
+            tail = after;
+        }
+        if (!stmt_)
+            throw Exception(QStringLiteral("The SQL text holds no statement."));
+    }
+    ~TSQLiteStatement() { sqlite3_finalize(stmt_); }
+    TSQLiteStatement(const TSQLiteStatement&) = delete;
+    TSQLiteStatement& operator=(const TSQLiteStatement&) = delete;
+
+    sqlite3_stmt* Handle() const { return stmt_; }
+
+    // Binds every named parameter of the statement to the value of the
+    // parameter of that name (null when there is none).
+    void Bind(const TParams& params)
+    {
+        const int count = sqlite3_bind_parameter_count(stmt_);
+        for (int i = 1; i <= count; ++i) {
+            const char* name = sqlite3_bind_parameter_name(stmt_, i);
+            const TParam* param = name && *name ? params.FindParam(QString::fromUtf8(name + 1)) : nullptr;
+            if (param)
+                Bind(i, *param);
+        }
+    }
+
+    bool Step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            Fail();
+        return false;
+    }
+
+    [[noreturn]] void Fail() const { throw Exception(QString::fromUtf8(sqlite3_errmsg(&db_))); }
+
+private:
+    void Bind(int index, const TParam& param)
+    {
+        const Variant& value = param.Value();
+        int rc = SQLITE_OK;
+        switch (value.type()) {
+        case VarType::Empty:
+        case VarType::Null: rc = sqlite3_bind_null(stmt_, index); break;
+        case VarType::Boolean: rc = sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0); break;
+        case VarType::Integer: rc = sqlite3_bind_int64(stmt_, index, value.toInt64()); break;
+        case VarType::Double: rc = sqlite3_bind_double(stmt_, index, value.toDouble()); break;
+        case VarType::Date: rc = BindText(index, SQLiteDateTimeText(value.toDateTime(), param.DataType()).toUtf8()); break;
+        case VarType::String:
+        case VarType::WideString:
+            if (IsBinaryType(param.DataType())) {
+                const QByteArray bytes = value.toString().toLatin1();
+                rc = sqlite3_bind_blob64(stmt_, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+            } else {
+                rc = BindText(index, session_.Encode(value.toString()));
+            }
+            break;
+        }
+        if (rc != SQLITE_OK)
+            Fail();
+    }
+
+    int BindText(int index, const QByteArray& text)
+    {
+        return sqlite3_bind_text64(stmt_, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+
+    const TSQLiteSession& session_;
+    sqlite3& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The field type of a result column: its declaration, else the value of the
+// current row (when there is one).
+TSQLiteColumnType ColumnType(sqlite3_stmt* stmt, int column, bool hasRow)
+{
+    const char* declared = sqlite3_column_decltype(stmt, column);
+    TSQLiteColumnType type = SQLiteDeclaredType(QString::fromUtf8(declared ? declared : ""));
+    if (type.type != ftUnknown)
+        return type;
+    switch (hasRow ? sqlite3_column_type(stmt, column) : SQLITE_NULL) {
+    case SQLITE_INTEGER: return {ftLargeint};
+    case SQLITE_FLOAT: return {ftFloat};
+    case SQLITE_BLOB: return {ftBlob};
+    default: return {ftString};
+    }
+}
+
+bool NeedsRowToDescribe(sqlite3_stmt* stmt)
+{
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+        const char* declared = sqlite3_column_decltype(stmt, c);
+        if (SQLiteDeclaredType(QString::fromUtf8(declared ? declared : "")).type == ftUnknown)
+            return true;
+    }
+    return false;
+}
+
+void DescribeColumns(const TSQLiteSession& session, sqlite3_stmt* stmt, bool hasRow, TFieldDefs& defs)
+{
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+        const char* name = sqlite3_column_name(stmt, c);
+        const TSQLiteColumnType type = ColumnType(stmt, c, hasRow);
+        defs.Add(session.Decode(name, qsizetype(qstrlen(name))), type.type, type.size);
+    }
+}
+
+void StoreValue(const TSQLiteSession& session, sqlite3_stmt* stmt, int c, TFieldType type, TRowBuffer& rows)
+{
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_NULL: break;
+    case SQLITE_INTEGER: {
+        const qint64 value = sqlite3_column_int64(stmt, c);
+        if (type == ftBoolean)
+            rows.SetValue(c, Variant(value != 0));
+        else if (IsDateTimeFieldType(type))
+            rows.SetValue(c, Variant::fromDateTime(UnixTimeToDateTime(value)));
+        else if (IsFloatFieldType(type))
+            rows.SetFloat(c, double(value));
+        else
+            rows.SetInteger(c, value);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(stmt, c);
+        if (type == ftBoolean)
+            rows.SetValue(c, Variant(value != 0));
+        else if (IsDateTimeFieldType(type))
+            rows.SetValue(c, Variant::fromDateTime(JulianDayToDateTime(value)));
+        else
+            rows.SetFloat(c, value);
+        break;
+    }
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        const int size = sqlite3_column_bytes(stmt, c);
+        TDateTime value;
+        if (IsDateTimeFieldType(type) && ParseSQLiteDateTime(std::string_view(text, size_t(size)), value))
+            rows.SetValue(c, Variant::fromDateTime(value));
+        else if (session.codePage.isEmpty())
+            rows.SetUtf8(c, text, size);
+        else
+            rows.SetText(c, session.Decode(text, size));
+        break;
+    }
+    default: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+        rows.SetValue(c, Variant(QString::fromLatin1(bytes, sqlite3_column_bytes(stmt, c))));
+        break;
+    }
+    }
+}
+
+} // namespace
+
+sqlite3& TSQLiteSession::Require() const
+{
+    if (!handle)
+        throw Exception(QStringLiteral("Not connected."));
+    return *handle;
+}
+
+QByteArray TSQLiteSession::Encode(const QString& text) const
+{
+    return codePage.isEmpty() ? text.toUtf8() : EncodeText(text, codePage);
+}
+
+QString TSQLiteSession::Decode(const char* data, qsizetype size) const
+{
+    return codePage.isEmpty() ? QString::fromUtf8(data, size) : DecodeText(QByteArray(data, size), codePage);
+}
+
+QString QuoteSQLiteName(const QString& name)
+{
+    QString quoted = name;
+    return u'"' + quoted.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+bool TSQLiteRowSource::Describe(const QString& sql, const TParams& params, TFieldDefs& defs)
+{
+    TSQLiteStatement statement(*session_, sql);
+    bool hasRow = false;
+    if (NeedsRowToDescribe(statement.Handle())) {
+        statement.Bind(params);
+        hasRow = statement.Step();
+    }
+    DescribeColumns(*session_, statement.Handle(), hasRow, defs);
+    return true;
+}
+
+void TSQLiteRowSource::Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows)
+{
+    TSQLiteStatement statement(*session_, sql);
+    statement.Bind(params);
+    sqlite3_stmt* stmt = statement.Handle();
+    bool hasRow = statement.Step();
+    DescribeColumns(*session_, stmt, hasRow, defs);
+    const int count = defs.Count();
+    std::vector<TFieldType> types;
+    for (int c = 0; c < count; ++c)
+        types.push_back(defs[c].DataType);
+    for (; hasRow; hasRow = statement.Step()) {
+        rows.AppendRow();
+        for (int c = 0; c < count; ++c)
+            StoreValue(*session_, stmt, c, types[size_t(c)], rows);
+    }
+}
+
+qint64 TSQLiteRowSource::Execute(const QString& sql, const TParams& params)
+{
+    TSQLiteStatement statement(*session_, sql);
+    statement.Bind(params);
+    while (statement.Step()) {
+    }
+    return sqlite3_changes64(session_->handle);
+}
+
+QStringList TSQLiteRowSource::FirstColumn(const QString& sql, const TParams& params)
+{
+    TSQLiteStatement statement(*session_, sql);
+    statement.Bind(params);
+    QStringList values;
+    while (statement.Step()) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.Handle(), 0));
+        values << session_->Decode(text, sqlite3_column_bytes(statement.Handle(), 0));
+    }
+    return values;
+}
+
+QStringList TSQLiteRowSource::PrimaryKey(const QString& tableName)
+{
+    TParams params;
+    params.Add(QStringLiteral("table")).SetValue(Variant(tableName));
+    return FirstColumn(QStringLiteral("SELECT name FROM pragma_table_info(:table) WHERE pk > 0 ORDER BY pk"), params);
+}
+
+} // namespace vornal

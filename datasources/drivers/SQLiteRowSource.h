@@ -1,0 +1,47 @@
+#pragma once
+// Queries of the SQLite driver on the sqlite3 library: a text is prepared as
+// exactly one statement (anything after it is refused), its :name parameters
+// are bound by name, and the columns are typed from their declarations (the
+// first row's values for expressions).
+#include "SqlRowSource.h"
+
+#include <memory>
+
+struct sqlite3;
+
+namespace vornal {
+
+// The open database of an SQLite driver, shared with the queries it made, so
+// that a query that outlives its driver finds it closed rather than freed.
+struct TSQLiteSession {
+    sqlite3* handle = nullptr;
+    // Code page of the texts in the database; empty for UTF-8.
+    QString codePage;
+
+    // The database; "Not connected." when there is none.
+    sqlite3& Require() const;
+    QByteArray Encode(const QString& text) const;
+    QString Decode(const char* data, qsizetype size) const;
+};
+
+// A name between double quotes, inner double quotes doubled.
+QString QuoteSQLiteName(const QString& name);
+
+class TSQLiteRowSource : public TSqlRowSource {
+public:
+    explicit TSQLiteRowSource(std::shared_ptr<TSQLiteSession> session) : session_(std::move(session)) {}
+
+    bool Describe(const QString& sql, const TParams& params, TFieldDefs& defs) override;
+    void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows) override;
+    qint64 Execute(const QString& sql, const TParams& params) override;
+    QString QuoteName(const QString& name) const override { return QuoteSQLiteName(name); }
+    QStringList PrimaryKey(const QString& tableName) override;
+
+    // The first column of every row as text.
+    QStringList FirstColumn(const QString& sql, const TParams& params = TParams());
+
+private:
+    std::shared_ptr<TSQLiteSession> session_;
+};
+
+} // namespace vornal

@@ -1,0 +1,37 @@
+#pragma once
+// How SQLite's loosely typed columns become typed fields: the declared type of
+// a column gives the field type, and dates (which SQLite keeps as ISO text,
+// Julian day numbers or Unix seconds) are read and bound as ISO text.
+#include "DateTime.h"
+#include "FieldType.h"
+
+#include <QString>
+
+#include <string_view>
+
+namespace vornal {
+
+struct TSQLiteColumnType {
+    TFieldType type = ftUnknown; // ftUnknown: the declaration says nothing, the values decide
+    int size = 0;
+};
+
+// "INTEGER" gives ftLargeint, "VARCHAR(20)" ftString of 20, "DATE" ftDate,
+// "BOOLEAN" ftBoolean, "DECIMAL(10,2)" ftFMTBcd, and so on.
+TSQLiteColumnType SQLiteDeclaredType(const QString& declared);
+
+// "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.SSS]]" (or with "T"), "HH:MM[:SS[.SSS]]",
+// each optionally followed by "Z"; false for any other text.
+bool ParseSQLiteDateTime(std::string_view text, TDateTime& value);
+// Julian day number and Unix seconds as date-times.
+TDateTime JulianDayToDateTime(double julianDay);
+TDateTime UnixTimeToDateTime(qint64 seconds);
+
+// The ISO text a date parameter binds as: the date alone when it has no time,
+// the time alone when it has no date part, else both, with milliseconds when
+// there are any. A parameter typed ftDate or ftTime binds that part alone, one
+// typed ftTimeStamp both parts always (ftDateTime is what any date value
+// gives a parameter, so it decides nothing).
+QString SQLiteDateTimeText(TDateTime value, TFieldType type = ftUnknown);
+
+} // namespace vornal

@@ -1,0 +1,26 @@
+#include "ConnectionFrames.h"
+
+#include "ConnectionMySQL.h"
+#include "ConnectionMySQLFrame.h"
+#include "ConnectionSQLite.h"
+#include "ConnectionSQLiteFrame.h"
+
+namespace vornal {
+
+namespace {
+
+template <class Driver, class Frame>
+void Bind()
+{
+    RegisterConnectionFrame(Driver::StaticClassName, [](TConnection&) { return std::make_unique<Frame>(); });
+}
+
+} // namespace
+
+void RegisterConnectionFrames()
+{
+    Bind<TConnectionMySQL, TConnectionMySQLFrame>();
+    Bind<TConnectionSQLite, TConnectionSQLiteFrame>();
+}
+
+} // namespace vornal

@@ -1,0 +1,71 @@
+#include "ConnectionSQLiteFrame.h"
+
+#include "ConnectionSQLite.h"
+#include "FrameLayout.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vornal {
+
+namespace {
+
+QString OpenDatabaseFile(QWidget* parent, const QString& startName)
+{
+    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), startName,
+                                                        QStringLiteral("Database Files (*.db);;All Files (*.*)"));
+    return chosen.isEmpty() ? chosen : QFileInfo(chosen).absoluteFilePath();
+}
+
+} // namespace
+
+TConnectionSQLiteFrame::TConnectionSQLiteFrame(QWidget* parent)
+    : QWidget(parent),
+      ChooseFile(OpenDatabaseFile),
+      eDatabaseName(new QLineEdit),
+      btnDatabaseName(new QPushButton(QStringLiteral("..."))),
+      eEncoding(new QLineEdit(QStringLiteral("UTF8")))
+{
+    resize(512, 347);
+    eDatabaseName->setObjectName(QStringLiteral("eDatabaseName"));
+    btnDatabaseName->setObjectName(QStringLiteral("btnDatabaseName"));
+    eEncoding->setObjectName(QStringLiteral("eEncoding"));
+
+    auto* grid = new QGridLayout(this);
+    AddFrameHeading(*grid, QStringLiteral("Database"));
+    grid->addWidget(eDatabaseName, 1, 0, 1, 2);
+    grid->addWidget(btnDatabaseName, 1, 2);
+    auto* encoding = new QLabel(QStringLiteral("&Encoding:"));
+    encoding->setBuddy(eEncoding);
+    grid->addWidget(encoding, 2, 0);
+    grid->addWidget(eEncoding, 2, 1);
+    grid->setRowStretch(3, 1);
+    connect(btnDatabaseName, &QPushButton::clicked, this, &TConnectionSQLiteFrame::btnDatabaseNameClick);
+}
+
+void TConnectionSQLiteFrame::ReadSettings(TConnection& connection) const
+{
+    auto& sqlite = dynamic_cast<TConnectionSQLite&>(connection);
+    sqlite.DatabaseName = eDatabaseName->text();
+    sqlite.Encoding = eEncoding->text();
+}
+
+void TConnectionSQLiteFrame::ShowSettings(const TConnection& connection)
+{
+    const auto& sqlite = dynamic_cast<const TConnectionSQLite&>(connection);
+    eDatabaseName->setText(sqlite.DatabaseName);
+    eEncoding->setText(sqlite.Encoding);
+}
+
+void TConnectionSQLiteFrame::btnDatabaseNameClick()
+{
+    const QString chosen = ChooseFile(this, eDatabaseName->text());
+    if (!chosen.isEmpty())
+        eDatabaseName->setText(chosen);
+}
+
+} // namespace vornal

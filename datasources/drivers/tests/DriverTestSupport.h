@@ -1,0 +1,88 @@
+#pragma once
+// Shared pieces of the driver tests: a scripted login prompt, the MariaDB
+// server from the environment, SQLite files in a temporary folder, and a
+// server folder for "%DashboardsFolder%".
+#include "LoginPrompt.h"
+#include "VornalDatabaseConnection.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace vornal::test {
+
+// The message of the error that fn raises, or "(no error)".
+QString ErrorOf(const std::function<void()>& fn);
+
+// Answers from a script and remembers what it was asked.
+class TScriptedLoginPrompt : public ILoginPrompt {
+public:
+    struct Call {
+        QString database;
+        QString userName;
+        QString password;
+        bool userNameEnabled;
+        bool passwordEnabled;
+    };
+    // std::nullopt: the user cancels.
+    std::optional<std::pair<QString, QString>> answer;
+    std::vector<Call> calls;
+
+    bool Ask(const QString& database, QString& userName, QString& password, bool userNameEnabled,
+             bool passwordEnabled) override;
+};
+
+// Installs a prompt for the life of the object.
+class TInstalledLoginPrompt {
+public:
+    explicit TInstalledLoginPrompt(ILoginPrompt& prompt) { SetLoginPrompt(&prompt); }
+    ~TInstalledLoginPrompt() { SetLoginPrompt(nullptr); }
+};
+
+// The MariaDB server of VORNAL_MYSQL_HOST/PORT/USER/PASSWORD/DATABASE.
+struct MySqlServer {
+    QString host;
+    int port = 3306;
+    QString user;
+    QString password;
+    QString database;
+
+    // The server, or none when the environment names none.
+    static std::optional<MySqlServer> FromEnvironment();
+};
+
+// Fills server from the environment; without one, skips the current test, or
+// fails it when VORNAL_REQUIRE_SERVERS=1. Called from a fixture's SetUp, both
+// keep the test body from running.
+void CheckMySqlServer(std::optional<MySqlServer>& server);
+
+// A name no other test process uses, for tables on the shared server.
+QString UniqueName(const QString& stem);
+
+// Creates an SQLite file and runs the script on it.
+void CreateSQLiteFile(const QString& fileName, const QString& script);
+
+// Points the shared settings (and so "%DashboardsFolder%") at a temporary
+// server folder for the life of the object.
+class TServerFolder {
+public:
+    TServerFolder();
+    ~TServerFolder();
+    // The server folder, ending in "/".
+    QString Path() const { return dir_.path() + QStringLiteral("/server/"); }
+
+private:
+    QTemporaryDir dir_;
+    std::optional<QByteArray> oldCommon_;
+};
+
+} // namespace vornal::test
+
+namespace vornal::test {
+
+// Registers the drivers, the item kinds and the headless dashboard classes once.
+void RegisterForProjectTests();
+
+} // namespace vornal::test

@@ -1,0 +1,351 @@
+// The MySQL driver against the MariaDB server named by VORNAL_MYSQL_*.
+#include "ConnectionMySQL.h"
+#include "DriverTestSupport.h"
+
+#include "MemDataSet.h"
+
+using namespace vornal;
+using namespace vornal::test;
+
+namespace {
+
+class MySQLDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CheckMySqlServer(server);
+        if (!server)
+            return;
+        Configure(driver);
+        driver.Connect();
+        table = UniqueName("people");
+        Exec("CREATE TABLE " + table + R"( (
+            id INT PRIMARY KEY, name VARCHAR(40), score DOUBLE, born DATE, seen DATETIME(3), at TIME,
+            active BOOLEAN, photo BLOB, amount DECIMAL(12,2), note TEXT, big BIGINT UNSIGNED, flags BIT(8),
+            small SMALLINT, yr YEAR) ENGINE=InnoDB)");
+        Exec("INSERT INTO " + table + R"( VALUES
+            (1, 'Ann', 12.5, '2020-01-15', '2020-01-15 08:30:00.250', '08:30:00', TRUE, x'00FF10', 10.25, 'n1',
+             18446744073709551615, b'00000101', -5, 2021),
+            (2, 'Bob', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+            (3, 'O''Brien', 1.5, '1899-12-30', '1999-12-31 23:59:59', '-01:30:00', FALSE, '', -0.5, 'it''s',
+             7, b'0', 7, 1999))");
+    }
+    void TearDown() override
+    {
+        if (!server || table.isEmpty())
+            return;
+        if (!driver.IsConnected())
+            driver.Connect();
+        driver.ExecSQL("DROP TABLE IF EXISTS " + table, {});
+    }
+
+    void Configure(TConnectionMySQL& c) const
+    {
+        c.Host = server->host;
+        c.Port = server->port;
+        c.UserName = server->user;
+        c.Password.Plain = server->password;
+        c.Password.Save = true;
+        c.DatabaseName = server->database;
+    }
+    void Exec(const QString& sql) { driver.ExecSQL(sql, {}); }
+    std::unique_ptr<TQueryDataSet> Open(const QString& sql, const TVornalParams& params = {})
+    {
+        std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(sql, params);
+        query->Open();
+        return query;
+    }
+    int Count() { return Open("SELECT count(*) AS n FROM " + table)->FieldByName("n").AsInteger(); }
+    static QStringList Column(TDataSet& data, const QString& field)
+    {
+        QStringList values;
+        for (data.First(); !data.Eof(); data.Next())
+            values << data.FieldByName(field).AsString();
+        return values;
+    }
+
+    std::optional<MySqlServer> server;
+    TConnectionMySQL driver;
+    QString table;
+};
+
+TEST_F(MySQLDriverTest, ConnectsWithTheSavedPasswordAndDescribesItself)
+{
+    EXPECT_TRUE(driver.IsConnected());
+    QStringList lines;
+    driver.GetDescription(lines);
+    EXPECT_EQ(lines, (QStringList{"Host: " + server->host, "Port: " + QString::number(server->port),
+                                  "Database name: " + server->database, "User name: " + server->user,
+                                  "Password: ********"}));
+    EXPECT_FALSE(lines.join("\n").contains(server->password));
+    EXPECT_EQ(driver.GetLocationText(), server->database + " on " + server->host + ":" + QString::number(server->port));
+    driver.Disconnect();
+    EXPECT_FALSE(driver.IsConnected());
+}
+
+TEST_F(MySQLDriverTest, AnUnsavedPasswordIsAskedForAtEveryConnect)
+{
+    TConnectionMySQL c;
+    Configure(c);
+    c.UserName = "%User%";
+    c.Password.Plain = "stale";
+    c.Password.Save = false;
+    c.OnExpandMacros = [&](TConnection*, QString& text) { text.replace("%User%", "nobody"); };
+
+    TScriptedLoginPrompt prompt;
+    TInstalledLoginPrompt installed(prompt);
+    prompt.answer = std::pair(server->user, server->password);
+    c.Connect();
+    EXPECT_TRUE(c.IsConnected());
+    ASSERT_EQ(prompt.calls.size(), 1u);
+    EXPECT_EQ(prompt.calls[0].database, server->database);
+    EXPECT_EQ(prompt.calls[0].userName, "%User%") << "the stored user name, unexpanded";
+    EXPECT_EQ(prompt.calls[0].password, "");
+    EXPECT_TRUE(prompt.calls[0].userNameEnabled);
+    EXPECT_TRUE(prompt.calls[0].passwordEnabled);
+    EXPECT_EQ(c.UserName, "%User%") << "the settings do not change";
+    EXPECT_EQ(c.Password.Plain, "stale");
+
+    prompt.answer.reset(); // cancelled
+    EXPECT_THROW(c.Connect(), EAbort);
+    EXPECT_FALSE(c.IsConnected());
+    EXPECT_EQ(prompt.calls.size(), 2u);
+}
+
+TEST_F(MySQLDriverTest, WithoutADialogAnUnsavedPasswordIsRefusedAtOnce)
+{
+    TConnectionMySQL c;
+    Configure(c);
+    c.Password.Save = false;
+    EXPECT_EQ(ErrorOf([&] { c.Connect(); }),
+              "Password of database " + server->database + " is not saved in the project.");
+    EXPECT_FALSE(c.IsConnected());
+}
+
+TEST_F(MySQLDriverTest, AWrongPasswordReportsTheServerMessage)
+{
+    TConnectionMySQL c;
+    Configure(c);
+    c.Password.Plain = "not-the-password";
+    const QString message = ErrorOf([&] { c.Connect(); });
+    EXPECT_TRUE(message.startsWith("Access denied for user '" + server->user + "'")) << message.toStdString();
+    EXPECT_FALSE(c.IsConnected());
+}
+
+TEST_F(MySQLDriverTest, SettingsPassThroughTheMacroExpansion)
+{
+    TConnectionMySQL c;
+    Configure(c);
+    c.Host = "%Server%";
+    c.DatabaseName = "%Db%";
+    QStringList expanded;
+    c.OnExpandMacros = [&](TConnection* sender, QString& text) {
+        EXPECT_EQ(sender, &c);
+        expanded << text;
+        text.replace("%Server%", server->host).replace("%Db%", server->database);
+    };
+    c.Connect();
+    EXPECT_TRUE(c.IsConnected());
+    EXPECT_EQ(expanded, (QStringList{"%Server%", server->user, server->password, "%Db%"}));
+    EXPECT_EQ(c.Host, "%Server%");
+}
+
+TEST_F(MySQLDriverTest, ListsTablesFieldsAndTheTableScript)
+{
+    QStringList tables;
+    driver.GetTableNames(tables);
+    EXPECT_TRUE(tables.contains(table));
+    QStringList fields;
+    driver.GetFieldNames(table, fields);
+    EXPECT_EQ(fields, (QStringList{"id", "name", "score", "born", "seen", "at", "active", "photo", "amount", "note",
+                                   "big", "flags", "small", "yr"}));
+
+    const QStringList script = driver.GetTableScript(table).split("\r\n");
+    ASSERT_EQ(script.size(), 16);
+    EXPECT_EQ(script[0], "CREATE TABLE `" + table + "`(");
+    EXPECT_EQ(script[1], " `id` int(11),");
+    EXPECT_EQ(script[2], " `name` varchar(40),");
+    EXPECT_EQ(script[14], " `yr` year(4)");
+    EXPECT_EQ(script[15], ")");
+    EXPECT_EQ(driver.GetTableScript("no_such_table"), "CREATE TABLE `no_such_table`\r\n)");
+    EXPECT_TRUE(driver.SupportsTableScript());
+
+    TConnectionMySQL idle;
+    EXPECT_EQ(ErrorOf([&] { idle.GetTableScript(table); }), "Not connected.");
+}
+
+TEST_F(MySQLDriverTest, BindsParametersOfEveryKindByName)
+{
+    const TDateTime born = EncodeDate(2020, 1, 15);
+    const TDateTime seen = ComposeDateTime(born, EncodeTime(8, 30, 0, 250));
+    const QString sql = "SELECT name FROM " + table
+        + " WHERE id = :id AND score = :score AND name = :name AND born = :born AND at = :at AND seen = :seen"
+          " AND active = :active";
+    auto query = Open(sql, {{"id", Variant(1)},
+                            {"score", Variant(12.5)},
+                            {"name", Variant("Ann")},
+                            {"born", Variant::fromDateTime(born)},
+                            {"at", Variant::fromDateTime(EncodeTime(8, 30, 0, 0))},
+                            {"seen", Variant::fromDateTime(seen)},
+                            {"active", Variant(true)}});
+    EXPECT_EQ(Column(*query, "name"), QStringList{"Ann"});
+    EXPECT_EQ(query->SQL(), sql);
+
+    const QString tricky = "it's a \\ back'slash\"; DROP TABLE x";
+    auto echo = Open("SELECT :v AS v, :n AS n", {{"v", Variant(tricky)}, {"n", Variant::null()}});
+    EXPECT_EQ(echo->FieldByName("v").AsString(), tricky);
+    EXPECT_TRUE(echo->FieldByName("n").IsNull());
+    EXPECT_EQ(Column(*Open("SELECT id FROM " + table + " WHERE name = :n", {{"n", Variant("O'Brien")}}), "id"),
+              QStringList{"3"});
+}
+
+TEST_F(MySQLDriverTest, ReadsTypedColumnsNullsAndDates)
+{
+    auto query = Open("SELECT * FROM " + table + " ORDER BY id");
+    const std::vector<std::pair<const char*, TFieldType>> types{
+        {"id", ftInteger},   {"name", ftString},    {"score", ftFloat}, {"born", ftDate},    {"seen", ftDateTime},
+        {"at", ftTime},      {"active", ftBoolean}, {"photo", ftBlob},  {"amount", ftFMTBcd}, {"note", ftMemo},
+        {"big", ftLargeint}, {"flags", ftLargeint}, {"small", ftSmallint}, {"yr", ftSmallint}};
+    for (const auto& [name, type] : types)
+        EXPECT_EQ(query->FieldByName(name).DataType(), type) << name;
+    EXPECT_EQ(query->FieldByName("name").Size(), 40);
+
+    const TDateTime day = EncodeDate(2020, 1, 15);
+    query->First();
+    EXPECT_EQ(query->FieldByName("born").AsDateTime(), day);
+    EXPECT_DOUBLE_EQ(query->FieldByName("seen").AsDateTime(), ComposeDateTime(day, EncodeTime(8, 30, 0, 250)));
+    EXPECT_DOUBLE_EQ(query->FieldByName("at").AsDateTime(), EncodeTime(8, 30, 0, 0));
+    EXPECT_TRUE(query->FieldByName("active").AsBoolean());
+    EXPECT_EQ(query->FieldByName("photo").AsString().toLatin1(), QByteArray("\x00\xFF\x10", 3));
+    EXPECT_DOUBLE_EQ(query->FieldByName("amount").AsFloat(), 10.25);
+    EXPECT_EQ(query->FieldByName("note").AsString(), "n1");
+    EXPECT_DOUBLE_EQ(query->FieldByName("big").Value().toDouble(), 18446744073709551615.0)
+        << "an unsigned value beyond the signed range is kept as a number";
+    EXPECT_EQ(query->FieldByName("flags").AsInteger(), 5);
+    EXPECT_EQ(query->FieldByName("small").AsInteger(), -5);
+    EXPECT_EQ(query->FieldByName("yr").AsInteger(), 2021);
+
+    query->Next();
+    for (const auto& [name, type] : types) {
+        if (QString(name) != "id" && QString(name) != "name") {
+            EXPECT_TRUE(query->FieldByName(name).IsNull()) << name;
+        }
+    }
+
+    query->Next();
+    EXPECT_EQ(query->FieldByName("born").AsDateTime(), 0.0) << "the day count's own origin";
+    EXPECT_FALSE(query->FieldByName("born").IsNull());
+    EXPECT_DOUBLE_EQ(query->FieldByName("at").AsDateTime(), -1.5 / 24);
+    EXPECT_FALSE(query->FieldByName("active").AsBoolean());
+    EXPECT_FALSE(query->FieldByName("photo").IsNull()) << "an empty blob is not null";
+    EXPECT_DOUBLE_EQ(query->FieldByName("amount").AsFloat(), -0.5);
+    EXPECT_EQ(query->FieldByName("big").AsInteger(), 7);
+}
+
+TEST_F(MySQLDriverTest, DescribesColumnsWithoutRunningTheQuery)
+{
+    std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT id, born, count(*) AS n FROM " + table, {});
+    query->FieldDefs().Update();
+    ASSERT_EQ(query->FieldDefs().Count(), 3);
+    EXPECT_EQ(query->FieldDefs()[1].DataType, ftDate);
+    EXPECT_EQ(query->FieldDefs()[2].DataType, ftLargeint);
+}
+
+TEST_F(MySQLDriverTest, RefusesChangesAndSecondStatements)
+{
+    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("\t\r\nupdate " + table + " set name = 'x'", {}); }),
+              "Only SELECT can be used in OpenQuery");
+    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("SELECT 1; DELETE FROM " + table, {}); }),
+              "Only one statement can be used in OpenQuery");
+    // Paths without the text check: the server runs one statement only.
+    const QString message = ErrorOf([&] { driver.ExecSQL("DELETE FROM " + table + "; DELETE FROM " + table, {}); });
+    EXPECT_TRUE(message.contains("SQL syntax")) << message.toStdString();
+    EXPECT_EQ(Count(), 3);
+    // A quote escaped by a backslash ends no string, so the ";" inside is text.
+    EXPECT_EQ(Column(*Open("SELECT 'a\\';' AS s FROM " + table + " WHERE id = 1; # done"), "s"), QStringList{"a';"});
+}
+
+TEST_F(MySQLDriverTest, RunsStatementsAndReportsAffectedRows)
+{
+    EXPECT_EQ(driver.ExecSQL("UPDATE " + table + " SET note = :n WHERE id <= :id",
+                             {{"n", Variant("x")}, {"id", Variant(2)}}),
+              2);
+    driver.SelectOnly = false;
+    std::unique_ptr<TQueryDataSet> remove = driver.OpenQuery("DELETE FROM " + table + " WHERE id = :id", {});
+    EXPECT_EQ(driver.ExecQuery(*remove, {{"id", Variant(3)}}), 1);
+    EXPECT_EQ(Count(), 2);
+
+    EXPECT_EQ(driver.GetPreviewSQL(table), "SELECT * FROM `" + table + "` LIMIT 100");
+    EXPECT_EQ(Open(driver.GetPreviewSQL(table))->RecordCount(), 2);
+    EXPECT_EQ(driver.LookupValue("SELECT name FROM " + table, "id", "name", {{"id", Variant(2)}}), Variant("Bob"));
+    EXPECT_TRUE(driver.LookupValue("SELECT name FROM " + table, "id", "name", {{"id", Variant(9)}}).isNull());
+}
+
+TEST_F(MySQLDriverTest, RollsBackATransaction)
+{
+    EXPECT_FALSE(driver.InTransaction());
+    driver.StartTransaction();
+    EXPECT_TRUE(driver.InTransaction());
+    Exec("DELETE FROM " + table);
+    EXPECT_EQ(Count(), 0);
+    driver.Rollback();
+    EXPECT_FALSE(driver.InTransaction());
+    EXPECT_EQ(Count(), 3);
+    driver.StartTransaction();
+    Exec("DELETE FROM " + table + " WHERE id = 3");
+    driver.Commit();
+    EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(MySQLDriverTest, TableDataSetWritesEachChangeThrough)
+{
+    std::unique_ptr<TDataSet> data = driver.CreateTableDataSet(table);
+    data->Open();
+    ASSERT_TRUE(data->Locate("id", Variant(2)));
+    data->Edit();
+    data->FieldByName("name").SetAsString("Bobby");
+    data->FieldByName("seen").SetAsDateTime(ComposeDateTime(EncodeDate(2001, 2, 3), EncodeTime(4, 5, 6, 0)));
+    data->Post();
+    data->Append();
+    data->FieldByName("id").SetAsInteger(10);
+    data->FieldByName("name").SetAsString("New");
+    data->Post();
+    ASSERT_TRUE(data->Locate("id", Variant(3)));
+    data->Delete();
+
+    auto check = Open("SELECT id, name, seen FROM " + table + " ORDER BY id");
+    EXPECT_EQ(Column(*check, "name"), (QStringList{"Ann", "Bobby", "New"}));
+    ASSERT_TRUE(check->Locate("id", Variant(2)));
+    EXPECT_DOUBLE_EQ(check->FieldByName("seen").AsDateTime(),
+                     ComposeDateTime(EncodeDate(2001, 2, 3), EncodeTime(4, 5, 6, 0)));
+
+    Exec("DELETE FROM " + table + " WHERE id = 1");
+    ASSERT_TRUE(data->Locate("id", Variant(1)));
+    data->Edit();
+    data->FieldByName("name").SetAsString("Annie");
+    EXPECT_EQ(ErrorOf([&] { data->Post(); }), "Record not found or changed by another user");
+    data->Cancel();
+
+    TMemDataSet source;
+    source.FieldDefs().Add("Key", ftInteger);
+    source.FieldDefs().Add("Label", ftString, 20);
+    source.Open();
+    source.AppendRecord({Variant(2), Variant("Robert")});
+    source.AppendRecord({Variant(7), Variant("Gus")});
+    source.First();
+    EXPECT_EQ(driver.ImportTable(source, table, "id, name", "id", "OVERWRITE"), 2);
+    EXPECT_EQ(Column(*Open("SELECT name FROM " + table + " ORDER BY id"), "name"),
+              (QStringList{"Robert", "Gus", "New"}));
+}
+
+TEST_F(MySQLDriverTest, AQueryOutlivingItsConnectionReportsIt)
+{
+    std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT * FROM " + table, {});
+    driver.Disconnect();
+    EXPECT_EQ(ErrorOf([&] { query->Open(); }), "Not connected.");
+    driver.Connect();
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 3) << "the query follows its driver's new connection";
+}
+
+} // namespace

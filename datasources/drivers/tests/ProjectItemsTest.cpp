@@ -1,0 +1,280 @@
+// The drivers as a project uses them: settings written to and read from a
+// project file, databases connected when the file opens, and items reading
+// their queries with the project's variables.
+#include "ConnectionMySQL.h"
+#include "ConnectionSQLite.h"
+#include "DriverTestSupport.h"
+
+#include "ComponentTextWriter.h"
+#include "DashboardFile.h"
+#include "DashboardGrid.h"
+#include "DashboardHeadless.h"
+#include "DashboardProject.h"
+#include "dsSimpleEncode.h"
+
+#include <QRegularExpression>
+
+using namespace vornal;
+using namespace vornal::test;
+
+namespace {
+
+class ProjectItemsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterForProjectTests();
+        project = root.NewProject();
+    }
+
+    template <class Driver>
+    Driver* AddDatabase(const QString& name)
+    {
+        TDashboardDatabase* database = project->Databases()->Add();
+        database->SetDatabaseName(name);
+        database->SetConnectionType(Driver::StaticClassName);
+        return static_cast<Driver*>(database->Connection());
+    }
+    TDashboardVariable* AddVariable(const QString& name, TVariableType type, const QString& defaultExpr = {})
+    {
+        TDashboardVariable* variable = project->Variables()->Add();
+        variable->SetVarName(name);
+        variable->SetVarType(type);
+        variable->SetDefaultExpr(defaultExpr);
+        variable->SetExpression(name);
+        return variable;
+    }
+    TDashboardGrid* AddGrid(const QString& database, const QString& sql)
+    {
+        auto* panel = new headless::TDashboardPanel(&root);
+        panel->SetName(root.NewPanelName());
+        auto* grid = new TDashboardGrid(&root);
+        grid->SetName(QStringLiteral("Grid%1").arg(root.Panels().size()));
+        grid->SetDatabase(database);
+        grid->SQL()->SetText(sql);
+        panel->SetItem(grid);
+        return grid;
+    }
+    // The lines of the file that set a property of a connection.
+    QStringList ConnectionLines() const
+    {
+        return WriteComponentText(root).filter(QRegularExpression(QStringLiteral("^\\s*Connection\\.")));
+    }
+    static QStringList Column(TDataSet& data, const QString& field)
+    {
+        QStringList values;
+        for (data.First(); !data.Eof(); data.Next())
+            values << data.FieldByName(field).AsString();
+        return values;
+    }
+    static QStringList Trimmed(QStringList lines)
+    {
+        for (QString& line : lines)
+            line = line.trimmed();
+        return lines;
+    }
+
+    QTemporaryDir dir;
+    headless::TDashboard root;
+    TDashboardProject* project = nullptr;
+};
+
+TEST_F(ProjectItemsTest, MySQLWritesThePasswordOnlyWhenSavedAndThePortOnlyWhenNotDefault)
+{
+    auto* mysql = AddDatabase<TConnectionMySQL>("Sales");
+    mysql->Host = "db.local";
+    mysql->UserName = "sa";
+    mysql->Password.Plain = "secret";
+    mysql->DatabaseName = "sales";
+    EXPECT_EQ(Trimmed(ConnectionLines()),
+              (QStringList{"Connection.Host = 'db.local'", "Connection.UserName = 'sa'",
+                           "Connection.SavePassword = False", "Connection.DatabaseName = 'sales'"}));
+
+    mysql->Password.Save = true;
+    mysql->Port = 3307;
+    const QStringList lines = Trimmed(ConnectionLines());
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[1], "Connection.Port = 3307");
+    ASSERT_TRUE(lines[3].startsWith("Connection.Password = '"));
+    const QString stored = lines[3].section(u'\'', 1, 1);
+    EXPECT_NE(stored, "secret");
+    EXPECT_EQ(DecryptString(stored), "secret");
+    EXPECT_EQ(lines[4], "Connection.SavePassword = True");
+
+    const QString file = dir.path() + "/sales.vdash";
+    WriteDashboardFile(root, file);
+    headless::TDashboard back;
+    ReadDashboardFile(back, file, TProjectReading::Strict);
+    ASSERT_TRUE(back.AdoptProject());
+    auto* read = dynamic_cast<TConnectionMySQL*>(back.Project()->Databases()->Items(0)->Connection());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Host, "db.local");
+    EXPECT_EQ(read->Port, 3307);
+    EXPECT_EQ(read->Password.Plain, "secret");
+    EXPECT_TRUE(read->Password.Save);
+
+    TConnectionMySQL copy;
+    copy.Assign(read);
+    EXPECT_EQ(copy.Password.Plain, "secret") << "Assign hands over the plain password";
+    EXPECT_EQ(copy.Port, 3307);
+    EXPECT_EQ(TConnectionMySQL().Port, 3306);
+}
+
+TEST_F(ProjectItemsTest, SQLiteStoresItsFileAndEncoding)
+{
+    auto* sqlite = AddDatabase<TConnectionSQLite>("Local");
+    EXPECT_TRUE(ConnectionLines().isEmpty()) << "empty settings are not written";
+    sqlite->DatabaseName = "%DashboardsFolder%sales.db";
+    sqlite->Encoding = "UTF8";
+    EXPECT_EQ(Trimmed(ConnectionLines()),
+              (QStringList{"Connection.DatabaseName = '%DashboardsFolder%sales.db'", "Connection.Encoding = 'UTF8'"}));
+    TConnectionSQLite copy;
+    copy.Assign(sqlite);
+    EXPECT_EQ(copy.DatabaseName, sqlite->DatabaseName);
+    EXPECT_EQ(copy.Encoding, "UTF8");
+}
+
+TEST_F(ProjectItemsTest, SQLiteItemReadsItsQueryWithVariablesOfEveryType)
+{
+    TServerFolder server;
+    CreateSQLiteFile(server.Path() + "sales.db", R"(
+        CREATE TABLE people (id INTEGER, name TEXT, score REAL, born DATE, at TIME);
+        INSERT INTO people VALUES (1, 'Ann', 12.5, '2020-01-15', '08:30:00'), (2, 'Bob', 12.5, '2020-01-15', '08:30:00');
+    )");
+    AddDatabase<TConnectionSQLite>("Sales")->DatabaseName = "%DashboardsFolder%sales.db";
+    AddVariable("Name", vtString, "'Ann'");
+    AddVariable("Id", vtInteger, "1");
+    AddVariable("Score", vtFloat, "12.5");
+    AddVariable("Day", vtDate)->SetValueText("15.01.2020");
+    AddVariable("At", vtTime)->SetValueText("08:30");
+    TDashboardGrid* grid = AddGrid("Sales", "SELECT id, name, born FROM people\r\n"
+                                            "WHERE name = :Name AND id = :Id AND score = :Score AND born = :Day AND at = :At");
+    project->Databases()->Items(0)->Connect();
+    grid->SetProject(project);
+    grid->Open();
+    ASSERT_TRUE(grid->DataSet());
+    EXPECT_EQ(Column(*grid->DataSet(), "name"), QStringList{"Ann"});
+    EXPECT_EQ(grid->DataSet()->FieldByName("born").AsDateTime(), EncodeDate(2020, 1, 15));
+
+    // The project opened from its file connects and reads the same.
+    const QString file = dir.path() + "/people.vdash";
+    WriteDashboardFile(root, file);
+    headless::TDashboard back;
+    const TProjectOpenResult result = OpenDashboardFile(back, file, TProjectReading::Strict);
+    EXPECT_TRUE(result.Messages().isEmpty()) << result.Messages().join("\n").toStdString();
+    auto* item = dynamic_cast<TDashboardGrid*>(back.Panels().at(0)->Item());
+    ASSERT_TRUE(item && item->DataSet());
+    EXPECT_TRUE(item->DataSet()->IsEmpty()) << "Day and At are not stored: today and now";
+    back.SetVariable("Day", "15.01.2020");
+    back.SetVariable("At", "08:30");
+    ASSERT_TRUE(item->DataSet());
+    EXPECT_EQ(Column(*item->DataSet(), "id"), QStringList{"1"});
+}
+
+class ProjectItemsMySQLTest : public ProjectItemsTest {
+protected:
+    void SetUp() override
+    {
+        ProjectItemsTest::SetUp();
+        CheckMySqlServer(server);
+        if (!server)
+            return;
+        mysql = AddDatabase<TConnectionMySQL>("Sales");
+        mysql->Host = server->host;
+        mysql->Port = server->port;
+        mysql->UserName = server->user;
+        mysql->Password.Plain = server->password;
+        mysql->DatabaseName = server->database;
+        table = UniqueName("items");
+        mysql->Password.Save = true;
+        mysql->Connect();
+        mysql->ExecSQL("CREATE TABLE " + table + " (id INT, name VARCHAR(20), day DATE, at TIME, score DOUBLE)", {});
+        mysql->ExecSQL("INSERT INTO " + table
+                           + " VALUES (1, 'Ann', '2020-01-15', '08:30:00', 12.5), (2, 'Bob', '2020-01-15', '08:30:00', 12.5)",
+                       {});
+        mysql->Disconnect();
+    }
+    void TearDown() override
+    {
+        if (!mysql)
+            return;
+        mysql->Password.Save = true;
+        mysql->Connect();
+        mysql->ExecSQL("DROP TABLE IF EXISTS " + table, {});
+    }
+    // The dashboard written and opened again as a web server opens it.
+    TProjectOpenResult Reopen(headless::TDashboard& back)
+    {
+        const QString file = dir.path() + "/mysql.vdash";
+        WriteDashboardFile(root, file);
+        return OpenDashboardFile(back, file, TProjectReading::Strict);
+    }
+    static TDashboardGrid* Grid(headless::TDashboard& back)
+    {
+        return dynamic_cast<TDashboardGrid*>(back.Panels().at(0)->Item());
+    }
+
+    std::optional<MySqlServer> server;
+    TConnectionMySQL* mysql = nullptr;
+    QString table;
+};
+
+TEST_F(ProjectItemsMySQLTest, ItemReadsItsQueryWithVariablesOfEveryType)
+{
+    AddVariable("Name", vtString, "'Ann'");
+    AddVariable("Id", vtInteger, "1");
+    AddVariable("Score", vtFloat, "12.5");
+    AddVariable("Day", vtDate)->SetValueText("15.01.2020");
+    AddVariable("At", vtTime)->SetValueText("08:30");
+    TDashboardGrid* grid = AddGrid("Sales", "SELECT id, name, day FROM " + table
+                                                + " WHERE name = :Name AND id = :Id AND score = :Score"
+                                                  " AND day = :Day AND at = :At");
+    project->Databases()->Items(0)->Connect();
+    grid->SetProject(project);
+    grid->Open();
+    ASSERT_TRUE(grid->DataSet());
+    EXPECT_EQ(Column(*grid->DataSet(), "name"), QStringList{"Ann"});
+    EXPECT_EQ(grid->DataSet()->FieldByName("day").AsDateTime(), EncodeDate(2020, 1, 15));
+}
+
+TEST_F(ProjectItemsMySQLTest, ASavedPasswordOpensTheDashboardWithoutAsking)
+{
+    AddVariable("Id", vtInteger, "2");
+    AddGrid("Sales", "SELECT name FROM " + table + " WHERE id = :Id");
+    TScriptedLoginPrompt prompt;
+    TInstalledLoginPrompt installed(prompt);
+    headless::TDashboard back;
+    const TProjectOpenResult result = Reopen(back);
+    EXPECT_TRUE(result.Messages().isEmpty()) << result.Messages().join("\n").toStdString();
+    EXPECT_TRUE(prompt.calls.empty());
+    ASSERT_TRUE(Grid(back)->DataSet());
+    EXPECT_EQ(Column(*Grid(back)->DataSet(), "name"), QStringList{"Bob"});
+}
+
+TEST_F(ProjectItemsMySQLTest, AnUnsavedPasswordIsAskedWithTheSavedUserNameOrRefusedOnTheWeb)
+{
+    AddVariable("Id", vtInteger, "1");
+    AddGrid("Sales", "SELECT name FROM " + table + " WHERE id = :Id");
+    mysql->Password.Save = false;
+    {
+        headless::TDashboard back;
+        const TProjectOpenResult result = Reopen(back);
+        ASSERT_EQ(result.DatabaseErrors.size(), 1u);
+        EXPECT_EQ(result.DatabaseErrors[0].Message,
+                  "Password of database " + server->database + " is not saved in the project.");
+        EXPECT_FALSE(Grid(back)->DataSet());
+    }
+    TScriptedLoginPrompt prompt;
+    TInstalledLoginPrompt installed(prompt);
+    prompt.answer = std::pair(server->user, server->password);
+    headless::TDashboard back;
+    const TProjectOpenResult result = Reopen(back);
+    EXPECT_TRUE(result.Messages().isEmpty()) << result.Messages().join("\n").toStdString();
+    ASSERT_EQ(prompt.calls.size(), 1u);
+    EXPECT_EQ(prompt.calls[0].userName, server->user);
+    EXPECT_EQ(prompt.calls[0].password, "");
+    ASSERT_TRUE(Grid(back)->DataSet());
+    EXPECT_EQ(Column(*Grid(back)->DataSet(), "name"), QStringList{"Ann"});
+}
+
+} // namespace
