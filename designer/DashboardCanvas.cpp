@@ -1,0 +1,138 @@
+#include "DashboardCanvas.h"
+
+#include "ClassRegistry.h"
+#include "DashboardItem.h"
+#include "DashboardPanel.h"
+#include "DashboardProject.h"
+#include "FrmDashboard.h"
+#include "dsMsgBox.h"
+
+#include <QScrollBar>
+
+namespace vornal::desktop {
+
+const TClassInfo& TDashboard::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TDashboard>();
+    return info;
+}
+
+void RegisterDesktopDashboardClasses()
+{
+    RegisterClass<TDashboard>();
+    RegisterClass<TDashboardPanel>();
+}
+
+TDashboard::TDashboard(TComponent* owner) : QScrollArea(nullptr), TDashboardBase(owner)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    canvas_ = new QWidget;
+    canvas_->setObjectName(QStringLiteral("DashboardCanvas"));
+    setWidget(canvas_);
+}
+
+TDashboard::~TDashboard()
+{
+    for (TDashboardPanel* panel : DesktopPanels())
+        delete panel;
+    DestroyComponents();
+}
+
+std::vector<TDashboardPanel*> TDashboard::DesktopPanels() const
+{
+    std::vector<TDashboardPanel*> panels;
+    for (TDashboardPanelBase* panel : Panels())
+        if (auto* desktopPanel = dynamic_cast<TDashboardPanel*>(panel))
+            panels.push_back(desktopPanel);
+    return panels;
+}
+
+TDashboardPanel* TDashboard::AddPanel()
+{
+    auto* panel = new TDashboardPanel(this);
+    panel->SetName(NewPanelName());
+    panel->setGeometry(horizontalScrollBar()->value(), verticalScrollBar()->value(), 300, 300);
+    Realign();
+    return panel;
+}
+
+void TDashboard::DeletePanel(TDashboardPanel* Panel)
+{
+    Panel->hide();
+    TDashboardItem* item = Panel->Item();
+    Panel->DestroyFrame();
+    RemoveComponent(Panel);
+    if (item) {
+        try {
+            item->SetActive(false);
+        } catch (const Exception&) {
+            // The item goes anyway.
+        }
+        delete item;
+    }
+    Panel->deleteLater();
+    modified_ = true;
+    Realign();
+}
+
+void TDashboard::ConnectDatabasesShowingErrors()
+{
+    std::vector<TDatabaseError> errors;
+    ConnectDatabases(errors);
+    for (const TDatabaseError& error : errors)
+        ShowError(error.Message);
+}
+
+void TDashboard::OpenProject()
+{
+    TProjectOpenResult result;
+    result.ProjectMissing = !AdoptProject();
+    if (result.ProjectMissing)
+        ShowError(result.Messages().join(u'\n'));
+    ConnectDatabasesShowingErrors();
+    AssignProjectToItems();
+    for (TDashboardPanel* panel : DesktopPanels())
+        panel->BuildView();
+    NotifyProjectChanged();
+}
+
+void TDashboard::RefreshAll()
+{
+    ConnectDatabasesShowingErrors();
+    for (TDashboardPanel* panel : DesktopPanels())
+        if (panel->Item())
+            panel->Item()->Reload();
+    NotifyProjectChanged();
+}
+
+void TDashboard::FitMainForm(QWidget* MainForm, const QSize& CanvasArea) const
+{
+    const int width = storedWidth_ > 0 ? storedWidth_ : CanvasArea.width();
+    const int height = storedHeight_ > 0 ? storedHeight_ : CanvasArea.height();
+    MainForm->resize(MainForm->size() + QSize(width, height) - CanvasArea);
+}
+
+void TDashboard::NotifyProjectChanged()
+{
+    for (TDashboardPanel* panel : DesktopPanels())
+        if (panel->Frame())
+            panel->Frame()->ProjectChanged(Project());
+}
+
+void TDashboard::Realign()
+{
+    QSize extent = viewport()->size();
+    for (QObject* child : canvas_->children())
+        if (auto* panel = qobject_cast<QWidget*>(child); panel && !panel->isHidden())
+            extent = extent.expandedTo(QSize(panel->geometry().right() + 1, panel->geometry().bottom() + 1));
+    canvas_->resize(extent);
+}
+
+void TDashboard::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    Realign();
+}
+
+} // namespace vornal::desktop

@@ -1,0 +1,24 @@
+#include "FileDialogs.h"
+
+#include <QFileDialog>
+
+namespace vornal::desktop {
+
+QString TQtFileDialogs::GetOpenFileName(QWidget* Parent, const QString& Filter)
+{
+    QFileDialog dialog(Parent, QString(), QString(), Filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QString TQtFileDialogs::GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix)
+{
+    QFileDialog dialog(Parent, QString(), QString(), Filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(DefaultSuffix);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+} // namespace vornal::desktop

@@ -1,0 +1,25 @@
+#pragma once
+// The designer's file choosers behind an interface, so that tests answer them.
+#include <QString>
+
+class QWidget;
+
+namespace vornal::desktop {
+
+class IFileDialogs {
+public:
+    virtual ~IFileDialogs() = default;
+    // An existing file; empty when cancelled. Filter as "Text (*.txt)".
+    virtual QString GetOpenFileName(QWidget* Parent, const QString& Filter) = 0;
+    // A file to write, with DefaultSuffix added to a name without one; asks
+    // before overwriting; empty when cancelled.
+    virtual QString GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix) = 0;
+};
+
+class TQtFileDialogs : public IFileDialogs {
+public:
+    QString GetOpenFileName(QWidget* Parent, const QString& Filter) override;
+    QString GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix) override;
+};
+
+} // namespace vornal::desktop

@@ -1,0 +1,23 @@
+// The desktop designer.
+#include "FMain.h"
+#include "dsMessageBoxForm.h"
+#include "dsMsgBox.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VornalDashboard"));
+    vornal::TQtMessageBoxes messageBoxes;
+    vornal::SetMessageBoxes(&messageBoxes);
+
+    int result = 0;
+    {
+        vornal::desktop::TMainForm mainForm(QApplication::arguments().mid(1));
+        mainForm.show();
+        result = app.exec();
+    }
+    vornal::SetMessageBoxes(nullptr);
+    return result;
+}

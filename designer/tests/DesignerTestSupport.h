@@ -1,0 +1,112 @@
+#pragma once
+// Fakes of the designer tests: an item kind with a frame bound to it, an
+// item kind without a frame, scripted file choosers and a few helpers.
+#include "DashboardItem.h"
+#include "FileDialogs.h"
+#include "FrmDashboard.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QQueue>
+#include <QStringList>
+
+#include <ostream>
+
+namespace vornal::test {
+
+// An item with one published text; opening fails with OpenError when set.
+class TFakeItem : public TDashboardItem {
+    VORNAL_CLASS(TFakeItem, TDashboardItem)
+
+    explicit TFakeItem(TComponent* owner = nullptr) : TDashboardItem(owner) {}
+
+    QString Text;
+    QString OpenError;
+    int Opens = 0;
+    int Closes = 0;
+
+    void Open() override;
+    void Close() override { ++Closes; }
+    QString GetJSON() override { return QStringLiteral("{}"); }
+};
+
+// A kind descending from the fake one; served by the fake one's frame.
+class TDerivedFakeItem : public TFakeItem {
+    VORNAL_CLASS(TDerivedFakeItem, TFakeItem)
+    explicit TDerivedFakeItem(TComponent* owner = nullptr) : TFakeItem(owner) {}
+};
+
+// A kind that no frame is bound to.
+class TUnboundItem : public TDashboardItem {
+    VORNAL_CLASS(TUnboundItem, TDashboardItem)
+    explicit TUnboundItem(TComponent* owner = nullptr) : TDashboardItem(owner) {}
+
+    void Open() override {}
+    void Close() override {}
+    QString GetJSON() override { return QStringLiteral("{}"); }
+};
+
+// Shows the item's text; counts what it is told; adds "Export" to the
+// panel's Options menu.
+class TFakeFrame : public desktop::TDashboardFrame, public desktop::IFrameMenuProvider {
+    Q_OBJECT
+public:
+    explicit TFakeFrame(QWidget* parent = nullptr);
+
+    void ItemChanged(TDashboardItem* Item) override;
+    void ProjectChanged(TDashboardProject* Project) override;
+    void AddMenuItems(QMenu* Menu) override;
+
+    QLabel* View = nullptr;
+    int ItemChanges = 0;
+    int ProjectChanges = 0;
+};
+
+// Registers the fake kinds (TFakeItem bound to TFakeFrame, TUnboundItem not
+// bound); the editor answers EditorAnswer and names a new item.
+void RegisterFakes();
+inline bool EditorAnswer = true;
+inline int EditorRuns = 0;
+
+class TScriptedFileDialogs : public desktop::IFileDialogs {
+public:
+    QQueue<QString> OpenAnswers;
+    QQueue<QString> SaveAnswers;
+    int Asked = 0;
+
+    QString GetOpenFileName(QWidget*, const QString&) override
+    {
+        ++Asked;
+        return OpenAnswers.isEmpty() ? QString() : OpenAnswers.dequeue();
+    }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&) override
+    {
+        ++Asked;
+        return SaveAnswers.isEmpty() ? QString() : SaveAnswers.dequeue();
+    }
+};
+
+inline QByteArray ReadBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void WriteBytes(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+} // namespace vornal::test
+
+// Readable values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os)
+{
+    *os << '"' << bytes.toStdString() << '"';
+}

@@ -1,0 +1,576 @@
+#include "DashboardCanvas.h"
+#include "DashboardLog.h"
+#include "DashboardPanel.h"
+#include "DashboardProject.h"
+#include "DesignerTestSupport.h"
+#include "FLogForm.h"
+#include "FMain.h"
+#include "dsMsgBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vornal {
+namespace {
+
+using desktop::TDashboard;
+using desktop::TDashboardPanel;
+using desktop::TMainForm;
+using test::TFakeFrame;
+using test::TFakeItem;
+
+// Two panels (one fake item with a frame, one without), a variable, and the
+// window's size and place.
+const char* kProject = R"(object TDashboard
+  Left = 0
+  Top = 0
+  Width = 600
+  Height = 400
+  Description = 'Round trip'
+  OriginLeft = 40
+  OriginTop = 30
+  PanelWidth = 600
+  PanelHeight = 400
+  object DashboardProject: TDashboardProject
+    Databases = <>
+    Variables = <
+      item
+        VarName = 'Level'
+        VarType = vtInteger
+        Prompt = False
+        DefaultExpr = '7'
+        Expression = 'Level'
+      end>
+  end
+  object Dashboard1: TDashboardPanel
+    Left = 8
+    Top = 8
+    Width = 300
+    Height = 200
+    object Item1: TFakeItem
+      Caption = 'First'
+      Description.Strings = (
+        'Sales of %Level%')
+      Text = 'one'
+    end
+  end
+  object Dashboard2: TDashboardPanel
+    Left = 316
+    Top = 8
+    Width = 250
+    Height = 180
+    object Item2: TUnboundItem
+      Caption = 'Second'
+    end
+  end
+end
+)";
+
+QByteArray WithCrLf(const char* text)
+{
+    return QByteArray(text).replace("\n", "\r\n");
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::RegisterFakes();
+        test::EditorAnswer = true;
+        HeadlessMessageBoxes().clear();
+        savedDir = QDir::currentPath();
+        QFile::remove(TMainForm::RecentFilesIniName());
+        projectFile = dir.filePath("project.vdash");
+        test::WriteBytes(projectFile, WithCrLf(kProject));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        QDir::setCurrent(savedDir);
+        HeadlessMessageBoxes().clear();
+    }
+
+    TMainForm& Start(const QStringList& arguments = {})
+    {
+        form = std::make_unique<TMainForm>(arguments, &dialogs);
+        form->show();
+        QCoreApplication::processEvents();
+        return *form;
+    }
+    // Opens the file and lets the window take its new size.
+    void Open(const QString& fileName, bool addToRecent = false)
+    {
+        form->OpenFile(fileName, addToRecent);
+        QCoreApplication::processEvents();
+    }
+    TDashboard& Dashboard() { return *form->Dashboard(); }
+    TDashboardPanel* Panel(int index) { return Dashboard().DesktopPanels().at(size_t(index)); }
+    QList<THeadlessMessageBoxes::Call> Boxes() { return HeadlessMessageBoxes().calls(); }
+    TDashboardPanel* AddFake(const QString& text = "added")
+    {
+        TDashboardPanel* panel = form->AddDashboardItem(TFakeItem::StaticClassInfo());
+        if (panel)
+            static_cast<TFakeItem*>(panel->Item())->Text = text;
+        return panel;
+    }
+    // Presses the left button at From on Target, moves the mouse by Delta in
+    // two steps and releases it; the target may move meanwhile.
+    static void Drag(QWidget* target, QPoint from, QPoint delta)
+    {
+        const QPointF start = target->mapToGlobal(QPointF(from));
+        auto send = [&](QEvent::Type type, QPoint offset, Qt::MouseButtons buttons) {
+            const QPointF global = start + QPointF(offset);
+            QMouseEvent event(type, target->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::MouseButtonPress, {}, Qt::LeftButton);
+        send(QEvent::MouseMove, delta / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, delta, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, delta, Qt::NoButton);
+    }
+
+    QTemporaryDir dir;
+    QString projectFile;
+    QString savedDir;
+    test::TScriptedFileDialogs dialogs;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainWindowTest, StartsWithAnUntitledDashboardThatHasAProject)
+{
+    Start();
+    EXPECT_EQ(form->windowTitle(), "Vornal Dashboard - Untitled");
+    ASSERT_NE(Dashboard().Project(), nullptr);
+    EXPECT_EQ(Dashboard().Project()->Name(), "DashboardProject");
+    EXPECT_TRUE(Dashboard().FileName().isEmpty());
+    EXPECT_FALSE(Dashboard().Modified());
+    EXPECT_EQ(desktop::CurrentDashboard(), form->Dashboard());
+    EXPECT_FALSE(EnableMessageBoxGlyphs);
+}
+
+TEST_F(MainWindowTest, OpeningAndSavingGivesTheSameText)
+{
+    Start();
+    Open(projectFile, true);
+
+    EXPECT_EQ(form->windowTitle(), "Vornal Dashboard - " + projectFile);
+    EXPECT_EQ(Dashboard().FileName(), projectFile);
+    EXPECT_FALSE(Dashboard().Modified());
+    EXPECT_EQ(QDir::currentPath(), QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(Dashboard().size(), QSize(600, 400));
+    EXPECT_EQ(form->RecentFiles().Files(), QStringList({projectFile}));
+    EXPECT_TRUE(Boxes().isEmpty());
+
+    ASSERT_EQ(Dashboard().DesktopPanels().size(), 2u);
+    auto* frame = dynamic_cast<TFakeFrame*>(Panel(0)->Frame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->View->text(), "one");
+    EXPECT_EQ(frame->lblDescription->text(), "Sales of 7");
+    EXPECT_EQ(frame->ProjectChanges, 1);
+    EXPECT_EQ(Panel(0)->CaptionText(), "First");
+    EXPECT_EQ(Panel(0)->geometry(), QRect(8, 8, 300, 200));
+
+    const QString copy = dir.filePath("copy.vdash");
+    form->SaveFile(copy);
+    EXPECT_EQ(test::ReadBytes(copy), WithCrLf(kProject));
+    EXPECT_EQ(Dashboard().FileName(), copy);
+    EXPECT_EQ(form->RecentFiles().Files(), QStringList({copy, projectFile}));
+}
+
+TEST_F(MainWindowTest, AStoredSizeOfZeroKeepsTheCurrentSize)
+{
+    Start();
+    const QSize before = Dashboard().size();
+    QByteArray text = WithCrLf(kProject);
+    text.replace("PanelWidth = 600", "PanelWidth = 0").replace("PanelHeight = 400", "PanelHeight = -5");
+    test::WriteBytes(projectFile, text);
+    Open(projectFile);
+    EXPECT_EQ(Dashboard().size(), before);
+}
+
+TEST_F(MainWindowTest, AFailedOpenLeavesAnUntitledDashboardAndTouchesNoFile)
+{
+    Start();
+    Open(projectFile, true);
+    const QString broken = dir.filePath("broken.vdash");
+    const QByteArray brokenText = "object TDashboard\r\n  Width = \r\n";
+    test::WriteBytes(broken, brokenText);
+
+    dialogs.OpenAnswers.enqueue(broken);
+    form->acOpen->trigger();
+
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_EQ(Boxes()[0].caption, "Error");
+    EXPECT_EQ(form->windowTitle(), "Vornal Dashboard - Untitled");
+    EXPECT_TRUE(Dashboard().FileName().isEmpty());
+    ASSERT_NE(Dashboard().Project(), nullptr);
+    EXPECT_TRUE(Dashboard().DesktopPanels().empty());
+    EXPECT_EQ(form->RecentFiles().Files(), QStringList({projectFile}));
+
+    // Saving now asks for a name instead of writing over either file.
+    form->Save();
+    EXPECT_EQ(test::ReadBytes(broken), brokenText);
+    EXPECT_EQ(test::ReadBytes(projectFile), WithCrLf(kProject));
+}
+
+TEST_F(MainWindowTest, AFileWithoutProjectGetsAnEmptyOneAndSaysSo)
+{
+    Start();
+    QByteArray text = WithCrLf(kProject);
+    const qsizetype from = text.indexOf("  object DashboardProject");
+    const qsizetype to = text.indexOf("  object Dashboard1");
+    text.remove(from, to - from);
+    test::WriteBytes(projectFile, text);
+
+    Open(projectFile);
+    ASSERT_NE(Dashboard().Project(), nullptr);
+    EXPECT_EQ(Dashboard().Project()->Variables()->Count(), 0);
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_EQ(Boxes()[0].caption, "Error");
+    EXPECT_TRUE(Boxes()[0].message.contains("no dashboard project"));
+    // The panels are there and their items have the new project.
+    ASSERT_EQ(Dashboard().DesktopPanels().size(), 2u);
+    EXPECT_EQ(Panel(0)->Item()->Project(), Dashboard().Project());
+}
+
+TEST_F(MainWindowTest, SaveAsWritesAFileThatReadsBackWithTheSameItems)
+{
+    Start();
+    ASSERT_NE(AddFake("first"), nullptr);
+    ASSERT_NE(AddFake("second"), nullptr);
+    EXPECT_TRUE(Dashboard().Modified());
+    EXPECT_EQ(Panel(1)->Name(), "Dashboard2");
+
+    const QString target = dir.filePath("new.vdash");
+    dialogs.SaveAnswers.enqueue(target);
+    form->acSave->trigger();
+    EXPECT_EQ(Dashboard().FileName(), target);
+    EXPECT_FALSE(Dashboard().Modified());
+
+    const QString text = QString::fromLatin1(test::ReadBytes(target));
+    EXPECT_LT(text.indexOf("object DashboardProject: TDashboardProject"), text.indexOf("object Dashboard1: TDashboardPanel"));
+    EXPECT_FALSE(text.contains("Bevel"));
+    EXPECT_FALSE(text.contains("BorderStyle"));
+
+    TMainForm second({}, &dialogs);
+    second.show();
+    second.OpenFile(target, false);
+    ASSERT_EQ(second.Dashboard()->DesktopPanels().size(), 2u);
+    auto* item = dynamic_cast<TFakeItem*>(second.Dashboard()->DesktopPanels()[1]->Item());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Text, "second");
+}
+
+TEST_F(MainWindowTest, CancelledOrFailedSavesKeepNameAndModifiedFlag)
+{
+    Start();
+    AddFake();
+    form->acSave->trigger(); // no name chosen
+    EXPECT_EQ(dialogs.Asked, 1);
+    EXPECT_TRUE(Dashboard().Modified());
+    EXPECT_TRUE(Dashboard().FileName().isEmpty());
+
+    dialogs.SaveAnswers.enqueue(dir.filePath("missing-folder/x.vdash"));
+    form->acSaveAs->trigger();
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_EQ(Boxes()[0].caption, "Error");
+    EXPECT_TRUE(Dashboard().Modified());
+    EXPECT_TRUE(Dashboard().FileName().isEmpty());
+    EXPECT_EQ(form->windowTitle(), "Vornal Dashboard - Untitled");
+}
+
+TEST_F(MainWindowTest, SaveChangesQuestionGuardsNewOpenAndClose)
+{
+    Start();
+    Open(projectFile);
+    TDashboard* opened = form->Dashboard();
+    opened->SetModified(true);
+
+    HeadlessMessageBoxes().queueAnswer(mrCancel);
+    form->acNew->trigger();
+    EXPECT_EQ(form->Dashboard(), opened);
+    EXPECT_EQ(Boxes().last().message, "Save changes?");
+
+    HeadlessMessageBoxes().queueAnswer(mrCancel);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+
+    // Yes saves to the dashboard's file first; the added panel is in it.
+    AddFake("kept");
+    HeadlessMessageBoxes().queueAnswer(mrYes);
+    form->acNew->trigger();
+    EXPECT_NE(form->Dashboard(), opened);
+    EXPECT_TRUE(QString::fromLatin1(test::ReadBytes(projectFile)).contains("Text = 'kept'"));
+
+    // Yes on an untitled dashboard whose save dialog is cancelled keeps it.
+    AddFake();
+    TDashboard* untitled = form->Dashboard();
+    HeadlessMessageBoxes().queueAnswer(mrYes);
+    form->acNew->trigger();
+    EXPECT_EQ(form->Dashboard(), untitled);
+
+    HeadlessMessageBoxes().queueAnswer(mrNo);
+    form->acExit->trigger();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, RecentFilesAreWrittenOnCloseAndOpenFromTheMenu)
+{
+    Start();
+    Open(projectFile, true);
+    ASSERT_TRUE(form->close());
+    form.reset();
+
+    Start();
+    EXPECT_EQ(form->RecentFiles().Files(), QStringList({projectFile}));
+    QAction* entry = form->mnuFile->actions().last();
+    EXPECT_EQ(entry->text(), "&1 " + projectFile);
+    entry->trigger();
+    EXPECT_EQ(Dashboard().FileName(), projectFile);
+}
+
+TEST_F(MainWindowTest, AFileFromTheCommandLineStaysOutOfTheRecentFilesButEditsStillAsk)
+{
+    // The file is read before the window shows; it still takes the stored size.
+    form = std::make_unique<TMainForm>(QStringList{projectFile}, &dialogs);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Dashboard().size(), QSize(600, 400));
+    EXPECT_TRUE(form->StartedWithFile());
+    EXPECT_EQ(Dashboard().FileName(), projectFile);
+    EXPECT_TRUE(form->RecentFiles().Files().isEmpty());
+
+    AddFake();
+    HeadlessMessageBoxes().queueAnswer(mrNo);
+    ASSERT_TRUE(form->close());
+    EXPECT_EQ(Boxes().size(), 1);
+    EXPECT_FALSE(QFile::exists(TMainForm::RecentFilesIniName()));
+
+    form.reset();
+    Start({dir.filePath("absent.vdash")});
+    EXPECT_FALSE(form->StartedWithFile());
+    EXPECT_TRUE(Dashboard().FileName().isEmpty());
+}
+
+TEST_F(MainWindowTest, MovingAndResizingAPanelModifiesTheDashboard)
+{
+    Start();
+    Open(projectFile);
+    TDashboardPanel* panel = Panel(0);
+    QWidget* caption = panel->findChild<QWidget*>("lblCaption");
+    ASSERT_NE(caption, nullptr);
+
+    // A click without moving changes nothing.
+    Drag(caption, QPoint(30, 10), QPoint(0, 0));
+    EXPECT_FALSE(Dashboard().Modified());
+
+    Drag(caption, QPoint(30, 10), QPoint(40, 25));
+    EXPECT_EQ(panel->pos(), QPoint(48, 33));
+    EXPECT_TRUE(Dashboard().Modified());
+
+    Dashboard().SetModified(false);
+    Drag(panel, QPoint(panel->width() - 2, panel->height() - 2), QPoint(30, 20));
+    EXPECT_EQ(panel->size(), QSize(330, 220));
+    EXPECT_TRUE(Dashboard().Modified());
+
+    // The canvas grows to hold a panel dragged past its edge.
+    Drag(caption, QPoint(30, 10), QPoint(700, 0));
+    EXPECT_GE(Dashboard().Canvas()->width(), panel->geometry().right() + 1);
+}
+
+TEST_F(MainWindowTest, MaximisingRestoresTheBoundsAndSavesThem)
+{
+    Start();
+    Open(projectFile);
+    TDashboardPanel* panel = Panel(1);
+    panel->ToggleMaximise();
+    EXPECT_EQ(panel->geometry(), QRect(QPoint(0, 0), Dashboard().viewport()->size()));
+    EXPECT_FALSE(Dashboard().Modified());
+
+    const QString copy = dir.filePath("maximised.vdash");
+    form->SaveFile(copy);
+    EXPECT_EQ(test::ReadBytes(copy), WithCrLf(kProject));
+
+    panel->ToggleMaximise();
+    EXPECT_EQ(panel->geometry(), QRect(316, 8, 250, 180));
+}
+
+TEST_F(MainWindowTest, DeletingAPanelFreesItsItemAndLeavesTheFile)
+{
+    Start();
+    Open(projectFile);
+    TDashboardPanel* panel = Panel(0);
+
+    HeadlessMessageBoxes().queueAnswer(mrNo);
+    panel->DeleteWithQuestion();
+    EXPECT_EQ(Dashboard().DesktopPanels().size(), 2u);
+    EXPECT_FALSE(Dashboard().Modified());
+
+    HeadlessMessageBoxes().queueAnswer(mrYes);
+    panel->DeleteWithQuestion();
+    EXPECT_EQ(Boxes().last().message, "Delete this dashboard?");
+    EXPECT_TRUE(Dashboard().Modified());
+    EXPECT_EQ(Dashboard().DesktopPanels().size(), 1u);
+    EXPECT_EQ(Dashboard().FindComponent(u"Item1"), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Dashboard().Canvas()->findChildren<TDashboardPanel*>().size(), 1);
+
+    const QString copy = dir.filePath("deleted.vdash");
+    form->SaveFile(copy);
+    const QString text = QString::fromLatin1(test::ReadBytes(copy));
+    EXPECT_FALSE(text.contains("Item1"));
+    EXPECT_TRUE(text.contains("Item2"));
+
+    // The next panel takes the first free number.
+    EXPECT_EQ(AddFake()->Name(), "Dashboard1");
+}
+
+TEST_F(MainWindowTest, TheOptionsMenuOffersTheFramesEntriesAndDeletesItsOwnPanel)
+{
+    Start();
+    Open(projectFile);
+    QPointer<TDashboardPanel> panel = Panel(0);
+    QWidget* options = panel->findChild<QWidget*>("lblOptions");
+    ASSERT_NE(options, nullptr);
+
+    QStringList entries;
+    QTimer chooser;
+    chooser.setInterval(10);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        chooser.stop();
+        for (QAction* action : menu->actions()) {
+            entries.append(action->isSeparator() ? "-" : action->text());
+            if (action->text() == "Delete")
+                menu->setActiveAction(action);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+    });
+    chooser.start();
+    HeadlessMessageBoxes().queueAnswer(mrYes);
+    const QPointF inside(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, options->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, options->mapToGlobal(inside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(options, &press);
+    QApplication::sendEvent(options, &release);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(entries, QStringList({"Edit", "Delete", "-", "Print", "Export"}));
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_EQ(Dashboard().DesktopPanels().size(), 1u);
+    EXPECT_TRUE(Dashboard().Modified());
+}
+
+TEST_F(MainWindowTest, PanelsWithoutFrameStayEmptyAndFailuresStayInTheirPanel)
+{
+    Start();
+    QByteArray text = WithCrLf(kProject);
+    text.replace("Text = 'one'", "Text = 'one'\r\n      OpenError = 'Table missing'");
+    test::WriteBytes(projectFile, text);
+    Open(projectFile);
+
+    TDashboardPanel* failing = Panel(0);
+    ASSERT_NE(failing->ErrorLabel(), nullptr);
+    EXPECT_EQ(failing->ErrorLabel()->text(), "Table missing");
+    EXPECT_NE(failing->Frame(), nullptr);
+    EXPECT_TRUE(Boxes().isEmpty());
+
+    TDashboardPanel* unbound = Panel(1);
+    EXPECT_EQ(unbound->Frame(), nullptr);
+    EXPECT_EQ(unbound->ErrorLabel(), nullptr);
+    EXPECT_EQ(unbound->CaptionText(), "Second");
+    EXPECT_TRUE(unbound->Item()->Active());
+    EXPECT_EQ(unbound->Item()->OnChange, nullptr);
+}
+
+TEST_F(MainWindowTest, AnEditorThatIsCancelledAddsNothing)
+{
+    Start();
+    test::EditorAnswer = false;
+    const int components = Dashboard().ComponentCount();
+    EXPECT_EQ(AddFake(), nullptr);
+    EXPECT_EQ(Dashboard().ComponentCount(), components);
+    EXPECT_FALSE(Dashboard().Modified());
+    // A kind without an editor is not added either.
+    EXPECT_EQ(form->AddDashboardItem(test::TUnboundItem::StaticClassInfo()), nullptr);
+}
+
+TEST_F(MainWindowTest, LogLinesGoToTheLogWindowUntilTheNextDashboard)
+{
+    Start();
+    AddLogLine("Sales - Open query");
+    AddLogLine("SELECT 1");
+    EXPECT_EQ(form->LogForm()->Memo1->toPlainText(), "Sales - Open query\nSELECT 1");
+    form->acNew->trigger();
+    EXPECT_TRUE(form->LogForm()->Memo1->toPlainText().isEmpty());
+    form.reset();
+    EXPECT_EQ(LogSink, nullptr);
+}
+
+TEST_F(MainWindowTest, AdjustingToA4Proportions)
+{
+    Start();
+    form->resize(900, 700);
+    QCoreApplication::processEvents();
+    const int width = Dashboard().width();
+    form->AdjustHeight();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Dashboard().height(), qRound(width / 1.4142857142857144));
+    const int height = Dashboard().height();
+    form->AdjustWidth();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Dashboard().width(), qRound(height * 1.4142857142857144));
+}
+
+TEST_F(MainWindowTest, ScreenshotOfTheMainWindowWithPanels)
+{
+    Start();
+    Open(projectFile);
+    AddFake("added panel")->move(120, 200);
+    HeadlessMessageBoxes().clear();
+    Panel(2)->ShowError("Table \"sales\" not found");
+    QCoreApplication::processEvents();
+    const QImage image = form->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QString file = QStringLiteral(VORNAL_BINARY_DIR) + "/designer/main-window.png";
+    EXPECT_TRUE(image.save(file));
+}
+
+} // namespace
+} // namespace vornal
+
+namespace vornal {
+namespace {
+
+TEST_F(MainWindowTest, SampleDashboardsOfEveryKindSurviveARoundTrip)
+{
+    Start();
+    const QDir samples(QStringLiteral(VORNAL_SOURCE_DIR) + "/samples");
+    const QStringList files = samples.entryList({"*.vdash"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        const QString original = samples.filePath(name);
+        Open(original);
+        EXPECT_FALSE(Dashboard().DesktopPanels().empty()) << name.toStdString();
+        const QString copy = dir.filePath(name);
+        form->SaveFile(copy);
+        EXPECT_EQ(test::ReadBytes(copy), test::ReadBytes(original)) << name.toStdString();
+    }
+}
+
+} // namespace
+} // namespace vornal
