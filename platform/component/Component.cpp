@@ -156,11 +156,14 @@ void TComponent::Notification(TComponent* component, TOperation operation)
 {
     if (operation == TOperation::opRemove && component)
         RemoveFreeNotification(component);
-    // Copy: a component may free others while it is told.
-    std::vector<TComponent*> owned = components_;
-    for (TComponent* c : owned)
-        if (c != component && std::find(components_.begin(), components_.end(), c) != components_.end())
+    // Last first, re-checking the bound: a component may free others while it is told.
+    for (size_t i = components_.size(); i-- > 0;) {
+        if (i >= components_.size())
+            continue;
+        TComponent* c = components_[i];
+        if (c != component)
             c->Notification(component, operation);
+    }
 }
 
 void TComponent::GetChildren(const TGetChildProc&, const TComponent*) const {}
