@@ -74,7 +74,9 @@ int GetYear(TDateTime Date)
 
 TDateTime StrToDateByMask(const QString& S, const QString& Mask)
 {
-    int year = QDate::currentDate().year();
+    // The clock is asked only when no year was read: it costs a time-zone look-up.
+    constexpr int kNoYear = INT_MIN;
+    int year = kNoYear;
     int month = 0;
     int day = 0;
     if (Mask.contains(QLatin1StringView("dd")) && Mask.contains(QLatin1StringView("mm"))) {
@@ -98,6 +100,8 @@ TDateTime StrToDateByMask(const QString& S, const QString& Mask)
     } else {
         throw EConvertError(QStringLiteral("Unable to parse date mask %1.").arg(Mask));
     }
+    if (year == kNoYear)
+        year = QDate::currentDate().year();
     return EncodeDate(year, month, day);
 }
 

@@ -88,17 +88,18 @@ QString DecodeText(const QByteArray& bytes, const QString& codePage)
     if (isUtf8(codePage))
         return QString::fromUtf8(bytes);
     const auto table = tableFor(codePage);
-    QString text;
-    text.reserve(bytes.size());
+    QString text(bytes.size() * 2, Qt::Uninitialized);
+    QChar* out = text.data();
     for (char b : bytes) {
         const char32_t c = table->toUnicode[uchar(b)];
         if (QChar::requiresSurrogates(c)) {
-            text += QChar(QChar::highSurrogate(c));
-            text += QChar(QChar::lowSurrogate(c));
+            *out++ = QChar(QChar::highSurrogate(c));
+            *out++ = QChar(QChar::lowSurrogate(c));
         } else {
-            text += QChar(char16_t(c));
+            *out++ = QChar(char16_t(c));
         }
     }
+    text.truncate(out - text.constData());
     return text;
 }
 
