@@ -1,10 +1,29 @@
 #include "ServerController.h"
 
+#include "DashboardBar.h"
+#include "DashboardCompare4.h"
+#include "DashboardFilter.h"
+#include "DashboardGauge.h"
+#include "DashboardGrid.h"
+#include "DashboardHBar.h"
 #include "DashboardItemKinds.h"
+#include "DashboardLine.h"
+#include "DashboardPie.h"
 #include "DashboardServerSettings.h"
+#include "DashboardText.h"
 #include "Exception.h"
 #include "FMainWeb.h"
+#include "RegConnections.h"
 #include "UserSessionUnit.h"
+#include "WebDashboardBar.h"
+#include "WebDashboardCompare4.h"
+#include "WebDashboardFilter.h"
+#include "WebDashboardGauge.h"
+#include "WebDashboardGrid.h"
+#include "WebDashboardHBar.h"
+#include "WebDashboardLine.h"
+#include "WebDashboardPie.h"
+#include "WebDashboardText.h"
 #include "WebDashboards.h"
 #include "dsMsgBox.h"
 
@@ -16,11 +35,19 @@ void RegisterWebServerClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The connection drivers come first, once they are part of the build.
+        RegisterConnections();
         RegisterDashboardItemKinds();
         RegisterWebDashboardClasses();
-        // The web frames bind themselves to their kinds here, in the order
-        // Pie, Bar, HBar, Line, Grid, Gauge, Filter, Text, Compare4, Cube.
+        // The cube kind has no web frame yet: its panels show caption and description only.
+        RegisterWebDashboardClass<TDashboardPie, TPieFrame>();
+        RegisterWebDashboardClass<TDashboardBar, TBarFrame>();
+        RegisterWebDashboardClass<TDashboardHBar, THBarFrame>();
+        RegisterWebDashboardClass<TDashboardLine, TLineFrame>();
+        RegisterWebDashboardClass<TDashboardGrid, TGridFrame>();
+        RegisterWebDashboardClass<TDashboardGauge, TGaugeFrame>();
+        RegisterWebDashboardClass<TDashboardFilter, TFilterFrame>();
+        RegisterWebDashboardClass<TDashboardText, TTextFrame>();
+        RegisterWebDashboardClass<TDashboardCompare4, TCompare4Frame>();
     });
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+// A chart item's settings and rows turned into the painter's description.
+#include "ChartDescription.h"
+#include "ChartItemSettings.h"
+
+namespace vornal {
+
+// Title hidden; the left axis only with a title; 3D depth 40 percent; the
+// biggest pie slice moved out by 20 percent of the radius when asked; pie
+// marks of slices below the hide percentage hidden; background gradient from
+// gray to white; the nine-colour palette. Bar and line marks are hidden.
+ChartDescription BuildChartDescription(const ChartItemSettings& Settings, TDataSet* Data);
+
+} // namespace vornal

@@ -1,0 +1,59 @@
+#pragma once
+// What a pie, bar, horizontal-bar or line item asks of its picture: the item's
+// settings and series, read once, and the picture drawn from them and the
+// item's rows.
+//
+// The item model and the chart painter each declare the legend-style and
+// multi-bar enumerations, so no file can see both; these settings carry them
+// as their ordinals (the two declarations list the same values in the same order).
+#include <QByteArray>
+#include <QColor>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+namespace vornal {
+
+class TDataSet;
+class TDashboardPie;
+class TDashboardChart;
+
+enum class ChartItemKind { Pie, Bar, HorizontalBar, Line };
+
+struct ChartSeriesSettings {
+    QString title;
+    QColor color;       // invalid: the palette's
+    QString valueField; // the point's value
+    QString xField;     // the point's position; a text or date field also gives its label
+    QString labelField; // the point's label; set, the position is the point's index
+};
+
+struct ChartItemSettings {
+    ChartItemKind kind = ChartItemKind::Bar;
+    bool legend = false;
+    int legendTextStyle = 0; // ordinal of the legend text style
+    bool view3D = false;
+    QString xLabel;      // bottom axis title
+    QString yLabel;      // left axis title; the left axis shows only with one
+    int labelsAngle = 0; // bottom axis labels, degrees
+    bool colorEach = false;
+    int stack = 1; // ordinal of the multi-bar mode (side by side)
+    // Pie only.
+    bool explodeBiggest = false;
+    double hidePercent = 0;
+    std::vector<ChartSeriesSettings> series;
+};
+
+// A pie: one series of Values over Labels.
+ChartItemSettings ReadPieSettings(const TDashboardPie& Pie);
+// A bar, horizontal-bar or line item with its series. The horizontal bar's
+// values come from XValues and its labels from YValues.
+ChartItemSettings ReadChartSettings(const TDashboardChart& Chart);
+
+// The chart drawn as PNG over every row of the data set (none: no points);
+// the cursor is back where it was afterwards. Raises the data set's
+// field-not-found error for a field it lacks.
+QByteArray RenderChartItemPng(const ChartItemSettings& Settings, TDataSet* Data, QSize Size);
+
+} // namespace vornal

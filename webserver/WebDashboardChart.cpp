@@ -1,0 +1,25 @@
+#include "WebDashboardChart.h"
+
+namespace vornal::web {
+
+TChartFrame::TChartFrame(TDashboardPanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
+{
+    setBorderWidth(0);
+    chart_ = add<Image>();
+}
+
+void TChartFrame::ItemChanged(TDashboardItem* Item)
+{
+    TWebDashboardFrame::ItemChanged(Item);
+    chart_->setName(name() + QStringLiteral("IWChart"));
+    chart_->setBounds(0, 0, width(), height());
+}
+
+void TChartFrame::ShowChart(ChartItemSettings Settings, TDataSet* Data)
+{
+    // The web keeps the bottom axis labels level.
+    Settings.labelsAngle = 0;
+    chart_->setPicture(RenderChartItemPng(Settings, Data, QSize(width(), height())));
+}
+
+} // namespace vornal::web

@@ -1,0 +1,81 @@
+#include "WebDashboardCompare4.h"
+
+#include "DashboardCompare4.h"
+#include "DataSetRows.h"
+#include "ItemColors.h"
+#include "QueryDataSet.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vornal::web {
+
+namespace {
+
+// Halves go to the even neighbour.
+int Rounded(double value) { return int(std::nearbyint(value)); }
+
+} // namespace
+
+std::vector<Compare4Rectangle> Compare4Rectangles(const std::array<double, 4>& Values, int Width, int Height)
+{
+    const double left = Values[0] + Values[1];
+    const double right = Values[2] + Values[3];
+    const double max = left > right ? left : right;
+    if (!(max > 0))
+        return {};
+    const double h = Height - 10;
+    auto segment = [&](double value) { return std::max(0, Rounded(value / max * h)); };
+    const int half = (Width - 2) / 2;
+    std::vector<Compare4Rectangle> rectangles;
+    for (int column = 0; column < 2; ++column) {
+        const int x1 = column == 0 ? 1 : Width / 2;
+        const int x2 = column == 0 ? half : Width / 2 + half;
+        // The first rectangle runs from 1 to its scaled height, the second on from there.
+        const int bottom1 = std::max(1, segment(Values[column * 2]));
+        const int bottom2 = bottom1 + segment(Values[column * 2 + 1]);
+        rectangles.push_back({x1, 1, x2, bottom1});
+        rectangles.push_back({x1, bottom1, x2, bottom2});
+    }
+    return rectangles;
+}
+
+TCompare4Frame::TCompare4Frame(TDashboardPanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
+{
+    area_ = add<Region>();
+    area_->setBounds(0, 1, 400, 400);
+}
+
+void TCompare4Frame::ItemChanged(TDashboardItem* Item)
+{
+    TWebDashboardFrame::ItemChanged(Item);
+    area_->setName(name() + QStringLiteral("Region"));
+    area_->setWidth(width());
+    area_->setHeight(height());
+    // Every rendering starts without rectangles, also one that draws none.
+    area_->clear();
+    rectangles_.clear();
+    auto* item = dynamic_cast<TDashboardCompare4*>(Item);
+    TDataSet* data = item ? OpenRows(item->DataSet()) : nullptr;
+    if (!data)
+        return;
+
+    const std::array<QString, 4> fields{item->Field1(), item->Field2(), item->Field3(), item->Field4()};
+    std::array<double, 4> values{};
+    for (size_t i = 0; i < fields.size(); ++i)
+        values[i] = data->FieldByName(fields[i]).AsFloat();
+    const std::vector<Compare4Rectangle> rectangles = Compare4Rectangles(values, width(), height());
+    const std::array<QColor, 2> colors{ItemColor(item->Color1()), ItemColor(item->Color2())};
+    for (size_t i = 0; i < rectangles.size(); ++i) {
+        auto* rectangle = area_->add<Label>(name() + QStringLiteral("Rect%1").arg(i + 1));
+        const Compare4Rectangle& r = rectangles[i];
+        rectangle->setBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        rectangle->setColor(colors[i % 2]);
+        // The field name stays readable on a dark fill.
+        rectangle->font().color = colors[i % 2].lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+        rectangle->setText(fields[i]);
+        rectangles_.push_back(rectangle);
+    }
+}
+
+} // namespace vornal::web

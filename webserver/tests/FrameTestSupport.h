@@ -1,0 +1,223 @@
+#pragma once
+// Project files with panels of every kind over the test tables, a dashboard
+// page opened straight from such a file, and one opened through the server.
+#include "FakeTables.h"
+#include "FDashboardWeb.h"
+#include "ScopedEnv.h"
+#include "ServerTestSupport.h"
+#include "WebDashboards.h"
+
+#include "Exception.h"
+#include "WebSession.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vornal::web::test {
+
+// A string as component text writes it.
+inline QString Quoted(const QString& text)
+{
+    QString out = text;
+    return u'\'' + out.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// One variable of the project; allowed values as lines.
+inline QString Variable(const QString& name, const QString& type, bool prompt, const QString& defaultExpr,
+                        const QStringList& allowed = {}, const QString& caption = {})
+{
+    QString block =
+        QStringLiteral("      item\r\n        VarName = %1\r\n        VarType = %2\r\n").arg(Quoted(name), type);
+    if (!caption.isEmpty())
+        block += QStringLiteral("        LabelCaption = %1\r\n").arg(Quoted(caption));
+    block += QStringLiteral("        Prompt = %1\r\n        DefaultExpr = %2\r\n        Expression = %3\r\n")
+                 .arg(prompt ? QStringLiteral("True") : QStringLiteral("False"), Quoted(defaultExpr), Quoted(name));
+    if (!allowed.isEmpty()) {
+        block += QStringLiteral("        AllowedValues.Strings = (");
+        for (const QString& value : allowed)
+            block += QStringLiteral("\r\n          ") + Quoted(value);
+        block += QStringLiteral(")\r\n");
+    }
+    return block + QStringLiteral("      end");
+}
+
+// A query item of the class over the test tables, with more lines of its own
+// (each indented by six) and child blocks (series) before its end.
+inline QString QueryItem(const QString& className, const QString& name, const QString& sql,
+                         const QStringList& lines = {}, const QString& children = {})
+{
+    QString block = QStringLiteral("    object %1: %2\r\n      Caption = %3\r\n      Database = 'Sales'\r\n"
+                                   "      SQL.Strings = (\r\n        %4)\r\n      CalculatedFields = <>\r\n")
+                        .arg(name, className, Quoted(name), Quoted(sql));
+    for (const QString& line : lines)
+        block += QStringLiteral("      ") + line + QStringLiteral("\r\n");
+    return block + children + QStringLiteral("    end\r\n");
+}
+
+inline QString Series(const QString& className, const QString& name, const QStringList& lines)
+{
+    QString block = QStringLiteral("      object %1: %2\r\n").arg(name, className);
+    for (const QString& line : lines)
+        block += QStringLiteral("        ") + line + QStringLiteral("\r\n");
+    return block + QStringLiteral("      end\r\n");
+}
+
+struct TestPanel {
+    QString item;
+    int width = 300;
+    int height = 200;
+};
+
+// Panels Dashboard1, Dashboard2 ... side by side, 10 apart, over the
+// database "Sales" of the test tables.
+inline QByteArray FrameProject(const QStringList& variables, const QList<TestPanel>& panels)
+{
+    QString text =
+        QStringLiteral("object TDashboard\r\n  Width = 1400\r\n  Height = 700\r\n  Description = 'Frames'\r\n"
+                       "  object DashboardProject: TDashboardProject\r\n"
+                       "    Databases = <\r\n      item\r\n        DatabaseName = 'Sales'\r\n"
+                       "        ConnectionType = 'TConnectionTables'\r\n      end>\r\n");
+    text += variables.isEmpty() ? QStringLiteral("    Variables = <>\r\n")
+                                : QStringLiteral("    Variables = <\r\n") + variables.join(QStringLiteral("\r\n")) +
+                                      QStringLiteral(">\r\n");
+    text += QStringLiteral("  end\r\n");
+    int left = 0;
+    for (int i = 0; i < panels.size(); ++i) {
+        text += QStringLiteral("  object Dashboard%1: TDashboardPanel\r\n    Left = %2\r\n    Top = 0\r\n"
+                               "    Width = %3\r\n    Height = %4\r\n")
+                    .arg(i + 1)
+                    .arg(left)
+                    .arg(panels[i].width)
+                    .arg(panels[i].height);
+        text += panels[i].item + QStringLiteral("  end\r\n");
+        left += panels[i].width + 10;
+    }
+    return (text + QStringLiteral("end\r\n")).toLatin1();
+}
+
+// The sales table: region, amount, units, a date and a row colour.
+inline FakeTable SalesTable()
+{
+    FakeTable table;
+    table.columns = {{QStringLiteral("region"), ftString},
+                     {QStringLiteral("amount"), ftFloat},
+                     {QStringLiteral("units"), ftInteger},
+                     {QStringLiteral("color"), ftInteger}};
+    const QList<std::tuple<const char*, double, int, int>> rows = {
+        {"North", 120.5, 12, 0}, {"South", 80.25, 8, 0x0000FF}, {"East", 40, 4, 0}, {"West", 10, 1, 0}};
+    for (const auto& [region, amount, units, color] : rows)
+        table.rows.append({Variant(QString::fromLatin1(region)), Variant(amount), Variant(units), Variant(color)});
+    return table;
+}
+
+// A dashboard page loaded straight from a file, in a session of its own.
+class FramePage : public ::testing::Test {
+protected:
+    FramePage() : appData_("VORNAL_COMMON_APPDATA", folder_.path().toUtf8())
+    {
+        RegisterWebServerClasses();
+        ResetFakeTables();
+        SetFakeTable(QStringLiteral("sales"), SalesTable());
+    }
+
+    TDashboardForm& load(const QByteArray& text)
+    {
+        const QString path = folder_.path() + QStringLiteral("/test.vdash");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        form_ = std::make_unique<TDashboardForm>(session_);
+        form_->Load(path, QStringLiteral("Frames"));
+        return *form_;
+    }
+
+    TDashboardPanel* panel(int index) const
+    {
+        const auto panels = form_->Dashboard()->WebPanels();
+        return index < int(panels.size()) ? panels[size_t(index)] : nullptr;
+    }
+
+    template <class Frame> Frame* frame(int index) const
+    {
+        TDashboardPanel* p = panel(index);
+        return p ? dynamic_cast<Frame*>(p->frame()) : nullptr;
+    }
+
+    // Renders the page; answers its HTML.
+    std::string render() const { return form_->renderDocument().toStdString(); }
+    // The picture that the last render served under that name.
+    QImage picture(const QString& name) const
+    {
+        const auto image = session_.image(name);
+        return image ? QImage::fromData(image->bytes, "PNG") : QImage();
+    }
+
+    QTemporaryDir folder_;
+    ScopedEnv appData_;
+    Session session_;
+    std::unique_ptr<TDashboardForm> form_;
+};
+
+// A dashboard opened through the server by a logged-in user.
+class FrameServer : public ServerFixture {
+protected:
+    void SetUp() override
+    {
+        ResetFakeTables();
+        SetFakeTable(QStringLiteral("sales"), SalesTable());
+        writeUsers({{QStringLiteral("Anna"), QStringLiteral("pw"), QStringLiteral("1"), {}}});
+        start();
+    }
+
+    // Writes the file as the only dashboard and opens it; answers the session.
+    std::string open(const QByteArray& text)
+    {
+        writeFile(serverFolder() + QStringLiteral("Frames.vdash"), text);
+        const std::string id = formLogin("Anna", "pw");
+        EXPECT_EQ(idOf(click(id, "lblDashboard0")), id);
+        return id;
+    }
+
+    // Posts an event of a control with the page's current serial and the
+    // given inputs; answers the page shown afterwards.
+    std::string post(const std::string& id, const std::string& control, const std::string& event,
+                     const std::string& arg, httplib::Params inputs = {}) const
+    {
+        std::smatch m;
+        const std::string html = page(id);
+        EXPECT_TRUE(std::regex_search(html, m, std::regex(R"re(name="_serial" value="(\d+)")re")));
+        inputs.emplace("_serial", m[1].str());
+        inputs.emplace("_control", control);
+        inputs.emplace("_event", event);
+        inputs.emplace("_arg", arg);
+        auto res = client().Post(("/s/" + id + "/").c_str(), inputs);
+        EXPECT_TRUE(res && res->status == 303) << (res ? res->body : std::string("no answer"));
+        return page(id);
+    }
+
+    // The src of the image element of that id on the page.
+    static std::string imageSource(const std::string& html, const std::string& name)
+    {
+        std::smatch m;
+        const std::regex img("<img id=\"" + name + "\"[^>]* src=\"([^\"]+)\"");
+        return std::regex_search(html, m, img) ? m[1].str() : std::string();
+    }
+
+    // The picture behind that src, with its content type.
+    std::pair<QByteArray, std::string> fetch(const std::string& src) const
+    {
+        std::string path = src;
+        for (std::string::size_type at; (at = path.find("&amp;")) != std::string::npos;)
+            path.replace(at, 5, "&");
+        auto res = client().Get(path.c_str());
+        if (!res || res->status != 200)
+            return {};
+        return {QByteArray(res->body.data(), qsizetype(res->body.size())), res->get_header_value("Content-Type")};
+    }
+};
+
+} // namespace vornal::web::test
