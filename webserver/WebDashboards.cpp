@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "DashboardFile.h"
+#include "DashboardDataset.h"
 #include "DashboardItem.h"
 #include "DashboardProject.h"
 #include "WebStyle.h"
@@ -69,12 +70,28 @@ TProjectOpenResult TDashboard::OpenProject()
     result.ProjectMissing = !AdoptProject();
     ConnectDatabases(result.DatabaseErrors);
     AssignProjectToItems();
-    for (TDashboardPanel* panel : WebPanels())
+    for (TDashboardPanel* panel : WebPanels()) {
         panel->BuildView();
+        ShowDatabaseError(*panel, result.DatabaseErrors);
+    }
     NotifyProjectChanged();
     for (TDashboardPanel* panel : WebPanels())
         panel->SetTop(panel->Top() + HeaderHeight);
     return result;
+}
+
+// An item of a database that failed to connect opens empty without error: its
+// panel shows the connection's message instead.
+void TDashboard::ShowDatabaseError(TDashboardPanel& panel, const std::vector<TDatabaseError>& errors)
+{
+    auto* item = dynamic_cast<TDashboardDataset*>(panel.Item());
+    if (!item || !panel.OpenError().isEmpty())
+        return;
+    for (const TDatabaseError& error : errors)
+        if (error.DatabaseName.compare(item->Database(), Qt::CaseInsensitive) == 0) {
+            panel.ShowError(error.Message);
+            return;
+        }
 }
 
 void TDashboard::NotifyProjectChanged()

@@ -46,6 +46,8 @@ protected:
     void ItemRefreshed(TDashboardPanelBase* panel) override;
 
 private:
+    static void ShowDatabaseError(TDashboardPanel& panel, const std::vector<TDatabaseError>& errors);
+
     Region* view_ = nullptr;
     std::unique_ptr<Region> ownView_;
 };
