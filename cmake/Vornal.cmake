@@ -1,8 +1,9 @@
-# vornal_module(<target> [DEPS <targets>...])
+# vornal_module(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [TEST_QT_APP Gui|Widgets])
 # One library per folder: every .cpp beside the calling CMakeLists.txt, and a
-# test program from its tests/ folder registered with CTest.
+# test program from its tests/ folder registered with CTest. TEST_QT_APP gives
+# the test program one offscreen Qt application object.
 function(vornal_module target)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_QT_APP" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(sources)
@@ -14,12 +15,12 @@ function(vornal_module target)
     target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
-  vornal_tests(${target} ${CMAKE_CURRENT_SOURCE_DIR}/tests DEPS ${ARG_TEST_DEPS})
+  vornal_tests(${target} ${CMAKE_CURRENT_SOURCE_DIR}/tests DEPS ${ARG_TEST_DEPS} QT_APP ${ARG_TEST_QT_APP})
 endfunction()
 
-# vornal_tests(<target> <folder> [DEPS ...]): one GoogleTest program per folder.
+# vornal_tests(<target> <folder> [DEPS ...] [QT_APP Gui|Widgets]): one GoogleTest program per folder.
 function(vornal_tests target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "QT_APP" "DEPS" ${ARGN})
   if(NOT VORNAL_BUILD_TESTS)
     return()
   endif()
@@ -32,6 +33,13 @@ function(vornal_tests target folder)
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target}_tests PRIVATE
     VORNAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VORNAL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(ARG_QT_APP)
+    target_sources(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/testsupport/QtTestApplication.cpp)
+    target_link_libraries(${target}_tests PRIVATE Qt6::${ARG_QT_APP})
+    if(ARG_QT_APP STREQUAL "Widgets")
+      target_compile_definitions(${target}_tests PRIVATE VORNAL_TEST_QT_WIDGETS)
+    endif()
+  endif()
   gtest_discover_tests(${target}_tests
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
