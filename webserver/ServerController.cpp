@@ -61,6 +61,9 @@ TIWServerController::TIWServerController(TServerOptions options)
     ServerConfig config;
     config.threads = 32;
     config.sessionTimeout = std::chrono::minutes(10);
+    // Tests shorten the idle time of a session.
+    if (const int seconds = qEnvironmentVariableIntValue("VORNAL_SESSION_TIMEOUT_SECONDS"); seconds > 0)
+        config.sessionTimeout = std::chrono::seconds(seconds);
     if (options.port) {
         if (*options.port < 0 || *options.port > 65535)
             throw Exception(QStringLiteral("Invalid port %1").arg(*options.port));

@@ -25,7 +25,8 @@ void usage(QTextStream& out)
         << kServiceName
         << "\n"
            "  /uninstall   stop, disable and remove that unit\n"
-           "  The listen address is VORNAL_LISTEN_ADDRESS (default 0.0.0.0).\n";
+           "  The listen address is VORNAL_LISTEN_ADDRESS (default 0.0.0.0);\n"
+           "  VORNAL_SESSION_TIMEOUT_SECONDS shortens the 10-minute idle time of a session.\n";
 }
 
 } // namespace

@@ -1,0 +1,467 @@
+// What a browser sees of the web dashboard server: login (form, link and
+// redirect), the dashboard lists, the sample dashboards with every kind of
+// panel, filter refreshes, navigation, session expiry and the escaping of
+// values from files and databases.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import {
+  addWebUser, launchBrowser, loadPlaywright, prepareDemo, prepareFolders, programPaths, startServer, stopServer,
+} from './fixture.mjs';
+import { linkLoginPath, loginStamp, scramble } from './linkLogin.mjs';
+import {
+  formLogin, newTab, openDashboard, pictureDigest, pictures, posting, readDashboardFile, visibleTexts,
+} from './pages.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const markupDashboard = path.join(here, 'fixtures', 'Markup.vdash');
+const markupValue = '<img src=x onerror=alert(1)>';
+const wrongLogin = 'Wrong username or password';
+const resyncWarning = 'The page was out of date and has been reloaded.';
+const expiredNotice = 'Your session has expired. A new session has been started.';
+// The server's setting for the idle time of a session, in seconds.
+const sessionTimeoutVariable = 'VORNAL_SESSION_TIMEOUT_SECONDS';
+
+const playwright = await loadPlaywright();
+if (playwright.missing) {
+  if (process.env.VORNAL_REQUIRE_SERVERS === '1') {
+    test('the browser test driver is installed', () => assert.fail(playwright.missing));
+  } else {
+    test('browser tests', { skip: playwright.missing }, () => {});
+  }
+} else {
+  describe('web dashboard server in a browser', () => {
+    let paths, folders, server, context, demoPassword;
+    const clerk = { name: 'clerk', password: 'Clerk-Pass-42', dashboards: ['regions.VDASH'] };
+
+    before(async () => {
+      paths = programPaths();
+      folders = prepareFolders(paths, [markupDashboard]);
+      demoPassword = prepareDemo(paths, folders, 'demo');
+      addWebUser(paths, folders, clerk.name, clerk.password, clerk.dashboards);
+      server = await startServer(paths, folders);
+      context = await launchBrowser(playwright.chromium, folders);
+    });
+
+    after(async () => {
+      await context?.close();
+      if (server && server.child.exitCode !== null) console.error(`The server stopped early:\n${server.output()}`);
+      await stopServer(server);
+      if (folders) fs.rmSync(folders.root, { recursive: true, force: true });
+    });
+
+    const listShown = async (page) => (await page.locator('#pList').isVisible()) &&
+      !(await page.locator('#pLogin').isVisible());
+
+    describe('login form', () => {
+      const cases = [
+        { title: 'right user and password', user: 'demo', password: () => demoPassword, list: true },
+        { title: 'user name in other case', user: 'DEMO', password: () => demoPassword, list: true },
+        { title: 'password in other case', user: 'demo', password: () => swapCase(demoPassword), list: false },
+        { title: 'wrong password', user: 'demo', password: () => 'nope', list: false },
+        { title: 'unknown user', user: 'nobody', password: () => demoPassword, list: false },
+      ];
+      for (const c of cases) {
+        test(c.title, async () => {
+          const page = await newTab(context);
+          await formLogin(page, server.base, c.user, c.password());
+          assert.equal(await listShown(page), c.list);
+          assert.equal(await page.locator('#lblError').isVisible(), !c.list);
+          if (!c.list) {
+            assert.equal((await page.textContent('#lblError')).trim(), wrongLogin);
+            assert.ok(await page.locator('#eUserName').isVisible(), 'the login form stays');
+          }
+          assert.deepEqual(page.alerts, []);
+          await page.close();
+        });
+      }
+
+      test('Enter in the password field logs in, with a new session id', async () => {
+        const page = await newTab(context);
+        await page.goto(`${server.base}/`);
+        const before = page.url();
+        await page.fill('#eUserName', 'demo');
+        await page.fill('#ePassword', demoPassword);
+        await posting(page, () => page.press('#ePassword', 'Enter'));
+        assert.ok(await listShown(page));
+        assert.notEqual(page.url(), before, 'the session id is renewed at login');
+        await page.close();
+      });
+    });
+
+    describe('link login', () => {
+      const minutes = (n) => new Date(Date.now() + n * 60000);
+      const cases = [
+        { title: 'scrambled password and current stamp', password: () => demoPassword, at: 0, shows: 'list' },
+        { title: 'stamp three minutes old', password: () => demoPassword, at: -3, shows: 'list' },
+        { title: 'wrong password', password: () => 'nope', at: 0, shows: 'error' },
+        { title: 'stamp ten minutes old', password: () => demoPassword, at: -10, shows: 'form' },
+        { title: 'stamp ten minutes ahead', password: () => demoPassword, at: 10, shows: 'form' },
+      ];
+      for (const c of cases) {
+        test(c.title, async () => {
+          const page = await newTab(context);
+          await page.goto(server.base + linkLoginPath('demo', c.password(), loginStamp(minutes(c.at))));
+          assert.equal(await listShown(page), c.shows === 'list');
+          assert.equal(await page.locator('#lblError').isVisible(), c.shows === 'error');
+          if (c.shows === 'form') assert.ok(await page.locator('#eUserName').isVisible());
+          assert.deepEqual(page.alerts, []);
+          await page.close();
+        });
+      }
+
+      test('an unscrambled password is refused', async () => {
+        const page = await newTab(context);
+        const key = scramble(loginStamp(new Date()));
+        await page.goto(`${server.base}/?username=demo&password=${encodeURIComponent(demoPassword)}&key=${key}`);
+        assert.ok(await page.locator('#lblError').isVisible());
+        assert.equal(await listShown(page), false);
+        await page.close();
+      });
+    });
+
+    describe('dashboard lists', () => {
+      const allFiles = () => fs.readdirSync(folders.samples).filter((f) => f.endsWith('.vdash'))
+        .sort((a, b) => a.toLowerCase().localeCompare(b.toLowerCase()));
+      const linkText = (file) =>
+        `${path.basename(file, '.vdash')} - ${readDashboardFile(path.join(folders.samples, file)).description}`;
+
+      test('a user with every dashboard sees each file of the folder in order', async () => {
+        const page = await newTab(context);
+        await formLogin(page, server.base, 'demo', demoPassword);
+        const links = await page.locator('#pList a').evaluateAll((as) =>
+          as.map((a) => ({ id: a.id, text: a.textContent, top: a.style.top })));
+        assert.deepEqual(links, allFiles().map((file, n) =>
+          ({ id: `lblDashboard${n}`, text: linkText(file), top: `${80 + 30 * n}px` })));
+        assert.equal(await page.textContent('#lblHeader'), 'Select dashboard');
+        await page.close();
+      });
+
+      test('a user with a list sees only its files, named by their place in the folder', async () => {
+        const page = await newTab(context);
+        await formLogin(page, server.base, clerk.name, clerk.password);
+        const position = allFiles().findIndex((f) => f.toLowerCase() === clerk.dashboards[0].toLowerCase());
+        const links = await page.locator('#pList a').evaluateAll((as) =>
+          as.map((a) => ({ id: a.id, top: a.style.top })));
+        assert.deepEqual(links, [{ id: `lblDashboard${position}`, top: '80px' }]);
+        await openDashboard(page, 'Regions');
+        assert.match(await page.textContent('#lblHeader'), /^Regions - /);
+        await page.close();
+      });
+    });
+
+    describe('sample dashboards', () => {
+      const samples = ['SalesOverview', 'Regions', 'Products'];
+      for (const name of samples) {
+        test(`${name} shows every panel with its caption and contents`, async () => {
+          const file = readDashboardFile(path.join(folders.samples, `${name}.vdash`));
+          const page = await newTab(context);
+          await formLogin(page, server.base, 'demo', demoPassword);
+          await openDashboard(page, name);
+          assert.equal(await page.textContent('#lblHeader'), `${name} - ${file.description}`);
+          assert.ok(file.panels.length > 0);
+          for (const panel of file.panels) await checkPanel(page, panel);
+          const unloaded = (await pictures(page)).filter((p) => !p.loaded);
+          assert.deepEqual(unloaded, [], 'every picture loads');
+          assert.deepEqual(page.alerts, []);
+          if (name === 'SalesOverview' && process.env.VORNAL_BROWSER_SCREENSHOT) {
+            await page.screenshot({ path: process.env.VORNAL_BROWSER_SCREENSHOT, fullPage: true });
+          }
+          await page.close();
+        });
+      }
+
+      test('the grid pages through its rows', async () => {
+        const page = await newTab(context);
+        await formLogin(page, server.base, 'demo', demoPassword);
+        await openDashboard(page, 'Regions');
+        const grid = '#Dashboard4FrameGrid';
+        const pager = (caption) => page.locator(`${grid} .vw-pager`).getByRole('button', { name: caption, exact: true });
+        const rows = () => page.locator(`${grid} tbody tr`).allInnerTexts();
+        const current = () => page.textContent(`${grid} .vw-pager .vw-current`);
+        // The frame is 330 - 20 - 24 = 286 pixels high: 11 rows of 25 a page.
+        const first = await rows();
+        assert.equal(first.length, 11);
+        assert.equal(await current(), '1');
+        assert.ok(await pager('<<').isDisabled());
+        assert.ok(await pager('<').isDisabled());
+
+        await posting(page, () => pager('>').click());
+        const second = await rows();
+        assert.equal(await current(), '2');
+        assert.equal(second.length, 11);
+        assert.notDeepEqual(second, first);
+
+        await posting(page, () => pager('>>').click());
+        assert.ok(await pager('>').isDisabled());
+        assert.ok(await pager('>>').isDisabled());
+        assert.ok((await rows()).length <= 11);
+
+        await posting(page, () => pager('<<').click());
+        assert.equal(await current(), '1');
+        assert.deepEqual(await rows(), first);
+        await page.close();
+      });
+
+      test('Refresh redraws the panels that use the changed variable and no other', async () => {
+        const page = await newTab(context);
+        await formLogin(page, server.base, 'demo', demoPassword);
+        await openDashboard(page, 'Regions');
+        // Dashboard2: bars of the year; 3: pie of the year; 4: orders of a
+        // region from a day; 5: text of a region and a year.
+        const steps = [
+          { change: () => page.selectOption('#ComboRegion', { label: 'North' }),
+            changed: ['Dashboard4', 'Dashboard5'], same: ['Dashboard2', 'Dashboard3'] },
+          { change: () => page.selectOption('#ComboSalesYear', { label: '2023' }),
+            changed: ['Dashboard2', 'Dashboard3', 'Dashboard5'], same: ['Dashboard4'] },
+          { change: () => page.fill('#DatePickerFromDate', '2024-12-20'),
+            changed: ['Dashboard4'], same: ['Dashboard2', 'Dashboard3', 'Dashboard5'] },
+        ];
+        let state = await panelStates(page);
+        for (const step of steps) {
+          await step.change();
+          await posting(page, () => page.click('#RefreshButtonDashboard1Frame'));
+          assert.deepEqual(page.alerts, []);
+          const next = await panelStates(page);
+          for (const name of step.changed) assert.notDeepEqual(next[name], state[name], `${name} changes`);
+          for (const name of step.same) assert.deepEqual(next[name], state[name], `${name} stays`);
+          state = next;
+        }
+        // The editors keep what was applied, and the panels show it.
+        assert.equal(await page.locator('#ComboRegion option:checked').textContent(), 'North');
+        assert.equal(await page.locator('#ComboSalesYear option:checked').textContent(), '2023');
+        assert.equal(await page.inputValue('#DatePickerFromDate'), '2024-12-20');
+        assert.equal(await page.textContent('#Dashboard2DescriptionLabel'), 'Revenue and target in 2023');
+        const regions = await page.locator('#Dashboard4FrameGrid tbody tr td:nth-child(2)').allTextContents();
+        assert.ok(regions.length > 0 && regions.every((r) => r === 'North'), regions.join());
+        const dates = await page.locator('#Dashboard4FrameGrid tbody tr td:nth-child(1)').allTextContents();
+        assert.ok(dates.every((d) => d >= '2024-12-20'), dates.join());
+        await page.close();
+      });
+    });
+
+    describe('navigation', () => {
+      test('the logo leads back to the list', async () => {
+        const page = await newTab(context);
+        await formLogin(page, server.base, 'demo', demoPassword);
+        await openDashboard(page, 'Products');
+        await posting(page, () => page.click('#IWImage1'));
+        assert.ok(await listShown(page));
+        await openDashboard(page, 'SalesOverview');
+        assert.match(await page.textContent('#lblHeader'), /^SalesOverview - /);
+        await page.close();
+      });
+
+      test('Back shows the page the session is on, which still answers', async () => {
+        const page = await newTab(context);
+        await formLogin(page, server.base, 'demo', demoPassword);
+        await openDashboard(page, 'Products');
+        await page.goBack({ waitUntil: 'load' });
+        assert.match(await page.textContent('#lblHeader'), /^Products - /);
+        await posting(page, () => page.click('#IWImage1'));
+        assert.ok(await listShown(page));
+        assert.equal(await page.locator('.vw-notice').count(), 0);
+        await page.close();
+      });
+
+      test('a click on a kept copy of an older page reloads the current one with a warning', async () => {
+        const page = await newTab(context);
+        await formLogin(page, server.base, 'demo', demoPassword);
+        const listCopy = await page.content();
+        await openDashboard(page, 'Products');
+        // Back to the copy a browser keeps of the list.
+        await page.route(page.url(), (route) => route.request().method() === 'GET'
+          ? route.fulfill({ contentType: 'text/html', body: listCopy }) : route.continue(), { times: 1 });
+        await page.goBack({ waitUntil: 'load' });
+        assert.ok(await listShown(page));
+        await posting(page, () => page.click('#pList a:text-matches("^Regions - ")'));
+        assert.deepEqual(await visibleTexts(page, '.vw-notice'), [resyncWarning]);
+        assert.match(await page.textContent('#lblHeader'), /^Products - /, 'the current page, not the clicked link');
+        await posting(page, () => page.click('#IWImage1'));
+        assert.ok(await listShown(page), 'the reloaded page answers');
+        assert.equal(await page.locator('.vw-notice').count(), 0);
+        await page.close();
+      });
+
+      test('a second tab of the same session makes the first one out of date', async () => {
+        const first = await newTab(context);
+        await formLogin(first, server.base, 'demo', demoPassword);
+        const second = await newTab(context);
+        await second.goto(first.url());
+        await openDashboard(second, 'Regions');
+        await posting(first, () => first.click('#pList a:text-matches("^Products - ")'));
+        assert.deepEqual(await visibleTexts(first, '.vw-notice'), [resyncWarning]);
+        assert.match(await first.textContent('#lblHeader'), /^Regions - /);
+        await first.close();
+        await second.close();
+      });
+    });
+
+    describe('redirect file', () => {
+      let target, targetUrl;
+      const redirectFile = () => path.join(folders.shared, 'Redirect.ini');
+      before(async () => {
+        target = http.createServer((req, res) => res.end(`<title>Portal</title>portal ${req.url}`));
+        await new Promise((resolve) => target.listen(0, '127.0.0.1', resolve));
+        targetUrl = `http://127.0.0.1:${target.address().port}/portal`;
+      });
+      after(async () => {
+        fs.rmSync(redirectFile(), { force: true });
+        await new Promise((resolve) => target.close(resolve));
+      });
+
+      test('the login page shows only the link, which leads to its address', async () => {
+        fs.writeFileSync(redirectFile(), `[Settings]\r\nCaption=Continue to the portal\r\nLink=${targetUrl}\r\n`);
+        const page = await newTab(context);
+        await page.goto(`${server.base}/`);
+        assert.equal(await page.textContent('#lblPreusmeri'), 'Continue to the portal');
+        for (const id of ['#eUserName', '#ePassword', '#btnLogin', '#IWLabel1', '#IWLabel2']) {
+          assert.equal(await page.locator(id).isVisible(), false, `${id} is hidden`);
+        }
+        await posting(page, () => page.click('#lblPreusmeri'));
+        assert.equal(page.url(), targetUrl);
+        assert.equal(await page.textContent('body'), 'portal /portal');
+        await page.close();
+      });
+
+      test('link login still works', async () => {
+        fs.writeFileSync(redirectFile(), `[Settings]\r\nCaption=Portal\r\nLink=${targetUrl}\r\n`);
+        const page = await newTab(context);
+        await page.goto(server.base + linkLoginPath('demo', demoPassword, loginStamp(new Date())));
+        assert.ok(await listShown(page));
+        await page.close();
+      });
+
+      test('a link that is no web address is refused', async () => {
+        fs.writeFileSync(redirectFile(), '[Settings]\r\nCaption=Portal\r\nLink=javascript:alert(5)\r\n');
+        const page = await newTab(context);
+        await page.goto(`${server.base}/`);
+        const before = page.url();
+        await posting(page, () => page.click('#lblPreusmeri'));
+        assert.equal(page.url(), before);
+        assert.deepEqual(page.alerts, ['The redirect link must be an http or https address.']);
+        await page.close();
+      });
+    });
+
+    describe('session expiry', () => {
+      const help = () => execFileSync(paths.server, ['--help'], { encoding: 'utf8' });
+      test('an idle session ends and the next click starts a new one', async (t) => {
+        if (!help().includes(sessionTimeoutVariable)) {
+          t.skip(`the server has no setting for the session timeout; it needs ${sessionTimeoutVariable} ` +
+            '(read into ServerConfig::sessionTimeout by TIWServerController, named in --help)');
+          return;
+        }
+        const shortLived = await startServer(paths, folders, { [sessionTimeoutVariable]: '2' });
+        try {
+          const page = await newTab(context);
+          await formLogin(page, shortLived.base, 'demo', demoPassword);
+          const expired = page.url();
+          await new Promise((resolve) => setTimeout(resolve, 3500));
+          await posting(page, () => page.click('#pList a:text-matches("^Regions - ")'));
+          assert.notEqual(page.url(), expired);
+          assert.deepEqual(await visibleTexts(page, '.vw-notice'), [expiredNotice]);
+          assert.ok(await page.locator('#eUserName').isVisible(), 'the new session starts at the login form');
+          await page.close();
+        } finally {
+          await stopServer(shortLived);
+        }
+      });
+    });
+
+    describe('values from files and databases', () => {
+      test('markup in a description, a caption, a grid cell and a text value shows as text', async () => {
+        const page = await newTab(context);
+        await formLogin(page, server.base, 'demo', demoPassword);
+        const description = readDashboardFile(markupDashboard).description;
+        assert.ok(await page.locator('#pList a', { hasText: `Markup - ${description}` }).isVisible());
+        await openDashboard(page, 'Markup');
+        assert.equal(await page.textContent('#lblHeader'), `Markup - ${description}`);
+        assert.equal(await page.textContent('#Dashboard1TopLabel'), '<img src=x onerror=alert(2)> in a caption');
+        assert.deepEqual(await page.locator('#Dashboard1FrameGrid tbody td').allTextContents(), [markupValue]);
+        // The text item's own HTML takes effect; the value inside it does not.
+        assert.equal(await page.textContent('#authored'), '<img src=x onerror=alert(4)>');
+        assert.equal(await page.locator('img[src="x"], [onerror]').count(), 0);
+        assert.ok(await page.getByText(markupValue, { exact: true }).isVisible());
+        await page.waitForTimeout(300);
+        assert.deepEqual(page.alerts, [], 'no script of a value ran');
+        await page.close();
+      });
+    });
+  });
+}
+
+function swapCase(text) {
+  return [...text].map((c) => (c === c.toUpperCase() ? c.toLowerCase() : c.toUpperCase())).join('');
+}
+
+// What identifies each panel's contents: its description and its picture's
+// bytes, or its frame's text.
+async function panelStates(page) {
+  const names = await page.locator('#DashboardDashboard > .vw-region').evaluateAll((els) => els.map((e) => e.id));
+  const states = {};
+  for (const name of names) {
+    const picture = page.locator(`#${name}Frame img`);
+    states[name] = {
+      description: await visibleTexts(page, `#${name}DescriptionLabel`),
+      contents: (await picture.count()) ? await pictureDigest(page, `#${name}Frame img`)
+        : await page.locator(`#${name}Frame`).innerText(),
+    };
+  }
+  return states;
+}
+
+// One panel of a project file as the page must show it.
+async function checkPanel(page, panel) {
+  const id = `#${panel.name}`;
+  const where = `${panel.name} (${panel.itemClass})`;
+  const box = await page.locator(id).evaluate((e) => ({ left: e.offsetLeft, top: e.offsetTop }));
+  assert.deepEqual(box, { left: panel.left, top: panel.top + 65 }, `${where} sits 65 below its stored place`);
+  assert.equal(await page.textContent(`${id}TopLabel`), panel.caption, `${where} caption`);
+  const errors = await visibleTexts(page, `${id}ErrorLabel`);
+  assert.deepEqual(errors, [], `${where} shows no error`);
+  const description = (await visibleTexts(page, `${id}DescriptionLabel`)).join();
+  assert.doesNotMatch(description, /%\w+%/, `${where} description has its variables replaced`);
+
+  const frame = `${id}Frame`;
+  switch (panel.itemClass) {
+    case 'TDashboardPie': case 'TDashboardBar': case 'TDashboardHBar': case 'TDashboardLine':
+      await checkPicture(page, `${frame}IWChart`, where);
+      break;
+    case 'TDashboardGauge':
+      await checkPicture(page, `${frame}Gauge`, where);
+      break;
+    case 'TDashboardGrid':
+      assert.ok(await page.locator(`${frame}Grid thead th`).count() > 0, `${where} has columns`);
+      assert.ok(await page.locator(`${frame}Grid tbody tr`).count() > 0, `${where} has rows`);
+      break;
+    case 'TDashboardCompare4':
+      for (let n = 1; n <= 4; n++) assert.ok(await page.locator(`${frame}Rect${n}`).isVisible(), `${where} rectangle ${n}`);
+      break;
+    case 'TDashboardText': {
+      const text = await page.locator(`${frame}Text`).innerText();
+      assert.ok(text.trim().length > 0, `${where} has text`);
+      assert.doesNotMatch(text, /%\w+%/, `${where} has its fields and variables replaced`);
+      break;
+    }
+    case 'TDashboardFilter':
+      assert.ok(await page.locator(`#RefreshButton${panel.name}Frame`).isVisible(), `${where} Refresh button`);
+      assert.ok(await page.locator(`${frame} select, ${frame} input`).count() > 0, `${where} editors`);
+      break;
+    default:
+      assert.fail(`${where}: no check for this kind of item`);
+  }
+}
+
+async function checkPicture(page, selector, where) {
+  const size = await page.locator(selector).evaluate((i) => ({
+    loaded: i.complete && i.naturalWidth > 0, natural: [i.naturalWidth, i.naturalHeight], shown: [i.width, i.height],
+  }));
+  assert.ok(size.loaded, `${where} picture loads`);
+  assert.deepEqual(size.natural, size.shown, `${where} picture is painted at the size it is shown`);
+}
