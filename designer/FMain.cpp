@@ -15,6 +15,7 @@
 #include "dsMsgBox.h"
 #ifdef VORNAL_WITH_DRIVERS
 #include "RegConnections.h"
+#include "dsDBFilter.h"
 #endif
 
 #include <QApplication>
@@ -73,7 +74,10 @@ TMainForm::TMainForm(const QStringList& Arguments, IFileDialogs* FileDialogs, QW
     logForm_ = new TLogForm(this);
     LogSink = &logForm_->Lines();
 #ifdef VORNAL_WITH_DRIVERS
-    RunGuarded([] { RegisterConnections(); });
+    RunGuarded([] {
+        RegisterConnections();
+        InstallDBFilter();
+    });
 #endif
     NewDashboard();
 

@@ -14,6 +14,7 @@
 #include "Exception.h"
 #include "FMainWeb.h"
 #include "RegConnections.h"
+#include "dsDBFilter.h"
 #include "UserSessionUnit.h"
 #include "WebDashboardBar.h"
 #include "WebDashboardCompare4.h"
@@ -36,6 +37,7 @@ void RegisterWebServerClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterConnections();
+        InstallDBFilter(); // the record filter language behind every data set
         RegisterDashboardItemKinds();
         RegisterWebDashboardClasses();
         // The cube kind has no web frame yet: its panels show caption and description only.
