@@ -1,7 +1,7 @@
 #include "dsFileUtils.h"
 
 #include "Process.h"
-#include "SpecialFolders.h"
+#include "KnownFolders.h"
 #include "dsMsgBox.h"
 
 #include <QFile>

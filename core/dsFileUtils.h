@@ -12,7 +12,7 @@ constexpr int CSIDL_COMMON_APPDATA = 0x23;
 constexpr int CSIDL_SYSTEM = 0x25;
 
 QString GetAppFolder();
-// The folder (see SpecialFolders.h for the mapping), not created; empty for
+// The folder (see KnownFolders.h for the mapping), not created; empty for
 // an unknown identifier.
 QString GetSpecialFolder(int Id);
 // The common application-data folder + Name + "/"; not created.

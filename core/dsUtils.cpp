@@ -3,7 +3,7 @@
 #include "Exception.h"
 #include "Format.h"
 #include "Process.h"
-#include "SpecialFolders.h"
+#include "KnownFolders.h"
 
 #include <QFileInfo>
 

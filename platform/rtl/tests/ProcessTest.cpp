@@ -1,5 +1,5 @@
 #include "Process.h"
-#include "SpecialFolders.h"
+#include "KnownFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +70,7 @@ TEST(ApplicationInfo, FolderAndVersion)
     EXPECT_GE(ProductVersion().majorVersion(), 1);
 }
 
-TEST(SpecialFolders, EnvironmentOverridesAndDefaults)
+TEST(KnownFolders, EnvironmentOverridesAndDefaults)
 {
     const bool wasSet = qEnvironmentVariableIsSet("VORNAL_COMMON_APPDATA");
     const QByteArray saved = qgetenv("VORNAL_COMMON_APPDATA");
