@@ -3,9 +3,8 @@
 // settings and series, read once, and the picture drawn from them and the
 // item's rows.
 //
-// The item model and the chart painter each declare the legend-style and
-// multi-bar enumerations, so no file can see both; these settings carry them
-// as their ordinals (the two declarations list the same values in the same order).
+// The legend style and multi-bar mode are carried as the ordinals read from
+// the file; the builder maps a value outside the enumeration to its default.
 #include <QByteArray>
 #include <QColor>
 #include <QSize>
