@@ -206,12 +206,7 @@ int TConnectionMySQL::ImportTable(TDataSet& source, const QString& tableName, co
 
 SqlLexicalRules TConnectionMySQL::GetSQLLexicalRules() const
 {
-    SqlLexicalRules rules;
-    rules.backslashEscapes = true;
-    rules.hashComments = true;
-    rules.dashCommentNeedsSpace = true;
-    rules.backtickNames = true;
-    return rules;
+    return MySQLLexicalRules();
 }
 
 QString TConnectionMySQL::GetPreviewSQL(const QString& tableName)

@@ -10,6 +10,7 @@
 
 namespace vornal {
 
+SqlLexicalRules MySQLLexicalRules();
 std::vector<TSqlParamRef> FindMySQLParams(const QString& sql);
 
 // The text with each reference replaced by "?" for a prepared statement.

@@ -23,13 +23,6 @@ bool IsNameChar(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-// Index just past the closing character, or the text's end when it is missing.
-qsizetype SkipTo(const QString& sql, qsizetype from, QChar close)
-{
-    const qsizetype end = sql.indexOf(close, from);
-    return end < 0 ? sql.size() : end + 1;
-}
-
 } // namespace
 
 void TParam::SetValue(const Variant& value)
@@ -76,24 +69,27 @@ QString TParams::ParseSQL(const QString& sql, bool doCreate)
     return result;
 }
 
-std::vector<TSqlParamRef> FindSqlParams(const QString& sql)
+SqlLexicalRules GenericSqlRules()
+{
+    SqlLexicalRules rules;
+    rules.bracketNames = true;
+    rules.backtickNames = true;
+    return rules;
+}
+
+std::vector<TSqlParamRef> FindSqlParams(const QString& sql, const SqlLexicalRules& rules)
 {
     std::vector<TSqlParamRef> refs;
     const qsizetype n = sql.size();
     qsizetype i = 0;
     while (i < n) {
+        if (const qsizetype skipped = SkipSqlCommentOrQuoted(sql, i, rules); skipped != i) {
+            i = skipped;
+            continue;
+        }
         const QChar c = sql[i];
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
-        if (c == u'\'' || c == u'"' || c == u'`') {
-            i = SkipTo(sql, i + 1, c); // a doubled quote reads as two quoted runs
-        } else if (c == u'[') {
-            i = SkipTo(sql, i + 1, u']');
-        } else if (c == u'-' && next == u'-') {
-            i = SkipTo(sql, i + 2, u'\n');
-        } else if (c == u'/' && next == u'*') {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == u':' && next == u':') {
+        if (c == u':' && next == u':') {
             i += 2;
         } else if (c == u':' && next == u'"') {
             const qsizetype end = sql.indexOf(u'"', i + 2);

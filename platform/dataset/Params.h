@@ -1,7 +1,9 @@
 #pragma once
 // Named parameters of an SQL text: name, data type and value.
 #include "FieldType.h"
+#include "SqlStatementScan.h"
 #include "Variant.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -69,12 +71,15 @@ private:
 
 // A parameter reference :name (or :"quoted name") in an SQL text: its name and
 // where the reference stands, colon included. Quoted strings and identifiers,
-// brackets, comments and "::" casts hold no references.
+// comments and "::" casts hold no references; what quotes and comments are
+// follows the dialect's rules.
 struct TSqlParamRef {
     QString name;
     qsizetype position;
     qsizetype length;
 };
-std::vector<TSqlParamRef> FindSqlParams(const QString& sql);
+// Quotes ' " ` and [names], "--" and "/* */" comments.
+SqlLexicalRules GenericSqlRules();
+std::vector<TSqlParamRef> FindSqlParams(const QString& sql, const SqlLexicalRules& rules = GenericSqlRules());
 
 } // namespace vornal

@@ -138,6 +138,12 @@ qsizetype skipBlanksAndComments(const QString& s, qsizetype i, const SqlLexicalR
 
 } // namespace
 
+qsizetype SkipSqlCommentOrQuoted(const QString& sql, qsizetype i, const SqlLexicalRules& rules)
+{
+    const qsizetype next = skipComment(sql, i, rules);
+    return next != i ? next : skipQuoted(sql, i, rules);
+}
+
 QString FirstSqlWord(const QString& sql, const SqlLexicalRules& rules)
 {
     const qsizetype start = skipBlanksAndComments(sql, 0, rules);
@@ -153,9 +159,7 @@ qsizetype FirstStatementEnd(const QString& sql, const SqlLexicalRules& rules)
     while (i < sql.size()) {
         if (sql[i] == u';')
             return i;
-        qsizetype next = skipComment(sql, i, rules);
-        if (next == i)
-            next = skipQuoted(sql, i, rules);
+        const qsizetype next = SkipSqlCommentOrQuoted(sql, i, rules);
         i = next == i ? i + 1 : next;
     }
     return -1;

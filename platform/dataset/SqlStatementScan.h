@@ -34,6 +34,10 @@ struct SqlLexicalRules {
 // characters and comments; empty when the text starts with anything else.
 QString FirstSqlWord(const QString& sql, const SqlLexicalRules& rules = {});
 
+// Index past a comment, quoted text or quoted name that starts at i; i when
+// none starts there.
+qsizetype SkipSqlCommentOrQuoted(const QString& sql, qsizetype i, const SqlLexicalRules& rules = {});
+
 // Index of the ";" that ends the first statement; -1 when none does.
 qsizetype FirstStatementEnd(const QString& sql, const SqlLexicalRules& rules = {});
 
