@@ -1,21 +1,51 @@
-# vornal_module(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [TEST_QT_APP Gui|Widgets])
-# One library per folder: every .cpp beside the calling CMakeLists.txt, and a
-# test program from its tests/ folder registered with CTest. TEST_QT_APP gives
-# the test program one offscreen Qt application object.
+# vornal_module(<target> [LAYERED] [SUBDIRS <folders>...] [DEPS <targets>...]
+#               [TEST_DEPS <targets>...] [TEST_QT_APP Gui|Widgets])
+# One library per folder: every .cpp beside the calling CMakeLists.txt (or in
+# each of its SUBDIRS, each of which is on the include path), and a test
+# program from its tests/ folder registered with CTest. LAYERED makes the
+# SUBDIRS layers, lowest first: the build fails on an include that runs upward.
+# TEST_QT_APP gives the test program one offscreen Qt application object.
 function(vornal_module target)
-  cmake_parse_arguments(ARG "" "TEST_QT_APP" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "LAYERED" "TEST_QT_APP" "SUBDIRS;DEPS;TEST_DEPS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_SUBDIRS)
+    list(TRANSFORM ARG_SUBDIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE dirs)
+  endif()
+  set(sources)
+  set(headers)
+  foreach(dir IN LISTS dirs)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB dir_headers CONFIGURE_DEPENDS ${dir}/*.h)
+    list(APPEND sources ${dir_sources})
+    list(APPEND headers ${dir_headers})
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources} ${headers})
-    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${target} PUBLIC ${dirs})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${target} INTERFACE ${dirs})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
+  if(ARG_LAYERED)
+    vornal_layer_check(${target} "${ARG_SUBDIRS}" ${sources} ${headers})
+  endif()
   vornal_tests(${target} ${CMAKE_CURRENT_SOURCE_DIR}/tests DEPS ${ARG_TEST_DEPS} QT_APP ${ARG_TEST_QT_APP})
+endfunction()
+
+# vornal_layer_check(<target> <layers> <files>...): runs CheckLayers.cmake over
+# the layer folders of the calling directory before <target> builds.
+function(vornal_layer_check target layers)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_layers.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_CURRENT_SOURCE_DIR} "-DLAYERS=${layers}" -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    DEPENDS ${ARGN} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMENT "Checking the layers of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_layers DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_layers)
 endfunction()
 
 # vornal_tests(<target> <folder> [DEPS ...] [QT_APP Gui|Widgets]): one GoogleTest program per folder.
@@ -61,3 +91,16 @@ function(vornal_fuzz name source)
            -timeout=10 -print_final_stats=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
+
+# The layer check itself, on a fixture tree that obeys the rule and one that breaks it.
+if(VORNAL_BUILD_TESTS)
+  set(fixtures ${CMAKE_CURRENT_LIST_DIR}/tests/layers)
+  add_test(NAME layer_check_accepts_downward_includes
+           COMMAND ${CMAKE_COMMAND} -DROOT=${fixtures}/good "-DLAYERS=low;high"
+                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
+  add_test(NAME layer_check_refuses_upward_include
+           COMMAND ${CMAKE_COMMAND} -DROOT=${fixtures}/upward "-DLAYERS=low;high"
+                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
+  set_tests_properties(layer_check_refuses_upward_include PROPERTIES
+    PASS_REGULAR_EXPRESSION "low/Low.cpp includes High.h of the higher layer high/")
+endif()
