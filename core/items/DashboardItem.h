@@ -2,6 +2,7 @@
 // Base of every item kind: caption, description, project, open and close,
 // refresh, the answer to a changed variable, and the registry of kinds.
 #include "ClassDescription.h"
+#include "DashboardInterfaces.h"
 #include "Strings.h"
 
 #include <functional>
@@ -12,7 +13,7 @@ namespace vornal {
 
 class TDashboardProject;
 
-class TDashboardItem : public TComponent {
+class TDashboardItem : public TComponent, public IProjectUser {
     VORNAL_CLASS(TDashboardItem, TComponent)
 
     explicit TDashboardItem(TComponent* owner = nullptr);
@@ -29,6 +30,7 @@ class TDashboardItem : public TComponent {
     // The containers set it on every item after a project was read or assigned.
     // When the project is freed first, the item closes and lets go of it.
     void SetProject(TDashboardProject* project);
+    void ReleaseProject() override { SetProject(nullptr); }
     bool Active() const { return active_; }
     // True: Open; False: Close; only on a change.
     void SetActive(bool active);

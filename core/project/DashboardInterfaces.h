@@ -7,6 +7,16 @@ namespace vornal {
 
 class TDashboardItem;
 
+// What refers to a project (the items): told to let go of it, and of the data
+// its connections gave, before the project frees its databases.
+class IProjectUser {
+public:
+    virtual void ReleaseProject() = 0;
+
+protected:
+    ~IProjectUser() = default;
+};
+
 // A dashboard root: applies a filter editor's value to the project.
 class IDashboardHost {
 public:

@@ -1,6 +1,5 @@
 #include "DashboardProject.h"
 
-#include "DashboardItem.h"
 #include "DashboardServerSettings.h"
 #include "dsExprFunctions.h"
 
@@ -31,7 +30,7 @@ TDashboardProject::TDashboardProject(TComponent* owner)
 TDashboardProject::~TDashboardProject()
 {
     while (!items_.empty())
-        items_.back()->SetProject(nullptr);
+        items_.back()->ReleaseProject();
     databases_.reset();
     variables_.reset();
     environment_.reset();
@@ -50,13 +49,13 @@ void TDashboardProject::DoExpandMacros(TConnection*, QString& Text) const
         Text = ExpandDashboardsFolder(Text);
 }
 
-void TDashboardProject::AttachItem(TDashboardItem* item)
+void TDashboardProject::AttachItem(IProjectUser* item)
 {
     if (std::find(items_.begin(), items_.end(), item) == items_.end())
         items_.push_back(item);
 }
 
-void TDashboardProject::DetachItem(TDashboardItem* item)
+void TDashboardProject::DetachItem(IProjectUser* item)
 {
     std::erase(items_, item);
 }

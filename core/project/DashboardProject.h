@@ -4,6 +4,7 @@
 #include "ClassDescription.h"
 #include "DashboardDatabases.h"
 #include "DashboardExprEnvironment.h"
+#include "DashboardInterfaces.h"
 #include "DashboardVariables.h"
 #include "FormatSettings.h"
 
@@ -13,7 +14,6 @@
 namespace vornal {
 
 class TConnection;
-class TDashboardItem;
 
 class TDashboardProject : public TComponent {
     VORNAL_CLASS(TDashboardProject, TComponent)
@@ -38,14 +38,14 @@ class TDashboardProject : public TComponent {
 
     // Items that refer to this project; they let go of it (and of the data
     // their connections gave them) before the databases are freed.
-    void AttachItem(TDashboardItem* item);
-    void DetachItem(TDashboardItem* item);
+    void AttachItem(IProjectUser* item);
+    void DetachItem(IProjectUser* item);
 
 private:
     std::unique_ptr<TDashboardExprEnvironment> environment_;
     std::unique_ptr<TDashboardDatabases> databases_;
     std::unique_ptr<TDashboardVariables> variables_;
-    std::vector<TDashboardItem*> items_;
+    std::vector<IProjectUser*> items_;
 };
 
 } // namespace vornal
