@@ -64,7 +64,7 @@ function(vornal_tests target folder)
   target_compile_definitions(${target}_tests PRIVATE
     VORNAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VORNAL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(ARG_QT_APP)
-    target_sources(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/testsupport/QtTestApplication.cpp)
+    target_sources(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/testsupport/QtTestApplication.cpp)
     target_link_libraries(${target}_tests PRIVATE Qt6::${ARG_QT_APP})
     if(ARG_QT_APP STREQUAL "Widgets")
       target_compile_definitions(${target}_tests PRIVATE VORNAL_TEST_QT_WIDGETS)

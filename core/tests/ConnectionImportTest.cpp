@@ -1,4 +1,4 @@
-#include "ConnectionTestDriver.h"
+#include "FakeConnection.h"
 
 #include "MemDataSet.h"
 
@@ -59,7 +59,7 @@ TEST(ConnectionImport, ModesDecideWhatHappensToExistingKeys)
         {"DELETE", 1, {{1, "old one"}}},
     };
     for (const ImportCase& c : cases) {
-        TFakeConnection connection;
+        TConnectionFake connection;
         // The source's null name is not copied, so an overwritten row keeps its own.
         auto source = table(QStringLiteral("sid"), QStringLiteral("sname"), {{2, "new two"}, {3, "new three"}, {2, nullptr}});
         auto target = table(QStringLiteral("ID"), QStringLiteral("NAME"), {{1, "old one"}, {2, "old two"}});
@@ -72,7 +72,7 @@ TEST(ConnectionImport, ModesDecideWhatHappensToExistingKeys)
 
 TEST(ConnectionImport, FailingRecordIsCountedReportedAndPassedOver)
 {
-    TFakeConnection connection;
+    TConnectionFake connection;
     QStringList errors;
     connection.OnImportError = [&](const QString& message) { errors << message; };
     std::vector<int> progress;
@@ -98,7 +98,7 @@ TEST(ConnectionImport, FailingRecordIsCountedReportedAndPassedOver)
 
 TEST(ConnectionImport, StartsAtTheSourcesCurrentRecordAndSkipsUnnamedPositions)
 {
-    TFakeConnection connection;
+    TConnectionFake connection;
     auto source = table(QStringLiteral("sid"), QStringLiteral("sname"), {{1, "a"}, {2, "b"}, {3, "c"}});
     source->Next();
     auto target = table(QStringLiteral("ID"), QStringLiteral("NAME"), {});

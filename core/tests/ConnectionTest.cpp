@@ -1,4 +1,4 @@
-#include "ConnectionTestDriver.h"
+#include "FakeConnection.h"
 
 #include "ClassRegistry.h"
 #include "ComponentTextReader.h"
@@ -14,9 +14,58 @@ using namespace vornal::test;
 
 namespace {
 
+// A database as the project holds it: setting ConnectionType creates the driver.
+class TFakeDatabase : public TComponent {
+    VORNAL_CLASS(TFakeDatabase, TComponent)
+
+    explicit TFakeDatabase(TComponent* owner = nullptr) : TComponent(owner) {}
+
+    QString ConnectionType() const { return connectionType_; }
+    void SetConnectionType(const QString& className)
+    {
+        if (className == connectionType_)
+            return;
+        connectionType_ = className;
+        connection_.reset();
+        connection_ = CreateConnection(className);
+    }
+    TConnection* Connection() const { return connection_.get(); }
+
+private:
+    QString connectionType_;
+    std::unique_ptr<TConnection> connection_;
+};
+
+const TClassInfo& TFakeDatabase::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TFakeDatabase>([](TPropertyBuilder<TFakeDatabase>& p) {
+        p.String("ConnectionType", &TFakeDatabase::ConnectionType, &TFakeDatabase::SetConnectionType);
+        p.Object("Connection", &TFakeDatabase::Connection);
+    });
+    return info;
+}
+
+// The fake driver over tables Customers (ID, Name) and Orders (ID), and t (N, ID, a, Name) where asked for.
 class ConnectionTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { RegisterConnection<TFakeConnection>(); }
+    void SetUp() override
+    {
+        ResetFakeTables();
+        SetFakeTable(QStringLiteral("Customers"), {{{QStringLiteral("ID"), ftInteger}, {QStringLiteral("Name"), ftString}}, {}});
+        SetFakeTable(QStringLiteral("Orders"), {{{QStringLiteral("ID"), ftInteger}}, {}});
+    }
+    // Table t with one row of ID 7 for each value of N.
+    static void SetLookupRows(const std::vector<Variant>& values)
+    {
+        FakeTable t;
+        t.columns = {{QStringLiteral("N"), ftInteger},
+                     {QStringLiteral("ID"), ftInteger},
+                     {QStringLiteral("a"), ftInteger},
+                     {QStringLiteral("Name"), ftString}};
+        for (const Variant& n : values)
+            t.rows.append({n, Variant(7), Variant(7), Variant(QStringLiteral("ab"))});
+        SetFakeTable(QStringLiteral("t"), t);
+    }
 };
 
 QString messageOf(const std::function<void()>& action)
@@ -32,7 +81,7 @@ QString messageOf(const std::function<void()>& action)
 QStringList projectText(const QString& passwordLine)
 {
     QStringList lines{QStringLiteral("object Database1: TFakeDatabase"),
-                      QStringLiteral("  ConnectionType = 'TFakeConnection'"),
+                      QStringLiteral("  ConnectionType = 'TConnectionFake'"),
                       QStringLiteral("  Connection.Host = 'db.local'"),
                       QStringLiteral("  Connection.Port = 3307"),
                       QStringLiteral("  Connection.UserName = 'sa'")};
@@ -43,9 +92,9 @@ QStringList projectText(const QString& passwordLine)
     return lines;
 }
 
-TFakeConnection& fakeOf(const TFakeDatabase& db)
+TConnectionFake& fakeOf(const TFakeDatabase& db)
 {
-    auto* fake = dynamic_cast<TFakeConnection*>(db.Connection());
+    auto* fake = dynamic_cast<TConnectionFake*>(db.Connection());
     if (!fake)
         throw Exception(QStringLiteral("no fake driver"));
     return *fake;
@@ -57,14 +106,14 @@ TFakeConnection& fakeOf(const TFakeDatabase& db)
 
 TEST_F(ConnectionTest, RegistryCreatesDriversByClassName)
 {
-    RegisterConnection<TFakeConnection>(); // a second registration changes nothing
-    EXPECT_EQ(RegisteredConnections().count(QStringLiteral("TFakeConnection")), 1);
-    EXPECT_EQ(GetConnectionDriverName(QStringLiteral("TFakeConnection")), QStringLiteral("Fake engine"));
+    RegisterConnection<TConnectionFake>(); // a second registration changes nothing
+    EXPECT_EQ(RegisteredConnections().count(QStringLiteral("TConnectionFake")), 1);
+    EXPECT_EQ(GetConnectionDriverName(QStringLiteral("TConnectionFake")), QStringLiteral("Fake"));
 
-    std::unique_ptr<TConnection> c = CreateConnection(QStringLiteral("tfakeconnection"));
-    ASSERT_TRUE(dynamic_cast<TFakeConnection*>(c.get()));
+    std::unique_ptr<TConnection> c = CreateConnection(QStringLiteral("tconnectionfake"));
+    ASSERT_TRUE(dynamic_cast<TConnectionFake*>(c.get()));
     EXPECT_TRUE(c->SelectOnly);
-    EXPECT_EQ(c->ClassName(), QStringLiteral("TFakeConnection"));
+    EXPECT_EQ(c->ClassName(), QStringLiteral("TConnectionFake"));
 
     // Neither an unknown name nor a streamable class that is no driver.
     RegisterClass<TFakeDatabase>();
@@ -83,7 +132,7 @@ TEST_F(ConnectionTest, DriverIsCreatedFromProjectTextWithItsPassword)
     TComponentTextReader strict;
     strict.ReadRoot(db, projectText(u'\'' + stored + u'\''));
 
-    const TFakeConnection& fake = fakeOf(db);
+    const TConnectionFake& fake = fakeOf(db);
     EXPECT_EQ(fake.Host, QStringLiteral("db.local"));
     EXPECT_EQ(fake.Port, 3307);
     EXPECT_EQ(fake.Password.Plain, QStringLiteral("s\u00e9cret"));
@@ -95,8 +144,8 @@ TEST_F(ConnectionTest, PasswordIsWrittenEncipheredAndOnlyWhileSaved)
 {
     TFakeDatabase db;
     db.SetName(QStringLiteral("Database1"));
-    db.SetConnectionType(QStringLiteral("TFakeConnection"));
-    TFakeConnection& fake = fakeOf(db);
+    db.SetConnectionType(QStringLiteral("TConnectionFake"));
+    TConnectionFake& fake = fakeOf(db);
     fake.Password.Plain = QStringLiteral("hunter2");
     fake.Password.Save = true;
     fake.SQL()->SetText(QStringLiteral("SELECT 1"));
@@ -137,13 +186,13 @@ TEST_F(ConnectionTest, UndecipherablePasswordStaysEmptyWhenReadLeniently)
 
 TEST_F(ConnectionTest, AssignCopiesEverySettingOfTheSameDriverClass)
 {
-    TFakeConnection from;
+    TConnectionFake from;
     from.Host = QStringLiteral("h");
     from.Port = 1;
     from.Password = {QStringLiteral("pw"), false};
     from.SetCoded(true);
     from.SQL()->SetText(QStringLiteral("SELECT 1"));
-    TFakeConnection to;
+    TConnectionFake to;
     to.Assign(&from);
     EXPECT_EQ(to.Host, QStringLiteral("h"));
     EXPECT_EQ(to.Port, 1);
@@ -158,7 +207,7 @@ TEST_F(ConnectionTest, AssignCopiesEverySettingOfTheSameDriverClass)
 
 TEST_F(ConnectionTest, CodedTextIsEncipheredOnlyWhileCoded)
 {
-    TFakeConnection c;
+    TConnectionFake c;
     EXPECT_EQ(c.StoredText(QStringLiteral("Data Source=x")), QStringLiteral("Data Source=x"));
     c.SetCoded(true);
     const QString stored = c.StoredText(QStringLiteral("Data Source=x"));
@@ -187,7 +236,8 @@ TEST_F(ConnectionTest, OpenQueryAcceptsOneNonChangingStatement)
         {"SELECT * FROM t;\nDROP TABLE t", oneStatement},
         {"EXEC p; DELETE FROM t", oneStatement},
     };
-    TFakeConnection c;
+    TConnectionFake c;
+    c.Connect();
     for (const auto& r : refused)
         EXPECT_EQ(messageOf([&] { c.OpenQuery(QString::fromUtf8(r.sql), {}); }), r.refusal) << r.sql;
 
@@ -206,7 +256,7 @@ TEST_F(ConnectionTest, OpenQueryAcceptsOneNonChangingStatement)
         EXPECT_EQ(messageOf([&] { c.OpenQuery(QString::fromUtf8(sql), {}); }), QStringLiteral("<no error>")) << sql;
 
     // The driver's dialect decides where a quoted text ends.
-    struct TBackslashDriver : TFakeConnection {
+    struct TBackslashDriver : TConnectionFake {
         SqlLexicalRules GetSQLLexicalRules() const override
         {
             SqlLexicalRules rules;
@@ -214,6 +264,7 @@ TEST_F(ConnectionTest, OpenQueryAcceptsOneNonChangingStatement)
             return rules;
         }
     } backslash;
+    backslash.Connect();
     const QString escaped = QStringLiteral("SELECT 'a\\'; DELETE FROM t'");
     EXPECT_NO_THROW(backslash.OpenQuery(escaped, {}));
     EXPECT_EQ(messageOf([&] { c.OpenQuery(escaped, {}); }), oneStatement);
@@ -221,7 +272,8 @@ TEST_F(ConnectionTest, OpenQueryAcceptsOneNonChangingStatement)
 
 TEST_F(ConnectionTest, OpenQueryReturnsTheClosedQueryWithItsParameters)
 {
-    TFakeConnection c;
+    TConnectionFake c;
+    c.Connect();
     std::unique_ptr<TQueryDataSet> q =
         c.OpenQuery(QStringLiteral("SELECT * FROM t WHERE a = :a AND b = :b"),
                     {{QStringLiteral("A"), Variant(5)}, {QStringLiteral("missing"), Variant(1)}});
@@ -233,7 +285,7 @@ TEST_F(ConnectionTest, OpenQueryReturnsTheClosedQueryWithItsParameters)
 
 TEST_F(ConnectionTest, GetSQLParamsListsEveryReferenceInOrder)
 {
-    TFakeConnection c;
+    TConnectionFake c;
     TVornalParams params;
     c.GetSQLParams(QStringLiteral("SELECT ':x' FROM t WHERE a = :a AND b = :b OR a > :a"), params);
     QStringList names;
@@ -276,7 +328,9 @@ TEST_F(ConnectionTest, FilterConditionAndItsParameters)
 
 TEST_F(ConnectionTest, ReopenQueryAppendsTheConditionAndBindsItsValues)
 {
-    TFakeConnection c;
+    TConnectionFake c;
+    c.Connect();
+    SetLookupRows({Variant(1)});
     const TFilterEntries filter{{QStringLiteral("Name"), fltEqual, ftString, Variant(QStringLiteral("ab*")), {}}};
     const struct {
         const char* sql;
@@ -291,29 +345,30 @@ TEST_F(ConnectionTest, ReopenQueryAppendsTheConditionAndBindsItsValues)
         std::unique_ptr<TQueryDataSet> q = c.OpenQuery(QString::fromUtf8(k.sql), {});
         c.ReopenQuery(*q, QString::fromUtf8(k.sql), {{QStringLiteral("a"), Variant(7)}}, filter);
         EXPECT_TRUE(q->Active());
-        EXPECT_EQ(c.Source->lastSQL, QString::fromUtf8(k.reopened)) << k.sql;
-        EXPECT_EQ(c.Source->lastParams.value(QStringLiteral("FltName")), Variant(QStringLiteral("ab%")));
+        EXPECT_EQ(c.LastSQL, QString::fromUtf8(k.reopened)) << k.sql;
+        EXPECT_EQ(c.LastBound.value(QStringLiteral("FltName")), Variant(QStringLiteral("ab%")));
     }
 
     std::unique_ptr<TQueryDataSet> q = c.OpenQuery(QStringLiteral("SELECT * FROM t"), {});
     c.ReopenQuery(*q, QStringLiteral("SELECT * FROM t"), {}, {});
-    EXPECT_EQ(c.Source->lastSQL, QStringLiteral("SELECT * FROM t"));
+    EXPECT_EQ(c.LastSQL, QStringLiteral("SELECT * FROM t"));
     EXPECT_THROW(c.ReopenQuery(*q, QStringLiteral("SELECT 1; DELETE FROM t"), {}, filter), Exception);
 }
 
 TEST_F(ConnectionTest, LookupValueReadsTheFirstRowOfTheKeyedQuery)
 {
-    TFakeConnection c;
-    c.Source->result = {Variant(42), Variant(43)};
+    TConnectionFake c;
+    c.Connect();
+    SetLookupRows({Variant(42), Variant(43)});
     const TVornalParams key{{QStringLiteral("ID"), Variant(7)}};
     EXPECT_EQ(c.LookupValue(QStringLiteral("SELECT N FROM t"), QStringLiteral("ID"), QStringLiteral("n"), key),
               Variant(42));
-    EXPECT_EQ(c.Source->lastSQL, QStringLiteral("SELECT N FROM t\r\nWHERE ID = :ID"));
-    EXPECT_EQ(c.Source->lastParams.value(QStringLiteral("ID")), Variant(7));
+    EXPECT_EQ(c.LastSQL, QStringLiteral("SELECT N FROM t\r\nWHERE ID = :ID"));
+    EXPECT_EQ(c.LastBound.value(QStringLiteral("ID")), Variant(7));
     EXPECT_THROW(c.LookupValue(QStringLiteral("SELECT N FROM t"), QStringLiteral("ID"), QStringLiteral("X"), key),
                  EDatabaseError);
     for (const auto& rows : {std::vector<Variant>{}, std::vector<Variant>{Variant::null()}}) {
-        c.Source->result = rows;
+        SetLookupRows(rows);
         EXPECT_TRUE(c.LookupValue(QStringLiteral("SELECT N FROM t"), QStringLiteral("ID"), QStringLiteral("N"), key)
                         .isNull());
     }
@@ -334,7 +389,8 @@ TEST_F(ConnectionTest, LookupSQLAddsTheKeyCondition)
 
 TEST_F(ConnectionTest, TableAndFieldListsAreAskedOnce)
 {
-    TFakeConnection c;
+    TConnectionFake c;
+    c.Connect();
     EXPECT_EQ(c.GetTableList(), (QStringList{"Customers", "Orders"}));
     EXPECT_EQ(c.GetFieldList(QStringLiteral("customers")), (QStringList{"ID", "Name"}));
     EXPECT_EQ(c.GetFieldList(QStringLiteral("Customers")), (QStringList{"ID", "Name"}));
@@ -358,7 +414,7 @@ TEST_F(ConnectionTest, FieldSQLTypes)
         {ftGuid, "F UNIQUEIDENTIFIER,"},  {ftWideMemo, "F NTEXT,"},        {ftBCD, "F UNKNOWN,"},
         {ftFMTBcd, "F UNKNOWN,"},
     };
-    TFakeConnection c;
+    TConnectionFake c;
     for (const auto& k : cases) {
         std::unique_ptr<TField> field = CreateField(k.type);
         field->SetFieldName(QStringLiteral("F"));
@@ -370,7 +426,8 @@ TEST_F(ConnectionTest, FieldSQLTypes)
 
 TEST_F(ConnectionTest, TableStatementTexts)
 {
-    TFakeConnection c;
+    TConnectionFake c;
+    c.Connect();
     TMemDataSet data;
     EXPECT_EQ(messageOf([&] { c.GetCreateTableSQL(QStringLiteral("t"), data); }), QStringLiteral("No fields"));
     data.AddField(QStringLiteral("Name"), ftString, 40);
@@ -392,7 +449,7 @@ TEST_F(ConnectionTest, TableStatementTexts)
 
 TEST_F(ConnectionTest, ExpandMacrosGoesThroughTheProjectHandler)
 {
-    TFakeConnection c;
+    TConnectionFake c;
     EXPECT_EQ(c.ExpandMacros(QStringLiteral("%DashboardsFolder%a.db")), QStringLiteral("%DashboardsFolder%a.db"));
     TConnection* sender = nullptr;
     c.OnExpandMacros = [&](TConnection* s, QString& text) {
@@ -407,14 +464,14 @@ TEST_F(ConnectionTest, SettingsFramesComeFromTheRegisteredFactory)
 {
     struct TFakeFrame : IConnectionFrame {
         QString host;
-        void ReadSettings(TConnection& c) const override { dynamic_cast<TFakeConnection&>(c).Host = host; }
-        void ShowSettings(const TConnection& c) override { host = dynamic_cast<const TFakeConnection&>(c).Host; }
+        void ReadSettings(TConnection& c) const override { dynamic_cast<TConnectionFake&>(c).Host = host; }
+        void ShowSettings(const TConnection& c) override { host = dynamic_cast<const TConnectionFake&>(c).Host; }
     };
-    TFakeConnection c;
-    EXPECT_EQ(messageOf([&] { c.CreateFrame(); }), QStringLiteral("No settings frame for TFakeConnection."));
+    TConnectionFake c;
+    EXPECT_EQ(messageOf([&] { c.CreateFrame(); }), QStringLiteral("No settings frame for TConnectionFake."));
 
     TConnection* boundTo = nullptr;
-    RegisterConnectionFrame(QStringLiteral("TFakeConnection"), [&](TConnection& owner) {
+    RegisterConnectionFrame(QStringLiteral("TConnectionFake"), [&](TConnection& owner) {
         boundTo = &owner;
         return std::make_unique<TFakeFrame>();
     });
@@ -422,8 +479,8 @@ TEST_F(ConnectionTest, SettingsFramesComeFromTheRegisteredFactory)
     EXPECT_EQ(boundTo, &c);
     c.Host = QStringLiteral("one");
     c.WriteToFrame(*frame);
-    TFakeConnection other;
+    TConnectionFake other;
     other.ReadFromFrame(*frame);
     EXPECT_EQ(other.Host, QStringLiteral("one"));
-    RegisterConnectionFrame(QStringLiteral("TFakeConnection"), {});
+    RegisterConnectionFrame(QStringLiteral("TConnectionFake"), {});
 }

@@ -4,7 +4,9 @@
 #include "DashboardGrid.h"
 #include "DashboardLog.h"
 #include "DashboardProject.h"
+#include "ErrorOf.h"
 #include "FakeConnection.h"
+#include "TestFolders.h"
 #include "ExprTestSupport.h"
 #include "QueryDataSet.h"
 
@@ -13,6 +15,8 @@
 
 namespace vornal {
 
+using namespace vornal::test;
+
 inline const char* kSalesScript = R"(
 CREATE TABLE sales (id INTEGER, region TEXT, year INTEGER, amount REAL);
 INSERT INTO sales VALUES (1, 'North', 2023, 10.5), (2, 'South', 2024, 20.25), (3, 'North', 2024, 30);
@@ -20,26 +24,12 @@ CREATE TABLE names (name TEXT);
 INSERT INTO names VALUES ('kept');
 )";
 
-// The message of the error that fn raises, or "(no error)".
-template <class Fn>
-QString ErrorOf(Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const Exception& e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
-}
-
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         RegisterModelForTests();
-        QDir().mkpath(folders.Path() + "server");
-        folders.WriteSettings(folders.Path() + "server/");
-        CreateDatabaseFile(folders.Path() + "server/sales.db", kSalesScript);
+        CreateDatabaseFile(folders.ServerFolder() + "sales.db", kSalesScript);
         LogSink = &log;
     }
     void TearDown() override { LogSink = nullptr; }

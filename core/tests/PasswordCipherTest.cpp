@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "IniFile.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -10,33 +11,9 @@
 #include <QTemporaryDir>
 
 using namespace vornal;
+using vornal::test::ScopedEnv;
 
 namespace {
-
-// Sets (or with a null value unsets) an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 // The characters of the bytes 128 to 255 in the file code page.
 QString allHighBytes()

@@ -1,5 +1,6 @@
 #include "Exception.h"
 #include "Process.h"
+#include "ScopedEnv.h"
 #include "dsFileUtils.h"
 #include "dsIniUtils.h"
 #include "dsUtils.h"
@@ -14,31 +15,7 @@
 #include <cerrno>
 
 using namespace vornal;
-
-namespace {
-
-// Sets an environment variable for one scope and restores it after.
-class EnvOverride {
-public:
-    EnvOverride(const char* name, const QByteArray& value) : name_(name), saved_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvOverride()
-    {
-        if (wasSet_)
-            qputenv(name_, saved_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray saved_;
-    bool wasSet_;
-};
-
-} // namespace
+using vornal::test::ScopedEnv;
 
 TEST(dsUtils, StrToFloatExTakesEitherSeparator)
 {
@@ -123,8 +100,8 @@ TEST(dsUtils, VersionOfOwnProgramOnly)
 TEST(dsFileUtils, FoldersAndNames)
 {
     {
-        const EnvOverride common("VORNAL_COMMON_APPDATA", "/srv/common/");
-        const EnvOverride docs("VORNAL_DOCUMENTS", "/home/u/Docs");
+        const ScopedEnv common("VORNAL_COMMON_APPDATA", "/srv/common/");
+        const ScopedEnv docs("VORNAL_DOCUMENTS", "/home/u/Docs");
         EXPECT_EQ(GetCommonAppDataFolder("VornalDashboard"), "/srv/common/VornalDashboard/");
         EXPECT_EQ(GetCommonAppDataFolder("VornalDashboard/"), "/srv/common/VornalDashboard/");
         EXPECT_EQ(GetDocumentsFolder("VornalDashboard"), "/home/u/Docs/VornalDashboard/");
@@ -151,8 +128,8 @@ TEST(dsIniUtils, FileNamesAndProfileValues)
 {
     QTemporaryDir dir;
     {
-        const EnvOverride common("VORNAL_COMMON_APPDATA", dir.path().toUtf8());
-        const EnvOverride user("VORNAL_USER_APPDATA", dir.filePath("user").toUtf8());
+        const ScopedEnv common("VORNAL_COMMON_APPDATA", dir.path().toUtf8());
+        const ScopedEnv user("VORNAL_USER_APPDATA", dir.filePath("user").toUtf8());
         EXPECT_EQ(GetCommonIniFileName("VornalDashboard"), dir.path() + "/VornalDashboard/vornal_core_tests.ini");
         EXPECT_EQ(GetUserIniFileName("VornalDashboard"), dir.path() + "/user/VornalDashboard/vornal_core_tests.ini");
     }

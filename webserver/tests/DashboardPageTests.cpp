@@ -21,6 +21,7 @@
 using namespace vornal;
 using namespace vornal::web;
 using namespace vornal::web::test;
+using namespace vornal::test;
 
 namespace {
 

@@ -1,10 +1,9 @@
 #pragma once
 // Project files with panels of every kind over the test tables, a dashboard
 // page opened straight from such a file, and one opened through the server.
-#include "FakeTables.h"
+#include "FakeConnection.h"
 #include "FDashboardWeb.h"
-#include "ScopedEnv.h"
-#include "ServerTestSupport.h"
+#include "ServerFixture.h"
 #include "WebDashboards.h"
 
 #include "Exception.h"
@@ -79,7 +78,7 @@ inline QByteArray FrameProject(const QStringList& variables, const QList<TestPan
         QStringLiteral("object TDashboard\r\n  Width = 1400\r\n  Height = 700\r\n  Description = 'Frames'\r\n"
                        "  object DashboardProject: TDashboardProject\r\n"
                        "    Databases = <\r\n      item\r\n        DatabaseName = 'Sales'\r\n"
-                       "        ConnectionType = 'TConnectionTables'\r\n      end>\r\n");
+                       "        ConnectionType = 'TConnectionFake'\r\n      end>\r\n");
     text += variables.isEmpty() ? QStringLiteral("    Variables = <>\r\n")
                                 : QStringLiteral("    Variables = <\r\n") + variables.join(QStringLiteral("\r\n")) +
                                       QStringLiteral(">\r\n");
@@ -187,10 +186,9 @@ protected:
     std::string post(const std::string& id, const std::string& control, const std::string& event,
                      const std::string& arg, httplib::Params inputs = {}) const
     {
-        std::smatch m;
-        const std::string html = page(id);
-        EXPECT_TRUE(std::regex_search(html, m, std::regex(R"re(name="_serial" value="(\d+)")re")));
-        inputs.emplace("_serial", m[1].str());
+        const std::string serial = serialOf(page(id));
+        EXPECT_FALSE(serial.empty());
+        inputs.emplace("_serial", serial);
         inputs.emplace("_control", control);
         inputs.emplace("_event", event);
         inputs.emplace("_arg", arg);

@@ -1,6 +1,6 @@
 #include "LoginStamp.h"
 #include "ProjectFiles.h"
-#include "ServerTestSupport.h"
+#include "ServerFixture.h"
 
 #include <QUrl>
 

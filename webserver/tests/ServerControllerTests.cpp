@@ -1,4 +1,4 @@
-#include "ServerTestSupport.h"
+#include "ServerFixture.h"
 
 #include "ClassRegistry.h"
 #include "DashboardItem.h"

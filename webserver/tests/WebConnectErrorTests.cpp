@@ -1,7 +1,7 @@
 // A database that fails to connect: its items open without data, and their
 // panels on the page show the connection's message instead of staying blank.
 #include "ProjectFiles.h"
-#include "ServerTestSupport.h"
+#include "ServerFixture.h"
 #include "WebHtml.h"
 
 using namespace vornal;

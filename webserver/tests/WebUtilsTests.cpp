@@ -13,7 +13,7 @@
 using namespace vornal;
 using namespace vornal::web;
 using vornal::web::test::Scramble;
-using vornal::web::test::ScopedEnv;
+using vornal::test::ScopedEnv;
 
 namespace {
 

@@ -30,7 +30,7 @@ TConnectionSQLite& SQLite(const std::vector<conformance::Row>& rows)
     static QTemporaryDir dir;
     static TConnectionSQLite driver;
     if (!driver.IsConnected()) {
-        test::CreateSQLiteFile(dir.path() + "/conformance.db", "");
+        test::CreateDatabaseFile(dir.path() + "/conformance.db", "");
         driver.DatabaseName = dir.path() + "/conformance.db";
         driver.Connect();
     }

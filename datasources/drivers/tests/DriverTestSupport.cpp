@@ -1,26 +1,10 @@
 #include "DriverTestSupport.h"
 
-#include "DashboardServerSettings.h"
-#include "IniFile.h"
-
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <sqlite3.h>
 
 #include <atomic>
 
 namespace vornal::test {
-
-QString ErrorOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const Exception& e) {
-        return e.message();
-    }
-    return QStringLiteral("(no error)");
-}
 
 bool TScriptedLoginPrompt::Ask(const QString& database, QString& userName, QString& password, bool userNameEnabled,
                                bool passwordEnabled)
@@ -62,37 +46,6 @@ QString UniqueName(const QString& stem)
 {
     static std::atomic<int> counter{0};
     return QStringLiteral("%1_%2_%3").arg(stem).arg(QCoreApplication::applicationPid()).arg(++counter);
-}
-
-void CreateSQLiteFile(const QString& fileName, const QString& script)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, &error);
-    const QString message = QString::fromUtf8(error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK)
-        throw Exception(message);
-}
-
-TServerFolder::TServerFolder()
-{
-    if (qEnvironmentVariableIsSet("VORNAL_COMMON_APPDATA"))
-        oldCommon_ = qgetenv("VORNAL_COMMON_APPDATA");
-    qputenv("VORNAL_COMMON_APPDATA", (dir_.path() + QStringLiteral("/common")).toUtf8());
-    QDir().mkpath(Path());
-    QDir().mkpath(QFileInfo(GetServerSettingsFileName()).path());
-    IniFile(GetServerSettingsFileName()).writeString(QStringLiteral("Settings"), QStringLiteral("ServerFolder"), Path());
-}
-
-TServerFolder::~TServerFolder()
-{
-    if (oldCommon_)
-        qputenv("VORNAL_COMMON_APPDATA", *oldCommon_);
-    else
-        qunsetenv("VORNAL_COMMON_APPDATA");
 }
 
 } // namespace vornal::test

@@ -1,20 +1,18 @@
 #pragma once
-// Shared pieces of the driver tests: a scripted login prompt, the MariaDB
-// server from the environment, SQLite files in a temporary folder, and a
-// server folder for "%DashboardsFolder%".
+// Pieces of the driver tests: a scripted login prompt and the MariaDB server
+// from the environment; the fake driver, SQLite files and temporary folders
+// come from the shared test support.
+#include "ErrorOf.h"
+#include "FakeConnection.h"
 #include "LoginPrompt.h"
+#include "TestFolders.h"
 #include "VornalDatabaseConnection.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 
 namespace vornal::test {
-
-// The message of the error that fn raises, or "(no error)".
-QString ErrorOf(const std::function<void()>& fn);
 
 // Answers from a script and remembers what it was asked.
 class TScriptedLoginPrompt : public ILoginPrompt {
@@ -60,23 +58,6 @@ void CheckMySqlServer(std::optional<MySqlServer>& server);
 
 // A name no other test process uses, for tables on the shared server.
 QString UniqueName(const QString& stem);
-
-// Creates an SQLite file and runs the script on it.
-void CreateSQLiteFile(const QString& fileName, const QString& script);
-
-// Points the shared settings (and so "%DashboardsFolder%") at a temporary
-// server folder for the life of the object.
-class TServerFolder {
-public:
-    TServerFolder();
-    ~TServerFolder();
-    // The server folder, ending in "/".
-    QString Path() const { return dir_.path() + QStringLiteral("/server/"); }
-
-private:
-    QTemporaryDir dir_;
-    std::optional<QByteArray> oldCommon_;
-};
 
 } // namespace vornal::test
 

@@ -136,8 +136,8 @@ TEST_F(ProjectItemsTest, SQLiteStoresItsFileAndEncoding)
 
 TEST_F(ProjectItemsTest, SQLiteItemReadsItsQueryWithVariablesOfEveryType)
 {
-    TServerFolder server;
-    CreateSQLiteFile(server.Path() + "sales.db", R"(
+    TestFolders server;
+    CreateDatabaseFile(server.ServerFolder() + "sales.db", R"(
         CREATE TABLE people (id INTEGER, name TEXT, score REAL, born DATE, at TIME);
         INSERT INTO people VALUES (1, 'Ann', 12.5, '2020-01-15', '08:30:00'), (2, 'Bob', 12.5, '2020-01-15', '08:30:00');
     )");

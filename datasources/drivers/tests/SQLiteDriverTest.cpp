@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         fileName = dir.path() + QStringLiteral("/sales.db");
-        CreateSQLiteFile(fileName, kScript);
+        CreateDatabaseFile(fileName, kScript);
         driver.DatabaseName = fileName;
     }
 
@@ -89,9 +89,9 @@ TEST_F(SQLiteDriverTest, ConnectsOnlyToAnExistingDatabaseFile)
 
 TEST_F(SQLiteDriverTest, ExpandsTheDashboardsFolderThroughTheProject)
 {
-    TServerFolder server;
-    QDir().mkpath(server.Path() + "data");
-    CreateSQLiteFile(server.Path() + "data/stock.db", "CREATE TABLE items (id INTEGER);");
+    TestFolders server;
+    QDir().mkpath(server.ServerFolder() + "data");
+    CreateDatabaseFile(server.ServerFolder() + "data/stock.db", "CREATE TABLE items (id INTEGER);");
     RegisterConnections();
     TDashboardProject project;
     TDashboardDatabase* database = project.Databases()->Add();

@@ -1,16 +1,19 @@
 #pragma once
-// Sets an environment variable for one scope.
+// Sets (or with a null value unsets) an environment variable for one scope.
 #include <QByteArray>
 #include <QtGlobal>
 
-namespace vornal::web::test {
+namespace vornal::test {
 
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const QByteArray& value)
         : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
     {
-        qputenv(name, value);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
     }
     ~ScopedEnv()
     {
@@ -28,4 +31,4 @@ private:
     bool had_;
 };
 
-} // namespace vornal::web::test
+} // namespace vornal::test

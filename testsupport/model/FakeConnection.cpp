@@ -2,15 +2,13 @@
 
 #include "DashboardHeadless.h"
 #include "DashboardItemKinds.h"
-#include "DashboardServerSettings.h"
-#include "IniFile.h"
 #include "QueryDataSet.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <sqlite3.h>
 
-namespace vornal {
+#include <mutex>
+
+namespace vornal::test {
 
 namespace {
 
@@ -103,9 +101,54 @@ Variant ColumnValue(sqlite3_stmt* statement, int column)
     }
 }
 
+// The table set: an in-memory database that lives as long as the process
+// keeps this connection to it, and the log of the queries run.
+struct TableSet {
+    std::mutex mutex;
+    sqlite3* keeper = nullptr;
+    QStringList log;
+};
+
+TableSet& tableSet()
+{
+    static TableSet set;
+    return set;
+}
+
+const char* const kTableSetUri = "file:vornal_fake_tables?mode=memory&cache=shared";
+
+sqlite3* OpenTableSet()
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(kTableSetUri, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw Exception(message);
+    }
+    return db;
+}
+
+void Run(sqlite3* db, const QString& script)
+{
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString message = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        throw Exception(message);
+}
+
+QString Quoted(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 class FakeRowSource : public TRowSource {
 public:
-    FakeRowSource(sqlite3* db, bool describes) : db_(db), describes_(describes) {}
+    FakeRowSource(TConnectionFake& owner, sqlite3* db, bool describes) : owner_(owner), db_(db), describes_(describes)
+    {
+    }
 
     bool Describe(const QString& sql, const TParams& params, TFieldDefs& defs) override
     {
@@ -120,6 +163,14 @@ public:
 
     void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows) override
     {
+        owner_.LastSQL = sql;
+        owner_.LastBound.clear();
+        for (const auto& p : params)
+            owner_.LastBound.insert(p->Name(), p->Value());
+        {
+            std::lock_guard lock(tableSet().mutex);
+            tableSet().log << sql;
+        }
         Statement statement(db_, sql, params);
         bool row = statement.Step();
         const int columns = sqlite3_column_count(statement.Handle());
@@ -134,6 +185,7 @@ public:
     }
 
 private:
+    TConnectionFake& owner_;
     sqlite3* db_;
     bool describes_;
 };
@@ -145,6 +197,11 @@ const TClassInfo& TConnectionFake::StaticClassInfo()
     static const TClassInfo info = DescribeClass<TConnectionFake>([](TPropertyBuilder<TConnectionFake>& p) {
         p.String("FileName", &TConnectionFake::FileName, &TConnectionFake::SetFileName);
         p.Boolean("Describes", &TConnectionFake::Describes, &TConnectionFake::SetDescribes).Default(true);
+        p.String("Host", &TConnectionFake::Host);
+        p.Integer("Port", &TConnectionFake::Port).Default(3306);
+        p.String("UserName", &TConnectionFake::UserName);
+        PublishPassword(p, &TConnectionFake::Password);
+        p.String("DatabaseName", &TConnectionFake::DatabaseName);
     });
     return info;
 }
@@ -156,9 +213,23 @@ TConnectionFake::~TConnectionFake()
     Disconnect();
 }
 
+void TConnectionFake::GetDescription(QStringList& lines)
+{
+    lines << GetLocationText();
+}
+
+QString TConnectionFake::GetLocationText()
+{
+    return fileName_.isEmpty() ? QStringLiteral("Fake tables") : fileName_;
+}
+
 void TConnectionFake::Connect()
 {
     Disconnect();
+    if (fileName_.isEmpty()) {
+        db_ = OpenTableSet();
+        return;
+    }
     ExpandedFileName = ExpandMacros(fileName_);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(ExpandedFileName.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -178,6 +249,7 @@ void TConnectionFake::Disconnect()
 
 void TConnectionFake::GetTableNames(QStringList& list)
 {
+    ++TableCalls;
     Statement statement(db_, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), TParams());
     while (statement.Step())
         list << ColumnValue(statement.Handle(), 0).toString();
@@ -185,9 +257,11 @@ void TConnectionFake::GetTableNames(QStringList& list)
 
 void TConnectionFake::GetFieldNames(const QString& tableName, QStringList& list)
 {
-    Statement statement(db_, QStringLiteral("SELECT * FROM \"%1\"").arg(tableName), TParams());
-    for (int i = 0; i < sqlite3_column_count(statement.Handle()); ++i)
-        list << QString::fromUtf8(sqlite3_column_name(statement.Handle(), i));
+    ++FieldCalls;
+    // No columns for a missing table.
+    Statement statement(db_, QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(tableName)), TParams());
+    while (statement.Step())
+        list << ColumnValue(statement.Handle(), 1).toString();
 }
 
 void TConnectionFake::AssignParams(TQueryDataSet& query, const TVornalParams& params) const
@@ -210,7 +284,54 @@ std::unique_ptr<TQueryDataSet> TConnectionFake::NewQuery()
 {
     if (!db_)
         throw Exception(QStringLiteral("Not connected"));
-    return std::make_unique<TQueryDataSet>(std::make_shared<FakeRowSource>(db_, describes_));
+    return std::make_unique<TQueryDataSet>(std::make_shared<FakeRowSource>(*this, db_, describes_));
+}
+
+void ResetFakeTables()
+{
+    RegisterConnection<TConnectionFake>();
+    TableSet& set = tableSet();
+    std::lock_guard lock(set.mutex);
+    if (!set.keeper)
+        set.keeper = OpenTableSet();
+    QStringList tables;
+    {
+        Statement statement(set.keeper, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), TParams());
+        while (statement.Step())
+            tables << ColumnValue(statement.Handle(), 0).toString();
+    }
+    for (const QString& table : tables)
+        Run(set.keeper, QStringLiteral("DROP TABLE %1").arg(Quoted(table)));
+    set.log.clear();
+}
+
+void SetFakeTable(const QString& name, const FakeTable& table)
+{
+    TableSet& set = tableSet();
+    std::lock_guard lock(set.mutex);
+    if (!set.keeper)
+        set.keeper = OpenTableSet();
+    QStringList columns;
+    QStringList marks;
+    for (const auto& [column, type] : table.columns) {
+        const char* declared = type == ftInteger ? "INTEGER" : type == ftFloat ? "REAL" : "TEXT";
+        columns << Quoted(column) + u' ' + QLatin1String(declared);
+        marks << u':' + QStringLiteral("p%1").arg(marks.size());
+    }
+    Run(set.keeper, QStringLiteral("DROP TABLE IF EXISTS %1; CREATE TABLE %1 (%2)").arg(Quoted(name), columns.join(u',')));
+    const QString insert = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(Quoted(name), marks.join(u','));
+    for (const QList<Variant>& row : table.rows) {
+        TParams values;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            values.Add(QStringLiteral("p%1").arg(i)).SetValue(row[i]);
+        Statement(set.keeper, insert, values).Step();
+    }
+}
+
+QStringList TakeQueryLog()
+{
+    std::lock_guard lock(tableSet().mutex);
+    return std::exchange(tableSet().log, QStringList());
 }
 
 void RegisterModelForTests()
@@ -224,50 +345,13 @@ void CreateDatabaseFile(const QString& fileName, const QString& script)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, &error);
-    const QString message = QString::fromUtf8(error ? error : "");
-    sqlite3_free(error);
+    try {
+        Run(db, script);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
     sqlite3_close(db);
-    if (rc != SQLITE_OK)
-        throw Exception(message);
 }
 
-std::optional<QByteArray> TestFolders::Saved(const char* name)
-{
-    if (!qEnvironmentVariableIsSet(name))
-        return std::nullopt;
-    return qgetenv(name);
-}
-
-TestFolders::TestFolders()
-    : oldCommon_(Saved("VORNAL_COMMON_APPDATA")), oldDocuments_(Saved("VORNAL_DOCUMENTS"))
-{
-    qputenv("VORNAL_COMMON_APPDATA", (dir_.path() + QStringLiteral("/common")).toUtf8());
-    qputenv("VORNAL_DOCUMENTS", (dir_.path() + QStringLiteral("/documents")).toUtf8());
-}
-
-TestFolders::~TestFolders()
-{
-    Restore("VORNAL_COMMON_APPDATA", oldCommon_);
-    Restore("VORNAL_DOCUMENTS", oldDocuments_);
-}
-
-void TestFolders::Restore(const char* name, const std::optional<QByteArray>& value)
-{
-    if (value)
-        qputenv(name, *value);
-    else
-        qunsetenv(name);
-}
-
-void TestFolders::WriteSettings(const QString& serverFolder, const QString& port) const
-{
-    QDir().mkpath(QFileInfo(GetServerSettingsFileName()).path());
-    IniFile ini(GetServerSettingsFileName());
-    ini.writeString(QStringLiteral("Settings"), QStringLiteral("ServerFolder"), serverFolder);
-    if (!port.isEmpty())
-        ini.writeString(QStringLiteral("Settings"), QStringLiteral("ServerPort"), port);
-}
-
-} // namespace vornal
+} // namespace vornal::test

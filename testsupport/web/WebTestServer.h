@@ -1,0 +1,126 @@
+#pragma once
+// An in-process web server on a free loopback port, and the client helpers
+// that talk to any such server: a TestServer builds its start page from the
+// test; other fixtures start a server of their own and use WebTestClient.
+#include "WebPage.h"
+#include "WebServer.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace vornal::web::test {
+
+// Requests to the server on 127.0.0.1:port().
+class WebTestClient {
+public:
+    int port() const { return port_; }
+
+    httplib::Client client() const
+    {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_read_timeout(20, 0);
+        return c;
+    }
+
+    // Starts a session (with a query such as "?username=..."); answers its id.
+    std::string newSession(const std::string& query = {}) const
+    {
+        auto res = client().Get(("/" + query).c_str());
+        EXPECT_TRUE(res);
+        if (!res)
+            return {};
+        EXPECT_EQ(res->status, 303);
+        return idOf(res->get_header_value("Location"));
+    }
+
+    std::string page(const std::string& id) const
+    {
+        auto res = client().Get(("/s/" + id + "/").c_str());
+        EXPECT_TRUE(res);
+        if (!res)
+            return {};
+        EXPECT_EQ(res->status, 200);
+        return res->body;
+    }
+
+    httplib::Result post(const std::string& id, const httplib::Params& fields) const
+    {
+        return client().Post(("/s/" + id + "/").c_str(), fields);
+    }
+
+    // Posts a click on the control with the page's current serial and the
+    // given inputs; answers the Location of the answer (the session's page,
+    // or a redirect).
+    std::string click(const std::string& id, const std::string& control, httplib::Params inputs = {}) const
+    {
+        const std::string serial = serialOf(page(id));
+        EXPECT_FALSE(serial.empty());
+        inputs.emplace("_serial", serial);
+        inputs.emplace("_control", control);
+        inputs.emplace("_event", "click");
+        auto res = post(id, inputs);
+        EXPECT_TRUE(res);
+        if (!res)
+            return {};
+        EXPECT_EQ(res->status, 303) << res->body;
+        return res->get_header_value("Location");
+    }
+
+    static std::string idOf(const std::string& location)
+    {
+        std::smatch m;
+        return std::regex_match(location, m, std::regex("/s/([0-9a-f]{32})/")) ? m[1].str() : std::string();
+    }
+
+    static std::string serialOf(const std::string& html)
+    {
+        std::smatch m;
+        return std::regex_search(html, m, std::regex(R"re(name="_serial" value="(\d+)")re")) ? m[1].str()
+                                                                                         : std::string();
+    }
+
+    static bool shows(const std::string& html, const std::string& text) { return html.find(text) != std::string::npos; }
+    static bool hasControl(const std::string& html, const std::string& name)
+    {
+        return shows(html, "id=\"" + name + "\"");
+    }
+
+protected:
+    int port_ = 0;
+};
+
+using PageBuilder = std::function<void(Page&)>;
+
+inline ServerConfig loopbackConfig()
+{
+    ServerConfig config;
+    config.host = "127.0.0.1";
+    config.port = 0;
+    config.threads = 8;
+    return config;
+}
+
+// A server whose every session shows the page the builder makes.
+class TestServer : public WebTestClient {
+public:
+    explicit TestServer(PageBuilder build, ServerConfig config = loopbackConfig())
+        : server_(std::move(config), [build = std::move(build)](Session& s) {
+              auto page = std::make_unique<Page>(s);
+              build(*page);
+              return page;
+          })
+    {
+        port_ = server_.start();
+    }
+
+    Server& server() { return server_; }
+
+private:
+    Server server_;
+};
+
+} // namespace vornal::web::test
