@@ -23,13 +23,13 @@ export async function loadPlaywright() {
 
 // Paths handed over by CTest.
 export function programPaths() {
-  const names = ['VORNAL_SERVER_PROGRAM', 'VORNAL_PREPARE_DEMO', 'VORNAL_ADD_WEB_USER', 'VORNAL_SAMPLES_FOLDER'];
+  const names = ['VORNAL_SERVER_PROGRAM', 'VORNAL_PREPARE_DEMO', 'VORNAL_WEB_USER', 'VORNAL_SAMPLES_FOLDER'];
   const unset = names.filter((n) => !process.env[n]);
   if (unset.length) throw new Error(`Run these tests through CTest: ${unset.join(', ')} not set`);
   return {
     server: process.env.VORNAL_SERVER_PROGRAM,
     prepareDemo: process.env.VORNAL_PREPARE_DEMO,
-    addWebUser: process.env.VORNAL_ADD_WEB_USER,
+    webUser: process.env.VORNAL_WEB_USER,
     samples: process.env.VORNAL_SAMPLES_FOLDER,
   };
 }
@@ -60,12 +60,14 @@ export function folderEnvironment(folders) {
 // Settings file and a user who sees every dashboard; answers the password.
 export function prepareDemo(paths, folders, userName) {
   const env = { ...process.env, ...folderEnvironment(folders) };
-  return execFileSync(paths.prepareDemo, [folders.samples, '8080', userName], { env, encoding: 'utf8' }).trim();
+  execFileSync(paths.prepareDemo, [folders.samples, '8080'], { env, stdio: 'pipe' });
+  return execFileSync(paths.webUser, ['--all', '--random-password', userName], { env, encoding: 'utf8' }).trim();
 }
 
+// A user who sees only the dashboards named.
 export function addWebUser(paths, folders, userName, password, dashboards) {
   const env = { ...process.env, ...folderEnvironment(folders) };
-  execFileSync(paths.addWebUser, [userName, password, ...dashboards], { env, stdio: 'pipe' });
+  execFileSync(paths.webUser, [userName, ...dashboards], { env, input: `${password}\n`, stdio: 'pipe' });
 }
 
 // Starts the server on a port of its own choosing and waits for its
