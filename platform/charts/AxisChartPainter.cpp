@@ -84,6 +84,9 @@ public:
 private:
     const ChartAxis& categoryAxis() const { return horizontal_ ? chart_.leftAxis : chart_.bottomAxis; }
     const ChartAxis& valueAxis() const { return horizontal_ ? chart_.bottomAxis : chart_.leftAxis; }
+    // The bars of a horizontal-bar chart carry their category names beside
+    // them even when the left axis (line, ticks, title) is hidden.
+    bool leftLabelsShown() const { return chart_.leftAxis.visible || horizontal_; }
     double tickLength() const { return 4 * unit_; }
     double labelGap() const { return 3 * unit_; }
     QPointF depthShift() const { return QPointF(depth_, -depth_); }
@@ -163,15 +166,15 @@ private:
             const double axisRoom = tickLength() + labelGap();
 
             double leftRoom = 2 * unit_, bottomRoom = 2 * unit_;
-            if (chart_.leftAxis.visible)
+            if (leftLabelsShown())
                 leftRoom = axisRoom + left.across + titleRoom(chart_.leftAxis);
             if (chart_.bottomAxis.visible)
                 bottomRoom = axisRoom + bottom.across + titleRoom(chart_.bottomAxis);
-            double topRoom = chart_.leftAxis.visible ? std::max(left.alongStart, 4 * unit_) : 4 * unit_;
+            double topRoom = leftLabelsShown() ? std::max(left.alongStart, 4 * unit_) : 4 * unit_;
             double rightRoom = chart_.bottomAxis.visible ? std::max(bottom.alongEnd, 6 * unit_) : 6 * unit_;
             if (chart_.bottomAxis.visible)
                 leftRoom = std::max(leftRoom, bottom.alongStart);
-            if (chart_.leftAxis.visible)
+            if (leftLabelsShown())
                 bottomRoom = std::max(bottomRoom, left.alongEnd);
 
             plot_ = area_.adjusted(leftRoom, topRoom, -rightRoom, -bottomRoom);
@@ -358,8 +361,12 @@ private:
             p_.drawLine(front_.topLeft(), front_.bottomLeft());
             for (const AxisLabel& l : leftLabels)
                 p_.drawLine(QPointF(front_.left() - tickLength(), leftMap(l.position)), QPointF(front_.left(), leftMap(l.position)));
+        }
+        if (leftLabelsShown()) {
             p_.setPen(Qt::black);
             drawLabels(leftLabels, leftMap, chart_.leftAxis, false);
+        }
+        if (chart_.leftAxis.visible) {
             if (!chart_.leftAxis.title.isEmpty()) {
                 p_.setFont(titleFont_);
                 const double x = area_.left() + titleMetrics_.height() / 2;

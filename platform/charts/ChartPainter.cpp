@@ -36,8 +36,10 @@ void drawTitle(QPainter& painter, double unit, const QString& title, QRectF& are
 
 } // namespace
 
-void paintChart(QPainter& painter, const QRectF& rect, const ChartDescription& chart) noexcept
+void paintChart(QPainter& painter, const QRectF& rect, const ChartDescription& chart, ChartPaintReport* report) noexcept
 {
+    if (report)
+        *report = {};
     if (!painter.isActive() || !rect.isValid())
         return;
     try {
@@ -53,10 +55,15 @@ void paintChart(QPainter& painter, const QRectF& rect, const ChartDescription& c
         chartparts::drawLegend(painter, unit, chart, area);
         if (area.width() < 4 || area.height() < 4)
             return;
-        if (chart.kind == ChartKind::Pie)
-            chartparts::paintPie(painter, unit, chart, area);
-        else
+        if (chart.kind == ChartKind::Pie) {
+            // However long its marks, a pie takes at least half of the picture's smaller side.
+            const double minimumDiameter = std::min(rect.width(), rect.height()) / 2;
+            const QRectF pie = chartparts::paintPie(painter, unit, chart, area, minimumDiameter);
+            if (report)
+                report->pie = pie;
+        } else {
             chartparts::paintAxisChart(painter, unit, chart, area);
+        }
     } catch (const std::exception& e) {
         paintkit::drawError(painter, rect, QString::fromUtf8(e.what()));
     } catch (...) {
@@ -64,13 +71,15 @@ void paintChart(QPainter& painter, const QRectF& rect, const ChartDescription& c
     }
 }
 
-QImage renderChart(const ChartDescription& chart, const QSize& size)
+QImage renderChart(const ChartDescription& chart, const QSize& size, ChartPaintReport* report)
 {
+    if (report)
+        *report = {};
     QImage image = paintkit::whiteImage(size);
     if (image.isNull())
         return image;
     QPainter painter(&image);
-    paintChart(painter, QRectF(QPointF(0, 0), QSizeF(size)), chart);
+    paintChart(painter, QRectF(QPointF(0, 0), QSizeF(size)), chart, report);
     return image;
 }
 

@@ -13,10 +13,17 @@
 
 namespace vornal {
 
-void paintChart(QPainter& painter, const QRectF& rect, const ChartDescription& chart) noexcept;
+// What painting drew, for callers that lay things out around it.
+struct ChartPaintReport {
+    QRectF pie; // the pie's ellipse without a moved-out slice; empty when no pie was drawn
+    double pieDiameter() const { return pie.width(); }
+};
+
+void paintChart(QPainter& painter, const QRectF& rect, const ChartDescription& chart,
+                ChartPaintReport* report = nullptr) noexcept;
 
 // The chart drawn into a new image of the given size (a null image for an empty size).
-QImage renderChart(const ChartDescription& chart, const QSize& size);
+QImage renderChart(const ChartDescription& chart, const QSize& size, ChartPaintReport* report = nullptr);
 // The same image as PNG data (empty for an empty size).
 QByteArray renderChartPng(const ChartDescription& chart, const QSize& size);
 

@@ -11,7 +11,10 @@ namespace vornal::chartparts {
 // Draws the legend at its side of area and takes its room from area.
 void drawLegend(QPainter& painter, double unit, const ChartDescription& chart, QRectF& area);
 
-void paintPie(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area);
+// Answers the pie's ellipse as drawn (without a moved-out slice); empty when none was drawn.
+// The pie is at least minimumDiameter across where the area allows, its marks
+// shortened for it.
+QRectF paintPie(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area, double minimumDiameter);
 void paintAxisChart(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area);
 
 // A value or label text in the boxed style of point marks, its box around anchor

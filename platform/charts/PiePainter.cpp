@@ -60,72 +60,131 @@ std::vector<Slice> makeSlices(const ChartDescription& chart)
     return slices;
 }
 
+// Where a slice's mark goes: the arm from the pie's edge out to the box.
+struct MarkPlace {
+    const Slice* slice;
+    QString text;
+    QPointF edge, elbow, end;
+    int side; // +1 right of the pie, -1 left
+    QRectF box;
+};
+
 class PieChart {
 public:
-    PieChart(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area)
-        : p_(painter), unit_(unit), chart_(chart), area_(area), font_(paintkit::font(unit, 11)), metrics_(font_)
+    PieChart(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area, double minimumDiameter)
+        : p_(painter), unit_(unit), chart_(chart), area_(area), minimumRadius_(minimumDiameter / 2),
+          font_(paintkit::font(unit, 11)), metrics_(font_)
     {
     }
 
-    void paint()
+    // The pie's ellipse as drawn, without the moved-out slice; empty when nothing was drawn.
+    QRectF paint()
     {
         if (chart_.series.empty())
-            return;
+            return {};
         slices_ = makeSlices(chart_);
-        if (slices_.empty())
-            return;
-        if (!fit(true) && !fit(false))
-            return;
-        explode();
+        if (slices_.empty() || !fit())
+            return {};
         if (chart_.view3D)
             drawSides();
         for (const Slice& s : slices_)
             drawSlice(s, QPointF(0, 0), s.color, QPen(Qt::white, unit_));
         drawMarks();
+        return ellipse(QPointF(0, 0));
     }
 
 private:
-    // Sizes the pie to the area, leaving room for the marks when withMarks.
-    bool fit(bool withMarks)
+    double explodeShare() const { return std::clamp(chart_.explodeBiggest, 0, 100) / 100.0; }
+    double tilt() const { return chart_.view3D ? kTilt : 1; }
+    double thicknessShare() const { return chart_.view3D ? std::clamp(chart_.depthPercent, 0, 100) / 100.0 * 0.4 : 0; }
+
+    void setRadius(double radius)
     {
-        marks_ = withMarks && std::any_of(slices_.begin(), slices_.end(), [](const Slice& s) { return !s.mark.isEmpty(); });
-        double roomX = 4 * unit_, roomY = 4 * unit_;
-        if (marks_) {
-            double widest = 0;
-            for (Slice& s : slices_) {
-                s.mark = metrics_.elidedText(s.mark, Qt::ElideRight, area_.width() * 0.3);
-                widest = std::max(widest, metrics_.horizontalAdvance(s.mark));
-            }
-            roomX = armLength() + 8 * unit_ + widest + 8 * unit_;
-            roomY = armLength() + metrics_.height() + 4 * unit_;
-        }
-        const double explodeShare = std::clamp(chart_.explodeBiggest, 0, 100) / 100.0;
-        const double thickness = chart_.view3D ? std::clamp(chart_.depthPercent, 0, 100) / 100.0 * 0.4 : 0;
-        const double tilt = chart_.view3D ? kTilt : 1;
-        const double byWidth = (area_.width() / 2 - roomX) / (1 + explodeShare);
-        const double byHeight = (area_.height() / 2 - roomY) / ((1 + explodeShare) * tilt + thickness / 2);
-        radius_ = std::floor(std::min(byWidth, byHeight));
-        if (radius_ < 12 * unit_ && marks_)
-            return false;
-        if (radius_ < 2)
-            return false;
-        radiusY_ = radius_ * tilt;
-        thickness_ = std::round(radius_ * thickness);
+        radius_ = radius;
+        radiusY_ = radius_ * tilt();
+        thickness_ = std::round(radius_ * thicknessShare());
         centre_ = area_.center() - QPointF(0, thickness_ / 2);
+        explode();
+    }
+
+    // The pie takes what the marks leave: the largest radius at which every
+    // mark lies inside the area. When that is less than the minimum, the pie
+    // keeps the minimum (as far as the area allows) and the marks are shortened.
+    bool fit()
+    {
+        for (Slice& s : slices_)
+            if (!s.mark.isEmpty())
+                s.mark = metrics_.elidedText(s.mark, Qt::ElideRight, area_.width() * 0.3);
+        const double room = 4 * unit_;
+        const double byWidth = (area_.width() / 2 - room) / (1 + explodeShare());
+        const double byHeight = (area_.height() / 2 - room) / ((1 + explodeShare()) * tilt() + thicknessShare() / 2);
+        const double largest = std::floor(std::min(byWidth, byHeight));
+        if (largest < 2)
+            return false;
+        const bool marks = std::any_of(slices_.begin(), slices_.end(), [](const Slice& s) { return !s.mark.isEmpty(); });
+        if (!marks) {
+            setRadius(largest);
+            return true;
+        }
+        double radius = largest;
+        if (!marksFit(largest)) {
+            double inside = 1, outside = largest; // marks fit at inside, not at outside
+            while (outside - inside > 1) {
+                const double mid = std::floor((inside + outside) / 2);
+                (marksFit(mid) ? inside : outside) = mid;
+            }
+            radius = std::max(inside, std::min(largest, std::floor(minimumRadius_)));
+        }
+        setRadius(radius);
+        centreDrawing();
         return true;
+    }
+
+    // The pie with its moved-out slice and its rim, and the marks' boxes.
+    QRectF drawingBounds() const
+    {
+        QRectF bounds;
+        for (const Slice& s : slices_)
+            bounds |= ellipse(s.offset).adjusted(0, 0, 0, thickness_);
+        for (const MarkPlace& m : placeMarks())
+            bounds |= m.box;
+        return bounds;
+    }
+
+    // Marks fit when the pie and its marks, moved as a whole, fit the area.
+    bool marksFit(double radius)
+    {
+        setRadius(radius);
+        const QRectF bounds = drawingBounds();
+        return bounds.width() <= area_.width() + 0.5 && bounds.height() <= area_.height() + 0.5;
+    }
+
+    // Moves the pie so that its drawing sits in the middle of the area, the
+    // pie itself staying inside.
+    void centreDrawing()
+    {
+        const QPointF wanted = area_.center() - drawingBounds().center();
+        QRectF pie;
+        for (const Slice& s : slices_)
+            pie |= ellipse(s.offset).adjusted(0, 0, 0, thickness_);
+        auto within = [](double v, double lo, double hi) { return lo <= hi ? std::clamp(v, lo, hi) : (lo + hi) / 2; };
+        centre_ += QPointF(within(wanted.x(), area_.left() - pie.left(), area_.right() - pie.right()),
+                           within(wanted.y(), area_.top() - pie.top(), area_.bottom() - pie.bottom()));
     }
 
     double armLength() const { return 12 * unit_; }
 
     void explode()
     {
+        for (Slice& s : slices_)
+            s.offset = QPointF();
         if (chart_.explodeBiggest <= 0)
             return;
         auto biggest = slices_.begin();
         for (auto it = slices_.begin(); it != slices_.end(); ++it)
             if (std::abs(it->span) > std::abs(biggest->span))
                 biggest = it;
-        const double distance = radius_ * std::clamp(chart_.explodeBiggest, 0, 100) / 100.0;
+        const double distance = radius_ * explodeShare();
         const double mid = radians(biggest->start + biggest->span / 2);
         biggest->offset = QPointF(std::cos(mid) * distance, -std::sin(mid) * distance * radiusY_ / radius_);
     }
@@ -133,6 +192,51 @@ private:
     QRectF ellipse(QPointF shift) const
     {
         return QRectF(centre_.x() - radius_, centre_.y() - radiusY_, 2 * radius_, 2 * radiusY_).translated(shift);
+    }
+
+    // The marks at the current radius, each beside the middle of its slice.
+    std::vector<MarkPlace> placeMarks() const
+    {
+        std::vector<MarkPlace> places;
+        for (const Slice& s : slices_) {
+            if (s.mark.isEmpty())
+                continue;
+            const double mid = radians(s.start + s.span / 2);
+            const QPointF direction(std::cos(mid), -std::sin(mid));
+            const QPointF centre = centre_ + s.offset;
+            const double lower = direction.y() > 0 ? thickness_ : 0;
+            MarkPlace m;
+            m.slice = &s;
+            m.text = s.mark;
+            m.edge = centre + QPointF(direction.x() * radius_, direction.y() * radiusY_ + lower);
+            m.elbow = centre + QPointF(direction.x() * (radius_ + armLength()), direction.y() * (radiusY_ + armLength()) + lower);
+            m.side = direction.x() >= 0 ? 1 : -1;
+            m.end = m.elbow + QPointF(m.side * 6 * unit_, 0);
+            m.box = markRect(metrics_, m.text, m.end, Qt::Horizontal, m.side);
+            places.push_back(m);
+        }
+        return places;
+    }
+
+    // Brings a mark that sticks out of the area inside it: shortened across,
+    // moved along; false when nothing of its text would be left.
+    bool keepInside(MarkPlace& m) const
+    {
+        const QRectF full = markRect(metrics_, QString(), m.end, Qt::Horizontal, m.side);
+        const double room = m.side > 0 ? area_.right() - m.end.x() : m.end.x() - area_.left();
+        if (m.box.width() > room) {
+            m.text = metrics_.elidedText(m.text, Qt::ElideRight, room - full.width());
+            if (m.text.isEmpty() || m.text == QStringLiteral("\u2026"))
+                return false;
+            m.box = markRect(metrics_, m.text, m.end, Qt::Horizontal, m.side);
+        }
+        const double dy = std::clamp(m.box.top(), area_.top(), area_.bottom() - m.box.height()) - m.box.top();
+        if (dy != 0) {
+            m.box.translate(0, dy);
+            m.end.ry() += dy;
+            m.elbow.ry() += dy;
+        }
+        return true;
     }
 
     void drawSlice(const Slice& s, QPointF shift, const QColor& color, const QPen& pen)
@@ -161,30 +265,18 @@ private:
 
     void drawMarks()
     {
-        if (!marks_)
-            return;
         p_.setFont(font_);
         std::vector<QRectF> drawn;
-        for (const Slice& s : slices_) {
-            if (s.mark.isEmpty())
+        for (MarkPlace& m : placeMarks()) {
+            if (!keepInside(m))
                 continue;
-            const double mid = radians(s.start + s.span / 2);
-            const QPointF direction(std::cos(mid), -std::sin(mid));
-            const QPointF centre = centre_ + s.offset;
-            const double lower = direction.y() > 0 ? thickness_ : 0;
-            const QPointF edge = centre + QPointF(direction.x() * radius_, direction.y() * radiusY_ + lower);
-            const QPointF elbow = centre + QPointF(direction.x() * (radius_ + armLength()),
-                                                   direction.y() * (radiusY_ + armLength()) + lower);
-            const int side = direction.x() >= 0 ? 1 : -1;
-            const QPointF end = elbow + QPointF(side * 6 * unit_, 0);
-            const QRectF box = markRect(metrics_, s.mark, end, Qt::Horizontal, side);
-            if (std::any_of(drawn.begin(), drawn.end(), [&](const QRectF& r) { return r.intersects(box); }))
+            if (std::any_of(drawn.begin(), drawn.end(), [&](const QRectF& r) { return r.intersects(m.box); }))
                 continue;
-            drawn.push_back(box);
+            drawn.push_back(m.box);
             p_.setPen(QPen(QColor(64, 64, 64), unit_));
             p_.setBrush(Qt::NoBrush);
-            p_.drawPolyline(QPolygonF({edge, elbow, end}));
-            drawMark(p_, box, s.mark);
+            p_.drawPolyline(QPolygonF({m.edge, m.elbow, m.end}));
+            drawMark(p_, m.box, m.text);
         }
     }
 
@@ -192,19 +284,19 @@ private:
     double unit_;
     const ChartDescription& chart_;
     QRectF area_;
+    double minimumRadius_;
     QFont font_;
     QFontMetricsF metrics_;
     std::vector<Slice> slices_;
-    bool marks_ = false;
     double radius_ = 0, radiusY_ = 0, thickness_ = 0;
     QPointF centre_;
 };
 
 } // namespace
 
-void paintPie(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area)
+QRectF paintPie(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area, double minimumDiameter)
 {
-    PieChart(painter, unit, chart, area).paint();
+    return PieChart(painter, unit, chart, area, minimumDiameter).paint();
 }
 
 } // namespace vornal::chartparts

@@ -6,6 +6,7 @@
 
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -264,18 +265,82 @@ TEST(ChartPainter, RotatedLabelsTakeTheirRoom)
     EXPECT_LT(barHeight(45), barHeight(0) - 10);
 }
 
-TEST(ChartPainter, HiddenLeftAxisDrawsNoLabels)
+TEST(ChartPainter, HiddenLeftAxisKeepsOnlyTheCategoryNames)
 {
-    ChartDescription chart = plainChart(ChartKind::Bar);
-    chart.series.push_back(seriesOf({point(50), point(80)}, kRed));
-    auto darkLeft = [&] {
-        const QImage image = renderChart(chart, QSize(400, 300));
-        const QRect bars = colorBounds(image, kRed);
-        return countPixels(image, [](QRgb p) { return qGray(p) < 100; }, QRect(0, 0, bars.left() - 2, bars.bottom() - 2));
+    // A bar chart's left axis holds values: hidden, nothing is left of the bars.
+    // A horizontal-bar chart's holds the categories, whose names stay.
+    struct Case {
+        ChartKind kind;
+        bool namesLeft;
+    } cases[] = {{ChartKind::Bar, false}, {ChartKind::HorizontalBar, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.namesLeft ? "horizontal bar" : "bar");
+        ChartDescription chart = plainChart(c.kind);
+        chart.series.push_back(seriesOf({point(50, {}, "North"), point(80, {}, "South")}, kRed));
+        auto darkLeft = [&] {
+            const QImage image = renderChart(chart, QSize(400, 300));
+            const QRect bars = colorBounds(image, kRed);
+            return countPixels(image, [](QRgb p) { return qGray(p) < 100; }, QRect(0, 0, bars.left() - 2, bars.bottom() - 2));
+        };
+        EXPECT_GT(darkLeft(), 20);
+        chart.leftAxis.visible = false;
+        if (c.namesLeft)
+            EXPECT_GT(darkLeft(), 20);
+        else
+            EXPECT_EQ(darkLeft(), 0);
+    }
+}
+
+TEST(ChartPainter, PieTakesTheRoomThatLegendAndMarksLeave)
+{
+    struct Case {
+        QSize size;
+        bool view3D;
+        int explode;
+        bool longNames; // marks too long for the room beside the pie are shortened
+    } cases[] = {
+        {{390, 300}, false, 0, false}, {{390, 300}, false, 20, false}, {{390, 300}, true, 20, false},
+        {{308, 256}, false, 20, false}, {{626, 256}, true, 0, false}, {{390, 300}, false, 0, true},
     };
-    EXPECT_GT(darkLeft(), 20);
-    chart.leftAxis.visible = false;
-    EXPECT_EQ(darkLeft(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2, 3D %3, explode %4, long names %5")
+                         .arg(c.size.width()).arg(c.size.height()).arg(c.view3D).arg(c.explode).arg(c.longNames)
+                         .toStdString());
+        const QString suffix = c.longNames ? QStringLiteral(" region of the company") : QString();
+        const std::vector<std::pair<QString, double>> regions = {
+            {"North" + suffix, 420}, {"South" + suffix, 310}, {"East" + suffix, 180}, {"West" + suffix, 90}, {"Central" + suffix, 40}};
+        ChartDescription chart = plainChart(ChartKind::Pie);
+        chart.legend.visible = !c.longNames;
+        chart.legend.textStyle = ltsLeftPercent;
+        chart.view3D = c.view3D;
+        chart.explodeBiggest = c.explode;
+        ChartSeries series;
+        series.marksVisible = true;
+        for (const auto& [name, value] : regions)
+            series.points.push_back(point(value, {}, name));
+        chart.series.push_back(series);
+        ChartPaintReport report;
+        const QImage image = renderChart(chart, c.size, &report);
+        EXPECT_GE(report.pieDiameter(), std::min(c.size.width(), c.size.height()) / 2.0);
+        EXPECT_TRUE(QRectF(image.rect()).contains(report.pie));
+
+        // The reported ellipse is the one on the picture: its edge in the
+        // palette's colours inside, none outside (at nine o'clock lies the
+        // third slice; at twelve the first one starts, which may be moved out).
+        const auto& palette = defaultChartPalette();
+        auto slice = [&](QPointF at) {
+            const QRgb pixel = image.pixel(at.toPoint());
+            return std::any_of(palette.begin(), palette.end(), [&](const QColor& colour) { return sameColor(pixel, colour); });
+        };
+        const QPointF centre = report.pie.center();
+        const double rx = report.pie.width() / 2, ry = report.pie.height() / 2;
+        EXPECT_TRUE(slice(centre - QPointF(rx - 4, 0)));
+        EXPECT_FALSE(slice(centre - QPointF(rx + 3, 0)));
+        if (!c.explode) {
+            EXPECT_TRUE(slice(centre - QPointF(3, ry - 4)));
+            EXPECT_FALSE(slice(centre - QPointF(0, ry + 3)));
+        }
+    }
 }
 
 TEST(ChartPainter, OddDataDoesNotBreakPainting)
