@@ -5,19 +5,24 @@
 #include "DashboardDataset.h"
 #include "DashboardItem.h"
 #include "DashboardProject.h"
+#include "LabelHeight.h"
 #include "WebStyle.h"
 
 namespace vornal::web {
 
 namespace {
 
+constexpr int kLabelHeight = 20; // a label of one line
+constexpr int kFrameGap = 3;     // between the labels and the frame
+
 Label* topLabel(Region& region, const QColor& background)
 {
     auto* label = region.add<Label>();
-    label->setBounds(0, 0, region.width(), 20);
+    label->setBounds(0, 0, region.width(), kLabelHeight);
     label->setAlign(Align::Top);
     label->setColor(background);
-    label->setFont(PageFont(0));
+    // A size of its own: the text is measured with it.
+    label->setFont(PageFont(10));
     return label;
 }
 
@@ -210,6 +215,12 @@ void TDashboardPanel::ShowError(const QString& message)
     errorLabel_->setVisible(true);
 }
 
+int TDashboardPanel::LabelWidth() const
+{
+    // The labels fill the panel inside its border.
+    return view_->width() - 2 * view_->borderWidth();
+}
+
 void TDashboardPanel::UpdateDescription()
 {
     if (!descriptionLabel_)
@@ -228,8 +239,33 @@ void TDashboardPanel::UpdateDescription()
     descriptionLabel_->setText(text);
     const bool shown = !text.isEmpty();
     descriptionLabel_->setVisible(shown);
-    descriptionLabel_->setAutoSize(shown);
-    descriptionLabel_->setHeight(shown ? 20 : 0);
+    descriptionLabel_->setHeight(shown ? LabelTextHeight(text, descriptionLabel_->font(), LabelWidth(), kLabelHeight) : 0);
+    PlaceFrame();
+}
+
+void TDashboardPanel::SetCaption(const QString& caption)
+{
+    topLabel_->setText(caption);
+    topLabel_->setHeight(LabelTextHeight(caption, topLabel_->font(), LabelWidth(), kLabelHeight));
+}
+
+QRect TDashboardPanel::FrameBounds() const
+{
+    const int top = topLabel_->height() + descriptionLabel_->height() + kFrameGap;
+    return QRect(1, top, view_->width() - 2, view_->height() - top - 1);
+}
+
+void TDashboardPanel::PlaceFrame()
+{
+    if (!frame_)
+        return;
+    const QRect bounds = FrameBounds();
+    if (bounds == QRect(frame_->left(), frame_->top(), frame_->width(), frame_->height()))
+        return;
+    frame_->setBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    // Drawn again at its new size.
+    if (frame_->item())
+        frame_->ItemChanged(frame_->item());
 }
 
 void TDashboardPanel::BuildView()
@@ -237,7 +273,7 @@ void TDashboardPanel::BuildView()
     if (!view_)
         return;
     try {
-        topLabel_->setText(Item() ? Item()->Caption() : QString());
+        SetCaption(Item() ? Item()->Caption() : QString());
         UpdateDescription();
         OpenItem();
         const QString openError = OpenError();
@@ -247,9 +283,9 @@ void TDashboardPanel::BuildView()
                     view_->remove(frame_);
                     frame_ = nullptr;
                 }
-                const int descriptionHeight = descriptionLabel_->height();
                 std::unique_ptr<TWebDashboardFrame> frame = binding->CreateFrame(*this, Name() + QStringLiteral("Frame"));
-                frame->setBounds(1, descriptionHeight + 23, view_->width() - 2, view_->height() - descriptionHeight - 24);
+                const QRect bounds = FrameBounds();
+                frame->setBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
                 frame_ = static_cast<TWebDashboardFrame*>(view_->adopt(std::move(frame)));
                 frame_->BindItem(Item());
             }

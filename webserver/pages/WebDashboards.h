@@ -5,6 +5,8 @@
 #include "WebDashboardFrame.h"
 #include "WebLabels.h"
 
+#include <QRect>
+
 #include <memory>
 #include <vector>
 
@@ -82,7 +84,7 @@ class TDashboardPanel : public TDashboardPanelBase {
     // shows in the error label and leaves the other panels alone.
     void BuildView();
     // The item's description with each "%VarName%" replaced by the variable's
-    // value; hidden when empty.
+    // value, as high as its text needs; hidden when empty. The frame follows.
     void UpdateDescription();
     void ShowError(const QString& message);
 
@@ -90,6 +92,12 @@ private:
     friend class TDashboard;
     void NameView();
     void DropView();
+    // The caption, as high as its text needs.
+    void SetCaption(const QString& caption);
+    int LabelWidth() const;
+    // Below the caption and the description, filling the rest of the panel.
+    QRect FrameBounds() const;
+    void PlaceFrame();
 
     Region* view_ = nullptr;
     std::unique_ptr<Region> ownView_;

@@ -229,6 +229,45 @@ TEST_F(DashboardPage, WithoutDescriptionTheFrameStartsBelowTheCaption)
     EXPECT_EQ(p->frame()->height(), 200 - 24);
 }
 
+TEST_F(DashboardPage, CaptionAndDescriptionAreAsHighAsTheirTextAndTheFrameFollows)
+{
+    // 300 wide: the caption takes two lines, the description two or more.
+    const QString block = QStringLiteral(
+        "    object Probe1: TProbeItem\r\n"
+        "      Caption = 'Orders and revenue of every region, by quarter, with the targets of the year before'\r\n"
+        "      Description.Strings = (\r\n"
+        "        'Red needle: orders of 2024.'\r\n"
+        "        'Blue needle: orders of %Region%.')\r\n"
+        "    end\r\n");
+    TDashboardForm& form = load(OnePanelProject(block));
+    TDashboardPanel* p = panel(form, 0);
+    ASSERT_TRUE(p);
+    auto* frame = dynamic_cast<TProbeFrame*>(p->frame());
+    ASSERT_NE(frame, nullptr);
+    const int caption = p->TopLabel()->height(), description = p->DescriptionLabel()->height();
+    EXPECT_GE(caption, 2 * 15);
+    EXPECT_LE(caption, 2 * 20);
+    EXPECT_GE(description, 2 * 15);
+    EXPECT_LE(description, 2 * 20);
+    EXPECT_FALSE(p->TopLabel()->autoSize());
+    EXPECT_EQ(frame->top(), caption + description + 3);
+    EXPECT_EQ(frame->height(), 200 - frame->top() - 1);
+    EXPECT_EQ(frame->changes, 1);
+
+    // A longer value makes the description longer: the frame moves down and draws again.
+    form.Dashboard()->SetVariable(QStringLiteral("Region"),
+                                  QStringLiteral("the north of the country and the islands off its coast"));
+    EXPECT_GT(p->DescriptionLabel()->height(), description);
+    EXPECT_EQ(frame->top(), caption + p->DescriptionLabel()->height() + 3);
+    EXPECT_EQ(frame->height(), 200 - frame->top() - 1);
+    EXPECT_EQ(frame->changes, 3) << "once for the refresh, once at the new size";
+
+    // Back to a short value: back to the height it had.
+    form.Dashboard()->SetVariable(QStringLiteral("Region"), QStringLiteral("N"));
+    EXPECT_EQ(p->TopLabel()->height(), caption);
+    EXPECT_EQ(p->DescriptionLabel()->height(), description);
+}
+
 TEST_F(DashboardPage, APanelNamedLikeAPageControlFailsTheLoadInsteadOfEveryRender)
 {
     const QString message = loadError(OnePanelProject(probeBlock(QString()), QStringLiteral("pHeader")));
