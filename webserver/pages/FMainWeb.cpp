@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kListTop = 80;
 constexpr int kListStep = 30;
+const QColor kUnreadableColor(0x80, 0x80, 0x80);
 
 Region* header(Region& parent, const QString& name, Image*& logo, const QString& logoName, Label*& caption,
                const QString& captionName, const QString& text)
@@ -171,15 +172,23 @@ void TMainForm::BuildList(const TSection& user)
         const QString fileName = QFileInfo(files[n]).fileName();
         if (!UserMaySeeDashboard(user, fileName))
             continue;
-        auto* link = placed<Link>(*pList, QStringLiteral("lblDashboard%1").arg(n), 20, top, 900, 24);
-        QString text = ExtractFileNameNoExt(fileName);
-        // A file that cannot be read is still listed, under its name alone;
-        // opening it shows the reading error.
+        const QString name = QStringLiteral("lblDashboard%1").arg(n);
+        const QString title = ExtractFileNameNoExt(fileName);
+        QString description;
         try {
-            text += QStringLiteral(" - ") + ReadDashboardDescription(files[n]);
+            description = ReadDashboardDescription(files[n]);
         } catch (const Exception& e) {
+            // Listed greyed with the reading error beside its name, and not
+            // opened; the alert says it too.
             session().addAlert(QStringLiteral("%1: %2").arg(fileName, e.message()));
+            auto* entry = placed<Label>(*pList, name, 20, top, 900, 24);
+            entry->font().color = kUnreadableColor;
+            entry->setText(title + QStringLiteral(" - ") + e.message());
+            top += kListStep;
+            continue;
         }
+        auto* link = placed<Link>(*pList, name, 20, top, 900, 24);
+        const QString text = title + QStringLiteral(" - ") + description;
         link->setText(text);
         const QString file = files[n];
         link->setOnClick([this, file, text] { OpenDashboard(file, text); });

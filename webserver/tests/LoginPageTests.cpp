@@ -176,6 +176,13 @@ protected:
                " data-vw-control=\"lblDashboard" + std::to_string(n) + "\" data-vw-event=\"click\" role=\"button\" tabindex=\"0\">" +
                text + "</a>";
     }
+    // A listed file that cannot be read: greyed, not clickable, its text starting so.
+    static std::string unreadable(int n, int top, const std::string& textStart)
+    {
+        return "<div id=\"lblDashboard" + std::to_string(n) + "\" class=\"vw-c vw-label\" style=\"left:20px;top:" +
+               std::to_string(top) + "px;width:900px;height:24px;font-family:Arial, Sans-Serif, Verdana;font-size:14pt;" +
+               "color:#808080;\">" + textStart;
+    }
 };
 
 TEST_F(DashboardList, EachUserSeesTheFilesOfTheFolderTheyMayOpen)
@@ -198,17 +205,30 @@ TEST_F(DashboardList, EachUserSeesTheFilesOfTheFolderTheyMayOpen)
     EXPECT_FALSE(hasControl(carl, "lblDashboard1") || hasControl(carl, "lblDashboard2"));
 }
 
-TEST_F(DashboardList, AFileThatCannotBeReadIsListedUnderItsNameWithAnAlert)
+TEST_F(DashboardList, AFileThatCannotBeReadIsListedGreyedWithItsErrorAndDoesNotOpen)
 {
     writeFile(serverFolder() + QStringLiteral("Broken.vdash"), "this is not a dashboard");
     writeFile(serverFolder() + QStringLiteral("Web.vdash"),
               OnePanelProject(QStringLiteral("    object Url1: TDashboardUrl\r\n      Caption = 'Site'\r\n    end\r\n")));
-    const std::string html = page(formLogin("Anna", "s3cret Pass"));
-    EXPECT_TRUE(shows(html, link(2, 140, "Broken")));
-    EXPECT_TRUE(shows(html, link(4, 200, "Web")));
+    const std::string id = formLogin("Anna", "s3cret Pass");
+    const std::string html = page(id);
+    EXPECT_TRUE(shows(html, unreadable(2, 140, "Broken - "))) << html;
+    EXPECT_TRUE(shows(html, unreadable(4, 200, "Web - Reading dfm error: ")));
+    EXPECT_FALSE(shows(html, "data-vw-control=\"lblDashboard2\"") || shows(html, "data-vw-control=\"lblDashboard4\""));
     EXPECT_TRUE(shows(html, link(3, 170, "gamma - Third"))) << "the files after it are still listed";
     EXPECT_TRUE(shows(html, "<div class=\"vw-alert\" hidden>Broken.vdash: "));
     EXPECT_TRUE(shows(html, "<div class=\"vw-alert\" hidden>Web.vdash: Reading dfm error: "));
+
+    // It takes no click: a posted one is refused and the list stays.
+    std::smatch serial;
+    ASSERT_TRUE(std::regex_search(html, serial, std::regex(R"re(name="_serial" value="(\d+)")re")));
+    auto res = client().Post(("/s/" + id + "/").c_str(),
+                             httplib::Params{{"_serial", serial[1].str()}, {"_control", "lblDashboard4"}, {"_event", "click"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    const std::string after = page(id);
+    EXPECT_TRUE(onList(after));
+    EXPECT_FALSE(shows(after, "DashboardDashboard"));
 }
 
 TEST_F(DashboardList, AClickOpensTheListedFileAndTheLogoReturnsToTheList)
