@@ -4,6 +4,7 @@
 #include "DashboardInterfaces.h"
 #include "DashboardLog.h"
 #include "DashboardProject.h"
+#include "DateTime.h"
 #include "Format.h"
 #include "dsExpr.h"
 
@@ -149,8 +150,13 @@ QString TDashboardVariable::ValueText(const Variant& value) const
         return FloatToStr(value.toDouble(fs), fs);
     case vtDate:
         return FormatDateTime(QStringLiteral("dd.mm.yyyy"), value.toDateTime(fs), fs);
-    case vtTime:
-        return FormatDateTime(QStringLiteral("hh:nn"), value.toDateTime(fs), fs);
+    case vtTime: {
+        // The time alone; seconds only when it has them, so that none are lost.
+        const TDateTime time = value.toDateTime(fs);
+        int hour, minute, second, msec;
+        DecodeTime(time, hour, minute, second, msec);
+        return FormatDateTime(second || msec ? QStringLiteral("hh:nn:ss") : QStringLiteral("hh:nn"), time, fs);
+    }
     }
     return value.toString(fs);
 }
@@ -282,6 +288,9 @@ void TDashboardVariable::SetValueText(const QString& Text)
 
 QString TDashboardVariable::GetResultText()
 {
+    // A time is shown alone, not as the day zero with a time.
+    if (varType_ == vtTime)
+        return ValueText(GetResultValue());
     return GetResultValue().toString(Settings());
 }
 

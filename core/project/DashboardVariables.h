@@ -63,9 +63,12 @@ class TDashboardVariable : public TCollectionItem {
     // Expression evaluated over the input values of the variables it uses,
     // converted to VarType.
     Variant GetResultValue();
-    // The input value as an editor shows it: dates "dd.mm.yyyy", times "hh:nn",
-    // numbers in the locale's form. SetValueText reads the same forms.
+    // The input value as an editor shows it: dates "dd.mm.yyyy", times "hh:nn"
+    // ("hh:nn:ss" when they have seconds), numbers in the locale's form.
+    // SetValueText reads the same forms.
     QString GetValueText();
+    // A value of this variable's type in that form; empty for an empty value.
+    QString ValueText(const Variant& value) const;
     // Sets CurrentValue from Text (logged; nothing when it already has that
     // value) and shows it in the editor. A text that does not parse raises.
     void SetValueText(const QString& Text);
@@ -89,7 +92,6 @@ private:
     const FormatSettings& Settings() const;
     Variant Convert(const Variant& value) const;
     Variant Parse(const QString& text) const;
-    QString ValueText(const Variant& value) const;
     bool HasValue(const QString& text) const;
 
     QString varName_;

@@ -105,12 +105,17 @@ TEST_F(ProjectModelTest, ValueTextsReadWhatTheyWrite)
         {vtTime, "13:45", Variant::fromDateTime(EncodeTime(13, 45, 0, 0)), "13:45"},
         // a date-time text gives a time variable its time
         {vtTime, "31.01.2024 08:15", Variant::fromDateTime(EncodeTime(8, 15, 0, 0)), "08:15"},
+        // seconds are kept and shown
+        {vtTime, "08:15:30", Variant::fromDateTime(EncodeTime(8, 15, 30, 0)), "08:15:30"},
     };
     for (const Case& c : cases) {
         TDashboardVariable* variable = AddVariable("V", c.type);
         variable->SetValueText(c.text);
         EXPECT_EQ(variable->GetValue(), c.value) << c.text.toStdString();
         EXPECT_EQ(variable->GetValueText(), c.shown) << c.text.toStdString();
+        if (c.type == vtTime) {
+            EXPECT_EQ(variable->GetResultText(), c.shown) << "a time is shown without the day zero";
+        }
         // Setting the text it shows changes nothing and logs nothing.
         log.Clear();
         variable->SetValueText(c.shown);

@@ -26,10 +26,6 @@ FormatSettings TextSettings(const TDashboardVariable& variable)
     return fs;
 }
 
-QString ValueText(const TDashboardVariable& variable, const Variant& value)
-{
-    return value.isNullOrEmpty() ? QString() : value.toString(TextSettings(variable));
-}
 
 // An allowed value with ";" in it is a value and the text shown for it.
 bool PairedValues(const TStrings& allowed) { return allowed.Count() > 0 && allowed.Get(0).contains(u';'); }
@@ -82,13 +78,13 @@ QString TFilterEditor::GetVariableValue()
     // fails with an error that names it.
     if (value.isEmpty() && variable_->FilterControl() == this)
         return GetValue();
-    return ValueText(*variable_, value);
+    return variable_->ValueText(value);
 }
 
 TDashboardEdit::TDashboardEdit(QString name, TDashboardVariable* Variable)
     : Edit(std::move(name)), TFilterEditor(Variable)
 {
-    setText(ValueText(*Variable, Variable->GetDefaultValue()));
+    setText(Variable->ValueText(Variable->GetDefaultValue()));
     CommitValue();
 }
 
@@ -132,7 +128,7 @@ TDashboardCombo::TDashboardCombo(QString name, TDashboardVariable* Variable)
             values_ << ValuePart(entry);
     }
     setItems(entries);
-    SetValue(ValueText(*Variable, Variable->GetDefaultValue()));
+    SetValue(Variable->ValueText(Variable->GetDefaultValue()));
 }
 
 QString TDashboardCombo::GetValue()

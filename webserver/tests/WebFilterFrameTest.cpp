@@ -143,6 +143,36 @@ TEST_F(FilterFrames, RefreshAppliesTheChangedEditorsAndTheVariablesShowInTheirEd
     EXPECT_EQ(variable(form, QStringLiteral("Shop"))->GetValueText(), QStringLiteral("1"));
 }
 
+TEST_F(FilterFrames, ATimeEditorShowsAndTakesTheTimeAlone)
+{
+    const QStringList variables = {
+        Variable(QStringLiteral("At"), QStringLiteral("vtTime"), true, QStringLiteral("ENCODETIME(8; 30; 0)")),
+        Variable(QStringLiteral("Until"), QStringLiteral("vtTime"), true, QStringLiteral("ENCODETIME(17; 45; 20)")),
+    };
+    TDashboardForm& form = load(FrameProject(variables, {{FilterItem(QStringLiteral("Filter1")), 300, 200}}));
+    auto* frame = this->frame<TFilterFrame>(0);
+    ASSERT_NE(frame, nullptr);
+    auto* at = static_cast<TDashboardEdit*>(frame->findControl(QStringLiteral("EditAt")));
+    auto* until = static_cast<TDashboardEdit*>(frame->findControl(QStringLiteral("EditUntil")));
+    ASSERT_TRUE(at && until);
+    EXPECT_EQ(at->text(), QStringLiteral("08:30"));
+    EXPECT_EQ(until->text(), QStringLiteral("17:45:20"));
+
+    struct Case {
+        QString typed, shown;
+    } cases[] = {{"09:15", "09:15"}, {"7:05", "07:05"}, {"10:20:30", "10:20:30"}, {"31.01.2024 11:00", "11:00"}};
+    for (const Case& c : cases) {
+        at->setText(c.typed);
+        frame->Refresh();
+        EXPECT_EQ(variable(form, QStringLiteral("At"))->GetValueText(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(at->text(), c.shown) << "the editor shows what the variable took";
+    }
+
+    at->setText(QStringLiteral("half past ten"));
+    EXPECT_THROW(frame->Refresh(), Exception);
+    EXPECT_EQ(variable(form, QStringLiteral("At"))->GetValueText(), QStringLiteral("11:00"));
+}
+
 TEST_F(FilterFrames, TwoFilterPanelsKeepTheirNamesApartAndEachAppliesItsOwnEditor)
 {
     TDashboardForm& form = load(FrameProject(
