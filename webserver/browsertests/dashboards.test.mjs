@@ -15,11 +15,12 @@ import {
 } from './fixture.mjs';
 import { linkLoginPath, loginStamp, scramble } from './linkLogin.mjs';
 import {
-  formLogin, newTab, openDashboard, pictureDigest, pictures, posting, readDashboardFile, visibleTexts,
+  formLogin, newTab, openDashboard, pictureDigest, picturePixels, pictures, posting, readDashboardFile, visibleTexts,
 } from './pages.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const markupDashboard = path.join(here, 'fixtures', 'Markup.vdash');
+const detailsDashboard = path.join(here, 'fixtures', 'Details.vdash');
 const markupValue = '<img src=x onerror=alert(1)>';
 const wrongLogin = 'Wrong username or password';
 const resyncWarning = 'The page was out of date and has been reloaded.';
@@ -41,7 +42,7 @@ if (playwright.missing) {
 
     before(async () => {
       paths = programPaths();
-      folders = prepareFolders(paths, [markupDashboard]);
+      folders = prepareFolders(paths, [markupDashboard, detailsDashboard]);
       demoPassword = prepareDemo(paths, folders, 'demo');
       addWebUser(paths, folders, clerk.name, clerk.password, clerk.dashboards);
       server = await startServer(paths, folders);
@@ -390,6 +391,126 @@ if (playwright.missing) {
         assert.ok(await page.getByText(markupValue, { exact: true }).isVisible());
         await page.waitForTimeout(300);
         assert.deepEqual(page.alerts, [], 'no script of a value ran');
+        await page.close();
+      });
+    });
+
+    describe('page details', () => {
+      const unreadable = () => path.join(folders.samples, 'Unreadable.vdash');
+      before(() => fs.writeFileSync(unreadable(), 'this is not a dashboard'));
+      after(() => fs.rmSync(unreadable(), { force: true }));
+
+      const openDetails = async () => {
+        const page = await newTab(context);
+        await formLogin(page, server.base, 'demo', demoPassword);
+        page.alerts.length = 0; // the unreadable file's alert, looked at below
+        await openDashboard(page, 'Details');
+        return page;
+      };
+
+      test('a file that cannot be read is listed greyed with its error and does not open', async () => {
+        const page = await newTab(context);
+        await formLogin(page, server.base, 'demo', demoPassword);
+        assert.equal(page.alerts.length, 1);
+        assert.match(page.alerts[0], /^Unreadable\.vdash: ./);
+        const entry = page.locator('#pList [id^="lblDashboard"]', { hasText: /^Unreadable - / });
+        const shown = await entry.evaluate((e) => ({ tag: e.tagName, colour: getComputedStyle(e).color, text: e.textContent }));
+        assert.equal(shown.tag, 'DIV', 'not a link');
+        assert.equal(shown.colour, 'rgb(128, 128, 128)');
+        assert.equal(shown.text, `Unreadable - ${page.alerts[0].slice('Unreadable.vdash: '.length)}`);
+        const before = page.url();
+        await entry.click();
+        await page.waitForTimeout(300);
+        assert.equal(page.url(), before);
+        assert.ok(await listShown(page), 'nothing opened');
+        await openDashboard(page, 'Details');
+        assert.match(await page.textContent('#lblHeader'), /^Details - /, 'the other files still open');
+        await page.close();
+      });
+
+      test('a long caption and a two-line description show every word above the frame', async () => {
+        const page = await openDetails();
+        const file = readDashboardFile(detailsDashboard);
+        assert.equal(await page.textContent('#Dashboard1TopLabel'), file.panels[0].caption);
+        const frame = await page.locator('#Dashboard1Frame').boundingBox();
+        for (const label of ['#Dashboard1TopLabel', '#Dashboard1DescriptionLabel']) {
+          const shown = await page.locator(label).evaluate((e) => {
+            const range = document.createRange();
+            range.selectNodeContents(e);
+            const box = e.getBoundingClientRect();
+            return {
+              clipped: e.scrollHeight > e.clientHeight || e.scrollWidth > e.clientWidth,
+              lines: new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size,
+              textBottom: Math.max(...[...range.getClientRects()].map((r) => r.bottom)),
+              bottom: box.bottom + window.scrollY,
+            };
+          });
+          assert.equal(shown.clipped, false, `${label} shows all of its text`);
+          assert.ok(shown.lines >= 2, `${label} takes ${shown.lines} lines`);
+          assert.ok(shown.bottom <= frame.y, `${label} ends at ${shown.bottom}, above the frame at ${frame.y}`);
+          assert.ok(shown.textBottom <= frame.y, `${label}'s text ends above the frame`);
+        }
+        assert.match(await page.innerText('#Dashboard1DescriptionLabel'),
+          /^Red needle: orders of 2024\.\nBlue needle: orders of 2023, shop open from 08:30\.$/);
+        assert.deepEqual(page.alerts, []);
+        await page.close();
+      });
+
+      test('the pie takes at least half of its picture\'s smaller side', async () => {
+        const page = await openDetails();
+        const { width, height, data } = await picturePixels(page, '#Dashboard2FrameIWChart');
+        // The slices are the only strongly coloured pixels besides the legend's swatches.
+        const coloured = (x, y) => {
+          const i = 4 * (y * width + x);
+          return Math.max(data[i], data[i + 1], data[i + 2]) - Math.min(data[i], data[i + 1], data[i + 2]) > 80;
+        };
+        const anyIn = (from, to, test) => {
+          for (let k = from; k <= to; k++) if (test(k)) return true;
+          return false;
+        };
+        // The widest run of columns with colour is the pie; the swatches stand apart.
+        let best = [0, -1];
+        for (let x = 0; x < width; x++) {
+          const start = x;
+          while (x < width && anyIn(0, height - 1, (y) => coloured(x, y))) x++;
+          if (x - start > best[1] - best[0] + 1) best = [start, x - 1];
+        }
+        const rows = [...Array(height).keys()].filter((y) => anyIn(best[0], best[1], (x) => coloured(x, y)));
+        const measured = { size: [width, height], across: best[1] - best[0] + 1, down: rows[rows.length - 1] - rows[0] + 1 };
+        assert.deepEqual(measured.size, [390, 300]);
+        assert.ok(Math.abs(measured.across - measured.down) <= 4, `a round pie: ${measured.across} x ${measured.down}`);
+        assert.ok(measured.across >= 150, `the pie is ${measured.across} pixels across`);
+        await page.close();
+      });
+
+      test('the horizontal bars carry their category names', async () => {
+        const page = await openDetails();
+        const { width, height, data } = await picturePixels(page, '#Dashboard3FrameIWChart');
+        const teal = (i) => data[i] < 40 && data[i + 1] > 100 && data[i + 2] > 100;
+        let firstBar = width;
+        for (let i = 0; i < data.length; i += 4) if (teal(i)) firstBar = Math.min(firstBar, (i / 4) % width);
+        let dark = 0;
+        for (let y = 0; y < height; y++) {
+          for (let x = 0; x < firstBar - 2; x++) {
+            const i = 4 * (y * width + x);
+            if (data[i] + data[i + 1] + data[i + 2] < 300) dark++;
+          }
+        }
+        assert.ok(dark > 100, `${dark} pixels of text left of the bars`);
+        await page.close();
+      });
+
+      test('a time editor shows the time alone and Refresh applies a changed one', async () => {
+        const page = await openDetails();
+        assert.equal(await page.inputValue('#EditAt'), '08:30');
+        const steps = [{ typed: '09:15:30', shown: '09:15:30' }, { typed: '7:05', shown: '07:05' }];
+        for (const step of steps) {
+          await page.fill('#EditAt', step.typed);
+          await posting(page, () => page.click('#RefreshButtonDashboard4Frame'));
+          assert.deepEqual(page.alerts, []);
+          assert.equal(await page.inputValue('#EditAt'), step.shown);
+          assert.match(await page.innerText('#Dashboard1DescriptionLabel'), new RegExp(`shop open from ${step.shown}\\.$`));
+        }
         await page.close();
       });
     });

@@ -44,6 +44,20 @@ export async function pictureDigest(page, selector) {
   return createHash('sha256').update(await answer.body()).digest('hex');
 }
 
+// The RGBA pixels of a picture as the browser decoded it.
+export async function picturePixels(page, selector) {
+  const { width, height, data } = await page.locator(selector).evaluate((img) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const g = canvas.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const pixels = g.getImageData(0, 0, canvas.width, canvas.height);
+    return { width: pixels.width, height: pixels.height, data: Array.from(pixels.data) };
+  });
+  return { width, height, data: Uint8ClampedArray.from(data) };
+}
+
 // Every <img> of the page with whether it loaded.
 export async function pictures(page) {
   return page.$$eval('img', (imgs) => imgs.map((i) => ({ id: i.id, loaded: i.complete && i.naturalWidth > 0 })));
