@@ -13,7 +13,4 @@ namespace vornal {
 SqlLexicalRules MySQLLexicalRules();
 std::vector<TSqlParamRef> FindMySQLParams(const QString& sql);
 
-// The text with each reference replaced by "?" for a prepared statement.
-QString MySQLPlaceholders(const QString& sql, const std::vector<TSqlParamRef>& refs);
-
 } // namespace vornal

@@ -147,7 +147,7 @@ public:
         stmt_ = mysql_stmt_init(&mysql_);
         if (!stmt_)
             Fail(mysql_error(&mysql_));
-        const QByteArray text = MySQLPlaceholders(sql, refs_).toUtf8();
+        const QByteArray text = PositionalPlaceholders(sql, refs_).toUtf8();
         if (mysql_stmt_prepare(stmt_, text.constData(), static_cast<unsigned long>(text.size())))
             FailStatement();
         if (mysql_stmt_param_count(stmt_) != refs_.size())

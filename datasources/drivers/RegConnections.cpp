@@ -1,5 +1,6 @@
 #include "RegConnections.h"
 
+#include "ConnectionIB.h"
 #include "ConnectionMySQL.h"
 #include "ConnectionSQLite.h"
 
@@ -14,6 +15,7 @@ void RegisterConnections()
 {
     RegisterConnection<TConnectionMySQL>();
     RegisterConnection<TConnectionSQLite>();
+    RegisterConnection<TConnectionIB>();
 }
 
 } // namespace vornal

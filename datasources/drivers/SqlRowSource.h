@@ -19,6 +19,10 @@ public:
     virtual QStringList PrimaryKey(const QString& tableName) = 0;
 };
 
+// The text with each :name reference replaced by "?", for engines that bind
+// parameters by position.
+QString PositionalPlaceholders(const QString& sql, const std::vector<TSqlParamRef>& refs);
+
 // Parameters by name from a driver's parameter list; a repeated name keeps
 // its first value.
 TParams ToParams(const TVornalParams& params);

@@ -1,5 +1,7 @@
 #include "ConnectionFrames.h"
 
+#include "ConnectionIB.h"
+#include "ConnectionIBFrame.h"
 #include "ConnectionMySQL.h"
 #include "ConnectionMySQLFrame.h"
 #include "ConnectionSQLite.h"
@@ -21,6 +23,7 @@ void RegisterConnectionFrames()
 {
     Bind<TConnectionMySQL, TConnectionMySQLFrame>();
     Bind<TConnectionSQLite, TConnectionSQLiteFrame>();
+    Bind<TConnectionIB, TConnectionIBFrame>();
 }
 
 } // namespace vornal

@@ -6,6 +6,7 @@
 #include "MySQLParamScan.h"
 #include "RegConnections.h"
 #include "SQLiteValues.h"
+#include "SqlRowSource.h"
 
 using namespace vornal;
 using namespace vornal::test;
@@ -70,7 +71,7 @@ TEST(MySQLParamScan, FindsReferencesWhereTheServerReadsThem)
         EXPECT_EQ(names, c.names) << c.sql;
     }
     const QString sql = "SELECT :a, ':b', :\"c d\"";
-    EXPECT_EQ(MySQLPlaceholders(sql, FindMySQLParams(sql)), "SELECT ?, ':b', ?");
+    EXPECT_EQ(PositionalPlaceholders(sql, FindMySQLParams(sql)), "SELECT ?, ':b', ?");
 
     TConnectionMySQL driver;
     TVornalParams params;

@@ -1,5 +1,6 @@
 // The shared data-set conformance table on the drivers' query data sets and
 // table data sets, each over a real database.
+#include "ConnectionIB.h"
 #include "ConnectionMySQL.h"
 #include "ConnectionSQLite.h"
 #include "DataSetConformance.h"
@@ -98,11 +99,65 @@ std::unique_ptr<TDataSet> MySQLTable(const std::vector<conformance::Row>& rows)
     return fixture ? fixture->driver->CreateTableDataSet(fixture->table) : nullptr;
 }
 
+struct IBFixture {
+    TConnectionIB* driver;
+    QString table;
+};
+
+// One attachment for the whole run; none without a server.
+std::optional<IBFixture> Firebird(const std::vector<conformance::Row>& rows)
+{
+    std::optional<test::FirebirdServer> server;
+    test::CheckFirebirdServer(server);
+    if (!server)
+        return std::nullopt;
+    static TConnectionIB driver;
+    static const QString table = test::UniqueName("FIXTURE").toUpper();
+    static bool created = false;
+    if (!driver.IsConnected()) {
+        driver.DatabaseName = server->DatabaseName();
+        driver.UserName = server->user;
+        driver.Password = {server->password, true};
+        driver.Connect();
+        std::atexit([] {
+            if (driver.IsConnected() && created)
+                driver.ExecSQL("DROP TABLE " + table, {});
+        });
+    }
+    if (created)
+        driver.ExecSQL("DROP TABLE " + table, {});
+    driver.ExecSQL("CREATE TABLE " + table
+                       + R"( ("ID" INTEGER NOT NULL PRIMARY KEY, "Name" VARCHAR(20) CHARACTER SET UTF8,)"
+                         R"( "Price" DOUBLE PRECISION, "Born" DATE, "Active" BOOLEAN))",
+                   {});
+    created = true;
+    Fill(driver, table, rows);
+    return IBFixture{&driver, table};
+}
+
+std::unique_ptr<TDataSet> FirebirdQuery(const std::vector<conformance::Row>& rows)
+{
+    const std::optional<IBFixture> fixture = Firebird(rows);
+    // Names in quotes keep their case.
+    return fixture ? fixture->driver->OpenQuery(R"(SELECT "ID", "Name", "Price", "Born", "Active" FROM )"
+                                                    + fixture->table + R"( ORDER BY "ID")",
+                                                {})
+                   : nullptr;
+}
+
+std::unique_ptr<TDataSet> FirebirdTable(const std::vector<conformance::Row>& rows)
+{
+    const std::optional<IBFixture> fixture = Firebird(rows);
+    return fixture ? fixture->driver->CreateTableDataSet(fixture->table) : nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DataSetConformance,
                          ::testing::Values(conformance::Factory{"SQLiteQuery", SQLiteQuery, false},
                                            conformance::Factory{"SQLiteTable", SQLiteTable, true},
                                            conformance::Factory{"MySQLQuery", MySQLQuery, false},
-                                           conformance::Factory{"MySQLTable", MySQLTable, true}),
+                                           conformance::Factory{"MySQLTable", MySQLTable, true},
+                                           conformance::Factory{"FirebirdQuery", FirebirdQuery, false},
+                                           conformance::Factory{"FirebirdTable", FirebirdTable, true}),
                          conformance::FactoryName);
 
 } // namespace

@@ -32,14 +32,44 @@ std::optional<MySqlServer> MySqlServer::FromEnvironment()
     return server;
 }
 
-void CheckMySqlServer(std::optional<MySqlServer>& server)
+std::optional<FirebirdServer> FirebirdServer::FromEnvironment()
 {
-    server = MySqlServer::FromEnvironment();
+    if (qEnvironmentVariableIsEmpty("VORNAL_FB_HOST"))
+        return std::nullopt;
+    FirebirdServer server;
+    server.host = qEnvironmentVariable("VORNAL_FB_HOST");
+    server.port = qEnvironmentVariableIntValue("VORNAL_FB_PORT");
+    if (server.port == 0)
+        server.port = 3050;
+    server.user = qEnvironmentVariable("VORNAL_FB_USER");
+    server.password = qEnvironmentVariable("VORNAL_FB_PASSWORD");
+    server.file = qEnvironmentVariable("VORNAL_FB_DATABASE");
+    return server;
+}
+
+namespace {
+
+template <class Server>
+void CheckServer(std::optional<Server>& server, const char* variable, const char* name)
+{
+    server = Server::FromEnvironment();
     if (server)
         return;
     if (qEnvironmentVariable("VORNAL_REQUIRE_SERVERS") == u"1")
-        GTEST_FAIL() << "VORNAL_REQUIRE_SERVERS=1 but VORNAL_MYSQL_HOST is not set";
-    GTEST_SKIP() << "no MariaDB server: VORNAL_MYSQL_HOST is not set";
+        GTEST_FAIL() << "VORNAL_REQUIRE_SERVERS=1 but " << variable << " is not set";
+    GTEST_SKIP() << "no " << name << " server: " << variable << " is not set";
+}
+
+} // namespace
+
+void CheckMySqlServer(std::optional<MySqlServer>& server)
+{
+    CheckServer(server, "VORNAL_MYSQL_HOST", "MariaDB");
+}
+
+void CheckFirebirdServer(std::optional<FirebirdServer>& server)
+{
+    CheckServer(server, "VORNAL_FB_HOST", "Firebird");
 }
 
 QString UniqueName(const QString& stem)

@@ -56,6 +56,22 @@ struct MySqlServer {
 // keep the test body from running.
 void CheckMySqlServer(std::optional<MySqlServer>& server);
 
+// The Firebird server of VORNAL_FB_HOST/PORT/USER/PASSWORD/DATABASE.
+struct FirebirdServer {
+    QString host;
+    int port = 3050;
+    QString user;
+    QString password;
+    QString file;
+
+    // The database as the client names it: host/port:path.
+    QString DatabaseName() const { return QStringLiteral("%1/%2:%3").arg(host).arg(port).arg(file); }
+    static std::optional<FirebirdServer> FromEnvironment();
+};
+
+// As CheckMySqlServer, for the Firebird server.
+void CheckFirebirdServer(std::optional<FirebirdServer>& server);
+
 // A name no other test process uses, for tables on the shared server.
 QString UniqueName(const QString& stem);
 

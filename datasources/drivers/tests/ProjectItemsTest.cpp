@@ -1,6 +1,7 @@
 // The drivers as a project uses them: settings written to and read from a
 // project file, databases connected when the file opens, and items reading
 // their queries with the project's variables.
+#include "ConnectionIB.h"
 #include "ConnectionMySQL.h"
 #include "ConnectionSQLite.h"
 #include "DriverTestSupport.h"
@@ -275,6 +276,51 @@ TEST_F(ProjectItemsMySQLTest, AnUnsavedPasswordIsAskedWithTheSavedUserNameOrRefu
     EXPECT_EQ(prompt.calls[0].password, "");
     ASSERT_TRUE(Grid(back)->DataSet());
     EXPECT_EQ(Column(*Grid(back)->DataSet(), "name"), QStringList{"Ann"});
+}
+
+TEST_F(ProjectItemsTest, FirebirdRoundTripsItsSettingsAndAGridOpensThroughIt)
+{
+    std::optional<FirebirdServer> server;
+    CheckFirebirdServer(server);
+    if (!server)
+        return;
+    auto* ib = AddDatabase<TConnectionIB>("Books");
+    ib->DatabaseName = "db.local:/data/books.fdb";
+    ib->UserName = server->user;
+    ib->Password.Plain = server->password;
+    EXPECT_EQ(Trimmed(ConnectionLines()),
+              (QStringList{"Connection.DatabaseName = 'db.local:/data/books.fdb'",
+                           "Connection.UserName = '" + server->user + "'", "Connection.SavePassword = False"}))
+        << "no password while it is not saved";
+    ib->Password.Save = true;
+    const QStringList lines = Trimmed(ConnectionLines());
+    ASSERT_EQ(lines.size(), 4);
+    const QString stored = lines[2].section(u'\'', 1, 1);
+    EXPECT_TRUE(lines[2].startsWith("Connection.Password = '"));
+    EXPECT_FALSE(lines.join("\n").contains(server->password)) << "never plain";
+    EXPECT_EQ(DecryptString(stored), server->password);
+
+    const QString table = UniqueName("BOOKS").toUpper();
+    ib->DatabaseName = server->DatabaseName();
+    ib->Connect();
+    ib->ExecSQL("CREATE TABLE " + table + " (ID INTEGER, TITLE VARCHAR(30))", {});
+    ib->ExecSQL("INSERT INTO " + table + " VALUES (1, 'Emma')", {});
+    ib->ExecSQL("INSERT INTO " + table + " VALUES (2, 'Ulysses')", {});
+    ib->Disconnect();
+    AddVariable("Id", vtInteger, "2");
+    AddGrid("Books", "SELECT TITLE FROM " + table + " WHERE ID = :Id");
+
+    const QString file = dir.path() + "/books.vdash";
+    WriteDashboardFile(root, file);
+    headless::TDashboard back;
+    const TProjectOpenResult result = OpenDashboardFile(back, file, TProjectReading::Strict);
+    EXPECT_TRUE(result.Messages().isEmpty()) << result.Messages().join("\n").toStdString();
+    auto* grid = dynamic_cast<TDashboardGrid*>(back.Panels().at(0)->Item());
+    ASSERT_TRUE(grid && grid->DataSet());
+    EXPECT_EQ(Column(*grid->DataSet(), "TITLE"), QStringList{"Ulysses"});
+    auto* read = dynamic_cast<TConnectionIB*>(back.Project()->Databases()->Items(0)->Connection());
+    ASSERT_TRUE(read);
+    read->ExecSQL("DROP TABLE " + table, {});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The drivers' settings frames and the login dialog, on Qt's offscreen platform.
 #include "ConnectionFrames.h"
+#include "ConnectionIB.h"
+#include "ConnectionIBFrame.h"
 #include "ConnectionMySQL.h"
 #include "ConnectionMySQLFrame.h"
 #include "ConnectionSQLite.h"
@@ -146,6 +148,46 @@ TEST_F(FramesTest, TheLoginDialogAsksAndWritesBackOnlyOnOK)
     EXPECT_EQ(user, "sa") << "unchanged on Cancel";
     EXPECT_EQ(password, "pw");
     SetLoginPrompt(nullptr);
+}
+
+TEST_F(FramesTest, TheFirebirdFrameRoundTripsEveryControlAndChoosesAFile)
+{
+    TConnectionIB driver;
+    std::unique_ptr<IConnectionFrame> made = driver.CreateFrame();
+    auto* frame = dynamic_cast<TConnectionIBFrame*>(made.get());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->size(), QSize(500, 263));
+    EXPECT_EQ(frame->ePassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(frame->cbSavePassword->text(), "Save password");
+
+    frame->eDatabase->setText("db.local/3051:/data/books.fdb");
+    frame->eUserName->setText("SYSDBA");
+    frame->ePassword->setText("secret");
+    frame->cbSavePassword->setChecked(true);
+    driver.ReadFromFrame(*frame);
+    EXPECT_EQ(driver.DatabaseName, "db.local/3051:/data/books.fdb");
+    EXPECT_EQ(driver.UserName, "SYSDBA");
+    EXPECT_EQ(driver.Password.Plain, "secret");
+    EXPECT_TRUE(driver.Password.Save);
+
+    TConnectionIBFrame shown;
+    driver.WriteToFrame(shown);
+    EXPECT_EQ(shown.eDatabase->text(), "db.local/3051:/data/books.fdb");
+    EXPECT_EQ(shown.eUserName->text(), "SYSDBA");
+    EXPECT_EQ(shown.ePassword->text(), "secret");
+    EXPECT_TRUE(shown.cbSavePassword->isChecked());
+
+    QString startedAt;
+    shown.ChooseFile = [&](QWidget*, const QString& start) {
+        startedAt = start;
+        return QStringLiteral("/data/other.fdb");
+    };
+    shown.btnDatabaseName->click();
+    EXPECT_EQ(startedAt, "db.local/3051:/data/books.fdb");
+    EXPECT_EQ(shown.eDatabase->text(), "/data/other.fdb");
+    shown.ChooseFile = [](QWidget*, const QString&) { return QString(); }; // cancelled
+    shown.btnDatabaseName->click();
+    EXPECT_EQ(shown.eDatabase->text(), "/data/other.fdb");
 }
 
 } // namespace

@@ -1,0 +1,336 @@
+// The Firebird driver against the server named by VORNAL_FB_*.
+#include "ConnectionIB.h"
+#include "DriverTestSupport.h"
+
+#include "DateTime.h"
+
+using namespace vornal;
+using namespace vornal::test;
+
+namespace {
+
+class IBDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CheckFirebirdServer(server);
+        if (!server)
+            return;
+        Configure(driver);
+        driver.Connect();
+        // Unquoted names are kept in capitals; the driver takes names as the catalogue holds them.
+        table = UniqueName("PEOPLE").toUpper();
+        Exec("CREATE TABLE " + table + R"( (
+            ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40) CHARACTER SET UTF8, SCORE DOUBLE PRECISION,
+            BORN DATE, SEEN TIMESTAMP, AT_ TIME, ACTIVE BOOLEAN, PHOTO BLOB SUB_TYPE 0, AMOUNT NUMERIC(12,2),
+            NOTE BLOB SUB_TYPE TEXT CHARACTER SET UTF8, BIG BIGINT, SMALL SMALLINT, CODE CHAR(3) CHARACTER SET UTF8,
+            RATIO FLOAT))");
+        Exec("INSERT INTO " + table + R"( VALUES (1, 'Ann', 12.5, '2020-01-15', '2020-01-15 08:30:00.250',
+            '08:30:00', TRUE, x'00FF10', 10.25, 'n1', 9223372036854775807, -5, 'ab', 0.5))");
+        Exec("INSERT INTO " + table + " (ID, NAME) VALUES (2, 'Bob')");
+        Exec("INSERT INTO " + table + R"( VALUES (3, 'O''Brien Ωmega', 1.5, '1899-12-30', '1999-12-31 23:59:59',
+            '23:59:59.999', FALSE, x'', -0.5, 'it''s €', -9223372036854775808, 32767, 'Ωé', -2))");
+    }
+    void TearDown() override
+    {
+        if (!server || table.isEmpty())
+            return;
+        if (driver.InTransaction())
+            driver.Rollback();
+        if (!driver.IsConnected())
+            driver.Connect();
+        driver.ExecSQL("DROP TABLE " + table, {});
+    }
+
+    void Configure(TConnectionIB& c) const
+    {
+        c.DatabaseName = server->DatabaseName();
+        c.UserName = server->user;
+        c.Password = {server->password, true};
+    }
+    void Exec(const QString& sql) { driver.ExecSQL(sql, {}); }
+    std::unique_ptr<TQueryDataSet> Open(const QString& sql, const TVornalParams& params = {})
+    {
+        std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(sql, params);
+        query->Open();
+        return query;
+    }
+    int Count() { return Open("SELECT count(*) AS N FROM " + table)->FieldByName("N").AsInteger(); }
+    static QStringList Column(TDataSet& data, const QString& field)
+    {
+        QStringList values;
+        for (data.First(); !data.Eof(); data.Next())
+            values << data.FieldByName(field).AsString();
+        return values;
+    }
+
+    std::optional<FirebirdServer> server;
+    TConnectionIB driver;
+    QString table;
+};
+
+TEST_F(IBDriverTest, ConnectsWithTheSavedPasswordAndDescribesItself)
+{
+    EXPECT_TRUE(driver.IsConnected());
+    QStringList lines;
+    driver.GetDescription(lines);
+    EXPECT_EQ(lines, (QStringList{"Database name: " + server->DatabaseName(), "User name: " + server->user,
+                                  "Password: ********"}));
+    EXPECT_EQ(driver.GetLocationText(), server->DatabaseName());
+    driver.Disconnect();
+    EXPECT_FALSE(driver.IsConnected());
+    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("SELECT 1 FROM RDB$DATABASE", {})->Open(); }), "Not connected.");
+}
+
+TEST_F(IBDriverTest, TheLoginPromptsAnswerBecomesTheDriversUserAndPassword)
+{
+    const QString user = UniqueName("PROMPTED").toUpper();
+    Exec("CREATE USER " + user + " PASSWORD 'pw-of-second'");
+    TConnectionIB c;
+    Configure(c);
+    c.Password = {QString(), false};
+
+    TScriptedLoginPrompt prompt;
+    TInstalledLoginPrompt installed(prompt);
+    prompt.answer = std::pair(user, QStringLiteral("pw-of-second"));
+    EXPECT_NO_THROW(c.Connect());
+    EXPECT_TRUE(c.IsConnected());
+    ASSERT_EQ(prompt.calls.size(), 1u);
+    EXPECT_EQ(prompt.calls[0].database, server->DatabaseName());
+    EXPECT_EQ(prompt.calls[0].userName, server->user) << "the current user name";
+    EXPECT_EQ(prompt.calls[0].password, "");
+    EXPECT_EQ(c.UserName, user) << "the entered user name becomes the driver's";
+    EXPECT_EQ(c.Password.Plain, "pw-of-second");
+    EXPECT_FALSE(c.Password.Save) << "still not stored";
+    std::unique_ptr<TQueryDataSet> who = c.OpenQuery("SELECT CURRENT_USER AS U FROM RDB$DATABASE", {});
+    who->Open();
+    EXPECT_EQ(Column(*who, "U"), QStringList{user});
+    c.Disconnect();
+
+    prompt.answer.reset(); // cancelled
+    EXPECT_THROW(c.Connect(), EAbort);
+    EXPECT_FALSE(c.IsConnected());
+    Exec("DROP USER " + user);
+}
+
+TEST_F(IBDriverTest, BadSettingsGiveTheClientsMessageAndStayDisconnected)
+{
+    TConnectionIB wrong;
+    Configure(wrong);
+    wrong.Password.Plain = "not-the-password";
+    EXPECT_TRUE(ErrorOf([&] { wrong.Connect(); }).contains("user name and password are not defined"));
+    EXPECT_FALSE(wrong.IsConnected());
+
+    // No macro expansion: the literal name reaches the client.
+    TConnectionIB literal;
+    Configure(literal);
+    literal.DatabaseName = server->host + "/" + QString::number(server->port) + ":%DashboardsFolder%/none.fdb";
+    bool expanded = false;
+    literal.OnExpandMacros = [&](TConnection*, QString&) { expanded = true; };
+    const QString message = ErrorOf([&] { literal.Connect(); });
+    EXPECT_TRUE(message.contains("%DashboardsFolder%/none.fdb")) << message.toStdString();
+    EXPECT_FALSE(expanded);
+    EXPECT_FALSE(literal.IsConnected());
+}
+
+TEST_F(IBDriverTest, ListsUserTablesFieldsAndTheTableScript)
+{
+    QStringList tables;
+    driver.GetTableNames(tables);
+    EXPECT_TRUE(tables.contains(table));
+    EXPECT_FALSE(tables.contains("RDB$RELATIONS")) << "no system tables";
+    for (const QString& name : tables)
+        EXPECT_EQ(name, name.trimmed());
+    QStringList fields;
+    driver.GetFieldNames(table, fields);
+    EXPECT_EQ(fields, (QStringList{"ID", "NAME", "SCORE", "BORN", "SEEN", "AT_", "ACTIVE", "PHOTO", "AMOUNT", "NOTE",
+                                   "BIG", "SMALL", "CODE", "RATIO"}));
+
+    const QString scripted = UniqueName("SCRIPTED").toUpper();
+    Exec("CREATE TABLE " + scripted + " (NAME VARCHAR(40) CHARACTER SET UTF8, ID INTEGER, FLAG BOOLEAN)");
+    EXPECT_EQ(driver.GetTableScript(scripted),
+              "CREATE TABLE " + scripted + "(\r\n FLAG boolean,\r\n ID integer,\r\n NAME varchar(40)\r\n)");
+    Exec("DROP TABLE " + scripted);
+    EXPECT_TRUE(driver.SupportsTableScript());
+    EXPECT_EQ(driver.GetTableScript("NO_SUCH_TABLE"), "Unable to retrieve struct");
+    EXPECT_EQ(driver.GetTableScript(table + "' OR 1=1 OR 'a'='"), "Unable to retrieve struct")
+        << "a quote in the name changes nothing in the catalogue query";
+}
+
+TEST_F(IBDriverTest, BindsParametersOfEveryKindByName)
+{
+    const TDateTime born = EncodeDate(2020, 1, 15);
+    const TDateTime seen = ComposeDateTime(born, EncodeTime(8, 30, 0, 250));
+    struct Case {
+        const char* column;
+        Variant value;
+    };
+    const std::vector<Case> cases{
+        {"ID", Variant(1)},
+        {"SCORE", Variant(12.5)},
+        {"NAME", Variant("Ann")},
+        {"BORN", Variant::fromDateTime(born)},
+        {"AT_", Variant::fromDateTime(EncodeTime(8, 30, 0, 0))},
+        {"SEEN", Variant::fromDateTime(seen)},
+        {"ACTIVE", Variant(true)},
+        {"AMOUNT", Variant(10.25)},
+        {"BIG", Variant(qint64(9223372036854775807LL))},
+        {"NOTE", Variant("n1")},
+    };
+    for (const Case& c : cases) {
+        const QString sql = "SELECT ID FROM " + table + " WHERE " + c.column + " = :v";
+        EXPECT_EQ(Column(*Open(sql, {{"v", c.value}}), "ID"), QStringList{"1"}) << c.column;
+    }
+
+    const QString tricky = "it's a \\ back'slash\"; DROP TABLE x -- Ωmega";
+    auto echo = Open("SELECT CAST(:v AS VARCHAR(100) CHARACTER SET UTF8) AS V, CAST(:n AS INTEGER) AS N, "
+                     "CAST(:v AS VARCHAR(100) CHARACTER SET UTF8) AS W FROM RDB$DATABASE",
+                     {{"v", Variant(tricky)}, {"n", Variant::null()}});
+    EXPECT_EQ(echo->FieldByName("V").AsString(), tricky);
+    EXPECT_EQ(echo->FieldByName("W").AsString(), tricky) << "a repeated name takes the same value";
+    EXPECT_TRUE(echo->FieldByName("N").IsNull());
+    TVornalParams listed;
+    driver.GetSQLParams("SELECT :a, ':b', :a, \"x:c\", q'{:d}' FROM t -- :e", listed);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].Name, "a");
+    EXPECT_EQ(listed[1].Name, "a");
+}
+
+TEST_F(IBDriverTest, ReadsTypedColumnsNullsAndDates)
+{
+    auto query = Open("SELECT * FROM " + table + " ORDER BY ID");
+    const std::vector<std::pair<const char*, TFieldType>> types{
+        {"ID", ftInteger},   {"NAME", ftString},    {"SCORE", ftFloat},     {"BORN", ftDate},
+        {"SEEN", ftDateTime}, {"AT_", ftTime},       {"ACTIVE", ftBoolean},  {"PHOTO", ftBlob},
+        {"AMOUNT", ftFMTBcd}, {"NOTE", ftMemo},      {"BIG", ftLargeint},    {"SMALL", ftSmallint},
+        {"CODE", ftString},  {"RATIO", ftFloat}};
+    for (const auto& [name, type] : types)
+        EXPECT_EQ(query->FieldByName(name).DataType(), type) << name;
+    EXPECT_EQ(query->FieldByName("NAME").Size(), 40);
+    EXPECT_TRUE(query->FieldByName("ID").Required());
+
+    const TDateTime day = EncodeDate(2020, 1, 15);
+    query->First();
+    EXPECT_EQ(query->FieldByName("BORN").AsDateTime(), day);
+    EXPECT_NEAR(query->FieldByName("SEEN").AsDateTime(), ComposeDateTime(day, EncodeTime(8, 30, 0, 250)), 1e-9);
+    EXPECT_NEAR(query->FieldByName("AT_").AsDateTime(), EncodeTime(8, 30, 0, 0), 1e-9);
+    EXPECT_TRUE(query->FieldByName("ACTIVE").AsBoolean());
+    EXPECT_EQ(query->FieldByName("PHOTO").AsString().toLatin1(), QByteArray("\x00\xFF\x10", 3));
+    EXPECT_DOUBLE_EQ(query->FieldByName("AMOUNT").AsFloat(), 10.25);
+    EXPECT_EQ(query->FieldByName("NOTE").AsString(), "n1");
+    EXPECT_EQ(query->FieldByName("BIG").AsLargeInt(), 9223372036854775807LL);
+    EXPECT_EQ(query->FieldByName("SMALL").AsInteger(), -5);
+    EXPECT_EQ(query->FieldByName("CODE").AsString(), "ab ") << "CHAR keeps its padding to the declared length";
+    EXPECT_DOUBLE_EQ(query->FieldByName("RATIO").AsFloat(), 0.5);
+
+    query->Next();
+    for (const auto& [name, type] : types)
+        if (QString(name) != "ID" && QString(name) != "NAME")
+            EXPECT_TRUE(query->FieldByName(name).IsNull()) << name;
+
+    query->Next();
+    EXPECT_EQ(query->FieldByName("NAME").AsString(), "O'Brien Ωmega");
+    EXPECT_EQ(query->FieldByName("BORN").AsDateTime(), 0.0) << "the day count's own origin";
+    EXPECT_FALSE(query->FieldByName("BORN").IsNull());
+    EXPECT_NEAR(query->FieldByName("AT_").AsDateTime(), EncodeTime(23, 59, 59, 999), 1e-9);
+    EXPECT_FALSE(query->FieldByName("ACTIVE").AsBoolean());
+    EXPECT_FALSE(query->FieldByName("PHOTO").IsNull()) << "an empty blob is not null";
+    EXPECT_DOUBLE_EQ(query->FieldByName("AMOUNT").AsFloat(), -0.5);
+    EXPECT_EQ(query->FieldByName("NOTE").AsString(), "it's €");
+    EXPECT_EQ(query->FieldByName("BIG").AsLargeInt(), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(query->FieldByName("SMALL").AsInteger(), 32767);
+    EXPECT_EQ(query->FieldByName("CODE").AsString(), "Ωé ");
+}
+
+TEST_F(IBDriverTest, DescribesColumnsWithoutRunningTheQuery)
+{
+    std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT ID, BORN, count(*) AS N FROM " + table
+                                                                + " GROUP BY ID, BORN",
+                                                            {});
+    query->FieldDefs().Update();
+    ASSERT_EQ(query->FieldDefs().Count(), 3);
+    EXPECT_EQ(query->FieldDefs()[1].DataType, ftDate);
+    EXPECT_EQ(query->FieldDefs()[2].DataType, ftLargeint);
+}
+
+TEST_F(IBDriverTest, RefusesChangesAndSecondStatements)
+{
+    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("\t\r\nupdate " + table + " set NAME = 'x'", {}); }),
+              "Only SELECT can be used in OpenQuery");
+    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("SELECT 1 FROM RDB$DATABASE; DELETE FROM " + table, {}); }),
+              "Only one statement can be used in OpenQuery");
+    // Paths without the text check: the server prepares one statement only.
+    const QString message = ErrorOf([&] { driver.ExecSQL("DELETE FROM " + table + "; DELETE FROM " + table, {}); });
+    EXPECT_NE(message, "(no error)");
+    EXPECT_EQ(Count(), 3);
+    // Quotes of the q'{...}' form hold a ";" as text.
+    EXPECT_EQ(Column(*Open("SELECT q'{a';}' AS S FROM " + table + " WHERE ID = 1; -- done"), "S"),
+              QStringList{"a';"});
+}
+
+TEST_F(IBDriverTest, RunsStatementsAndReportsAffectedRows)
+{
+    EXPECT_EQ(driver.ExecSQL("UPDATE " + table + " SET NAME = :n WHERE ID <= :id",
+                             {{"n", Variant("x")}, {"id", Variant(2)}}),
+              2);
+    driver.SelectOnly = false;
+    std::unique_ptr<TQueryDataSet> remove = driver.OpenQuery("DELETE FROM " + table + " WHERE ID = :id", {});
+    EXPECT_EQ(driver.ExecQuery(*remove, {{"id", Variant(3)}}), 1);
+    EXPECT_EQ(Count(), 2);
+
+    EXPECT_EQ(driver.GetPreviewSQL(table), "SELECT FIRST 100 * FROM \"" + table + "\"");
+    EXPECT_EQ(Open(driver.GetPreviewSQL(table))->RecordCount(), 2);
+    EXPECT_EQ(driver.LookupValue("SELECT ID, NAME FROM " + table, "ID", "NAME", {{"ID", Variant(2)}}), Variant("x"));
+}
+
+TEST_F(IBDriverTest, QueriesSeeCommittedRowsAndTransactionsCoverStatements)
+{
+    auto item = Open("SELECT ID FROM " + table + " ORDER BY ID");
+    EXPECT_EQ(item->RecordCount(), 3);
+    TConnectionIB other;
+    Configure(other);
+    other.Connect();
+    other.ExecSQL("INSERT INTO " + table + " (ID, NAME) VALUES (4, 'Dora')", {});
+    item->Close();
+    item->Open();
+    EXPECT_EQ(item->RecordCount(), 4) << "a new open sees what another attachment committed";
+
+    EXPECT_FALSE(driver.InTransaction());
+    driver.StartTransaction();
+    EXPECT_TRUE(driver.InTransaction());
+    Exec("DELETE FROM " + table);
+    EXPECT_EQ(Count(), 0) << "the queries run in the same transaction";
+    driver.Rollback();
+    EXPECT_FALSE(driver.InTransaction());
+    EXPECT_EQ(Count(), 4);
+    driver.StartTransaction();
+    Exec("DELETE FROM " + table + " WHERE ID = 4");
+    driver.Commit();
+    EXPECT_EQ(Count(), 3);
+}
+
+TEST_F(IBDriverTest, TableDataSetWritesEachChangeThrough)
+{
+    std::unique_ptr<TDataSet> data = driver.CreateTableDataSet(table);
+    data->Open();
+    ASSERT_TRUE(data->Locate("ID", Variant(2)));
+    data->Edit();
+    data->FieldByName("NAME").SetAsString("Bobby");
+    data->FieldByName("SEEN").SetAsDateTime(ComposeDateTime(EncodeDate(2001, 2, 3), EncodeTime(4, 5, 6, 0)));
+    data->Post();
+    data->Append();
+    data->FieldByName("ID").SetAsInteger(10);
+    data->FieldByName("NAME").SetAsString("New");
+    data->Post();
+    ASSERT_TRUE(data->Locate("ID", Variant(3)));
+    data->Delete();
+
+    auto check = Open("SELECT ID, NAME, SEEN FROM " + table + " ORDER BY ID");
+    EXPECT_EQ(Column(*check, "NAME"), (QStringList{"Ann", "Bobby", "New"}));
+    ASSERT_TRUE(check->Locate("ID", Variant(2)));
+    EXPECT_NEAR(check->FieldByName("SEEN").AsDateTime(),
+                ComposeDateTime(EncodeDate(2001, 2, 3), EncodeTime(4, 5, 6, 0)), 1e-9);
+    EXPECT_EQ(ErrorOf([&] { driver.ImportTable(*check, table, "ID", "ID", "APPEND"); }), "Importing not supported.");
+}
+
+} // namespace
