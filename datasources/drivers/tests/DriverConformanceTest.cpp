@@ -121,15 +121,14 @@ std::optional<IBFixture> Firebird(const std::vector<conformance::Row>& rows)
         driver.Connect();
         std::atexit([] {
             if (driver.IsConnected() && created)
-                driver.ExecSQL("DROP TABLE " + table, {});
+                test::ExecRetryingConflicts(driver, "DROP TABLE " + table);
         });
     }
     if (created)
-        driver.ExecSQL("DROP TABLE " + table, {});
-    driver.ExecSQL("CREATE TABLE " + table
-                       + R"( ("ID" INTEGER NOT NULL PRIMARY KEY, "Name" VARCHAR(20) CHARACTER SET UTF8,)"
-                         R"( "Price" DOUBLE PRECISION, "Born" DATE, "Active" BOOLEAN))",
-                   {});
+        test::ExecRetryingConflicts(driver, "DROP TABLE " + table);
+    test::ExecRetryingConflicts(driver, "CREATE TABLE " + table
+                                            + R"( ("ID" INTEGER NOT NULL PRIMARY KEY, "Name" VARCHAR(20) CHARACTER SET UTF8,)"
+                                              R"( "Price" DOUBLE PRECISION, "Born" DATE, "Active" BOOLEAN))");
     created = true;
     Fill(driver, table, rows);
     return IBFixture{&driver, table};

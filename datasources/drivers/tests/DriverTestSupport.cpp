@@ -1,6 +1,7 @@
 #include "DriverTestSupport.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <atomic>
 
@@ -70,6 +71,20 @@ void CheckMySqlServer(std::optional<MySqlServer>& server)
 void CheckFirebirdServer(std::optional<FirebirdServer>& server)
 {
     CheckServer(server, "VORNAL_FB_HOST", "Firebird");
+}
+
+void ExecRetryingConflicts(TConnection& driver, const QString& sql)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            driver.ExecSQL(sql, {});
+            return;
+        } catch (const Exception& e) {
+            if (attempt == 50 || !e.message().contains(QStringLiteral("concurrent")))
+                throw;
+        }
+        QThread::msleep(20 * attempt);
+    }
 }
 
 QString UniqueName(const QString& stem)

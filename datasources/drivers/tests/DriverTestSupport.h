@@ -72,6 +72,11 @@ struct FirebirdServer {
 // As CheckMySqlServer, for the Firebird server.
 void CheckFirebirdServer(std::optional<FirebirdServer>& server);
 
+// Runs a statement, again after a pause while the server reports a conflict
+// with a concurrent transaction (Firebird's catalogue changes conflict when
+// test processes create tables at the same time).
+void ExecRetryingConflicts(TConnection& driver, const QString& sql);
+
 // A name no other test process uses, for tables on the shared server.
 QString UniqueName(const QString& stem);
 

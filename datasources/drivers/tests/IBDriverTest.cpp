@@ -19,12 +19,13 @@ protected:
         Configure(driver);
         driver.Connect();
         // Unquoted names are kept in capitals; the driver takes names as the catalogue holds them.
-        table = UniqueName("PEOPLE").toUpper();
-        Exec("CREATE TABLE " + table + R"( (
+        const QString name = UniqueName("PEOPLE").toUpper();
+        Exec("CREATE TABLE " + name + R"( (
             ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40) CHARACTER SET UTF8, SCORE DOUBLE PRECISION,
             BORN DATE, SEEN TIMESTAMP, AT_ TIME, ACTIVE BOOLEAN, PHOTO BLOB SUB_TYPE 0, AMOUNT NUMERIC(12,2),
             NOTE BLOB SUB_TYPE TEXT CHARACTER SET UTF8, BIG BIGINT, SMALL SMALLINT, CODE CHAR(3) CHARACTER SET UTF8,
             RATIO FLOAT))");
+        table = name; // dropped again in TearDown
         Exec("INSERT INTO " + table + R"( VALUES (1, 'Ann', 12.5, '2020-01-15', '2020-01-15 08:30:00.250',
             '08:30:00', TRUE, x'00FF10', 10.25, 'n1', 9223372036854775807, -5, 'ab', 0.5))");
         Exec("INSERT INTO " + table + " (ID, NAME) VALUES (2, 'Bob')");
@@ -39,7 +40,7 @@ protected:
             driver.Rollback();
         if (!driver.IsConnected())
             driver.Connect();
-        driver.ExecSQL("DROP TABLE " + table, {});
+        ExecRetryingConflicts(driver, "DROP TABLE " + table);
     }
 
     void Configure(TConnectionIB& c) const
@@ -48,7 +49,7 @@ protected:
         c.UserName = server->user;
         c.Password = {server->password, true};
     }
-    void Exec(const QString& sql) { driver.ExecSQL(sql, {}); }
+    void Exec(const QString& sql) { ExecRetryingConflicts(driver, sql); }
     std::unique_ptr<TQueryDataSet> Open(const QString& sql, const TVornalParams& params = {})
     {
         std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(sql, params);
@@ -290,7 +291,7 @@ TEST_F(IBDriverTest, QueriesSeeCommittedRowsAndTransactionsCoverStatements)
     TConnectionIB other;
     Configure(other);
     other.Connect();
-    other.ExecSQL("INSERT INTO " + table + " (ID, NAME) VALUES (4, 'Dora')", {});
+    ExecRetryingConflicts(other, "INSERT INTO " + table + " (ID, NAME) VALUES (4, 'Dora')");
     item->Close();
     item->Open();
     EXPECT_EQ(item->RecordCount(), 4) << "a new open sees what another attachment committed";

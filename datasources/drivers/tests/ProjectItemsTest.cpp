@@ -303,7 +303,7 @@ TEST_F(ProjectItemsTest, FirebirdRoundTripsItsSettingsAndAGridOpensThroughIt)
     const QString table = UniqueName("BOOKS").toUpper();
     ib->DatabaseName = server->DatabaseName();
     ib->Connect();
-    ib->ExecSQL("CREATE TABLE " + table + " (ID INTEGER, TITLE VARCHAR(30))", {});
+    ExecRetryingConflicts(*ib, "CREATE TABLE " + table + " (ID INTEGER, TITLE VARCHAR(30))");
     ib->ExecSQL("INSERT INTO " + table + " VALUES (1, 'Emma')", {});
     ib->ExecSQL("INSERT INTO " + table + " VALUES (2, 'Ulysses')", {});
     ib->Disconnect();
@@ -320,7 +320,7 @@ TEST_F(ProjectItemsTest, FirebirdRoundTripsItsSettingsAndAGridOpensThroughIt)
     EXPECT_EQ(Column(*grid->DataSet(), "TITLE"), QStringList{"Ulysses"});
     auto* read = dynamic_cast<TConnectionIB*>(back.Project()->Databases()->Items(0)->Connection());
     ASSERT_TRUE(read);
-    read->ExecSQL("DROP TABLE " + table, {});
+    ExecRetryingConflicts(*read, "DROP TABLE " + table);
 }
 
 } // namespace
