@@ -456,7 +456,7 @@ if (playwright.missing) {
         await page.close();
       });
 
-      test('the pie takes at least half of its picture\'s smaller side', async () => {
+      test('the pie takes at least half of its picture\'s smaller side', async (t) => {
         const page = await openDetails();
         const { width, height, data } = await picturePixels(page, '#Dashboard2FrameIWChart');
         // The slices are the only strongly coloured pixels besides the legend's swatches.
@@ -480,6 +480,7 @@ if (playwright.missing) {
         assert.deepEqual(measured.size, [390, 300]);
         assert.ok(Math.abs(measured.across - measured.down) <= 4, `a round pie: ${measured.across} x ${measured.down}`);
         assert.ok(measured.across >= 150, `the pie is ${measured.across} pixels across`);
+        t.diagnostic(`the pie is drawn ${measured.across} x ${measured.down} pixels in a 390 x 300 picture`);
         await page.close();
       });
 
