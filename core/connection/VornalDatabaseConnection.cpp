@@ -376,6 +376,34 @@ int TConnection::ImportDataSet(TDataSet& source, TDataSet& target, const QString
     return processed;
 }
 
+int TConnection::ImportIntoTable(TDataSet& source, TDataSet& target, const QString& fieldNames,
+                                 const QString& keyFields, const QString& mode)
+{
+    int failed = 0;
+    QString firstFailure;
+    const std::function<void(const QString&)> handler = OnImportError;
+    OnImportError = [&](const QString& message) {
+        if (failed++ == 0)
+            firstFailure = message;
+        if (handler)
+            handler(message);
+    };
+    int processed = 0;
+    try {
+        processed = ImportDataSet(source, target, fieldNames, keyFields, mode);
+    } catch (...) {
+        OnImportError = handler;
+        throw;
+    }
+    OnImportError = handler;
+    if (failed > 0 && !handler)
+        throw Exception(QStringLiteral("%1 of %2 records could not be imported: %3")
+                            .arg(failed)
+                            .arg(processed)
+                            .arg(firstFailure));
+    return processed - failed;
+}
+
 QString TConnection::BuildFilterCondition(const TFilterEntries& filter)
 {
     QStringList parts;

@@ -173,6 +173,12 @@ class TConnection : public TPersistent {
     // "DELETE", anything else inserts.
     int ImportDataSet(TDataSet& source, TDataSet& target, const QString& fieldNames, const QString& keyFields,
                       const QString& mode);
+    // ImportDataSet into a driver's opened table: the number of records
+    // written. Each failing record goes to OnImportError; without a handler
+    // the import raises at the end, naming how many failed and the first
+    // failure.
+    int ImportIntoTable(TDataSet& source, TDataSet& target, const QString& fieldNames, const QString& keyFields,
+                        const QString& mode);
 
     static QString BuildFilterCondition(const TFilterEntries& filter);
     // sql (cut before the ";" that ends it) + " WHERE " (" AND " when its

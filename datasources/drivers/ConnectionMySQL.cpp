@@ -81,9 +81,11 @@ void TConnectionMySQL::Connect()
     const unsigned timeout = kConnectTimeoutSeconds;
     mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     // No CLIENT_MULTI_STATEMENTS: the server runs one statement per call.
+    // CLIENT_FOUND_ROWS: an update counts the rows it matched, so one that
+    // sets a value a row already holds still finds the row.
     if (!mysql_real_connect(mysql, host.isEmpty() ? nullptr : host.constData(), user.toUtf8().constData(),
                             password.toUtf8().constData(), database.isEmpty() ? nullptr : database.constData(),
-                            unsigned(Port), nullptr, 0)) {
+                            unsigned(Port), nullptr, CLIENT_FOUND_ROWS)) {
         const QString message = QString::fromUtf8(mysql_error(mysql));
         mysql_close(mysql);
         throw Exception(message);
@@ -201,7 +203,7 @@ int TConnectionMySQL::ImportTable(TDataSet& source, const QString& tableName, co
 {
     TSqlTableDataSet target(NewRowSource(), tableName);
     target.Open();
-    return ImportDataSet(source, target, fieldNames, keyFields, mode);
+    return ImportIntoTable(source, target, fieldNames, keyFields, mode);
 }
 
 SqlLexicalRules TConnectionMySQL::GetSQLLexicalRules() const

@@ -160,7 +160,7 @@ int TConnectionSQLite::ImportTable(TDataSet& source, const QString& tableName, c
 {
     TSqlTableDataSet target(NewRowSource(), tableName);
     target.Open();
-    return ImportDataSet(source, target, fieldNames, keyFields, mode);
+    return ImportIntoTable(source, target, fieldNames, keyFields, mode);
 }
 
 SqlLexicalRules TConnectionSQLite::GetSQLLexicalRules() const

@@ -1,6 +1,7 @@
 #include "MySQLRowSource.h"
 
 #include "DateTime.h"
+#include "DecimalText.h"
 #include "MySQLParamScan.h"
 
 #include <mysql.h>
@@ -88,8 +89,10 @@ void DescribeColumns(MYSQL_RES* meta, TFieldDefs& defs, std::vector<TColumnType>
     const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
     for (unsigned i = 0; i < count; ++i) {
         const TColumnType type = ColumnType(fields[i]);
-        defs.Add(QString::fromUtf8(fields[i].name, fields[i].name_length), type.type, type.size,
-                 fields[i].flags & NOT_NULL_FLAG);
+        // A column the server fills itself (a default, auto-increment) needs no value.
+        const unsigned flags = fields[i].flags;
+        const bool required = (flags & NOT_NULL_FLAG) && (flags & NO_DEFAULT_VALUE_FLAG) && !(flags & AUTO_INCREMENT_FLAG);
+        defs.Add(QString::fromUtf8(fields[i].name, fields[i].name_length), type.type, type.size, required);
         if (types)
             types->push_back(type);
     }
@@ -305,9 +308,13 @@ void StoreValue(TRowBuffer& rows, int c, const TResultColumn& column)
     }
     case TColumnKind::Boolean: rows.SetValue(c, Variant(column.integer != 0)); break;
     case TColumnKind::Float: rows.SetFloat(c, column.number); break;
-    case TColumnKind::Decimal:
-        rows.SetFloat(c, QByteArray::fromRawData(column.text.data(), qsizetype(column.length)).toDouble());
+    case TColumnKind::Decimal: {
+        // Every digit kept: the field holds the canonical decimal text.
+        QString canonical;
+        const QString text = QString::fromLatin1(column.text.data(), qsizetype(column.length));
+        rows.SetValue(c, Variant(TryCanonicalDecimal(text, u'.', canonical) ? canonical : text));
         break;
+    }
     case TColumnKind::DateTime:
     case TColumnKind::Time: {
         const Variant value = TemporalValue(column.time, column.kind);

@@ -5,7 +5,7 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
+#include <algorithm>
 
 namespace vornal {
 
@@ -111,38 +111,79 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// The field type of a result column: its declaration, else the value of the
-// current row (when there is one).
-TSQLiteColumnType ColumnType(sqlite3_stmt* stmt, int column, bool hasRow)
+// The declared field type of a result column; ftUnknown when the declaration
+// says nothing and the values decide.
+TFieldType DeclaredType(sqlite3_stmt* stmt, int column, int* size = nullptr)
 {
     const char* declared = sqlite3_column_decltype(stmt, column);
-    TSQLiteColumnType type = SQLiteDeclaredType(QString::fromUtf8(declared ? declared : ""));
-    if (type.type != ftUnknown)
-        return type;
-    switch (hasRow ? sqlite3_column_type(stmt, column) : SQLITE_NULL) {
-    case SQLITE_INTEGER: return {ftLargeint};
-    case SQLITE_FLOAT: return {ftFloat};
-    case SQLITE_BLOB: return {ftBlob};
-    default: return {ftString};
-    }
+    const TSQLiteColumnType type = SQLiteDeclaredType(QString::fromUtf8(declared ? declared : ""));
+    if (size)
+        *size = type.size;
+    return type.type;
 }
 
-bool NeedsRowToDescribe(sqlite3_stmt* stmt)
-{
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-        const char* declared = sqlite3_column_decltype(stmt, c);
-        if (SQLiteDeclaredType(QString::fromUtf8(declared ? declared : "")).type == ftUnknown)
-            return true;
+// The kinds of value an undeclared column (an expression) has held so far, and
+// the field type they give: integers alone ftLargeint, a real among them
+// ftFloat, any text ftString, blobs ftBlob, nothing but nulls ftString.
+class TUntypedColumn {
+public:
+    explicit TUntypedColumn(int column) : column_(column) {}
+    int Column() const { return column_; }
+    void See(sqlite3_stmt* stmt)
+    {
+        switch (sqlite3_column_type(stmt, column_)) {
+        case SQLITE_INTEGER: integer_ = true; break;
+        case SQLITE_FLOAT: real_ = true; break;
+        case SQLITE_TEXT: text_ = true; break;
+        case SQLITE_BLOB: blob_ = true; break;
+        default: break;
+        }
     }
-    return false;
+    // No later value can change the type.
+    bool Settled() const { return text_ || blob_; }
+    TFieldType Type() const
+    {
+        if (text_)
+            return ftString;
+        if (blob_)
+            return ftBlob;
+        if (real_)
+            return ftFloat;
+        return integer_ ? ftLargeint : ftString;
+    }
+
+private:
+    int column_;
+    bool integer_ = false, real_ = false, text_ = false, blob_ = false;
+};
+
+std::vector<TUntypedColumn> UntypedColumns(sqlite3_stmt* stmt)
+{
+    std::vector<TUntypedColumn> columns;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        if (DeclaredType(stmt, c) == ftUnknown)
+            columns.emplace_back(c);
+    return columns;
 }
 
-void DescribeColumns(const TSQLiteSession& session, sqlite3_stmt* stmt, bool hasRow, TFieldDefs& defs)
+void SeeRow(sqlite3_stmt* stmt, std::vector<TUntypedColumn>& columns)
 {
+    for (TUntypedColumn& column : columns)
+        column.See(stmt);
+}
+
+// Adds a def per result column; the undeclared ones typed from their values.
+void DescribeColumns(const TSQLiteSession& session, sqlite3_stmt* stmt, const std::vector<TUntypedColumn>& untyped,
+                     TFieldDefs& defs)
+{
+    auto next = untyped.begin();
     for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
         const char* name = sqlite3_column_name(stmt, c);
-        const TSQLiteColumnType type = ColumnType(stmt, c, hasRow);
-        defs.Add(session.Decode(name, qsizetype(qstrlen(name))), type.type, type.size);
+        int size = 0;
+        TFieldType type = DeclaredType(stmt, c, &size);
+        if (next != untyped.end() && next->Column() == c)
+            type = (next++)->Type();
+        defs.Add(session.Decode(name, qsizetype(qstrlen(name))), type, size);
     }
 }
 
@@ -155,7 +196,7 @@ void StoreValue(const TSQLiteSession& session, sqlite3_stmt* stmt, int c, TField
         if (type == ftBoolean)
             rows.SetValue(c, Variant(value != 0));
         else if (IsDateTimeFieldType(type))
-            rows.SetValue(c, Variant::fromDateTime(UnixTimeToDateTime(value)));
+            rows.SetValue(c, Variant::fromDateTime(SQLiteNumberToDateTime(double(value))));
         else if (IsFloatFieldType(type))
             rows.SetFloat(c, double(value));
         else
@@ -167,7 +208,7 @@ void StoreValue(const TSQLiteSession& session, sqlite3_stmt* stmt, int c, TField
         if (type == ftBoolean)
             rows.SetValue(c, Variant(value != 0));
         else if (IsDateTimeFieldType(type))
-            rows.SetValue(c, Variant::fromDateTime(JulianDayToDateTime(value)));
+            rows.SetValue(c, Variant::fromDateTime(SQLiteNumberToDateTime(value)));
         else
             rows.SetFloat(c, value);
         break;
@@ -220,12 +261,17 @@ QString QuoteSQLiteName(const QString& name)
 bool TSQLiteRowSource::Describe(const QString& sql, const TParams& params, TFieldDefs& defs)
 {
     TSQLiteStatement statement(*session_, sql);
-    bool hasRow = false;
-    if (NeedsRowToDescribe(statement.Handle())) {
+    std::vector<TUntypedColumn> untyped = UntypedColumns(statement.Handle());
+    if (!untyped.empty()) {
+        // Fetches ahead until every undeclared column's type is settled or the rows end.
         statement.Bind(params);
-        hasRow = statement.Step();
+        const auto settled = [&] {
+            return std::all_of(untyped.begin(), untyped.end(), [](const TUntypedColumn& c) { return c.Settled(); });
+        };
+        while (!settled() && statement.Step())
+            SeeRow(statement.Handle(), untyped);
     }
-    DescribeColumns(*session_, statement.Handle(), hasRow, defs);
+    DescribeColumns(*session_, statement.Handle(), untyped, defs);
     return true;
 }
 
@@ -234,17 +280,22 @@ void TSQLiteRowSource::Fetch(const QString& sql, const TParams& params, TFieldDe
     TSQLiteStatement statement(*session_, sql);
     statement.Bind(params);
     sqlite3_stmt* stmt = statement.Handle();
-    bool hasRow = statement.Step();
-    DescribeColumns(*session_, stmt, hasRow, defs);
+    std::vector<TUntypedColumn> untyped = UntypedColumns(stmt);
+    // Undeclared columns are stored as the values come (ftUnknown) and typed
+    // once every row has been seen, so a later real widens an integer column.
+    DescribeColumns(*session_, stmt, {}, defs);
     const int count = defs.Count();
     std::vector<TFieldType> types;
     for (int c = 0; c < count; ++c)
         types.push_back(defs[c].DataType);
-    for (; hasRow; hasRow = statement.Step()) {
+    while (statement.Step()) {
         rows.AppendRow();
+        SeeRow(stmt, untyped);
         for (int c = 0; c < count; ++c)
             StoreValue(*session_, stmt, c, types[size_t(c)], rows);
     }
+    for (const TUntypedColumn& column : untyped)
+        defs[column.Column()].DataType = column.Type();
 }
 
 qint64 TSQLiteRowSource::Execute(const QString& sql, const TParams& params)

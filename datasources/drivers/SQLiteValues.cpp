@@ -10,6 +10,8 @@ namespace {
 
 constexpr double kJulianDayOfEpoch = 2415018.5; // 30 December 1899, midnight
 constexpr double kUnixEpoch = 25569;            // 1 January 1970
+constexpr double kFirstJulianDay = 1721425.5;   // 1 January 1, midnight
+constexpr double kLastJulianDay = 5373484.5;    // 1 January 10000, midnight
 
 // The numbers between the parentheses of "DECIMAL(10,2)"; none without.
 QList<int> TypeArguments(const QString& declared)
@@ -143,14 +145,11 @@ bool ParseSQLiteDateTime(std::string_view text, TDateTime& value)
     return true;
 }
 
-TDateTime JulianDayToDateTime(double julianDay)
+TDateTime SQLiteNumberToDateTime(double number)
 {
-    return julianDay - kJulianDayOfEpoch;
-}
-
-TDateTime UnixTimeToDateTime(qint64 seconds)
-{
-    return kUnixEpoch + double(seconds) / 86400.0;
+    if (number >= kFirstJulianDay && number < kLastJulianDay)
+        return number - kJulianDayOfEpoch;
+    return kUnixEpoch + number / 86400.0;
 }
 
 QString SQLiteDateTimeText(TDateTime value, TFieldType type)

@@ -23,9 +23,11 @@ TSQLiteColumnType SQLiteDeclaredType(const QString& declared);
 // "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.SSS]]" (or with "T"), "HH:MM[:SS[.SSS]]",
 // each optionally followed by "Z"; false for any other text.
 bool ParseSQLiteDateTime(std::string_view text, TDateTime& value);
-// Julian day number and Unix seconds as date-times.
-TDateTime JulianDayToDateTime(double julianDay);
-TDateTime UnixTimeToDateTime(qint64 seconds);
+// A number in a date column, integer or real alike: a Julian day number when
+// it lies in the Julian days of the years 1 to 9999 (1721425.5 to 5373484.5),
+// else Unix seconds. (Unix seconds in that range, 20 January to 4 March 1970,
+// read as Julian days.)
+TDateTime SQLiteNumberToDateTime(double number);
 
 // The ISO text a date parameter binds as: the date alone when it has no time,
 // the time alone when it has no date part, else both, with milliseconds when

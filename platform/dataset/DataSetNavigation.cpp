@@ -204,6 +204,8 @@ int TDataSet::MoveBy(int distance)
         while (moved > distance && MovePrior())
             --moved;
     }
+    if (!hasRecord_)
+        bof_ = eof_ = true; // an empty data set stays at both ends
     if (moved != 0) {
         DoScrollHook(AfterScroll);
         DataEvent(deDataSetScroll);
@@ -406,7 +408,7 @@ Variant TDataSet::Lookup(const QString& keyFields, const std::vector<Variant>& k
     InternalFirst();
     while (FetchRecord(gmNext) == grOK)
         if (MatchesKeys(fields, keyValues, {}))
-            return GetFieldData(result);
+            return result.Value();
     return Variant::null();
 }
 
@@ -427,7 +429,7 @@ bool TDataSet::MatchesKeys(const std::vector<TField*>& fields, const std::vector
 {
     for (size_t i = 0; i < fields.size(); ++i) {
         const TField& field = *fields[i];
-        const Variant value = GetFieldData(field);
+        const Variant value = field.Value();
         const Variant& key = values[i];
         if (key.isNullOrEmpty() || value.isNullOrEmpty()) {
             if (key.isNullOrEmpty() != value.isNullOrEmpty())

@@ -42,6 +42,11 @@ const FormatSettings& TField::formatSettings() const
 
 Variant TField::Value() const
 {
+    return ValueOfStored(StoredValue());
+}
+
+Variant TField::StoredValue() const
+{
     return dataSet_ ? dataSet_->GetFieldData(*this) : Variant::null();
 }
 

@@ -56,6 +56,9 @@ public:
 
     // Value of the current record; null without one.
     Variant Value() const;
+    // The value as the data set keeps it; differs from Value() for a BCD
+    // field, which keeps its exact decimal text and gives a double.
+    Variant StoredValue() const;
     // Stores the value converted to the field's type (the data set must be in
     // an editing state, or calculating for calculated fields).
     void SetValue(const Variant& value);
@@ -65,7 +68,7 @@ public:
     void Clear() { SetValue(Variant::null()); }
 
     // Typed access; a null reads as 0, "", False or 0.0.
-    QString AsString() const { return TextOf(Value(), false); }
+    QString AsString() const { return TextOf(StoredValue(), false); }
     void SetAsString(const QString& text) { SetValue(Variant(text)); }
     int AsInteger() const;
     void SetAsInteger(int value) { SetValue(Variant(value)); }
@@ -81,8 +84,8 @@ public:
     void SetAsBoolean(bool value) { SetValue(Variant(value)); }
 
     // The text shown in grids (DisplayFormat applied) and the text for editing.
-    QString DisplayText() const { return TextOf(Value(), true); }
-    QString Text() const { return TextOf(Value(), false); }
+    QString DisplayText() const { return TextOf(StoredValue(), true); }
+    QString Text() const { return TextOf(StoredValue(), false); }
     void SetText(const QString& text) { SetAsString(text); }
 
     // The same texts for a value of this field read elsewhere (a row that a grid
@@ -96,6 +99,8 @@ protected:
     // Both see every value, null included.
     virtual QString GetText(const Variant& value, bool displayText) const;
     virtual Variant ConvertValue(const Variant& value) const;
+    // Value() of a stored value.
+    virtual Variant ValueOfStored(const Variant& stored) const { return stored; }
     virtual int DefaultDisplayWidth() const { return 10; }
     [[noreturn]] void AccessError(const QString& typeName) const;
     [[noreturn]] void InvalidValue(const QString& text, const QString& kind) const;

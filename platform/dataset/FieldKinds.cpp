@@ -1,6 +1,8 @@
 #include "FieldKinds.h"
+#include "DecimalText.h"
 #include "DataSetError.h"
 #include "Format.h"
+#include <cmath>
 #include <limits>
 
 namespace vornal {
@@ -145,6 +147,44 @@ Variant TFloatField::ConvertValue(const Variant& value) const
         return Variant(result);
     }
     return Variant(value.toDouble(formatSettings()));
+}
+
+// --- exact decimals ---
+
+QString TBCDField::GetText(const Variant& value, bool displayText) const
+{
+    if (!value.isString() || !FormatFor(displayText).isEmpty() || (displayText && Currency()))
+        return TFloatField::GetText(ValueOfStored(value), displayText);
+    QString text = value.toString();
+    return text.replace(u'.', formatSettings().decimalSeparator);
+}
+
+Variant TBCDField::ConvertValue(const Variant& value) const
+{
+    if (value.isNullOrEmpty())
+        return Variant::null();
+    if (value.type() == VarType::Integer)
+        return Variant(QString::number(value.toInt64()));
+    QString canonical;
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (text.trimmed().isEmpty())
+            return Variant::null();
+        if (TryCanonicalDecimal(text, formatSettings().decimalSeparator, canonical))
+            return Variant(canonical);
+    }
+    const double number = TFloatField::ConvertValue(value).toDouble();
+    if (!std::isfinite(number))
+        InvalidValue(value.toString(formatSettings()), QStringLiteral("BCD"));
+    return Variant(CanonicalDecimal(number));
+}
+
+Variant TBCDField::ValueOfStored(const Variant& stored) const
+{
+    double number;
+    if (stored.isString() && TryDecimalToDouble(stored.toString(), number))
+        return Variant(number);
+    return stored;
 }
 
 // --- Booleans ---

@@ -97,13 +97,21 @@ class TCurrencyField : public TFloatField {
 public:
     TCurrencyField() : TFloatField(ftCurrency) {}
 };
+// Exact decimals: kept as their canonical decimal text (DecimalText.h), so the
+// texts show every digit; Value() and the arithmetic see a double. A double
+// stored by an engine that has no exact form is kept and shown as a float.
 class TBCDField : public TFloatField {
 public:
-    TBCDField() : TFloatField(ftBCD) {}
+    explicit TBCDField(TFieldType type = ftBCD) : TFloatField(type) {}
+
+protected:
+    QString GetText(const Variant& value, bool displayText) const override;
+    Variant ConvertValue(const Variant& value) const override;
+    Variant ValueOfStored(const Variant& stored) const override;
 };
-class TFMTBCDField : public TFloatField {
+class TFMTBCDField : public TBCDField {
 public:
-    TFMTBCDField() : TFloatField(ftFMTBcd) {}
+    TFMTBCDField() : TBCDField(ftFMTBcd) {}
 };
 
 // Booleans shown and parsed through DisplayValues, "True;False" by default.

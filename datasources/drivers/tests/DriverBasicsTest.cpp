@@ -128,8 +128,24 @@ TEST(SQLiteValues, DateTextsReadAndWriteInIsoForm)
             EXPECT_DOUBLE_EQ(value, *c.value) << c.text;
         }
     }
-    EXPECT_EQ(JulianDayToDateTime(2458863.5), day);
-    EXPECT_EQ(UnixTimeToDateTime(1579046400), day);
+    // Numbers: Julian days within the years 1 to 9999, else Unix seconds.
+    const struct {
+        double number;
+        TDateTime value;
+    } numbers[] = {
+        {2458863.5, day},
+        {2458864, day + 0.5},
+        {1579046400, day},
+        {1579046400.5, day + 0.5 / 86400},
+        {0, EncodeDate(1970, 1, 1)},
+        {-86400, EncodeDate(1969, 12, 31)},
+        {1721425.5, EncodeDate(1, 1, 1)},
+        {1721425.4, EncodeDate(1970, 1, 20) + 79825.4 / 86400},
+        {5373483.5, EncodeDate(9999, 12, 31)},
+        {5373484.5, EncodeDate(1970, 3, 4) + 16684.5 / 86400},
+    };
+    for (const auto& n : numbers)
+        EXPECT_NEAR(SQLiteNumberToDateTime(n.number), n.value, 1e-9) << n.number;
 
     const TDateTime morning = EncodeTime(8, 30, 0, 0);
     EXPECT_EQ(SQLiteDateTimeText(day), "2020-01-15");

@@ -338,6 +338,101 @@ TEST_F(MySQLDriverTest, TableDataSetWritesEachChangeThrough)
               (QStringList{"Robert", "Gus", "New"}));
 }
 
+TEST_F(MySQLDriverTest, AnUpdateThatChangesNothingStillFindsItsRecord)
+{
+    Exec("ALTER TABLE " + table + " ADD ratio FLOAT");
+    Exec("UPDATE " + table + " SET ratio = 0.1 WHERE id = 1");
+    std::unique_ptr<TDataSet> data = driver.CreateTableDataSet(table);
+    data->Open();
+    ASSERT_TRUE(data->Locate("id", Variant(1)));
+    data->Edit();
+    // The FLOAT reads as 0.100000001490116; 0.1 stores the same single and the
+    // DECIMAL rounds 10.251 to what it holds, so the server changes no row.
+    data->FieldByName("ratio").SetAsFloat(0.1);
+    data->FieldByName("amount").SetAsString("10.251");
+    data->Post();
+    EXPECT_EQ(driver.ExecSQL("UPDATE " + table + " SET name = 'Ann' WHERE id = 1", {}), 1)
+        << "matched rows are counted";
+    EXPECT_EQ(Column(*Open("SELECT amount FROM " + table + " WHERE id = 1"), "amount"), QStringList{"10.25"});
+}
+
+TEST_F(MySQLDriverTest, ColumnsTheServerFillsAreNotRequired)
+{
+    const QString auto_ = UniqueName("filled");
+    Exec("CREATE TABLE " + auto_ + R"( (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20) NOT NULL,
+         status INT NOT NULL DEFAULT 1, created TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP, note TEXT))");
+    std::unique_ptr<TDataSet> data = driver.CreateTableDataSet(auto_);
+    data->Open();
+    const std::vector<std::pair<const char*, bool>> required{
+        {"id", false}, {"name", true}, {"status", false}, {"created", false}, {"note", false}};
+    for (const auto& [name, value] : required)
+        EXPECT_EQ(data->FieldByName(name).Required(), value) << name;
+    data->Append();
+    data->FieldByName("name").SetAsString("first");
+    data->Post();
+    data->Append();
+    EXPECT_EQ(ErrorOf([&] { data->Post(); }), "Field 'name' must have a value");
+    data->Cancel();
+
+    TMemDataSet source;
+    source.FieldDefs().Add("Label", ftString, 20);
+    source.FieldDefs().Add("Status", ftInteger);
+    source.Open();
+    source.AppendRecord({Variant("second"), Variant(2)});
+    source.AppendRecord({Variant::null(), Variant(3)});
+    source.AppendRecord({Variant("third"), Variant::null()});
+    source.First();
+    EXPECT_EQ(ErrorOf([&] { driver.ImportTable(source, auto_, "name, status", "", ""); }),
+              "1 of 3 records could not be imported: Field 'name' must have a value");
+    source.First();
+    QStringList failures;
+    driver.OnImportError = [&](const QString& message) { failures << message; };
+    EXPECT_EQ(driver.ImportTable(source, auto_, "name, status", "", ""), 2) << "only written records count";
+    EXPECT_EQ(failures, QStringList{"Field 'name' must have a value"});
+    EXPECT_EQ(Column(*Open("SELECT concat(name, status) AS s FROM " + auto_ + " ORDER BY id"), "s"),
+              (QStringList{"first1", "second2", "third1", "second2", "third1"}));
+    Exec("DROP TABLE " + auto_);
+}
+
+TEST_F(MySQLDriverTest, DecimalsKeepEveryDigit)
+{
+    const QString money = UniqueName("money");
+    Exec("CREATE TABLE " + money + " (id INT PRIMARY KEY, v DECIMAL(30,2), w NUMERIC(38,10))");
+    Exec("INSERT INTO " + money + R"( VALUES (1, 12345678901234567.89, 0.0000000001),
+         (2, -98765432109876543210.10, 123456789012345678.9012345678), (3, 0, NULL))");
+    const struct {
+        int id;
+        const char* v;
+        const char* w;
+    } cases[] = {
+        {1, "12345678901234567.89", "0.0000000001"},
+        {2, "-98765432109876543210.1", "123456789012345678.9012345678"},
+        {3, "0", ""},
+    };
+    auto query = Open("SELECT v, w, v + 1 AS e FROM " + money + " ORDER BY id");
+    EXPECT_EQ(query->FieldByName("v").DataType(), ftFMTBcd);
+    EXPECT_EQ(query->FieldByName("e").DataType(), ftFMTBcd);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(query->Locate("v", Variant(QString(c.v).toDouble()))) << c.v;
+        EXPECT_EQ(query->FieldByName("v").DisplayText(), c.v);
+        EXPECT_EQ(query->FieldByName("v").Text(), c.v);
+        EXPECT_EQ(query->FieldByName("w").AsString(), c.w);
+        EXPECT_DOUBLE_EQ(query->FieldByName("v").AsFloat(), QString(c.v).toDouble());
+    }
+    query->First();
+    EXPECT_EQ(query->FieldByName("e").AsString(), "12345678901234568.89");
+
+    // Written back exactly through a table data set.
+    std::unique_ptr<TDataSet> data = driver.CreateTableDataSet(money);
+    data->Open();
+    ASSERT_TRUE(data->Locate("id", Variant(3)));
+    data->Edit();
+    data->FieldByName("v").SetAsString("99999999999999999999.99");
+    data->Post();
+    EXPECT_EQ(Column(*Open("SELECT v FROM " + money + " WHERE id = 3"), "v"), QStringList{"99999999999999999999.99"});
+    Exec("DROP TABLE " + money);
+}
+
 TEST_F(MySQLDriverTest, AQueryOutlivingItsConnectionReportsIt)
 {
     std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT * FROM " + table, {});

@@ -11,6 +11,7 @@
 #include "DashboardGrid.h"
 #include "DashboardHeadless.h"
 #include "DashboardProject.h"
+#include "DashboardText.h"
 #include "dsSimpleEncode.h"
 
 #include <QRegularExpression>
@@ -236,6 +237,25 @@ TEST_F(ProjectItemsMySQLTest, ItemReadsItsQueryWithVariablesOfEveryType)
     ASSERT_TRUE(grid->DataSet());
     EXPECT_EQ(Column(*grid->DataSet(), "name"), QStringList{"Ann"});
     EXPECT_EQ(grid->DataSet()->FieldByName("day").AsDateTime(), EncodeDate(2020, 1, 15));
+}
+
+TEST_F(ProjectItemsMySQLTest, GridAndTextItemsShowDecimalsWithEveryDigit)
+{
+    const QString sql = "SELECT CAST('12345678901234567.89' AS DECIMAL(30,2)) AS v FROM " + table + " WHERE id = 1";
+    TDashboardGrid* grid = AddGrid("Sales", sql);
+    auto* text = new TDashboardText(&root);
+    text->SetName("Text1");
+    text->SetDatabase("Sales");
+    text->SQL()->SetText(sql);
+    text->SetText("Total: %v%");
+    project->Databases()->Items(0)->Connect();
+    grid->SetProject(project);
+    text->SetProject(project);
+    grid->Open();
+    text->Open();
+    ASSERT_TRUE(grid->DataSet());
+    EXPECT_EQ(grid->DataSet()->FieldByName("v").DisplayText(), "12345678901234567.89");
+    EXPECT_EQ(text->GetDisplayText(), "Total: 12345678901234567.89");
 }
 
 TEST_F(ProjectItemsMySQLTest, ASavedPasswordOpensTheDashboardWithoutAsking)

@@ -206,6 +206,64 @@ TEST_F(SQLiteDriverTest, ReadsTypedColumnsNullsAndDates)
     EXPECT_TRUE(expressions->FieldByName("blank").IsNull());
 }
 
+// Undeclared columns take their type from every row, not from the first one.
+TEST_F(SQLiteDriverTest, TypesExpressionColumnsFromAllTheirValues)
+{
+    driver.Connect();
+    driver.ExecSQL("CREATE TABLE mixed (n INTEGER PRIMARY KEY, v)", {});
+    driver.ExecSQL("INSERT INTO mixed VALUES (1, NULL), (2, 3), (3, 12.5), (4, 7.75), (5, 'x')", {});
+    const struct {
+        const char* sql;
+        TFieldType type;
+        QStringList texts;
+    } cases[] = {
+        {"SELECT v AS e FROM mixed WHERE n IN (2, 3, 4) ORDER BY n", ftFloat, {"3", "12.5", "7.75"}},
+        {"SELECT v AS e FROM mixed WHERE n IN (1, 3, 4) ORDER BY n", ftFloat, {"", "12.5", "7.75"}},
+        {"SELECT coalesce(v, 0) AS e FROM mixed WHERE n < 4 ORDER BY n", ftFloat, {"0", "3", "12.5"}},
+        {"SELECT v + 0 AS e FROM mixed WHERE n IN (1, 2) ORDER BY n", ftLargeint, {"", "3"}},
+        {"SELECT v AS e FROM mixed WHERE n IN (3, 5) ORDER BY n", ftString, {"12.5", "x"}},
+        {"SELECT v AS e FROM mixed WHERE n = 1", ftString, {""}},
+        {"SELECT sum(amount) AS e FROM people GROUP BY id ORDER BY id", ftFloat, {"10.25", "", ""}},
+        {"SELECT total(score) + id AS e FROM people GROUP BY id ORDER BY id", ftFloat, {"13.5", "2", "3"}},
+    };
+    for (const auto& c : cases) {
+        auto query = Open(c.sql);
+        EXPECT_EQ(query->FieldByName("e").DataType(), c.type) << c.sql;
+        EXPECT_EQ(Column(*query, "e"), c.texts) << c.sql;
+        std::unique_ptr<TQueryDataSet> described = driver.OpenQuery(c.sql, {});
+        described->FieldDefs().Update();
+        EXPECT_EQ(described->FieldDefs()[0].DataType, c.type) << "described: " << c.sql;
+    }
+}
+
+// A number in a date column is a Julian day within the years 1 to 9999, else Unix seconds.
+TEST_F(SQLiteDriverTest, ReadsDatesStoredAsTextJulianDaysOrUnixSeconds)
+{
+    driver.Connect();
+    driver.ExecSQL("CREATE TABLE days (n INTEGER PRIMARY KEY, d DATETIME)", {});
+    const TDateTime noon = EncodeDate(2020, 1, 15) + 0.5;
+    const struct {
+        const char* stored;
+        TDateTime value;
+    } cases[] = {
+        {"'2020-01-15 12:00'", noon},
+        {"julianday('2020-01-15 12:00')", noon},
+        {"CAST(julianday('2020-01-15 12:00') AS INTEGER)", noon},
+        {"unixepoch('2020-01-15 12:00')", noon},
+        {"unixepoch('2020-01-15 12:00') + 0.0", noon},
+        {"julianday('0001-01-01')", EncodeDate(1, 1, 1)},
+        {"julianday('9999-12-31')", EncodeDate(9999, 12, 31)},
+        {"86400", EncodeDate(1970, 1, 2)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        driver.ExecSQL(QStringLiteral("INSERT INTO days VALUES (%1, %2)").arg(n).arg(c.stored), {});
+        auto query = Open(QStringLiteral("SELECT d FROM days WHERE n = %1").arg(n));
+        EXPECT_NEAR(query->FieldByName("d").AsDateTime(), c.value, 1e-6) << c.stored;
+    }
+}
+
 TEST_F(SQLiteDriverTest, DescribesColumnsBeforeRunningAsTheOpenQueryDoes)
 {
     driver.Connect();

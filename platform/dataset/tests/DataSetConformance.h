@@ -189,6 +189,16 @@ TEST_P(DataSetConformance, EmptyDataSetIsAtBothEnds)
     EXPECT_EQ(ds->RecordCount(), 0);
     EXPECT_EQ(ds->ViewCount(), 0);
     EXPECT_EQ(ds->MoveBy(1), 0);
+    // Moving either way leaves it at both ends.
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"Next", [&] { ds->Next(); }},   {"Prior", [&] { ds->Prior(); }}, {"MoveBy(-3)", [&] { ds->MoveBy(-3); }},
+        {"First", [&] { ds->First(); }}, {"Last", [&] { ds->Last(); }},   {"Prior", [&] { ds->Prior(); }},
+    };
+    for (const auto& [name, move] : moves) {
+        move();
+        EXPECT_TRUE(ds->Bof()) << name;
+        EXPECT_TRUE(ds->Eof()) << name;
+    }
     EXPECT_TRUE(ds->FieldByName("ID").IsNull());
     EXPECT_TRUE(ds->GetBookmark().isEmpty());
     EXPECT_FALSE(ds->Locate("ID", Variant(1)));
@@ -341,6 +351,10 @@ TEST_P(DataSetConformance, FilterRecordDecidesWhatNavigationVisits)
 
     ds->SetOnFilterRecord([](TDataSet&, bool& accept) { accept = false; });
     EXPECT_TRUE(ds->Bof());
+    EXPECT_TRUE(ds->Eof());
+    ds->Next();
+    ds->Prior();
+    EXPECT_TRUE(ds->Bof()) << "nothing visible after moving";
     EXPECT_TRUE(ds->Eof());
     EXPECT_TRUE(ds->IsEmpty());
     EXPECT_EQ(ds->ViewCount(), 0);

@@ -1,0 +1,18 @@
+#pragma once
+// Exact decimal numbers kept as text, for values (database DECIMAL columns)
+// that hold more digits than a double. The canonical form has an optional
+// "-", the integer digits without leading zeros, and a "." with the fraction
+// digits when the fraction is not zero: "-12345678901234567.89", "0.5", "10".
+#include <QString>
+
+namespace vornal {
+
+// The canonical form of a decimal text written with the given separator
+// (blanks around it allowed, no exponent); false when it is not one.
+bool TryCanonicalDecimal(QStringView text, QChar decimalSeparator, QString& canonical);
+// The canonical form of a double in the fewest digits that read back as it.
+QString CanonicalDecimal(double value);
+// The nearest double to a canonical text; false for any other text.
+bool TryDecimalToDouble(QStringView canonical, double& value);
+
+} // namespace vornal
