@@ -6,6 +6,7 @@
 #include "Format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace vornal {
@@ -187,7 +188,14 @@ void TdsDBFilter::ParseComparison()
     switch (parser_->Kind()) {
     case tkIdentifier: item.Field2 = &FindFilterField(parser_->Text()); break;
     case tkString: item.Value = Variant(parser_->Text()); break;
-    case tkNumber: item.Value = Variant(StrToFloat(parser_->Text(), fs)); break;
+    case tkNumber: {
+        const double number = StrToFloat(parser_->Text(), fs);
+        item.Value = Variant(number);
+        // An integer field meets a fraction as a float, not rounded to a whole number.
+        if (item.Compare == TFilterCompare::Integer && item.Operator != opBitsSet && number != std::trunc(number))
+            item.Compare = TFilterCompare::Float;
+        break;
+    }
     case tkDate:
         item.Value = parser_->Text().isEmpty() ? Variant(0) : Variant::fromDateTime(StrToDateTime(parser_->Text(), fs));
         break;

@@ -1,6 +1,7 @@
 #include "dsTxtDataset.h"
 
 #include "CodePage.h"
+#include "DashboardLog.h"
 #include "dsDBFilter.h"
 #include "dsTxtRows.h"
 
@@ -18,7 +19,9 @@ TdsTxtDataset::TdsTxtDataset()
 
 TdsTxtDataset::~TdsTxtDataset()
 {
-    CloseOnDestroy();
+    // A failed save cannot reach anyone from here: it goes to the log, and the
+    // file stays as it was.
+    CloseOnDestroy([](const Exception& e) { AddLogLine(e.message()); });
 }
 
 void TdsTxtDataset::SetReadOnly(bool value)
@@ -79,7 +82,13 @@ void TdsTxtDataset::LoadRows()
     if (!file.open(QIODevice::ReadOnly))
         throw ETxtException(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName_, file.errorString()));
     const QString text = DecodeText(file.readAll(), codePage_);
-    rows_ = SplitTxtRows(text, delimiter_, fileType_ == tftDelimiter && csvFormat_);
+    int unclosedQuoteLine = 0;
+    rows_ = SplitTxtRows(text, delimiter_, fileType_ == tftDelimiter && csvFormat_, &unclosedQuoteLine);
+    readErrors_.clear();
+    if (unclosedQuoteLine > 0)
+        readErrors_ << QStringLiteral("Line %1: the quoted value that starts here is not closed; "
+                                      "the rest of the file is read one row per line.")
+                           .arg(unclosedQuoteLine);
     headerText_.clear();
     if (options_.Contains(tfoHeader) && !rows_.isEmpty())
         headerText_ = rows_.takeFirst();

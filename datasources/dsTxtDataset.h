@@ -7,7 +7,8 @@
 // RecordCount counts every row and RecNo is the row's place in the file, also
 // while a filter hides rows. Posted records always go to the end. Saving
 // writes a new file beside the old one and replaces it, so a failed save
-// leaves the old file whole.
+// leaves the old file whole; a failed save on close raises, one while the
+// data set is destroyed goes to the log.
 #include "RowDataSet.h"
 #include "dsTxtFields.h"
 
@@ -78,6 +79,9 @@ public:
     TOnFieldDataCorrect OnGetFieldDataCorrect;
     TOnFieldDataCorrect OnSetFieldDataCorrect;
 
+    // What went wrong reading the file, one text per problem (a quote that
+    // is never closed); the rows were read all the same.
+    const QStringList& ReadErrors() const { return readErrors_; }
     // The first line of the file when tfoHeader is set.
     const QString& HeaderText() const { return headerText_; }
     // Writes the header (when tfoHeader is set and there is one) and every row
@@ -139,6 +143,7 @@ private:
 
     QStringList rows_;
     QString headerText_;
+    QStringList readErrors_;
     bool rowsModified_ = false;
     bool opened_ = false;
     // The cells of the row read last.

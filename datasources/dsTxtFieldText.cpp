@@ -2,6 +2,7 @@
 // value as a cell, and building a row from the values of a record.
 #include "dsTxtDataset.h"
 
+#include "CodePage.h"
 #include "Field.h"
 #include "Format.h"
 #include "dsDateUtils.h"
@@ -49,11 +50,14 @@ Variant TdsTxtDataset::ReadFieldText(int column, QString text) const
         return text.isEmpty() ? Variant::null() : Variant(text);
     }
     text = TrimTxt(text);
+    if (type == tdtBool)
+        return text.isEmpty() ? Variant::null() : Variant(text == boolTrue_);
+    // Every other cell is offered for correction, except empty dates and times.
+    if (text.isEmpty() && (type == tdtDate || type == tdtTime))
+        return Variant::null();
+    correct();
     if (text.isEmpty())
         return Variant::null();
-    if (type == tdtBool)
-        return Variant(text == boolTrue_);
-    correct();
     switch (type) {
     case tdtInteger: {
         qint64 value = 0;
@@ -126,6 +130,9 @@ QString TdsTxtDataset::WriteFieldText(int column, const Variant& value) const
         if (!fixed)
             text = TrimTxt(text);
     }
+    if (const QString missing = UnencodableCharacters(text, codePage_); !missing.isEmpty())
+        throw ETxtException(QStringLiteral("Value of field '%1' holds characters that code page %2 cannot hold: %3")
+                                .arg(txtField.DisplayName(), codePage_, missing));
     if (fixed ? HasLineBreak(text) : !csvFormat_ && (HasLineBreak(text) || text.contains(delimiter_)))
         throw ETxtException(QStringLiteral("Value of field '%1' holds a line break or the delimiter, "
                                            "which this file format cannot hold.")

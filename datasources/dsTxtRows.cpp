@@ -32,7 +32,7 @@ QString TrimTxtRight(const QString& text)
     return end == text.size() ? text : text.left(end);
 }
 
-QStringList SplitTxtRows(const QString& text, QChar delimiter, bool csvQuotes)
+QStringList SplitTxtRows(const QString& text, QChar delimiter, bool csvQuotes, int* unclosedQuoteLine)
 {
     QStringList rows;
     const QChar* data = text.constData();
@@ -40,8 +40,12 @@ QStringList SplitTxtRows(const QString& text, QChar delimiter, bool csvQuotes)
     qsizetype start = 0;
     bool fieldStart = true;
     bool inQuotes = false;
+    int line = 1;      // of the character at i
+    int quoteLine = 0; // where the open quote started
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = data[i];
+        const bool lineBreak = c == u'\r' || c == u'\n';
+        const bool pairedBreak = c == u'\r' && i + 1 < size && data[i + 1] == u'\n';
         if (csvQuotes) {
             if (inQuotes) {
                 if (c == u'"') {
@@ -49,24 +53,40 @@ QStringList SplitTxtRows(const QString& text, QChar delimiter, bool csvQuotes)
                         ++i;
                     else
                         inQuotes = false;
+                } else if (lineBreak) {
+                    if (pairedBreak)
+                        ++i;
+                    ++line;
                 }
                 continue;
             }
             if (fieldStart && c == u'"') {
                 inQuotes = true;
+                quoteLine = line;
                 fieldStart = false;
                 continue;
             }
             fieldStart = c == delimiter;
         }
-        if (c == u'\r' || c == u'\n') {
+        if (lineBreak) {
             rows.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n')
+            if (pairedBreak)
                 ++i;
             start = i + 1;
             fieldStart = true;
+            ++line;
         }
     }
+    if (inQuotes) {
+        // A quote open at the end: the row it is in and the rest are read
+        // one row per line.
+        if (unclosedQuoteLine)
+            *unclosedQuoteLine = quoteLine;
+        rows += SplitTxtRows(text.mid(start), delimiter, false);
+        return rows;
+    }
+    if (unclosedQuoteLine)
+        *unclosedQuoteLine = 0;
     if (start < size)
         rows.append(text.mid(start));
     return rows;

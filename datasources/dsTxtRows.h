@@ -13,8 +13,10 @@ QString TrimTxtRight(const QString& text);
 
 // Rows of a file's text. A row ends at CR, LF or CR LF; a break after the last
 // row adds none. With csvQuotes a line break inside a quoted field (one that
-// starts with a double quote) belongs to the row.
-QStringList SplitTxtRows(const QString& text, QChar delimiter, bool csvQuotes);
+// starts with a double quote) belongs to the row; when a quote is still open
+// at the end, its row and the rest are read one row per line, and
+// unclosedQuoteLine gets the 1-based line where it opened (else 0).
+QStringList SplitTxtRows(const QString& text, QChar delimiter, bool csvQuotes, int* unclosedQuoteLine = nullptr);
 
 // The first count fields of a delimited row; missing ones are empty. With
 // csvQuotes a field starting with a double quote is unquoted ("" -> ").

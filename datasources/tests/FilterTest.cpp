@@ -151,6 +151,13 @@ TEST_P(FilterTable, KeepsTheRecordsThatSatisfyTheCondition)
         {"Born > \"01/01/2020\"", {}, {1, 4, 6}},
         {"Born < \"01/01/2000\"", {}, {7}},
         {"Born = \"\"", {}, {7}},
+        // an integer field against a fraction compares as floating point
+        {"Qty < 2.5", {}, {1, 2, 4, 5, 7}},
+        {"Qty >= 2.5", {}, {3, 6}},
+        {"Qty > 1.5", {}, {2, 3, 5, 6}},
+        {"Qty = 1.5", {}, {}},
+        {"Qty <> 2.5", {}, {1, 2, 3, 4, 5, 6, 7}},
+        {"Qty = 2.0", {}, {2, 5}},
         // a field on the right; a null one fails every comparison
         {"Qty < Flags", {}, {1, 2, 3, 4, 6}},
         {"Qty < Price", {}, {1, 3, 4, 6, 7}},

@@ -3,6 +3,8 @@
 // typed cells, saving and the row-number rules.
 #include "../../platform/dataset/tests/DataSetConformance.h"
 #include "CodePage.h"
+#include "DashboardLog.h"
+#include "Strings.h"
 #include "dsTxtDataset.h"
 
 #include <QDate>
@@ -489,6 +491,159 @@ TEST_F(TxtFile, CountsEveryRowAndNumbersThemByTheirPlaceInTheFile)
     EXPECT_EQ(ds.RecNo(), 6) << "an inserted record goes to the end";
     ds.SaveRows();
     EXPECT_EQ(ReadBytes(path), "1\r\n2\r\n3\r\n4\r\n5\r\n9\r\n");
+}
+
+TEST_F(TxtFile, AQuoteLeftOpenEndsAtItsLineAndSavingKeepsTheOtherRows)
+{
+    ds.SetDelimiter(u';');
+    ds.SetCsvFormat(true);
+    ds.TxtFields().Add("ID", tdtInteger, 4);
+    ds.TxtFields().Add("Name", tdtString, 20);
+    const QByteArray file = "1;\"abc\r\n2;x\r\n3;y\r\n";
+    OpenWith(file);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(Column("ID"), (std::vector<QString>{"1", "2", "3"}));
+    EXPECT_EQ(ds.ReadErrors(), QStringList{"Line 1: the quoted value that starts here is not closed; "
+                                           "the rest of the file is read one row per line."});
+    ds.SaveRows();
+    ds.SaveRows();
+    EXPECT_EQ(ReadBytes(path), file) << "saving twice changes nothing";
+    ASSERT_TRUE(ds.Locate("ID", Variant(3)));
+    ds.Edit();
+    ds.FieldByName("Name").SetAsString("z");
+    ds.Post();
+    ds.SaveRows();
+    EXPECT_EQ(ReadBytes(path), "1;\"abc\r\n2;x\r\n3;z\r\n") << "only the edited row changes";
+
+    // Quoted line breaks before the open quote count as lines; the header is line 1.
+    ds.Close();
+    ds.SetOptions({tfoHeader});
+    OpenWith("ID;Name\r\n1;\"two\r\nlines\"\r\n2;\"open\r\n3;c");
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(Column("ID"), (std::vector<QString>{"1", "2", "3"}));
+    ASSERT_EQ(ds.ReadErrors().size(), 1);
+    EXPECT_TRUE(ds.ReadErrors()[0].startsWith("Line 4: ")) << ds.ReadErrors()[0].toStdString();
+    OpenWith("ID;Name\r\n1;\"closed\"\r\n");
+    EXPECT_TRUE(ds.ReadErrors().isEmpty());
+}
+
+TEST_F(TxtFile, RefusesCharactersTheCodePageLacks)
+{
+    const struct {
+        const char* codePage;
+        const char* value;
+        const char* missing; // empty: posted and saved
+    } cases[] = {
+        {"WINDOWS-1252", "Ωmega", "Ω"},
+        {"WINDOWS-1252", "€uro naïve", ""},
+        {"WINDOWS-1252", "łódź", "łź"},
+        {"ISO-8859-1", "€uro", "€"},
+        {"WINDOWS-1250", "łódź", ""},
+        {"UTF-8", "Ωmega", ""},
+    };
+    ds.SetDelimiter(u';');
+    ds.TxtFields().Add("Name", tdtString, 20);
+    for (const auto& c : cases) {
+        ds.Close();
+        ds.SetCodePage(c.codePage);
+        OpenWith("Ann\r\n");
+        ds.Append();
+        ds.FieldByName("Name").SetAsString(QString::fromUtf8(c.value));
+        if (*c.missing) {
+            try {
+                ds.Post();
+                ADD_FAILURE() << c.value << " posted in " << c.codePage;
+            } catch (const ETxtException& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Value of field 'Name' holds characters that code page %1 "
+                                                      "cannot hold: %2")
+                                           .arg(c.codePage, QString::fromUtf8(c.missing)));
+            }
+            EXPECT_EQ(ds.State(), dsInsert);
+            ds.Cancel();
+            ds.SaveRows();
+            EXPECT_EQ(ReadBytes(path), "Ann\r\n") << c.value;
+        } else {
+            ds.Post();
+            ds.SaveRows();
+            EXPECT_EQ(ReadBytes(path), "Ann\r\n" + EncodeText(QString::fromUtf8(c.value), c.codePage) + "\r\n");
+            ds.Close();
+            ds.Open();
+            EXPECT_EQ(Column("Name"), (std::vector<QString>{"Ann", QString::fromUtf8(c.value)})) << c.codePage;
+        }
+    }
+}
+
+TEST_F(TxtFile, AFailedAutoSaveRaisesOnCloseAndIsLoggedOnDestruction)
+{
+    const QByteArray original = "Ann\r\n";
+    const auto prepare = [&](TdsTxtDataset& data) {
+        data.SetFileName(path);
+        data.SetDelimiter(u';');
+        data.SetAutoSave(true);
+        data.TxtFields().Add("Name", tdtString, 10);
+        data.Open();
+        data.AppendRecord({Variant("Bob")});
+        data.SetCodePage("NO-SUCH-CODE-PAGE"); // the save fails
+    };
+    WriteBytes(path, original);
+    {
+        TdsTxtDataset data;
+        prepare(data);
+        EXPECT_THROW(data.Close(), Exception);
+        EXPECT_FALSE(data.Active());
+    }
+    EXPECT_EQ(ReadBytes(path), original);
+
+    TStringList log;
+    LogSink = &log;
+    {
+        TdsTxtDataset data;
+        prepare(data);
+    }
+    LogSink = nullptr;
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_TRUE(log[0].contains("NO-SUCH-CODE-PAGE")) << log[0].toStdString();
+    EXPECT_EQ(ReadBytes(path), original);
+}
+
+TEST_F(TxtFile, OffersEveryCellForCorrectionButBooleansAndEmptyDates)
+{
+    const struct {
+        TTxtDataType type;
+        const char* cell;
+        bool offered;
+    } cases[] = {
+        {tdtString, "", true},      {tdtString, "a", true},      {tdtInteger, "", true},  {tdtInteger, "1", true},
+        {tdtFloat, "", true},       {tdtCurrency, "", true},     {tdtCurrency, "2", true}, {tdtDate, "", false},
+        {tdtDate, "15.01.2020", true}, {tdtTime, "", false},     {tdtTime, "12:00:00", true}, {tdtBool, "", false},
+        {tdtBool, "T", false},
+    };
+    ds.SetDelimiter(u';');
+    ds.TxtFields().Add("Key", tdtInteger, 4);
+    TTxtField* value = ds.TxtFields().Add("Value", tdtString, 20);
+    QStringList offered;
+    ds.OnGetFieldDataCorrect = [&](TField*, const TTxtField& field, QString& text) {
+        if (field.DisplayName() == "Value")
+            offered << text;
+    };
+    for (const auto& c : cases) {
+        ds.Close();
+        value->SetDataType(c.type);
+        OpenWith(QByteArray("1;") + c.cell);
+        offered.clear();
+        ds.FieldByName("Value").Value();
+        EXPECT_EQ(offered, c.offered ? QStringList{c.cell} : QStringList{}) << int(c.type) << " '" << c.cell << "'";
+    }
+
+    // A correction can give an empty number a value.
+    ds.Close();
+    value->SetDataType(tdtInteger);
+    ds.OnGetFieldDataCorrect = [](TField*, const TTxtField&, QString& text) {
+        if (text.isEmpty())
+            text = "0";
+    };
+    OpenWith("1;");
+    EXPECT_EQ(ds.FieldByName("Value").Value(), Variant(0));
 }
 
 TEST(TxtDataset, ReportsAMissingFileAndTypesOutsideTheEnumeration)

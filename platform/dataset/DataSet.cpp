@@ -62,11 +62,14 @@ void TDataSet::Open()
     DataEvent(deDataSetChange);
 }
 
-void TDataSet::CloseOnDestroy()
+void TDataSet::CloseOnDestroy(const std::function<void(const Exception&)>& failed)
 {
     destroying_ = true;
     try {
         Close();
+    } catch (const Exception& e) {
+        if (failed)
+            failed(e);
     } catch (...) {
         // the source failed to close; nothing is left to tell
     }

@@ -229,7 +229,8 @@ protected:
     void ResetCursor();
 
     // Closes without running hooks or telling views: they may be gone already.
-    void CloseOnDestroy();
+    // A failure to close goes to failed when given, else nowhere.
+    void CloseOnDestroy(const std::function<void(const Exception&)>& failed = {});
     void DataEvent(TDataEvent event, TField* field = nullptr);
     void SetState(TDataSetState state);
     [[noreturn]] void Error(const QString& message) const;

@@ -115,4 +115,16 @@ QByteArray EncodeText(const QString& text, const QString& codePage)
     return bytes;
 }
 
+QString UnencodableCharacters(const QString& text, const QString& codePage)
+{
+    if (isUtf8(codePage))
+        return QString();
+    const auto table = tableFor(codePage);
+    QString missing;
+    for (char32_t c : text.toUcs4())
+        if (!table->fromUnicode.contains(c) && !missing.contains(QString::fromUcs4(&c, 1)))
+            missing += QString::fromUcs4(&c, 1);
+    return missing;
+}
+
 } // namespace vornal

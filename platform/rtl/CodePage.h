@@ -17,5 +17,8 @@ const QString& ProcessCodePage();
 // not know or a code page that is not single-byte.
 QString DecodeText(const QByteArray& bytes, const QString& codePage = ProcessCodePage());
 QByteArray EncodeText(const QString& text, const QString& codePage = ProcessCodePage());
+// The characters of text the code page lacks, each once; empty when it can
+// hold all of them.
+QString UnencodableCharacters(const QString& text, const QString& codePage = ProcessCodePage());
 
 } // namespace vornal
