@@ -1,6 +1,5 @@
 #include "dsSimpleEncode.h"
 
-#include "CodePage.h"
 #include "dsFileUtils.h"
 #include "dsIniUtils.h"
 
@@ -35,9 +34,9 @@ QByteArray keyBytes(const QString& keyText)
     return QCryptographicHash::hash(keyText.toUtf8(), QCryptographicHash::Sha256);
 }
 
-// Passwords are enciphered as the 8-bit text that the files hold.
-QByteArray textToBytes(const QString& text) { return EncodeText(text); }
-QString bytesToText(const QByteArray& bytes) { return DecodeText(bytes); }
+// Passwords are enciphered as UTF-8, so that any character survives.
+QByteArray textToBytes(const QString& text) { return text.toUtf8(); }
+QString bytesToText(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
 
 [[noreturn]] void cannotDecipher()
 {

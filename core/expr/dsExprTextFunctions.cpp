@@ -1,6 +1,7 @@
 // The conversion and text functions of the expression language.
 #include "dsExprFunctionBase.h"
 
+#include "CodePage.h"
 #include "Format.h"
 #include "dsStringUtils.h"
 #include "dsUtils.h"
@@ -9,24 +10,20 @@ namespace vornal {
 
 namespace {
 
-// The text's characters below 256 are its bytes; characters above come from a
-// wide text and count as their own UTF-8 encoding. Malformed sequences become
-// U+FFFD.
+// The text's characters are bytes of the process code page, read as UTF-8;
+// a character the code page lacks (from a wide text) counts as its own UTF-8
+// encoding. Malformed sequences become U+FFFD.
 QString DecodeUtf8(const QString& text)
 {
+    const QString& codePage = ProcessCodePage();
     QByteArray bytes;
     bytes.reserve(text.size());
-    qsizetype wideStart = -1;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool wide = i < text.size() && text.at(i).unicode() > 0xFF;
-        if (wide && wideStart < 0)
-            wideStart = i;
-        if (!wide && wideStart >= 0) {
-            bytes += QStringView(text).mid(wideStart, i - wideStart).toUtf8();
-            wideStart = -1;
-        }
-        if (!wide && i < text.size())
-            bytes += char(text.at(i).unicode());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        bytes += UnencodableCharacters(character, codePage).isEmpty() ? EncodeText(character, codePage)
+                                                                       : character.toUtf8();
+        i += length - 1;
     }
     return QString::fromUtf8(bytes);
 }
@@ -102,7 +99,11 @@ const FunctionInfo kChr{"CHR", "N", SCategoryString, "ascii code", "Returns char
 class TChrFunction final : public TStandardFunction {
 public:
     explicit TChrFunction(TdsRPNExpr* expr) : TStandardFunction(expr, kChr) {}
-    Variant Execute() override { return Variant(QString(QChar(char16_t(WholeNumber(Arg(0)) & 0xFF)))); }
+    // The byte of the low 8 bits in the process code page: CHR(128) is the euro sign in windows-1252.
+    Variant Execute() override
+    {
+        return Variant(DecodeText(QByteArray(1, char(WholeNumber(Arg(0)) & 0xFF)), ProcessCodePage()));
+    }
 };
 
 const FunctionInfo kUpper{"UPPER", "S", SCategoryString, "", "Converts given string to upper case."};

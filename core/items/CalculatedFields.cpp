@@ -40,9 +40,14 @@ void TCalculatedField::Compile(TdsExprEnvironment* environment)
     expr->SetExpression(expression_);
     try {
         expr->Compile();
+        if (expr->UsesAggregates())
+            throw EExprException(
+                QStringLiteral("Aggregate functions cannot be used in a calculated field: %1").arg(expression_));
         failed_ = false;
-    } catch (const Exception&) {
+        error_.clear();
+    } catch (const Exception& e) {
         failed_ = true;
+        error_ = e.message();
     }
     expr_ = std::move(expr);
 }

@@ -34,9 +34,11 @@ class TCalculatedField : public TCollectionItem {
     void SetExpression(const QString& expression) { expression_ = expression; }
 
     // Compiles Expression anew against environment (the collection's when
-    // none is given); a compile error only sets Failed.
+    // none is given); a compile error, or an aggregate function (which has no
+    // value for one row), sets Failed and Error.
     void Compile(TdsExprEnvironment* environment = nullptr);
     bool Failed() const { return failed_; }
+    const QString& Error() const { return error_; }
     // The field of the current data set that takes the value, or none.
     TField* Field() const { return field_; }
     void SetField(TField* field) { field_ = field; }
@@ -55,6 +57,7 @@ private:
     QString expression_;
     std::unique_ptr<TdsRPNExpr> expr_;
     bool failed_ = false;
+    QString error_;
     TField* field_ = nullptr;
 };
 

@@ -13,6 +13,16 @@
 
 namespace vornal {
 
+namespace {
+
+// A calculated field that cannot give its value fails the item's data set.
+[[noreturn]] void CalculationFailed(const TCalculatedField& calculated, const QString& message)
+{
+    throw Exception(QStringLiteral("Calculated field %1: %2").arg(calculated.FieldName(), message));
+}
+
+} // namespace
+
 const TClassInfo& TDashboardDataset::StaticClassInfo()
 {
     static const TClassInfo info = DescribeClass<TDashboardDataset>([](TPropertyBuilder<TDashboardDataset>& p) {
@@ -145,12 +155,21 @@ void TDashboardDataset::OpenDataSet()
             for (int i = 0; i < calculatedFields_->Count(); ++i) {
                 TCalculatedField* calculated = calculatedFields_->Items(i);
                 calculated->Compile(environment_.get());
+                if (calculated->Failed())
+                    CalculationFailed(*calculated, calculated->Error());
                 calculated->SetField(query->FindField(calculated->FieldName()));
             }
             query->OnCalcFields = [this](TDataSet&) { DoCalcFields(); };
         }
         environment_->DataSet = query.get();
         query->Open();
+        if (calculatedFields_->Count() > 0) {
+            // Every row once, so that a calculation failing on any of them
+            // is the item's error rather than an empty cell.
+            for (; !query->Eof(); query->Next()) {
+            }
+            query->First();
+        }
     } catch (...) {
         environment_->DataSet = nullptr;
         calculatedFields_->Unbind();
@@ -165,11 +184,10 @@ void TDashboardDataset::DoCalcFields()
         TCalculatedField* calculated = calculatedFields_->Items(i);
         if (calculated->Failed() || !calculated->Field())
             continue;
-        // The data set has emptied the calculated values of the row: a field
-        // whose expression fails stays empty.
         try {
             calculated->Field()->SetValue(calculated->Evaluate());
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            CalculationFailed(*calculated, e.message());
         }
     }
 }

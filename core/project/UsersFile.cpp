@@ -98,6 +98,11 @@ bool IsPasswordHash(const QString& stored)
     return ParseHash(stored).has_value();
 }
 
+bool IsDamagedHash(const QString& stored)
+{
+    return stored.startsWith(kHashScheme + u'$') && !IsPasswordHash(stored);
+}
+
 bool VerifyPassword(const QString& stored, const QString& password)
 {
     if (stored.startsWith(kHashScheme + u'$')) {
@@ -138,7 +143,14 @@ TSection* CheckLogin(const TdfmSettings& users, const QString& userName, const Q
     if (!user)
         return nullptr;
     const TSection* stored = user->FindSection(QStringLiteral("Password"));
-    if (!stored || !VerifyPassword(stored->Value(), password))
+    if (!stored)
+        return nullptr;
+    if (IsDamagedHash(stored->Value())) {
+        qWarning("users file: the password hash of user %s is damaged; the login is refused",
+                 qUtf8Printable(user->Name()));
+        return nullptr;
+    }
+    if (!VerifyPassword(stored->Value(), password))
         return nullptr;
     return user;
 }
@@ -147,7 +159,8 @@ void SaveUsersFile(TdfmSettings& users, const QString& fileName)
 {
     for (int i = 0; i < users.Sections()->Count(); ++i) {
         TSection* password = users.Sections()->Items(i)->FindSection(QStringLiteral("Password"));
-        if (password && !IsPasswordHash(password->Value()))
+        // A damaged hash stays as it is: hashing it would make its text the password.
+        if (password && !password->Value().startsWith(kHashScheme + u'$'))
             password->SetValue(HashPassword(password->Value()));
     }
     QDir().mkpath(QFileInfo(fileName).absolutePath());

@@ -20,6 +20,9 @@ QString UsersFileName();
 
 QString HashPassword(const QString& password, int iterations = PasswordHashIterations);
 bool IsPasswordHash(const QString& stored);
+// A value in the hash form that does not parse: no password matches it, and
+// saving keeps it as it is.
+bool IsDamagedHash(const QString& stored);
 // Compares in constant time; a stored value that is not a hash is a legacy
 // plain password, compared exactly. A malformed hash matches nothing.
 bool VerifyPassword(const QString& stored, const QString& password);
@@ -31,7 +34,8 @@ bool UserMaySeeAll(const TSection& user);
 // All, or a "Dashboards" sub-section named like the file (ignoring case).
 bool UserMaySeeDashboard(const TSection& user, const QString& fileName);
 // The user's section when the name (ignoring case) and the password match;
-// null otherwise, also for a user without a "Password" sub-section.
+// null otherwise, also for a user without a "Password" sub-section. A damaged
+// hash is refused and reported in the log (standard error).
 TSection* CheckLogin(const TdfmSettings& users, const QString& userName, const QString& password);
 
 // Replaces every plain password by its hash, then writes the file (folder

@@ -118,8 +118,7 @@ TEST_F(DatasetItemTest, CalculatedFieldsAreComputedPerRowAndAfterEveryReload)
             const char* expression;
         } definitions[] = {
             {"Twice", ftFloat, "[s.amount] * 2"},
-            {"Broken", ftFloat, "[amount] *"},   // does not compile: empty on every row
-            {"Inverse", ftFloat, "1 / ([id] - 2)"}, // fails on the row with id 2 only
+            {"Inverse", ftFloat, "1 / ([id] - 1.5)"},
             {"Label", ftString, "'#' + NUMTOSTR([id])"},
         };
         for (const auto& d : definitions) {
@@ -131,17 +130,43 @@ TEST_F(DatasetItemTest, CalculatedFieldsAreComputedPerRowAndAfterEveryReload)
         }
         item->Open();
         TQueryDataSet& data = *item->DataSet();
-        EXPECT_EQ(data.FieldCount(), 6) << describes;
+        EXPECT_EQ(data.FieldCount(), 5) << describes;
         EXPECT_EQ(Column(data, "Twice"), QStringList({"21", "40.5", "60"})) << describes;
-        EXPECT_EQ(Column(data, "Broken"), QStringList({"", "", ""})) << describes;
-        EXPECT_EQ(Column(data, "Inverse"), QStringList({"-1", "", "1"})) << describes;
+        EXPECT_EQ(Column(data, "Inverse"), QStringList({"-2", "2", "0.666666666666667"})) << describes;
         EXPECT_EQ(Column(data, "Label"), QStringList({"#1", "#2", "#3"})) << describes;
-        EXPECT_TRUE(fields->Items(1)->Failed());
 
         sales->Connection()->ExecSQL("INSERT INTO sales VALUES (4, 'East', 2024, 1)", {});
         item->Reload();
         EXPECT_EQ(Column(*item->DataSet(), "Twice"), QStringList({"21", "40.5", "60", "2"})) << describes;
         sales->Connection()->ExecSQL("DELETE FROM sales WHERE id = 4", {});
+    }
+}
+
+// A calculated field that cannot give a value is the item's error (shown in
+// its panel's error label), not an empty column.
+TEST_F(DatasetItemTest, CalculatedFieldsThatFailAreTheItemsError)
+{
+    const struct {
+        const char* expression;
+        const char* error;
+    } cases[] = {
+        {"SUM([amount])", "Calculated field F: Aggregate functions cannot be used in a calculated field: SUM([amount])"},
+        {"COUNT([id]) + 1", "Calculated field F: Aggregate functions cannot be used in a calculated field: COUNT([id]) + 1"},
+        {"[amount] *", "Calculated field F: Unexpected token >EOF< in expression >[amount] *< at position 10."},
+        {"1 / ([id] - 2)", "Calculated field F: "}, // fails on the second row only
+    };
+    for (bool describes : {true, false}) {
+        Fake(sales)->SetDescribes(describes);
+        for (const auto& c : cases) {
+            auto* item = AddItem("SELECT id, amount FROM sales ORDER BY id");
+            TCalculatedField* field = item->CalculatedFields()->Add();
+            field->SetFieldName("F");
+            field->SetDataType(ftFloat);
+            field->SetExpression(c.expression);
+            const QString error = ErrorOf([&] { item->Open(); });
+            EXPECT_TRUE(error.startsWith(c.error)) << c.expression << ": " << error.toStdString();
+            EXPECT_EQ(item->DataSet(), nullptr) << c.expression;
+        }
     }
 }
 

@@ -225,9 +225,27 @@ TEST_F(ExprFunctionsTest, Utf8DecodeGivesAWideStringAndReplacesMalformedBytes)
                            {"UPPER(UTF8DECODE('x'))", Variant("X")},
                            {"LEN(UTF8DECODE(CHR(226) + CHR(130) + CHR(172)))", Variant(qint64(1))},
                        });
-    // A wide text that already holds decoded characters keeps them.
-    environment.fields["Wide"] = Variant::wide(QStringLiteral(u"\u20ac ") + QChar(0xC3) + QChar(0xA9));
-    EXPECT_EQ(Eval("UTF8DECODE([Wide])"), Variant::wide(QStringLiteral(u"\u20ac \u00e9")));
+    // A wide text's characters that the code page lacks are kept as they are.
+    environment.fields["Wide"] = Variant::wide(QStringLiteral(u"\u03a9 ") + QChar(0xC3) + QChar(0xA9));
+    EXPECT_EQ(Eval("UTF8DECODE([Wide])"), Variant::wide(QStringLiteral(u"\u03a9 \u00e9")));
+}
+
+// Texts hold the bytes of the windows-1252 code page: its characters 0x80 to
+// 0x9F are not the code points of the same number.
+TEST_F(ExprFunctionsTest, ChrAndUtf8DecodeGoThroughTheCodePage)
+{
+    CheckValues(*this, {
+                           {"CHR(128)", Variant(QStringLiteral(u"\u20ac"))},
+                           {"CHR(150)", Variant(QStringLiteral(u"\u2013"))},
+                           {"CHR(129)", Variant(QString(QChar(0x81)))},
+                           {"CHR(233)", Variant(QStringLiteral(u"\u00e9"))},
+                           {"CHR(128 + 256)", Variant(QStringLiteral(u"\u20ac"))},
+                           {"UTF8DECODE('\u00e2\u201a\u00ac')", Variant::wide(QStringLiteral(u"\u20ac"))},
+                           {"UTF8DECODE(CHR(226) + CHR(130) + CHR(172))", Variant::wide(QStringLiteral(u"\u20ac"))},
+                           {"UTF8DECODE('\u00c5\u201a\u00c3\u00b3d\u00c5\u00ba')",
+                            Variant::wide(QStringLiteral(u"\u0142\u00f3d\u017a"))},
+                           {"UTF8DECODE(CHR(128))", Variant::wide(QStringLiteral(u"\ufffd"))},
+                       });
 }
 
 TEST_F(ExprFunctionsTest, MathFunctions)

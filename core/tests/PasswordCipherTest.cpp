@@ -44,6 +44,8 @@ TEST(PasswordCipher, RoundTripsTexts)
         QStringLiteral("secret password"),
         allHighBytes(),
         QStringLiteral("P\u00e4\u00df\u00f8rd \u20ac \u0161\u017e \u00a9"),
+        QStringLiteral("pass\u0142\u03a9"), // outside the 8-bit code page
+        QStringLiteral("\U0001F511 \u4e2d\u6587"),
         QString(1000, QChar('x')),
         QStringLiteral("line\r\nbreak\ttab 'quote' \"double\""),
     };

@@ -48,6 +48,27 @@ TEST_F(MessageBoxTest, RoutinesUseTheirCaptionsSetsAndIcons)
     }
 }
 
+QStringList& LoggedLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+TEST_F(MessageBoxTest, ALoggedBackendWritesEveryBoxToTheLog)
+{
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { LoggedLines() << text; });
+    LoggedLines().clear();
+    ShowError("before");
+    boxes.setLogged(true);
+    ShowError("Can't find database \"Sales\".");
+    ShowInfo("Done");
+    AskYesNo("Delete?");
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(LoggedLines(), (QStringList{"Error: Can't find database \"Sales\".", "Info: Done", "Question: Delete?"}));
+    EXPECT_EQ(boxes.calls().size(), 4) << "recorded as well";
+}
+
 TEST_F(MessageBoxTest, QuestionsAreAnsweredFromTheScript)
 {
     boxes.queueAnswer(mrNo);

@@ -27,6 +27,8 @@ const TMsgBoxButton* MessageBoxButtons(int ButtonSet)
 
 int THeadlessMessageBoxes::showMessageBox(const QString& Message, const QString& Caption, int ButtonSet, int Icon)
 {
+    if (logged_)
+        qWarning("%s: %s", qUtf8Printable(Caption), qUtf8Printable(Message));
     QMutexLocker lock(&mutex_);
     int result = mrCancel;
     if (ButtonSet == mbOK)

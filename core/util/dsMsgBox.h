@@ -71,6 +71,11 @@ public:
     int showMessageBox(const QString& Message, const QString& Caption, int ButtonSet, int Icon) override;
     bool browseForFolder(const QString& Title, const QString& Root, QString& Folder, bool StatusText) override;
 
+    // The web servers' log: every box is also written to standard error
+    // (through qWarning) as "Caption: Message".
+    void setLogged(bool Logged) { logged_ = Logged; }
+    bool logged() const { return logged_; }
+
     void queueAnswer(int ModalResult);
     // The next folder dialog returns this folder; without one it is cancelled.
     void queueFolder(const QString& Folder);
@@ -82,6 +87,7 @@ private:
     QQueue<int> answers_;
     QQueue<QString> folders_;
     QList<Call> calls_;
+    std::atomic<bool> logged_{false};
 };
 
 // The current backend; a process-wide headless one until another is set.

@@ -7,8 +7,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace vornal {
@@ -36,13 +34,16 @@ Decimal toDecimal(double value, int precision, int decimals)
     d.negative = std::signbit(value);
     if (value == 0)
         return d;
+    // "d.ddd...e+XX", whatever the process locale says.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.40e", std::fabs(value));
+    const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 40).ptr;
     std::string all(1, buf[0]);
     const char* p = buf + 2;
     while (*p != 'e')
         all += *p++;
-    const int exponent = std::atoi(p + 1) + 1;
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+    ++exponent;
     const int keep = std::min(precision, exponent + std::min(decimals, NoDecimalLimit));
     if (keep < 0)
         return d;
@@ -465,7 +466,8 @@ qint64 StrToIntDef(const QString& text, qint64 def)
     return TryStrToInt(text, value) ? value : def;
 }
 
-// Exact: printf rounds the binary value's decimal expansion, ties to even.
+// Exact: to_chars rounds the binary value's decimal expansion, ties to even,
+// and writes a point whatever the process locale says.
 double RoundHalfEven(double value, int decimals)
 {
     if (!std::isfinite(value))
@@ -475,9 +477,11 @@ double RoundHalfEven(double value, int decimals)
         return std::nearbyint(value / factor) * factor;
     }
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", std::min(decimals, 40), value);
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::min(decimals, 40));
     double result = 0;
-    std::from_chars(buf, buf + std::char_traits<char>::length(buf), result);
+    const auto read = std::from_chars(buf, written.ptr, result);
+    if (written.ec != std::errc() || read.ec != std::errc() || read.ptr != written.ptr)
+        throw EConvertError(QStringLiteral("Cannot round %1").arg(value));
     return result;
 }
 

@@ -187,10 +187,12 @@ bool IniFile::change(Change&& apply)
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    // A line break or a misplaced bracket or '=' would turn into other entries.
+    // A line break or a misplaced bracket or '=' would turn into other entries;
+    // a key starting with '[' or ';' would read back as a section or a comment.
     static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n]"));
-    if (key.trimmed().isEmpty() || key.contains(u'=') || section.contains(u']') || section.contains(lineBreak)
-        || key.contains(lineBreak) || value.contains(lineBreak))
+    const QString name = key.trimmed();
+    if (name.isEmpty() || name.startsWith(u'[') || name.startsWith(u';') || key.contains(u'=')
+        || section.contains(u']') || section.contains(lineBreak) || key.contains(lineBreak) || value.contains(lineBreak))
         return false;
     return change([&] {
         Section* s = findSection(section);

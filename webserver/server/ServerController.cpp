@@ -56,7 +56,8 @@ void RegisterWebServerClasses()
 TIWServerController::TIWServerController(TServerOptions options)
 {
     // Nobody can answer a dialog inside the server: every message box and
-    // prompt goes to the headless backend, which never blocks.
+    // prompt goes to the headless backend, which never blocks, and to the log.
+    HeadlessMessageBoxes().setLogged(true);
     SetMessageBoxes(&HeadlessMessageBoxes());
     IWServerControllerBaseCreate();
 

@@ -50,6 +50,7 @@ TEST_F(ServerController, RunsTheWebServerWithItsDesignedSettings)
     }
     // Whatever was set before, message boxes inside the server never wait.
     EXPECT_EQ(&MessageBoxes(), static_cast<IMessageBoxes*>(&HeadlessMessageBoxes()));
+    EXPECT_TRUE(HeadlessMessageBoxes().logged()) << "and what they say goes to the server's log";
 }
 
 TEST_F(ServerController, RegistersTheItemKindsInOrderAndTheWebDashboardClasses)

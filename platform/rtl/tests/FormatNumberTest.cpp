@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "DecimalText.h"
 #include "Format.h"
 
 #include <gtest/gtest.h>
@@ -166,8 +167,50 @@ TEST(RoundHalfEven, TiesGoToTheEvenNeighbour)
     } cases[] = {
         {2.5, 0, 2}, {3.5, 0, 4}, {-2.5, 0, -2}, {2.51, 0, 3}, {0.125, 2, 0.12},
         {0.375, 2, 0.38}, {2.675, 2, 2.67}, // 2.675 is below the tie in binary
-        {1234.5, -1, 1230}, {1250, -2, 1200},
+        {1234.5, -1, 1230}, {1250, -2, 1200}, {12.3456, 2, 12.35}, {-0.0625, 3, -0.062},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(RoundHalfEven(c.value, c.decimals), c.expected) << c.value << " at " << c.decimals;
 }
+
+namespace {
+
+TEST(DecimalText, CanonicalFormKeepsEveryDigit)
+{
+    const struct {
+        const char* text;
+        QChar separator;
+        const char* canonical; // null: not a decimal
+    } cases[] = {
+        {"12345678901234567.89", u'.', "12345678901234567.89"},
+        {" -0012,500 ", u',', "-12.5"},
+        {"+7", u'.', "7"},
+        {"-0.000", u'.', "0"},
+        {".5", u'.', "0.5"},
+        {"5.", u'.', "5"},
+        {"1.5", u',', nullptr},
+        {"1e5", u'.', nullptr},
+        {"-", u'.', nullptr},
+        {"", u'.', nullptr},
+        {"1.2.3", u'.', nullptr},
+    };
+    for (const auto& c : cases) {
+        QString canonical;
+        EXPECT_EQ(TryCanonicalDecimal(QString::fromLatin1(c.text), c.separator, canonical), c.canonical != nullptr)
+            << c.text;
+        if (c.canonical) {
+            EXPECT_EQ(canonical, c.canonical) << c.text;
+        }
+    }
+    const std::pair<double, const char*> doubles[] = {{0.1, "0.1"}, {-2.5, "-2.5"}, {1e20, "100000000000000000000"},
+                                                      {0, "0"}, {1.0 / 3, "0.3333333333333333"}};
+    for (const auto& [value, text] : doubles)
+        EXPECT_EQ(CanonicalDecimal(value), text) << value;
+    double value = 0;
+    EXPECT_TRUE(TryDecimalToDouble(u"-12.25", value));
+    EXPECT_EQ(value, -12.25);
+    EXPECT_FALSE(TryDecimalToDouble(u"12,25", value));
+    EXPECT_FALSE(TryDecimalToDouble(u"", value));
+}
+
+} // namespace

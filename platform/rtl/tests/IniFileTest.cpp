@@ -111,7 +111,12 @@ TEST_F(IniFileTest, RejectsTextsThatWouldBreakTheFile)
     EXPECT_FALSE(ini.writeString("S", "Key", "a\r\n[Other]\r\nb=c"));
     EXPECT_FALSE(ini.writeString("S", "K=ey", "v"));
     EXPECT_FALSE(ini.writeString("S]x", "Key", "v"));
+    // Keys that would read back as a section header or a comment.
+    for (const char* key : {"[Other]", "[", " [x", ";note", "  ;x", "a=b"})
+        EXPECT_FALSE(ini.writeString("S", key, "v")) << key;
     EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_TRUE(ini.writeString("S", "a[1];b", "v")) << "brackets and semicolons later in a key are kept";
+    EXPECT_EQ(IniFile(path()).readString("S", "a[1];b", "none"), "v");
 }
 
 TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole)
