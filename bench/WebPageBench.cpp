@@ -1,8 +1,11 @@
-// Rendering the SalesOverview dashboard page through the real web server, with
-// 1, 8 and 64 logged-in sessions each asking for its own page, against the same
-// server answering its static stylesheet in the same run (the floor of the HTTP
-// layer). Prints requests per second and the 99th-percentile latency of both,
-// then the ratio of page to static requests per second at 8 sessions.
+// Rendering the SalesOverview dashboard page through the real web server with
+// 1, 8, 64 and 256 logged-in sessions, each a browser holding six keep-alive
+// connections: one asks for the session's page again and again while the five
+// others stay open and idle. The anchor is the same server answering its
+// static stylesheet under the same connections in the same run (the floor of
+// the HTTP layer). Prints requests per second and the 99th-percentile latency
+// of both, the median of one keep-alive stylesheet answer, then the ratio of
+// page to static requests per second at 64 sessions.
 //
 // WebPageBench [build folder]   (default: the folder above this program's)
 #include "ServerController.h"
@@ -34,7 +37,9 @@ namespace {
 
 const char* const kUser = "bench";
 const char* const kPassword = "bench pass";
-const int kSessionCounts[] = {1, 8, 64};
+const int kSessionCounts[] = {1, 8, 64, 256};
+constexpr int kConnectionsPerBrowser = 6;
+constexpr int kRatioSessions = 64;
 constexpr int kMaxRequests = 4000;                   // over all threads of one run
 constexpr auto kMaxTime = std::chrono::seconds(3);   // of one run
 
@@ -76,7 +81,11 @@ std::string Match(const std::string& text, const std::string& pattern, const cha
 
 class Browser {
 public:
-    explicit Browser(int port) : client_("127.0.0.1", port) { client_.set_read_timeout(30, 0); }
+    explicit Browser(int port) : client_("127.0.0.1", port)
+    {
+        client_.set_read_timeout(30, 0);
+        client_.set_keep_alive(true);
+    }
 
     std::string get(const std::string& path, int status)
     {
@@ -119,8 +128,31 @@ std::string OpenSalesOverview(int port)
     return page;
 }
 
-// One client thread per path, each asking for its path until the run's
-// request or time bound; every answer must be 200.
+double Percentile(std::vector<double>& values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * share))];
+}
+
+// Browsers' idle connections: each has asked for the stylesheet once and stays open.
+std::vector<std::unique_ptr<httplib::Client>> OpenIdleConnections(int port, int count)
+{
+    std::vector<std::unique_ptr<httplib::Client>> idle;
+    for (int i = 0; i < count; ++i) {
+        auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+        client->set_keep_alive(true);
+        auto res = client->Get("/vw/app.css");
+        if (!res || res->status != 200)
+            throw std::runtime_error("an idle connection could not be opened");
+        idle.push_back(std::move(client));
+    }
+    return idle;
+}
+
+// One keep-alive client thread per path, each asking for its path until the
+// run's request or time bound; every answer must be 200.
 Result Load(int port, const std::vector<std::string>& paths)
 {
     std::atomic<long> issued{0};
@@ -133,6 +165,7 @@ Result Load(int port, const std::vector<std::string>& paths)
         threads.emplace_back([&, t] {
             httplib::Client client("127.0.0.1", port);
             client.set_read_timeout(30, 0);
+            client.set_keep_alive(true);
             while (Clock::now() < deadline && issued.fetch_add(1) < kMaxRequests) {
                 const Clock::time_point sent = Clock::now();
                 auto res = client.Get(paths[t].c_str());
@@ -152,12 +185,27 @@ Result Load(int port, const std::vector<std::string>& paths)
     std::vector<double> all;
     for (const auto& l : latencies)
         all.insert(all.end(), l.begin(), l.end());
-    std::sort(all.begin(), all.end());
     Result r;
     r.requests = long(all.size());
     r.rps = double(all.size()) / seconds;
-    r.p99ms = all.empty() ? 0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
+    r.p99ms = Percentile(all, 0.99);
     return r;
+}
+
+// The median time of one stylesheet answer on a kept-alive connection.
+double StaticKeepAliveMedianMs(int port)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    std::vector<double> times;
+    for (int i = 0; i < 1000; ++i) {
+        const Clock::time_point sent = Clock::now();
+        auto res = client.Get("/vw/app.css");
+        if (!res || res->status != 200)
+            throw std::runtime_error("the stylesheet failed");
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+    }
+    return Percentile(times, 0.5);
 }
 
 std::filesystem::path BuildFolder(int argc, char** argv)
@@ -194,21 +242,42 @@ int main(int argc, char** argv)
         const int port = controller.server().start();
 
         const int most = *std::max_element(std::begin(kSessionCounts), std::end(kSessionCounts));
-        std::vector<std::string> pages;
-        for (int n = 0; n < most; ++n)
-            pages.push_back(OpenSalesOverview(port));
+        std::vector<std::string> pages(static_cast<size_t>(most));
+        {
+            // Logging in and opening the dashboard is set-up, done a few at a time.
+            std::atomic<int> next{0};
+            std::atomic<bool> failed{false};
+            std::vector<std::thread> openers;
+            for (int t = 0; t < 8; ++t)
+                openers.emplace_back([&] {
+                    for (int n; !failed && (n = next.fetch_add(1)) < most;) {
+                        try {
+                            pages[size_t(n)] = OpenSalesOverview(port);
+                        } catch (const std::exception& e) {
+                            std::fprintf(stderr, "WebPageBench: %s\n", e.what());
+                            failed = true;
+                        }
+                    }
+                });
+            for (std::thread& t : openers)
+                t.join();
+            if (failed)
+                return 1;
+        }
 
+        std::printf("static stylesheet, one keep-alive connection: median %.3f ms\n", StaticKeepAliveMedianMs(port));
         std::printf("%-9s %14s %14s %14s %14s\n", "sessions", "page rps", "page p99 ms", "static rps",
                     "static p99 ms");
         double ratio = 0;
         for (int sessions : kSessionCounts) {
+            const auto idle = OpenIdleConnections(port, sessions * (kConnectionsPerBrowser - 1));
             const std::vector<std::string> pagePaths(pages.begin(), pages.begin() + sessions);
             const std::vector<std::string> staticPaths(size_t(sessions), "/vw/app.css");
             Load(port, pagePaths); // warm-up: first renders, connections
             const Result page = Load(port, pagePaths);
             const Result asset = Load(port, staticPaths);
             std::printf("%-9d %14.0f %14.2f %14.0f %14.2f\n", sessions, page.rps, page.p99ms, asset.rps, asset.p99ms);
-            if (sessions == 8)
+            if (sessions == kRatioSessions)
                 ratio = page.rps / asset.rps;
         }
         std::printf("ratio: %.4f\n", ratio);

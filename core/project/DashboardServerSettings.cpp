@@ -10,6 +10,13 @@ namespace {
 const QString kSection = QStringLiteral("Settings");
 const QString kMacro = QStringLiteral("%DashboardsFolder%");
 
+// Whole seconds, at most a day; anything else gives the fallback.
+int PositiveSetting(const char* key, int fallback)
+{
+    const qint64 value = IniFile(GetServerSettingsFileName()).readInteger(kSection, QString::fromLatin1(key), fallback);
+    return value > 0 && value <= 24 * 3600 ? int(value) : fallback;
+}
+
 } // namespace
 
 QString GetServerSettingsFileName()
@@ -30,6 +37,16 @@ QString GetServerFolder()
 int GetServerPort()
 {
     return int(IniFile(GetServerSettingsFileName()).readInteger(kSection, QStringLiteral("ServerPort"), 8080));
+}
+
+int GetMySQLTimeout()
+{
+    return PositiveSetting("MySQLTimeoutSeconds", 300);
+}
+
+int GetPageWaitSeconds()
+{
+    return PositiveSetting("PageWaitSeconds", 20);
 }
 
 QString ExpandDashboardsFolder(const QString& Text)

@@ -16,6 +16,14 @@ QString GetServerFolder();
 // "ServerPort", 8080 when missing.
 int GetServerPort();
 
+// "MySQLTimeoutSeconds": the read and write timeout of MariaDB connections,
+// 300 when missing or not above 0.
+int GetMySQLTimeout();
+
+// "PageWaitSeconds": how long a web request waits for its page before the
+// server answers a page that reloads itself, 20 when missing or not above 0.
+int GetPageWaitSeconds();
+
 // Text with every "%DashboardsFolder%" (exact case) replaced by GetServerFolder;
 // the settings file is read only when the macro occurs.
 QString ExpandDashboardsFolder(const QString& Text);

@@ -1,5 +1,6 @@
 #include "ConnectionMySQL.h"
 
+#include "DashboardServerSettings.h"
 #include "LoginPrompt.h"
 #include "MySQLParamScan.h"
 #include "SqlTableDataSet.h"
@@ -80,6 +81,10 @@ void TConnectionMySQL::Connect()
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const unsigned timeout = kConnectTimeoutSeconds;
     mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    // A statement that hangs ends after this time instead of holding its session's work.
+    const unsigned ioTimeout = unsigned(GetMySQLTimeout());
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &ioTimeout);
+    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
     // No CLIENT_MULTI_STATEMENTS: the server runs one statement per call.
     // CLIENT_FOUND_ROWS: an update counts the rows it matched, so one that
     // sets a value a row already holds still finds the row.

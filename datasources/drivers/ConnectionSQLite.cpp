@@ -13,6 +13,14 @@ namespace vornal {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// Virtual-machine steps between two looks at the stop flag.
+constexpr int kStopCheckSteps = 1000;
+
+int StopRequested(void* session)
+{
+    const StopFlag& stop = static_cast<TSQLiteSession*>(session)->stop;
+    return stop->load(std::memory_order_relaxed) ? 1 : 0;
+}
 
 bool IsUtf8(const QString& encoding)
 {
@@ -73,6 +81,9 @@ void TConnectionSQLite::Connect()
         throw Exception(message);
     }
     session_->codePage = IsUtf8(Encoding) ? QString() : ProcessCodePage();
+    session_->stop = CurrentStopFlag();
+    if (session_->stop)
+        sqlite3_progress_handler(db, kStopCheckSteps, StopRequested, session_.get());
     session_->handle = db;
 }
 

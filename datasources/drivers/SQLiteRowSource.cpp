@@ -71,7 +71,12 @@ public:
         return false;
     }
 
-    [[noreturn]] void Fail() const { throw Exception(QString::fromUtf8(sqlite3_errmsg(&db_))); }
+    [[noreturn]] void Fail() const
+    {
+        if (sqlite3_errcode(&db_) == SQLITE_INTERRUPT)
+            throw Exception(QString::fromLatin1(kQueryStopped));
+        throw Exception(QString::fromUtf8(sqlite3_errmsg(&db_)));
+    }
 
 private:
     void Bind(int index, const TParam& param)

@@ -4,6 +4,7 @@
 // are bound by name, and the columns are typed from their declarations (the
 // first row's values for expressions).
 #include "SqlRowSource.h"
+#include "StopFlag.h"
 
 #include <memory>
 
@@ -17,6 +18,9 @@ struct TSQLiteSession {
     sqlite3* handle = nullptr;
     // Code page of the texts in the database; empty for UTF-8.
     QString codePage;
+    // Raised when the work that opened the database is to stop; the running
+    // statement then ends with "The query was stopped.".
+    StopFlag stop;
 
     // The database; "Not connected." when there is none.
     sqlite3& Require() const;

@@ -3,43 +3,44 @@
 #include "WebAssets.h"
 #include "WebPage.h"
 
-#include <httplib.h>
-
 #include <QDebug>
-#include <atomic>
 #include <csignal>
 #include <pthread.h>
-#include <sys/socket.h>
 
 namespace vornal::web {
 
 namespace {
 
-constexpr const char* kHtml = "text/html; charset=utf-8";
-constexpr const char* kText = "text/plain; charset=utf-8";
+constexpr const char* kInternalError = "Internal server error";
 
 QString fromStd(const std::string& s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-void noStore(httplib::Response& res)
+HttpResponse noStore(HttpResponse r)
 {
-    res.set_header("Cache-Control", "no-store");
+    r.set("Cache-Control", "no-store");
+    return r;
 }
 
-void plain(httplib::Response& res, int status, const char* text)
+HttpResponse plain(int status, const char* text)
 {
-    res.status = status;
-    noStore(res);
-    res.set_content(text, kText);
+    return noStore(HttpResponse::text(status, text));
 }
 
-void seeOther(httplib::Response& res, const QString& location)
+HttpResponse seeOther(const QString& location)
 {
-    res.status = 303;
-    noStore(res);
-    res.set_header("Location", location.toStdString());
+    HttpResponse r = noStore(HttpResponse{303, {}, {}, {}});
+    r.set("Location", location.toStdString());
+    return r;
+}
+
+HttpResponse asset(std::string_view body, const char* type)
+{
+    HttpResponse r{200, type, std::string(body), {}};
+    r.set("Cache-Control", "public, max-age=3600");
+    return r;
 }
 
 QString pagePath(const Session& s)
@@ -47,27 +48,20 @@ QString pagePath(const Session& s)
     return QStringLiteral("/s/%1/").arg(s.id());
 }
 
-// Every handler runs behind this border: a failure answers 500 and the server
-// goes on serving.
-httplib::Server::Handler guarded(std::function<void(const httplib::Request&, httplib::Response&)> fn)
+// Reloads the session's page until its work has ended.
+HttpResponse stillWorking(const QString& path)
 {
-    return [fn = std::move(fn)](const httplib::Request& req, httplib::Response& res) {
-        try {
-            fn(req, res);
-        } catch (const std::exception& e) {
-            qWarning("web: %s %s failed: %s", req.method.c_str(), req.path.c_str(), e.what());
-            plain(res, 500, "Internal server error");
-        } catch (...) {
-            qWarning("web: %s %s failed", req.method.c_str(), req.path.c_str());
-            plain(res, 500, "Internal server error");
-        }
-    };
+    const std::string url = path.toStdString();
+    return noStore(HttpResponse::html(
+        200, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"2;url=" + url +
+                 "\"><title>Still working</title><link rel=\"stylesheet\" href=\"/vw/app.css\"></head><body><p>" +
+                 kStillWorkingNotice + "</p><p><a href=\"" + url + "\">Reload</a></p></body></html>\n"));
 }
 
-QHash<QString, QString> formFields(const httplib::Request& req)
+QHash<QString, QString> formFields(const HttpRequest& request)
 {
     QHash<QString, QString> fields;
-    for (const auto& [key, value] : req.params) {
+    for (const auto& [key, value] : request.form()) {
         const QString k = fromStd(key);
         if (!fields.contains(k))
             fields.insert(k, fromStd(value));
@@ -75,15 +69,20 @@ QHash<QString, QString> formFields(const httplib::Request& req)
     return fields;
 }
 
-// Marks a session in use for one request; the registry touches it on both ends.
+// Marks a session in use until its job has run (or is dropped); the registry
+// touches it on both ends and does not reap it in between.
 class SessionUse {
 public:
-    SessionUse(SessionRegistry& registry, Session& session) : registry_(registry), session_(session) {}
-    ~SessionUse() { registry_.release(session_); }
+    SessionUse(SessionRegistry& registry, std::shared_ptr<Session> session)
+        : registry_(registry), session_(std::move(session))
+    {
+    }
+    ~SessionUse() { registry_.release(*session_); }
+    Session& session() const { return *session_; }
 
 private:
     SessionRegistry& registry_;
-    Session& session_;
+    std::shared_ptr<Session> session_;
 };
 
 } // namespace
@@ -101,131 +100,128 @@ Server::~Server()
     stop();
 }
 
-void Server::configure(httplib::Server& http)
+void Server::handle(HttpRequest&& request, HttpReply reply)
 {
-    const int threads = std::max(1, config_.threads);
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-    // Plain SO_REUSEADDR: a second server on a port in use fails instead of sharing it.
-    http.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    http.set_payload_max_length(config_.maxBodyBytes);
-    http.set_read_timeout(config_.readTimeout);
-    http.set_write_timeout(config_.writeTimeout);
-    http.set_keep_alive_max_count(config_.keepAliveMaxCount);
-    http.set_keep_alive_timeout(config_.keepAliveTimeout.count());
-    http.set_default_headers({
-        {"X-Content-Type-Options", "nosniff"},
-        {"Referrer-Policy", "no-referrer"},
-        {"X-Frame-Options", "DENY"},
-        {"Content-Security-Policy", config_.contentSecurityPolicy},
-    });
-
-    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (req.target.size() > config_.maxUriLength) {
-            plain(res, 414, "Address too long");
-            return httplib::Server::HandlerResponse::Handled;
+    // Every request runs behind this border: a failure answers 500 and the
+    // server goes on serving.
+    try {
+        const std::string& path = request.path;
+        const bool get = request.method == "GET";
+        if (!get && request.method != "POST") {
+            reply.send(plain(405, "Method not allowed").set("Allow", "GET, POST"));
+            return;
         }
-        std::size_t headerBytes = 0;
-        for (const auto& [key, value] : req.headers)
-            headerBytes += key.size() + value.size() + 4;
-        if (headerBytes > config_.maxHeaderBytes) {
-            plain(res, 431, "Request headers too large");
-            return httplib::Server::HandlerResponse::Handled;
+        if (get && path == "/vw/app.css") {
+            reply.send(asset(kStyleSheet, "text/css; charset=utf-8"));
+            return;
         }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        plain(res, 500, "Internal server error");
-    });
-
-    http.Get("/vw/app.css", [](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Cache-Control", "public, max-age=3600");
-        res.set_content(kStyleSheet.data(), kStyleSheet.size(), "text/css; charset=utf-8");
-    });
-    http.Get("/vw/app.js", [](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Cache-Control", "public, max-age=3600");
-        res.set_content(kScript.data(), kScript.size(), "text/javascript; charset=utf-8");
-    });
-    http.Get("/", guarded([this](const httplib::Request& req, httplib::Response& res) {
-                 Parameters parameters;
-                 for (const auto& [key, value] : req.params)
-                     parameters.append({fromStd(key), fromStd(value)});
-                 startSession(res, std::move(parameters), {});
-             }));
-    http.Get(R"(/s/([^/]*)/)",
-             guarded([this](const httplib::Request& req, httplib::Response& res) { servePage(req, res, false); }));
-    http.Post(R"(/s/([^/]*)/)",
-              guarded([this](const httplib::Request& req, httplib::Response& res) { servePage(req, res, true); }));
-    http.Get(R"(/s/([^/]*)/img/(.+))",
-             guarded([this](const httplib::Request& req, httplib::Response& res) { serveImage(req, res); }));
+        if (get && path == "/vw/app.js") {
+            reply.send(asset(kScript, "text/javascript; charset=utf-8"));
+            return;
+        }
+        if (get && path == "/") {
+            Parameters parameters;
+            for (const auto& [key, value] : request.query)
+                parameters.append({fromStd(key), fromStd(value)});
+            reply.send(startSession(std::move(parameters), {}));
+            return;
+        }
+        if (path.rfind("/s/", 0) == 0) {
+            const std::size_t slash = path.find('/', 3);
+            if (slash != std::string::npos) {
+                const QString id = fromStd(path.substr(3, slash - 3));
+                const std::string rest = path.substr(slash);
+                if (rest == "/") {
+                    queuePage(std::move(request), reply, id, !get);
+                    return;
+                }
+                if (get && rest.rfind("/img/", 0) == 0 && rest.size() > 5) {
+                    reply.send(serveImage(id, fromStd(rest.substr(5))));
+                    return;
+                }
+            }
+        }
+        reply.send(plain(404, "Not found"));
+    } catch (const std::exception& e) {
+        qWarning("web: %s %s failed: %s", request.method.c_str(), request.path.c_str(), e.what());
+        reply.send(plain(500, kInternalError));
+    }
 }
 
-void Server::startSession(httplib::Response& res, Parameters parameters, const QString& notice)
+HttpResponse Server::startSession(Parameters parameters, const QString& notice)
 {
     std::shared_ptr<Session> session;
     try {
         session = sessions_->create(std::move(parameters), notice);
     } catch (const SessionLimitReached&) {
-        res.set_header("Retry-After", "60");
-        plain(res, 503, "The server has too many sessions; please try again later.");
-        return;
+        return plain(503, "The server has too many sessions; please try again later.").set("Retry-After", "60");
     }
-    seeOther(res, pagePath(*session));
+    return seeOther(pagePath(*session));
 }
 
-void Server::servePage(const httplib::Request& req, httplib::Response& res, bool post)
+void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id, bool post)
 {
-    std::shared_ptr<Session> session = sessions_->acquire(fromStd(req.matches[1].str()));
+    std::shared_ptr<Session> session = sessions_->acquire(id);
     if (!session) {
-        startSession(res, {}, QString::fromLatin1(kSessionExpiredNotice));
+        reply.send(startSession({}, QString::fromLatin1(kSessionExpiredNotice)));
         return;
     }
-    SessionUse use(*sessions_, *session);
-    std::lock_guard lock(session->mutex_);
+    auto use = std::make_shared<SessionUse>(*sessions_, session);
+    reply.sendAfter(config_.pageWait, stillWorking(pagePath(*session)));
+    workers_->post(session->work_, [this, use, reply, post, request = std::move(request)] {
+        Session& s = use->session();
+        // A page the browser no longer waits for is rendered by its next request.
+        if (!post && reply.answered())
+            return;
+        ScopedStopFlag stop(s.stopFlag());
+        try {
+            reply.send(runPage(s, request, post));
+        } catch (const std::exception& e) {
+            qWarning("web: %s %s failed: %s", request.method.c_str(), request.path.c_str(), e.what());
+            reply.send(plain(500, kInternalError));
+        } catch (...) {
+            qWarning("web: %s %s failed", request.method.c_str(), request.path.c_str());
+            reply.send(plain(500, kInternalError));
+        }
+    });
+}
+
+HttpResponse Server::runPage(Session& session, const HttpRequest& request, bool post)
+{
     struct FreeReleased {
         Session& s;
         ~FreeReleased() { s.freeReleasedPages(); }
-    } freeReleased{*session};
+    } freeReleased{session};
 
-    if (!session->currentPage()) {
+    if (!session.currentPage()) {
         if (!startPage_)
             throw Exception(QStringLiteral("No start page"));
-        session->showPage(startPage_(*session));
-        if (!session->currentPage())
+        session.showPage(startPage_(session));
+        if (!session.currentPage())
             throw Exception(QStringLiteral("No start page"));
     }
-    Page* page = session->currentPage();
+    Page* page = session.currentPage();
     if (!post) {
+        // A post that outlasted the page wait may have left its redirect.
+        if (!session.redirect_.isEmpty())
+            return seeOther(std::exchange(session.redirect_, QString()));
         const QByteArray html = page->renderDocument();
-        noStore(res);
-        res.set_content(html.constData(), size_t(html.size()), kHtml);
-        return;
+        return noStore(HttpResponse::html(200, std::string(html.constData(), size_t(html.size()))));
     }
-    if (page->applyPost(formFields(req)) == Page::PostResult::Refused) {
-        plain(res, 400, "The request names no visible control of this page.");
-        return;
-    }
-    const QString redirect = std::exchange(session->redirect_, QString());
-    seeOther(res, redirect.isEmpty() ? pagePath(*session) : redirect);
+    if (page->applyPost(formFields(request)) == Page::PostResult::Refused)
+        return plain(400, "The request names no visible control of this page.");
+    const QString redirect = std::exchange(session.redirect_, QString());
+    return seeOther(redirect.isEmpty() ? pagePath(session) : redirect);
 }
 
-void Server::serveImage(const httplib::Request& req, httplib::Response& res)
+HttpResponse Server::serveImage(const QString& id, const QString& name)
 {
-    std::shared_ptr<Session> session = sessions_->acquire(fromStd(req.matches[1].str()));
-    if (!session) {
-        plain(res, 404, "Not found");
-        return;
-    }
-    SessionUse use(*sessions_, *session);
-    const std::optional<ImageData> image = session->image(fromStd(req.matches[2].str()));
-    if (!image) {
-        plain(res, 404, "Not found");
-        return;
-    }
-    noStore(res);
-    res.set_content(image->bytes.constData(), size_t(image->bytes.size()), image->contentType.toStdString());
+    std::shared_ptr<Session> session = sessions_->find(id);
+    const std::optional<ImageData> image = session ? session->image(name) : std::nullopt;
+    if (!image)
+        return plain(404, "Not found");
+    return noStore(HttpResponse{200, image->contentType.toStdString(),
+                                std::string(image->bytes.constData(), size_t(image->bytes.size())), {}});
 }
 
 int Server::start()
@@ -233,32 +229,36 @@ int Server::start()
     std::lock_guard control(controlMutex_);
     if (http_)
         throw Exception(QStringLiteral("The web server is already running"));
-    auto http = std::make_unique<httplib::Server>();
-    configure(*http);
-    int port = config_.port;
-    if (port == 0)
-        port = http->bind_to_any_port(config_.host);
-    else if (!http->bind_to_port(config_.host, port))
-        port = -1;
-    if (port <= 0)
-        throw Exception(QStringLiteral("Cannot listen on %1:%2")
-                            .arg(QString::fromStdString(config_.host))
-                            .arg(config_.port));
-
-    auto listenerDone = std::make_shared<std::atomic<bool>>(false);
-    listener_ = std::thread([h = http.get(), listenerDone] {
-        h->listen_after_bind();
-        *listenerDone = true;
-    });
-    // stop() only takes effect once the accept loop runs.
-    while (!http->is_running() && !*listenerDone)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
+    HttpServerConfig http;
+    http.host = config_.host;
+    http.port = config_.port;
+    http.ioThreads = config_.ioThreads;
+    http.limits = {config_.maxHeaderBytes, config_.maxUriLength, config_.maxBodyBytes};
+    http.maxConnections = config_.maxConnections;
+    http.readTimeout = config_.readTimeout;
+    http.writeTimeout = config_.writeTimeout;
+    http.keepAliveTimeout = config_.keepAliveTimeout;
+    http.defaultHeaders = {
+        {"X-Content-Type-Options", "nosniff"},
+        {"Referrer-Policy", "no-referrer"},
+        {"X-Frame-Options", "DENY"},
+        {"Content-Security-Policy", config_.contentSecurityPolicy},
+    };
+    auto server = std::make_unique<HttpServer>(std::move(http),
+                                               [this](HttpRequest&& request, HttpReply reply) {
+                                                   handle(std::move(request), std::move(reply));
+                                               });
+    workers_ = std::make_unique<PageWorkers>(config_.threads);
+    try {
+        port_ = server->start();
+    } catch (...) {
+        workers_.reset();
+        throw;
+    }
     reaperStop_ = false;
     reaper_ = std::thread([this] { reapLoop(); });
-    http_ = std::move(http);
-    port_ = port;
-    return port;
+    http_ = std::move(server);
+    return port_;
 }
 
 void Server::stop()
@@ -272,17 +272,25 @@ void Server::stop()
     }
     reaperWake_.notify_all();
     reaper_.join();
-    http_->stop();
-    listener_.join(); // the pool's workers have finished when the accept loop returns
+    sessions_->stopAll(); // running queries end
+    http_->stop();        // connections close; later answers are dropped
+    workers_->stop();     // running jobs end; queued ones stay queued
+    sessions_->clear();   // and are dropped with their sessions
+    workers_.reset();
     http_.reset();
     port_ = 0;
-    sessions_->clear();
 }
 
 bool Server::isRunning() const
 {
     std::lock_guard control(controlMutex_);
-    return http_ && http_->is_running();
+    return http_ && http_->isRunning();
+}
+
+std::size_t Server::connections() const
+{
+    std::lock_guard control(controlMutex_);
+    return http_ ? http_->connections() : 0;
 }
 
 void Server::reapLoop()

@@ -1,6 +1,10 @@
 #pragma once
-// The web application server: HTTP on a thread pool, sessions with the id in
-// the URL, pages rendered per session and events posted back, then redirected.
+// The web application server: sessions with the id in the URL, pages rendered
+// per session and events posted back, then redirected. HTTP runs on a few I/O
+// threads; page builds and event handlers run on the page workers, one job of
+// a session at a time.
+#include "HttpServer.h"
+#include "PageWorkers.h"
 #include "WebSessionRegistry.h"
 
 #include <chrono>
@@ -11,32 +15,29 @@
 #include <string>
 #include <thread>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
-
 namespace vornal::web {
 
 class Page;
 
 // Shown on the start page of the session that replaces an expired one.
 inline constexpr const char* kSessionExpiredNotice = "Your session has expired. A new session has been started.";
+// The page answered when a page takes longer than the page wait; it reloads itself.
+inline constexpr const char* kStillWorkingNotice = "The server is still working on your page. It shows as soon as it is ready.";
 
 struct ServerConfig {
     std::string host = "0.0.0.0";
     int port = 8080; // 0 picks a free port; start() answers it
-    int threads = 32;
-    // Request limits. The HTTP library's own fixed limits (8 KiB for the
-    // request line, each header line and a url-encoded form) stay in force above these.
+    int threads = 32; // page workers
+    int ioThreads = 0; // 0: one per core
     std::size_t maxBodyBytes = 64 * 1024;
-    std::size_t maxHeaderBytes = 8 * 1024;
+    std::size_t maxHeaderBytes = 8 * 1024; // request line and headers
     std::size_t maxUriLength = 4 * 1024;
-    std::chrono::seconds readTimeout{10};
-    std::chrono::seconds writeTimeout{10};
-    std::size_t keepAliveMaxCount = 100;
-    std::chrono::seconds keepAliveTimeout{5};
+    std::size_t maxConnections = 10000;
+    std::chrono::milliseconds readTimeout = std::chrono::seconds(10);
+    std::chrono::milliseconds writeTimeout = std::chrono::seconds(10);
+    std::chrono::milliseconds keepAliveTimeout = std::chrono::seconds(30);
+    // How long a request waits for its page before the still-working page.
+    std::chrono::milliseconds pageWait = std::chrono::seconds(20);
     std::chrono::milliseconds sessionTimeout = std::chrono::minutes(10);
     std::size_t maxSessions = 1000;
     std::chrono::milliseconds reapInterval = std::chrono::seconds(30);
@@ -59,26 +60,30 @@ public:
 
     // Binds and starts serving; answers the port. Throws when the address is taken.
     int start();
-    // Stops serving, releases the port and ends every session.
+    // Stops serving: ends every connection, stops the sessions' queries, lets
+    // the running page work end, releases the port and ends every session.
     void stop();
     bool isRunning() const;
     int port() const { return port_; }
     const ServerConfig& config() const { return config_; }
     SessionRegistry& sessions() { return *sessions_; }
+    // Open connections (for tests and the status display).
+    std::size_t connections() const;
 
 private:
-    void configure(httplib::Server& http);
-    void startSession(httplib::Response& res, Parameters parameters, const QString& notice);
-    void servePage(const httplib::Request& req, httplib::Response& res, bool post);
-    void serveImage(const httplib::Request& req, httplib::Response& res);
+    void handle(HttpRequest&& request, HttpReply reply);
+    HttpResponse startSession(Parameters parameters, const QString& notice);
+    void queuePage(HttpRequest&& request, HttpReply reply, const QString& id, bool post);
+    HttpResponse runPage(Session& session, const HttpRequest& request, bool post);
+    HttpResponse serveImage(const QString& id, const QString& name);
     void reapLoop();
 
     ServerConfig config_;
     StartPageFactory startPage_;
     std::unique_ptr<SessionRegistry> sessions_;
     mutable std::mutex controlMutex_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread listener_;
+    std::unique_ptr<HttpServer> http_;
+    std::unique_ptr<PageWorkers> workers_;
     std::thread reaper_;
     std::mutex reaperMutex_;
     std::condition_variable reaperWake_;

@@ -1,6 +1,7 @@
 #include "WebSession.h"
 
 #include "Exception.h"
+#include "PageWorkers.h"
 #include "WebPage.h"
 #include "WebSessionRegistry.h"
 
@@ -21,7 +22,10 @@ QString newSessionId()
 }
 
 Session::Session(QString id, Parameters startParameters)
-    : id_(std::move(id)), startParameters_(std::move(startParameters))
+    : id_(std::move(id)),
+      startParameters_(std::move(startParameters)),
+      work_(std::make_shared<WorkQueue>()),
+      stop_(std::make_shared<std::atomic<bool>>(false))
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One browser session: its id (carried in the URL), the application's data
 // object, its stack of pages and what the next render must show.
+#include "StopFlag.h"
 #include "WebRenderContext.h"
 
 #include <QList>
@@ -17,6 +18,7 @@ namespace vornal::web {
 
 class Page;
 class SessionRegistry;
+class WorkQueue;
 
 // The application's per-session data; the application's factory creates one
 // for every new session.
@@ -78,6 +80,10 @@ public:
     // A picture of the last render, by name.
     std::optional<ImageData> image(const QString& name) const;
 
+    // Raised when the session is reaped or the server stops; its running
+    // queries then end.
+    const StopFlag& stopFlag() const { return stop_; }
+
 private:
     friend class Page;
     friend class Server;
@@ -97,8 +103,9 @@ private:
     QString redirect_;
     quint64 lastSerial_ = 0;
 
-    // Serialises the session's requests.
-    std::mutex mutex_;
+    // The session's page work, one job at a time.
+    std::shared_ptr<WorkQueue> work_;
+    StopFlag stop_;
     // Guarded by the registry's lock.
     int activeRequests_ = 0;
     std::chrono::steady_clock::time_point lastAccess_;

@@ -1,5 +1,7 @@
 #include "WebSessionRegistry.h"
 
+#include "PageWorkers.h"
+
 #include <vector>
 
 namespace vornal::web {
@@ -18,9 +20,11 @@ SessionRegistry::~SessionRegistry()
     clear();
 }
 
-bool SessionRegistry::isExpired(const Session& s, std::chrono::steady_clock::time_point now) const
+bool SessionRegistry::isExpired(Session& s, std::chrono::steady_clock::time_point now) const
 {
-    return s.activeRequests_ == 0 && now - s.lastAccess_ > idleTimeout_;
+    if (now - s.lastAccess_ > idleTimeout_)
+        s.stop_->store(true); // work still running stops, then the session goes
+    return s.stop_->load() && s.activeRequests_ == 0;
 }
 
 QString SessionRegistry::unusedId() const
@@ -64,6 +68,8 @@ std::shared_ptr<Session> SessionRegistry::acquire(const QString& id)
         sessions_.erase(it);
         return nullptr; // freed after the lock is released
     }
+    if ((*it)->stop_->load())
+        return nullptr; // being reaped: its work ends first
     (*it)->activeRequests_++;
     (*it)->lastAccess_ = now;
     return *it;
@@ -71,8 +77,20 @@ std::shared_ptr<Session> SessionRegistry::acquire(const QString& id)
 
 void SessionRegistry::release(Session& session)
 {
+    std::shared_ptr<Session> reaped;
     std::lock_guard lock(mutex_);
     session.activeRequests_--;
+    if (session.stop_->load()) {
+        // The work of a reaped session has ended: it goes now.
+        if (session.activeRequests_ == 0) {
+            auto it = sessions_.find(session.id_);
+            if (it != sessions_.end() && it->get() == &session) {
+                reaped = std::move(*it);
+                sessions_.erase(it);
+            }
+        }
+        return;
+    }
     session.lastAccess_ = clock_();
 }
 
@@ -113,12 +131,24 @@ int SessionRegistry::requestsInProgress(const QString& id) const
     return it == sessions_.constEnd() ? 0 : (*it)->activeRequests_;
 }
 
+void SessionRegistry::stopAll()
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& s : std::as_const(sessions_))
+        s->stop_->store(true);
+}
+
 void SessionRegistry::clear()
 {
     QHash<QString, std::shared_ptr<Session>> all;
     {
         std::lock_guard lock(mutex_);
         all.swap(sessions_);
+    }
+    // Queued work holds its session: dropped here, the sessions are freed.
+    for (const auto& s : std::as_const(all)) {
+        s->stop_->store(true);
+        PageWorkers::discard(*s->work_);
     }
 }
 

@@ -101,6 +101,7 @@ inline ServerConfig loopbackConfig()
     config.host = "127.0.0.1";
     config.port = 0;
     config.threads = 8;
+    config.ioThreads = 2;
     return config;
 }
 

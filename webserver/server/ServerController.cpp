@@ -64,6 +64,7 @@ TIWServerController::TIWServerController(TServerOptions options)
     ServerConfig config;
     config.threads = 32;
     config.sessionTimeout = std::chrono::minutes(10);
+    config.pageWait = std::chrono::seconds(GetPageWaitSeconds());
     // Tests shorten the idle time of a session.
     if (const int seconds = qEnvironmentVariableIntValue("VORNAL_SESSION_TIMEOUT_SECONDS"); seconds > 0)
         config.sessionTimeout = std::chrono::seconds(seconds);

@@ -1,6 +1,7 @@
 #include "ServerFixture.h"
 
 #include "ClassRegistry.h"
+#include "DashboardServerSettings.h"
 #include "DashboardItem.h"
 #include "Exception.h"
 #include "UserSessionUnit.h"
@@ -33,6 +34,21 @@ TEST_F(ServerController, PortComesFromTheSharedSettingsFileWith8080ByDefault)
     TServerOptions options;
     options.port = 9200;
     EXPECT_EQ(TIWServerController(options).server().config().port, 9200) << "an explicit port wins";
+}
+
+TEST_F(ServerController, PageWaitAndDatabaseTimeoutComeFromTheSharedSettingsFile)
+{
+    writeSettings("ServerFolder=/tmp\r\n");
+    EXPECT_EQ(TIWServerController().server().config().pageWait, std::chrono::seconds(20));
+    EXPECT_EQ(GetMySQLTimeout(), 300);
+    writeSettings("PageWaitSeconds=3\r\nMySQLTimeoutSeconds=45\r\n");
+    EXPECT_EQ(TIWServerController().server().config().pageWait, std::chrono::seconds(3));
+    EXPECT_EQ(GetMySQLTimeout(), 45);
+    for (const QByteArray& bad : {QByteArray("0"), QByteArray("-5"), QByteArray("soon")}) {
+        writeSettings("PageWaitSeconds=" + bad + "\r\nMySQLTimeoutSeconds=" + bad + "\r\n");
+        EXPECT_EQ(TIWServerController().server().config().pageWait, std::chrono::seconds(20)) << bad.constData();
+        EXPECT_EQ(GetMySQLTimeout(), 300) << bad.constData();
+    }
 }
 
 TEST_F(ServerController, RunsTheWebServerWithItsDesignedSettings)

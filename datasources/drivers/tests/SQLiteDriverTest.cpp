@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace vornal;
 using namespace vornal::test;
@@ -455,3 +456,29 @@ TEST_F(SQLiteDriverTest, AQueryOutlivingItsConnectionReportsIt)
 }
 
 } // namespace
+
+TEST_F(SQLiteDriverTest, AStatementEndsOnceTheStopFlagOfItsConnectionIsRaised)
+{
+    const StopFlag stop = std::make_shared<std::atomic<bool>>(false);
+    {
+        ScopedStopFlag work(stop);
+        driver.Connect(); // keeps the flag of the work that opened it
+    }
+    // About a minute of rows; the flag cuts it short.
+    const QString endless = QStringLiteral(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 4000000000) SELECT count(*) AS c FROM n");
+    std::thread raiser([stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop->store(true);
+    });
+    EXPECT_EQ(ErrorOf([&] { Open(endless); }), kQueryStopped);
+    raiser.join();
+
+    // A connection opened outside such work runs to the end.
+    TConnectionSQLite plain;
+    plain.DatabaseName = fileName;
+    plain.Connect();
+    std::unique_ptr<TQueryDataSet> count = plain.OpenQuery("SELECT count(*) AS c FROM people", {});
+    count->Open();
+    EXPECT_EQ(count->FieldByName("c").AsInteger(), 3);
+}

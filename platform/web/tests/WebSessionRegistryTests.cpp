@@ -39,30 +39,41 @@ TEST(WebSessionRegistry, IdsAre128RandomBitsInHex)
     EXPECT_EQ(seen.size(), 200);
 }
 
-TEST(WebSessionRegistry, IdleSessionsExpireButBusyOnesStay)
+TEST(WebSessionRegistry, IdleSessionsExpireAndBusyOnesGoWhenTheirWorkEnds)
 {
     FakeClock clock;
     SessionRegistry registry(1000ms, 10, clock.fn());
     auto idle = registry.create();
     auto busy = registry.create();
+    auto active = registry.create();
     const QString idleId = idle->id();
     const QString busyId = busy->id();
+    const QString activeId = active->id();
     ASSERT_TRUE(registry.acquire(busyId));
 
-    clock.advance(1000ms);
+    clock.advance(500ms);
+    // A request ends now, so its idle time starts now.
+    ASSERT_TRUE(registry.acquire(activeId));
+    registry.release(*active);
+    clock.advance(500ms);
     EXPECT_EQ(registry.reapExpired(), 0u); // exactly the timeout is not past it
+    EXPECT_FALSE(busy->stopFlag()->load());
     clock.advance(1ms);
     EXPECT_EQ(registry.reapExpired(), 1u);
     EXPECT_FALSE(registry.find(idleId));
-    EXPECT_TRUE(registry.find(busyId));
+    EXPECT_TRUE(registry.find(activeId));
 
-    // Its request ends now, so its idle time starts now.
+    // Work that nobody has asked after for the idle time is told to stop; the
+    // session stays until the work ends, and takes no new request meanwhile.
+    EXPECT_TRUE(registry.find(busyId));
+    EXPECT_TRUE(busy->stopFlag()->load());
+    EXPECT_FALSE(registry.acquire(busyId));
     registry.release(*busy);
-    clock.advance(999ms);
-    EXPECT_TRUE(registry.acquire(busyId));
-    registry.release(*busy);
-    clock.advance(1001ms);
-    EXPECT_FALSE(registry.acquire(busyId)); // expired on look-up, without the reaper
+    EXPECT_FALSE(registry.find(busyId));
+    EXPECT_FALSE(active->stopFlag()->load());
+
+    clock.advance(1000ms);
+    EXPECT_FALSE(registry.acquire(activeId)); // expired on look-up, without the reaper
     EXPECT_EQ(registry.size(), 0u);
 }
 
