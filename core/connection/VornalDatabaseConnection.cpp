@@ -120,8 +120,14 @@ QStringList TConnection::GetFieldList(const QString& tableName)
 
 void TConnection::GetSQLParams(const QString& sql, TVornalParams& params)
 {
-    for (const TSqlParamRef& ref : FindSqlParams(sql))
+    for (const TSqlParamRef& ref : FindSqlParams(sql, GetSQLLexicalRules()))
         params.append({ref.name, Variant()});
+}
+
+QString TConnection::StandardSQLLiteralText(const QString& text)
+{
+    QString body = text;
+    return body.replace(u'\'', QStringLiteral("''"));
 }
 
 void TConnection::AssignParams(TQueryDataSet& query, const TVornalParams& params) const

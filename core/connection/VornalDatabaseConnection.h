@@ -138,8 +138,14 @@ class TConnection : public TPersistent {
     // Drivers that import open the target table and call ImportDataSet.
     virtual int ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames,
                             const QString& keyFields, const QString& mode);
-    // How the engine reads quotes and comments, for the one-statement check.
+    // How the engine reads quotes and comments: the statement checks and the
+    // parameter scan follow it.
     virtual SqlLexicalRules GetSQLLexicalRules() const { return {}; }
+    // The body of a string literal of the dialect holding exactly text, to be
+    // put between single quotes (StandardSQLLiteralText by default).
+    virtual QString GetSQLLiteralText(const QString& text) const { return StandardSQLLiteralText(text); }
+    // text with every single quote doubled.
+    static QString StandardSQLLiteralText(const QString& text);
 
     // --- capabilities ---
     virtual bool SupportsQueries() const = 0;

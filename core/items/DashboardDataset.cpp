@@ -84,12 +84,15 @@ QString TDashboardDataset::SubstitutedSQL() const
     QString text = sql_->Text();
     if (!Project())
         return text;
+    // Texts are quoted as the engine of the item's database reads them.
+    const TDashboardDatabase* database = Project()->Databases()->FindDatabase(database_);
+    const TConnection* connection = database ? database->Connection() : nullptr;
     TDashboardVariables* variables = Project()->Variables();
     for (int i = 0; i < variables->Count(); ++i) {
         TDashboardVariable* variable = variables->Items(i);
         const QString placeholder = u'%' + variable->VarName() + u'%';
         if (text.contains(placeholder, Qt::CaseSensitive))
-            text.replace(placeholder, variable->GetSQLText(), Qt::CaseSensitive);
+            text.replace(placeholder, variable->GetSQLText(connection), Qt::CaseSensitive);
     }
     return text;
 }

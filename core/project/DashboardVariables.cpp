@@ -6,6 +6,7 @@
 #include "DashboardProject.h"
 #include "DateTime.h"
 #include "Format.h"
+#include "VornalDatabaseConnection.h"
 #include "dsExpr.h"
 
 #include <limits>
@@ -294,7 +295,7 @@ QString TDashboardVariable::GetResultText()
     return GetResultValue().toString(Settings());
 }
 
-QString TDashboardVariable::GetSQLText()
+QString TDashboardVariable::GetSQLText(const TConnection* connection)
 {
     const Variant value = GetResultValue();
     if (value.isNullOrEmpty())
@@ -302,8 +303,8 @@ QString TDashboardVariable::GetSQLText()
     const FormatSettings& fs = FormatSettings::invariant();
     switch (varType_) {
     case vtString: {
-        QString text = value.toString(Settings());
-        return text.replace(u'\'', QStringLiteral("''"));
+        const QString text = value.toString(Settings());
+        return connection ? connection->GetSQLLiteralText(text) : TConnection::StandardSQLLiteralText(text);
     }
     case vtInteger:
         return QString::number(value.toInt64());

@@ -12,6 +12,7 @@
 namespace vornal {
 
 class IFilterControl;
+class TConnection;
 class TDashboardExprEnvironment;
 class TdsRPNExpr;
 
@@ -76,10 +77,11 @@ class TDashboardVariable : public TCollectionItem {
     // The result value as text for people (descriptions, text items).
     QString GetResultText();
     // The result value as it is put into an SQL text between percent signs:
-    // strings with every single quote doubled, numbers with "." and no
+    // strings as the body of a string literal of the connection's dialect
+    // (every single quote doubled without one), numbers with "." and no
     // thousands separators, dates "yyyy-mm-dd" (with " hh:nn:ss" when they
     // carry a time), times "hh:nn:ss".
-    QString GetSQLText();
+    QString GetSQLText(const TConnection* connection = nullptr);
 
     // Copies VarName, LabelCaption, Prompt, DefaultExpr, VarType, Expression
     // and AllowedValues.

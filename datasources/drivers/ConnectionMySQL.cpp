@@ -2,7 +2,7 @@
 
 #include "DashboardServerSettings.h"
 #include "LoginPrompt.h"
-#include "MySQLParamScan.h"
+#include "MySQLDialect.h"
 #include "SqlTableDataSet.h"
 
 #include <mysql.h>
@@ -170,12 +170,6 @@ QString TConnectionMySQL::GetTableScript(const QString& tableName)
     return script + LineBreak + u')';
 }
 
-void TConnectionMySQL::GetSQLParams(const QString& sql, TVornalParams& params)
-{
-    for (const TSqlParamRef& ref : FindMySQLParams(sql))
-        params.append({ref.name, Variant()});
-}
-
 std::shared_ptr<TMySQLRowSource> TConnectionMySQL::NewRowSource() const
 {
     return std::make_shared<TMySQLRowSource>(session_);
@@ -213,7 +207,12 @@ int TConnectionMySQL::ImportTable(TDataSet& source, const QString& tableName, co
 
 SqlLexicalRules TConnectionMySQL::GetSQLLexicalRules() const
 {
-    return MySQLLexicalRules();
+    return MySQLLexicalRules(session_->BackslashEscapes());
+}
+
+QString TConnectionMySQL::GetSQLLiteralText(const QString& text) const
+{
+    return MySQLLiteralText(text, session_->BackslashEscapes());
 }
 
 QString TConnectionMySQL::GetPreviewSQL(const QString& tableName)

@@ -41,13 +41,16 @@ class TConnectionMySQL : public TConnection {
     // DESCRIBE fails; "Not connected." while not connected.
     QString GetTableScript(const QString& tableName) override;
 
-    void GetSQLParams(const QString& sql, TVornalParams& params) override;
     int ExecSQL(const QString& sql, const TVornalParams& params) override;
     int ExecQuery(TQueryDataSet& query, const TVornalParams& params) override;
     std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
     int ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames, const QString& keyFields,
                     const QString& mode) override;
+    // Follow the session's mode: backslash escapes unless it runs with
+    // NO_BACKSLASH_ESCAPES; while not connected a literal doubles backslashes
+    // too, which is safe either way.
     SqlLexicalRules GetSQLLexicalRules() const override;
+    QString GetSQLLiteralText(const QString& text) const override;
 
     bool SupportsQueries() const override { return true; }
     bool SupportsTables() const override { return true; }

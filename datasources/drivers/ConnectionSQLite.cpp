@@ -176,10 +176,12 @@ int TConnectionSQLite::ImportTable(TDataSet& source, const QString& tableName, c
 
 SqlLexicalRules TConnectionSQLite::GetSQLLexicalRules() const
 {
-    SqlLexicalRules rules;
-    rules.bracketNames = true;
-    rules.backtickNames = true;
-    return rules;
+    return SQLiteLexicalRules();
+}
+
+QString TConnectionSQLite::GetSQLLiteralText(const QString& text) const
+{
+    return SQLiteLiteralText(text);
 }
 
 QString TConnectionSQLite::GetPreviewSQL(const QString& tableName)

@@ -40,6 +40,7 @@ class TConnectionSQLite : public TConnection {
     int ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames, const QString& keyFields,
                     const QString& mode) override;
     SqlLexicalRules GetSQLLexicalRules() const override;
+    QString GetSQLLiteralText(const QString& text) const override;
 
     bool SupportsQueries() const override { return true; }
     bool SupportsTables() const override { return true; }

@@ -2,7 +2,7 @@
 
 #include "DateTime.h"
 #include "DecimalText.h"
-#include "MySQLParamScan.h"
+#include "MySQLDialect.h"
 
 #include <mysql.h>
 
@@ -14,6 +14,14 @@ namespace vornal {
 namespace {
 
 constexpr unsigned kBinaryCharset = 63;
+
+bool ReadsBackslashEscapes(MYSQL* mysql)
+{
+    unsigned status = 0;
+    if (!mysql || mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status))
+        return true;
+    return !(status & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+}
 
 [[noreturn]] void Fail(const char* message)
 {
@@ -145,7 +153,8 @@ bool IsBinaryType(TFieldType type)
 // One prepared statement with its parameters bound by position.
 class TMySQLStatement {
 public:
-    TMySQLStatement(MYSQL& mysql, const QString& sql) : mysql_(mysql), refs_(FindMySQLParams(sql))
+    TMySQLStatement(MYSQL& mysql, const QString& sql)
+        : mysql_(mysql), refs_(FindMySQLParams(sql, ReadsBackslashEscapes(&mysql)))
     {
         stmt_ = mysql_stmt_init(&mysql_);
         if (!stmt_)
@@ -346,6 +355,16 @@ MYSQL& TMySQLSession::Require() const
     if (!handle)
         throw Exception(QStringLiteral("Not connected."));
     return *handle;
+}
+
+bool TMySQLSession::BackslashEscapes() const
+{
+    return ReadsBackslashEscapes(handle);
+}
+
+SqlLexicalRules TMySQLRowSource::LexicalRules() const
+{
+    return MySQLLexicalRules(session_->BackslashEscapes());
 }
 
 QString QuoteMySQLName(const QString& name)

@@ -17,6 +17,9 @@ struct TMySQLSession {
     st_mysql* handle = nullptr;
     // The connection; "Not connected." when there is none.
     st_mysql& Require() const;
+    // False while the session runs with NO_BACKSLASH_ESCAPES, as the server
+    // reports with every answer; true while not connected.
+    bool BackslashEscapes() const;
 };
 
 // A name between backticks, inner backticks doubled.
@@ -35,6 +38,7 @@ public:
     qint64 Execute(const QString& sql, const TParams& params) override;
     QString QuoteName(const QString& name) const override { return QuoteMySQLName(name); }
     QStringList PrimaryKey(const QString& tableName) override;
+    SqlLexicalRules LexicalRules() const override;
 
 private:
     std::shared_ptr<TMySQLSession> session_;

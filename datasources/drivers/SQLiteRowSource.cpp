@@ -257,6 +257,20 @@ QString TSQLiteSession::Decode(const char* data, qsizetype size) const
     return codePage.isEmpty() ? QString::fromUtf8(data, size) : DecodeText(QByteArray(data, size), codePage);
 }
 
+SqlLexicalRules SQLiteLexicalRules()
+{
+    SqlLexicalRules rules;
+    rules.bracketNames = true;
+    rules.backtickNames = true;
+    return rules;
+}
+
+QString SQLiteLiteralText(const QString& text)
+{
+    QString body = TConnection::StandardSQLLiteralText(text);
+    return body.replace(QChar(0), QStringLiteral("'||char(0)||'"));
+}
+
 QString QuoteSQLiteName(const QString& name)
 {
     QString quoted = name;

@@ -30,6 +30,11 @@ struct TSQLiteSession {
 
 // A name between double quotes, inner double quotes doubled.
 QString QuoteSQLiteName(const QString& name);
+// SQLite's quotes: '', "", `` and [].
+SqlLexicalRules SQLiteLexicalRules();
+// The body of a string literal holding exactly text: single quotes doubled;
+// a NUL, which ends an SQLite text, joined in as "'||char(0)||'".
+QString SQLiteLiteralText(const QString& text);
 
 class TSQLiteRowSource : public TSqlRowSource {
 public:
@@ -40,6 +45,7 @@ public:
     qint64 Execute(const QString& sql, const TParams& params) override;
     QString QuoteName(const QString& name) const override { return QuoteSQLiteName(name); }
     QStringList PrimaryKey(const QString& tableName) override;
+    SqlLexicalRules LexicalRules() const override { return SQLiteLexicalRules(); }
 
     // The first column of every row as text.
     QStringList FirstColumn(const QString& sql, const TParams& params = TParams());

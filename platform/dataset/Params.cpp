@@ -56,9 +56,14 @@ TParam& TParams::ParamByName(const QString& name) const
 
 QString TParams::ParseSQL(const QString& sql, bool doCreate)
 {
+    return ParseSQL(sql, doCreate, GenericSqlRules());
+}
+
+QString TParams::ParseSQL(const QString& sql, bool doCreate, const SqlLexicalRules& rules)
+{
     QString result;
     qsizetype copied = 0;
-    for (const TSqlParamRef& ref : FindSqlParams(sql)) {
+    for (const TSqlParamRef& ref : FindSqlParams(sql, rules)) {
         if (doCreate && !FindParam(ref.name))
             Add(ref.name);
         result += QStringView(sql).mid(copied, ref.position - copied);

@@ -59,7 +59,9 @@ public:
     TParam& ParamByName(const QString& name) const;
     void Clear() { params_.clear(); }
     // With doCreate, adds a parameter for every name in sql that is not there
-    // yet. Returns sql with each parameter reference replaced by "?".
+    // yet. Returns sql with each parameter reference replaced by "?". Quotes
+    // and comments are read by rules (GenericSqlRules by default).
+    QString ParseSQL(const QString& sql, bool doCreate, const SqlLexicalRules& rules);
     QString ParseSQL(const QString& sql, bool doCreate);
 
     auto begin() const { return params_.begin(); }

@@ -15,6 +15,11 @@ bool TRowSource::Describe(const QString&, const TParams&, TFieldDefs&)
     return false;
 }
 
+SqlLexicalRules TRowSource::LexicalRules() const
+{
+    return GenericSqlRules();
+}
+
 TQueryDataSet::TQueryDataSet(std::shared_ptr<TRowSource> source) : source_(std::move(source)) {}
 
 TQueryDataSet::~TQueryDataSet()
@@ -28,7 +33,7 @@ void TQueryDataSet::SetSQL(const QString& sql)
     sql_ = sql;
     TParams previous;
     std::swap(previous, params_);
-    params_.ParseSQL(sql, true);
+    params_.ParseSQL(sql, true, source_->LexicalRules());
     for (const auto& param : params_)
         if (const TParam* old = previous.FindParam(param->Name())) {
             param->SetDataType(old->DataType());

@@ -35,6 +35,9 @@ public:
     // Run sql with the parameter values: describe its columns into defs (which
     // arrive empty), then append every row to rows. Engine errors are raised.
     virtual void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows) = 0;
+    // How the engine reads quotes and comments, for the parameter scan
+    // (GenericSqlRules by default).
+    virtual SqlLexicalRules LexicalRules() const;
 };
 
 class TQueryDataSet : public TMemDataSet {

@@ -3,7 +3,7 @@
 #include "ConnectionMySQL.h"
 #include "ConnectionSQLite.h"
 #include "DriverTestSupport.h"
-#include "MySQLParamScan.h"
+#include "MySQLDialect.h"
 #include "RegConnections.h"
 #include "SQLiteValues.h"
 #include "SqlRowSource.h"

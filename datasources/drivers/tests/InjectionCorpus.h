@@ -1,0 +1,42 @@
+#pragma once
+// The injection corpus every SQL driver's tests run: each text is put into a
+// string variable that an item's query uses as '%Var%' and as :Var, and the
+// item must show exactly the rows whose text equals it, never a row of the
+// table holding a secret. A driver's test connects its engine and calls
+// RunInjectionCorpus once per mode the engine can read texts in.
+#include "VornalDatabaseConnection.h"
+
+#include <functional>
+#include <vector>
+
+namespace vornal::test {
+
+struct InjectionText {
+    const char* name;
+    QString text;
+    bool hasNul = false;
+};
+
+// Quotes of every kind, backslashes before quotes, comment starts, a second
+// statement, NUL, line breaks, U+02BC and U+2019, very long texts.
+const std::vector<InjectionText>& InjectionCorpus();
+
+struct InjectionEngine {
+    // Class name of the driver, as a project file names it.
+    QString driverClass;
+    // Sets the driver's settings before it connects.
+    std::function<void(TConnection&)> configure;
+    // Runs on the connected driver before the corpus (a session mode, say).
+    std::function<void(TConnection&)> prepare;
+    // Column type holding the texts: it must compare them exactly (case,
+    // trailing blanks) and hold the longest.
+    QString textType = QStringLiteral("TEXT");
+    // False for an engine whose texts cannot hold a NUL: those texts are left out.
+    bool storesNul = true;
+};
+
+// Runs the corpus through a new project whose one database uses the engine;
+// every wrong answer is a test failure naming the text and the form.
+void RunInjectionCorpus(const InjectionEngine& engine);
+
+} // namespace vornal::test
