@@ -13,6 +13,9 @@ namespace vornal {
 
 namespace {
 
+// NOT and "(" open inside each other at most this deep.
+constexpr int kMaxNesting = 256;
+
 std::optional<TFilterCompare> CompareOf(TFieldType type)
 {
     switch (type) {
@@ -99,6 +102,7 @@ void TdsDBFilter::Compile()
         return;
     TdsFilterParser parser(filterText_, dataSet_.formatSettings().decimalSeparator);
     parser_ = &parser;
+    nesting_ = 0;
     try {
         ParseOr();
         if (parser.Kind() != tkEnd)
@@ -142,17 +146,25 @@ void TdsDBFilter::ParseAnd()
     }
 }
 
+void TdsDBFilter::ParseNested()
+{
+    if (++nesting_ > kMaxNesting)
+        Fail(QStringLiteral("Nesting too deep on line %1").arg(parser_->Line()));
+    ParseOr();
+    --nesting_;
+}
+
 void TdsDBFilter::ParseFactor()
 {
     switch (parser_->Kind()) {
     case tkKeyword:
         if (parser_->Text().compare(u"NOT", Qt::CaseInsensitive) != 0)
             Fail(QStringLiteral("NOT operator expected but '%1 ' found.").arg(parser_->Text()));
-        ParseOr();
+        ParseNested();
         AddLogical(opNot);
         break;
     case tkOpenParen:
-        ParseOr();
+        ParseNested();
         if (parser_->Kind() != tkCloseParen)
             Fail(QStringLiteral(") expected but '%1 ' found.").arg(parser_->Text()));
         parser_->NextToken();

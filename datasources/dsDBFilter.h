@@ -84,6 +84,8 @@ private:
     void ParseOr();
     void ParseAnd();
     void ParseFactor();
+    // ParseOr one level deeper; past the limit "Nesting too deep on line n".
+    void ParseNested();
     void ParseComparison();
     void AddLogical(quint8 op);
     TField& FindFilterField(const QString& name) const;
@@ -96,6 +98,7 @@ private:
     std::vector<TCustomExpr> items_;
     TdsBooleanStack stack_;
     TdsFilterParser* parser_ = nullptr; // during Compile only
+    int nesting_ = 0;                   // NOT and "(" open while compiling
 };
 
 // Installs the filter language as the evaluator of every data set.

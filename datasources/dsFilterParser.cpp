@@ -63,9 +63,15 @@ void TdsFilterParser::SkipBlanks()
         ++pos_;
 }
 
+int TdsFilterParser::Line() const
+{
+    return 1 + int(QStringView(source_).left(tokenStart_).count(u'\n'));
+}
+
 void TdsFilterParser::NextToken()
 {
     SkipBlanks();
+    tokenStart_ = pos_;
     if (pos_ >= source_.size()) {
         kind_ = tkEnd;
         return;

@@ -54,6 +54,8 @@ public:
     // For tkOperator: opEqual ... opLessOrEqual or opBitsSet, else the code of
     // the run's first character (an operator no field type accepts).
     quint8 OperatorCode() const { return operatorCode_; }
+    // Line of the current token, from 1.
+    int Line() const;
 
 private:
     void SkipBlanks();
@@ -64,6 +66,7 @@ private:
 
     QString source_;
     qsizetype pos_ = 0;
+    qsizetype tokenStart_ = 0;
     QChar decimalSeparator_;
     TTokenKind kind_ = tkOther;
     QString text_;

@@ -371,5 +371,42 @@ TEST(DBFilter, BooleanStackRefusesToGoPastItsBounds)
     EXPECT_EQ(stack.Count(), 0) << "a new capacity empties the stack";
 }
 
+
+TEST(DBFilter, NestingIsReadToTheLimitAndRefusedOneLevelPastWithItsLine)
+{
+    InstallDBFilter();
+    auto ds = MakeMem();
+    ds->SetName("Tbl");
+    ds->Open();
+    ds->AppendRecord(Values(FilterRows()[0]));
+    // Each opener on a line of its own: the error names the line of the first one too many.
+    const auto nots = [](int n) { return QStringLiteral("NOT\n").repeated(n) + "Qty = 1"; };
+    const auto parens = [](int n) { return QStringLiteral("(\n").repeated(n) + "Qty = 1" + QString(n, u')'); };
+    struct Case {
+        const char* what;
+        QString filter;
+        QString message; // empty: accepted
+    };
+    const Case cases[] = {
+        {"NOT at the limit", nots(256), ""},
+        {"NOT past the limit", nots(257), "Tbl: Nesting too deep on line 257"},
+        {"( at the limit", parens(256), ""},
+        {"( past the limit", parens(257), "Tbl: Nesting too deep on line 257"},
+        {"100,000 NOT", QStringLiteral("NOT ").repeated(100000) + "Qty = 1", "Tbl: Nesting too deep on line 1"},
+        {"100,000 (", QString(100000, u'(') + "Qty = 1", "Tbl: Nesting too deep on line 1"},
+    };
+    for (const Case& c : cases) {
+        ds->SetFiltered(false);
+        ds->SetFilter(c.filter);
+        try {
+            ds->SetFiltered(true);
+            ds->First();
+            EXPECT_TRUE(c.message.isEmpty()) << c.what;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), c.message) << c.what;
+        }
+    }
+}
+
 } // namespace
 } // namespace vornal

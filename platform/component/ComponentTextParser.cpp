@@ -10,12 +10,16 @@ namespace {
 
 enum class Tok { Eof, Symbol, String, Integer, Float, Char };
 
+// Objects, lists and collections open inside each other at most this deep.
+constexpr int kMaxNesting = 256;
+
 class Parser {
 public:
     explicit Parser(const QString& text) : s_(text) { Next(); }
 
     TTextObject ParseObject()
     {
+        const Nested nested(*this);
         TTextObject object;
         object.line = line_;
         if (SymbolIs(u"object"))
@@ -55,6 +59,17 @@ public:
 
 private:
     [[noreturn]] void Error(const QString& message) const { throw EParserError(message, tokenLine_); }
+
+    // One level of nesting for its lifetime; past kMaxNesting the text is refused.
+    struct Nested {
+        explicit Nested(Parser& p) : parser(p)
+        {
+            if (++parser.depth_ > kMaxNesting)
+                parser.Error(QStringLiteral("Nesting too deep"));
+        }
+        ~Nested() { --parser.depth_; }
+        Parser& parser;
+    };
 
     bool SymbolIs(QStringView word) const
     {
@@ -152,6 +167,7 @@ private:
             return value;
         }
         if (IsChar(u'(')) {
+            const Nested nested(*this);
             value.kind = TTextValue::Kind::List;
             Next();
             while (!IsChar(u')')) {
@@ -163,6 +179,7 @@ private:
             return value;
         }
         if (IsChar(u'<')) {
+            const Nested nested(*this);
             value.kind = TTextValue::Kind::Collection;
             Next();
             while (!IsChar(u'>')) {
@@ -379,6 +396,7 @@ private:
     }
 
     const QString& s_;
+    int depth_ = 0;
     qsizetype pos_ = 0;
     int line_ = 1;
     int tokenLine_ = 1;

@@ -320,3 +320,79 @@ TEST_F(ComponentTextReaderTest, RootNameIsMadeUniqueAmongItsOwnersComponents)
 }
 
 } // namespace
+
+namespace {
+
+// Texts nesting `levels` openers, each on a line of its own.
+QString NestedObjects(int levels)
+{
+    QString text;
+    for (int i = 0; i < levels; ++i)
+        text += QStringLiteral("object O%1: TTestWidget\n").arg(i);
+    return text + QStringLiteral("end\n").repeated(levels);
+}
+
+// Lists inside the root object from line 3 on; `innermost` stands in the deepest one.
+QString NestedLists(int levels, const QString& innermost)
+{
+    return "object TTestWidget\n  Strings =\n" + QStringLiteral("(\n").repeated(levels) + innermost + "\n"
+        + QStringLiteral(")\n").repeated(levels) + "end\n";
+}
+
+// Collections inside the root object, each in an item of the one around it:
+// the k-th opens on line 2k.
+QString NestedCollections(int levels)
+{
+    return "object TTestWidget\n" + QStringLiteral("  P = <\n  item\n").repeated(levels - 1) + "  P = <>\n"
+        + QStringLiteral("  end>\n").repeated(levels - 1) + "end\n";
+}
+
+} // namespace
+
+TEST(ComponentTextNesting, TheLimitIsReadAndOneLevelMoreIsRefusedWithItsLine)
+{
+    // The root object is the first level: 256 levels in all are read; the
+    // error names the line of the first opener too many.
+    struct Case {
+        const char* what;
+        QString text;
+        int line; // 0: read
+    };
+    const Case cases[] = {
+        {"objects at the limit", NestedObjects(256), 0},
+        {"objects past the limit", NestedObjects(257), 257},
+        {"lists at the limit", NestedLists(255, "'x'"), 0},
+        {"lists past the limit", NestedLists(256, "'x'"), 258},
+        {"collections at the limit", NestedCollections(255), 0},
+        {"collections past the limit", NestedCollections(256), 512},
+        {"binary at the limit", NestedLists(255, "{00FF}"), 0},
+        {"binary past the limit", NestedLists(256, "{00FF}"), 258},
+        {"30,000 lists", NestedLists(30000, "'x'"), 258},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseComponentText(c.text);
+            EXPECT_EQ(c.line, 0) << c.what << " was read";
+        } catch (const EParserError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Nesting too deep on line %1").arg(c.line)) << c.what;
+            EXPECT_EQ(e.line(), c.line) << c.what;
+        }
+    }
+}
+
+TEST(ComponentTextNesting, ReadersRefuseTooDeepTextsStrictOrLenient)
+{
+    // 30,000 "(" in a 60 KB file: the reader's own error, however lenient.
+    const QStringList lines = NestedLists(30000, "'x'").split(u'\n');
+    for (const bool lenient : {false, true}) {
+        TTestWidget root;
+        TComponentTextReader reader(lenient ? TComponentTextReader::ErrorHook([](const QString&) { return true; })
+                                            : TComponentTextReader::ErrorHook());
+        try {
+            reader.ReadRoot(root, lines);
+            ADD_FAILURE() << "accepted";
+        } catch (const EParserError& e) {
+            EXPECT_EQ(e.message(), "Nesting too deep on line 258");
+        }
+    }
+}
