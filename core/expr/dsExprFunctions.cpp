@@ -163,7 +163,9 @@ public:
         if (weekDay < 0 || weekDay > 6)
             throw EExprException(QStringLiteral("Week day must be between 0 and 6."));
         const TDateTime today = Date();
-        return Variant::fromDateTime(today - (WeekDay(today) - weekDay + 7) % 7);
+        const TDateTime day = today - (WeekDay(today) - weekDay + 7) % 7;
+        CheckDateRange(day);
+        return Variant::fromDateTime(day);
     }
 };
 

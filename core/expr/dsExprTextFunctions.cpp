@@ -85,11 +85,15 @@ public:
     Variant Execute() override
     {
         const Variant& value = Arg(1);
+        QString text;
         if (value.type() == VarType::Date)
-            return Variant(FormatDateTime(TextArg(0), value.toDouble(), expr_->Settings()));
-        if (value.isNumeric())
-            return Variant(FormatFloat(TextArg(0), value.toDouble(), expr_->Settings()));
-        return value;
+            text = FormatDateTime(TextArg(0), value.toDouble(), expr_->Settings(), kMaxExprTextLength);
+        else if (value.isNumeric())
+            text = FormatFloat(TextArg(0), value.toDouble(), expr_->Settings());
+        else
+            return value;
+        CheckExprTextLength(text.size());
+        return Variant(text);
     }
 };
 
@@ -106,18 +110,38 @@ public:
     }
 };
 
+// QString's case change grows the text in place for every character that
+// becomes several ("ß" to "SS"), which is quadratic over a long text: it is
+// applied a short slice at a time instead, never splitting a surrogate pair.
+QString ChangeCase(const QString& text, bool upper)
+{
+    constexpr qsizetype kSlice = 16;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype n = std::min(kSlice, text.size() - i);
+        if (i + n < text.size() && text.at(i + n - 1).isHighSurrogate())
+            --n;
+        const QString slice = text.mid(i, n);
+        result += upper ? slice.toUpper() : slice.toLower();
+        CheckExprTextLength(result.size());
+        i += n;
+    }
+    return result;
+}
+
 const FunctionInfo kUpper{"UPPER", "S", SCategoryString, "", "Converts given string to upper case."};
 class TUpperFunction final : public TStandardFunction {
 public:
     explicit TUpperFunction(TdsRPNExpr* expr) : TStandardFunction(expr, kUpper) {}
-    Variant Execute() override { return Variant(TextArg(0).toUpper()); }
+    Variant Execute() override { return Variant(ChangeCase(TextArg(0), true)); }
 };
 
 const FunctionInfo kLower{"LOWER", "S", SCategoryString, "", "Converts given string to lower case."};
 class TLowerFunction final : public TStandardFunction {
 public:
     explicit TLowerFunction(TdsRPNExpr* expr) : TStandardFunction(expr, kLower) {}
-    Variant Execute() override { return Variant(TextArg(0).toLower()); }
+    Variant Execute() override { return Variant(ChangeCase(TextArg(0), false)); }
 };
 
 const FunctionInfo kCopy{"COPY", "SNN", SCategoryString, "string; index; length",
@@ -192,7 +216,12 @@ const FunctionInfo kIncString{"INCSTRING", "S", SCategoryString, "", "Increments
 class TIncStringFunction final : public TStandardFunction {
 public:
     explicit TIncStringFunction(TdsRPNExpr* expr) : TStandardFunction(expr, kIncString) {}
-    Variant Execute() override { return Variant(IncString(TextArg(0), QStringLiteral("00001"))); }
+    Variant Execute() override
+    {
+        const QString text = IncString(TextArg(0), QStringLiteral("00001"));
+        CheckExprTextLength(text.size());
+        return Variant(text);
+    }
 };
 
 const FunctionInfo kReplace{"REPLACE", "SSS", SCategoryString, "string; old string; new string",

@@ -114,7 +114,23 @@ TEST_F(ExprFunctionsTest, DateAndTimeFunctions)
         {"LASTWEEKDAY(7)", "Week day must be between 0 and 6."},
         {"LASTWEEKDAY(-1)", "Week day must be between 0 and 6."},
         {"ENCODEDATE(3000000000; 1; 1)", "Range check error"},
+        // Days outside the years 1 to 9999, whichever routine makes the date.
+        {"ENCODEDATE(10000; 1; 1)", "Invalid argument to date encode"},
+        {"ENCODEDATE(0; 12; 31)", "Invalid argument to date encode"},
+        {"YEAR(\"9999-12-31\" + 1)", "Can't calculate 9999-12-31+1.\r\nInvalid date."},
+        {"DAY(\"0001-01-01\" - 1)", "Can't calculate 0001-01-01-1.\r\nInvalid date."},
+        {"DAY(-100000000000000000000)", "Invalid date"},
+        {"MONTH(3000000)", "Invalid date"},
+        {"DAYOFWEEK(-700000)", "Invalid date"},
+        {"DATETOSTR(1000000000)", "Invalid date"},
+        {"FORMAT('yyyy'; ENCODEDATE(9999; 12; 31) + 1)", "Can't calculate 9999-12-31+1.\r\nInvalid date."},
+        {"\"2024-03-15\" + 10000000", "Can't calculate 2024-03-15+10000000.\r\nInvalid date."},
     });
+    CheckValues(*this, {
+                           {"YEAR(\"9999-12-31\")", Variant(9999)},
+                           {"DAY(\"0001-01-01\")", Variant(1)},
+                           {"YEAR(ENCODEDATE(1; 1; 1) + 0.5)", Variant(1)},
+                       });
 
     const double today = Date();
     EXPECT_EQ(Eval("DATE()"), Variant::fromDateTime(today));
@@ -201,6 +217,22 @@ TEST_F(ExprFunctionsTest, TextFunctions)
     EXPECT_EQ(Error("STRINGOFCHAR('x'; 5000000)"), "Text too long.");
     EXPECT_EQ(Error("REPLACE(STRINGOFCHAR('a'; 4000); 'a'; STRINGOFCHAR('b'; 2000))"), "Text too long.");
     EXPECT_EQ(Error("STRINGOFCHAR('x'; 4000000) + STRINGOFCHAR('x'; 400000)"), "Text too long.");
+    // Every function that builds text keeps to the same cap, however it grows.
+    CheckErrors(*this, {
+        {"FORMAT(REPLACE(STRINGOFCHAR('x'; 2000000); 'x'; 'c '); DATE())", "Text too long."},
+        {"FORMAT(REPLACE(STRINGOFCHAR('x'; 800000); 'x'; 'dddd '); DATE())", "Text too long."},
+        {"UPPER(STRINGOFCHAR('ß'; 2200000))", "Text too long."},
+        {"LOWER(STRINGOFCHAR('İ'; 2200000))", "Text too long."},
+        {"INCSTRING(STRINGOFCHAR('z'; 4194304))", "Text too long."},
+    });
+    // Case changes that grow a character keep the rest in place.
+    CheckValues(*this, {
+                           {"UPPER('straße')", Variant("STRASSE")},
+                           {"LEN(UPPER(STRINGOFCHAR('ß'; 100000)))", Variant(qint64(200000))},
+                           {"LOWER('ÀB' + STRINGOFCHAR('İ'; 2))", Variant(QString::fromUtf16(u"àbi̇i̇"))},
+                           {"UPPER(STRINGOFCHAR('a'; 31) + '𐐨')",
+                            Variant(QString(31, u'A') + QString::fromUtf16(u"𐐀"))},
+                       });
 }
 
 TEST_F(ExprFunctionsTest, IncStringCountsUpLikeAnOdometer)

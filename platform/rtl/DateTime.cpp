@@ -20,10 +20,20 @@ struct TimeStamp {
     qint64 msecs;
 };
 
+// Day counts of 1 January 1 and 31 December 9999.
+constexpr qint64 FirstDay = -693593;
+constexpr qint64 LastDay = 2958465;
+
+// Raises "Invalid date" for a value outside the years 1 to 9999 (or no number).
 TimeStamp toTimeStamp(TDateTime value)
 {
+    if (!(value > double(FirstDay - 1) && value < double(LastDay + 1)))
+        throw EConvertError(QStringLiteral("Invalid date"));
     const qint64 total = std::llround(value * double(MSecsPerDay));
-    return {total / MSecsPerDay, std::llabs(total) % MSecsPerDay};
+    const TimeStamp ts{total / MSecsPerDay, std::llabs(total) % MSecsPerDay};
+    if (ts.days < FirstDay || ts.days > LastDay)
+        throw EConvertError(QStringLiteral("Invalid date"));
+    return ts;
 }
 
 bool validDate(int year, int month, int day)
@@ -78,13 +88,14 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec)
     return result;
 }
 
+void CheckDateRange(TDateTime value)
+{
+    toTimeStamp(value);
+}
+
 void DecodeDate(TDateTime value, int& year, int& month, int& day)
 {
     const QDate date = QDate::fromJulianDay(toTimeStamp(value).days + EpochJulianDay);
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
-        year = month = day = 0;
-        return;
-    }
     year = date.year();
     month = date.month();
     day = date.day();

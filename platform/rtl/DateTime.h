@@ -11,6 +11,9 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& result);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result);
 TDateTime EncodeDate(int year, int month, int day);            // EConvertError when invalid
 TDateTime EncodeTime(int hour, int min, int sec, int msec);    // EConvertError when invalid
+// Raises EConvertError "Invalid date" for a value outside the years 1 to 9999,
+// as do DecodeDate, DecodeTime, DayOfWeek, DateOf, TimeOf and ToQDateTime.
+void CheckDateRange(TDateTime value);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec);
 int DayOfWeek(TDateTime value); // 1 = Sunday ... 7 = Saturday

@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "FormatSettings.h"
 #include <QString>
+#include <limits>
 
 namespace vornal {
 
@@ -19,7 +20,11 @@ qint64 StrToIntDef(const QString& text, qint64 def);
 double RoundHalfEven(double value, int decimals = 0);
 
 // Dates and times
-QString FormatDateTime(const QString& format, TDateTime value, const FormatSettings& fs = FormatSettings::defaults());
+// Stops adding to the text once it is longer than maxLength (so a caller that
+// caps its texts sees a longer one and refuses it). Raises "Invalid date"
+// outside the years 1 to 9999.
+QString FormatDateTime(const QString& format, TDateTime value, const FormatSettings& fs = FormatSettings::defaults(),
+                       qsizetype maxLength = std::numeric_limits<qsizetype>::max());
 QString DateToStr(TDateTime value, const FormatSettings& fs = FormatSettings::defaults());
 QString TimeToStr(TDateTime value, const FormatSettings& fs = FormatSettings::defaults());
 QString DateTimeToStr(TDateTime value, const FormatSettings& fs = FormatSettings::defaults()); // time part only when not midnight

@@ -32,32 +32,35 @@ bool startsWithAt(const QString& s, qsizetype i, QLatin1StringView what)
     return s.mid(i, what.size()).compare(what, Qt::CaseInsensitive) == 0;
 }
 
-// "h" shows a 12-hour clock when an am/pm marker follows somewhere after it.
-bool use12HourClock(const QString& format, qsizetype from)
+// Index of the last am/pm marker outside quoted text, -1 when none: an "h"
+// before it shows a 12-hour clock.
+qsizetype lastAmPmMarker(const QString& format)
 {
-    for (qsizetype i = from; i < format.size(); ++i) {
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format.at(i);
         if (c == u'\'' || c == u'"') {
             const qsizetype end = format.indexOf(c, i + 1);
             if (end < 0)
-                return false;
+                break;
             i = end;
         } else if (startsWithAt(format, i, QLatin1StringView("am/pm")) || startsWithAt(format, i, QLatin1StringView("a/p"))
                    || startsWithAt(format, i, QLatin1StringView("ampm"))) {
-            return true;
+            last = i;
         }
     }
-    return false;
+    return last;
 }
 
 void appendFormat(QString& out, const QString& format, TDateTime value, const DateParts& p, const FormatSettings& fs,
-                  int depth)
+                  int depth, qsizetype maxLength)
 {
     if (depth > 2)
         return;
+    const qsizetype amPmMarker = lastAmPmMarker(format);
     QChar lastToken;
     qsizetype i = 0;
-    while (i < format.size()) {
+    while (i < format.size() && out.size() <= maxLength) {
         const QChar starter = format.at(i);
         QChar token = starter.toUpper();
         if (token >= u'A' && token <= u'Z') {
@@ -84,11 +87,11 @@ void appendFormat(QString& out, const QString& format, TDateTime value, const Da
             else if (count <= 4)
                 out += (count == 3 ? fs.shortDayNames : fs.longDayNames).value(p.dayOfWeek - 1);
             else
-                appendFormat(out, count == 5 ? fs.shortDateFormat : fs.longDateFormat, value, p, fs, depth + 1);
+                appendFormat(out, count == 5 ? fs.shortDateFormat : fs.longDateFormat, value, p, fs, depth + 1, maxLength);
             break;
         case 'H': {
             int hour = p.hour;
-            if (use12HourClock(format, i)) {
+            if (amPmMarker > i) {
                 if (hour == 0)
                     hour = 12;
                 else if (hour > 12)
@@ -107,13 +110,13 @@ void appendFormat(QString& out, const QString& format, TDateTime value, const Da
             out += number(p.msec, int(std::min<qsizetype>(count, 3)));
             break;
         case 'T':
-            appendFormat(out, count == 1 ? fs.shortTimeFormat : fs.longTimeFormat, value, p, fs, depth + 1);
+            appendFormat(out, count == 1 ? fs.shortTimeFormat : fs.longTimeFormat, value, p, fs, depth + 1, maxLength);
             break;
         case 'C':
-            appendFormat(out, fs.shortDateFormat, value, p, fs, depth + 1);
+            appendFormat(out, fs.shortDateFormat, value, p, fs, depth + 1, maxLength);
             if (p.hour || p.min || p.sec || p.msec) {
                 out += u' ';
-                appendFormat(out, fs.longTimeFormat, value, p, fs, depth + 1);
+                appendFormat(out, fs.longTimeFormat, value, p, fs, depth + 1, maxLength);
             }
             break;
         case 'A':
@@ -312,10 +315,10 @@ bool scanTime(Scanner& sc, TDateTime& result, const FormatSettings& fs)
 
 } // namespace
 
-QString FormatDateTime(const QString& format, TDateTime value, const FormatSettings& fs)
+QString FormatDateTime(const QString& format, TDateTime value, const FormatSettings& fs, qsizetype maxLength)
 {
     QString out;
-    appendFormat(out, format.isEmpty() ? QStringLiteral("c") : format, value, decode(value), fs, 0);
+    appendFormat(out, format.isEmpty() ? QStringLiteral("c") : format, value, decode(value), fs, 0, maxLength);
     return out;
 }
 

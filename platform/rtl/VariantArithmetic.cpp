@@ -1,4 +1,5 @@
 // Arithmetic and logic on dynamic values (declared in Variant.h).
+#include "DateTime.h"
 #include "Exception.h"
 #include "Variant.h"
 
@@ -36,7 +37,10 @@ Variant finite(double value, NumKind kind)
     if (!std::isfinite(value))
         throw EVariantError(std::isnan(value) ? QStringLiteral("Invalid floating point operation")
                                               : QStringLiteral("Floating point overflow"));
-    return kind == NumKind::Date ? Variant::fromDateTime(value) : Variant(value);
+    if (kind != NumKind::Date)
+        return Variant(value);
+    CheckDateRange(value);
+    return Variant::fromDateTime(value);
 }
 
 bool bothIntegers(const Number& x, const Number& y)
@@ -123,7 +127,7 @@ Variant VarNeg(const Variant& a, const FormatSettings& fs)
         if (x.i == std::numeric_limits<qint64>::min())
             return Variant(-double(x.i));
         return Variant(-x.i);
-    case NumKind::Date: return Variant::fromDateTime(-x.d);
+    case NumKind::Date: return finite(-x.d, NumKind::Date);
     case NumKind::Double: break;
     }
     return Variant(-x.d);
