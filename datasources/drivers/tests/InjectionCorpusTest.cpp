@@ -14,7 +14,7 @@ TEST(InjectionCorpus, SQLite)
 {
     QTemporaryDir dir;
     const QString file = dir.path() + "/corpus.db";
-    CreateSQLiteFile(file, "");
+    CreateDatabaseFile(file, "");
     InjectionEngine engine;
     engine.driverClass = TConnectionSQLite::StaticClassName;
     engine.configure = [&](TConnection& c) { static_cast<TConnectionSQLite&>(c).DatabaseName = file; };
