@@ -75,11 +75,13 @@ function(vornal_tests target folder)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
-# vornal_fuzz(<name> <source> DEPS <targets>...): a libFuzzer program, built only in
-# a clang build configured with -DVORNAL_FUZZ=ON (see scripts/test), and run by CTest
-# for VORNAL_FUZZ_SECONDS.
+# vornal_fuzz(<name> <source> DEPS <targets>... [SEEDS <files or folders>...] [DICT <file>]):
+# a libFuzzer program, built only in a clang build configured with -DVORNAL_FUZZ=ON
+# (see scripts/test), and run by CTest for VORNAL_FUZZ_SECONDS. SEEDS (paths
+# below the source root) are copied into the seed folder it starts from; DICT is
+# a libFuzzer dictionary of the input's keywords.
 function(vornal_fuzz name source)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICT" "DEPS;SEEDS" ${ARGN})
   if(NOT VORNAL_FUZZ)
     return()
   endif()
@@ -87,8 +89,26 @@ function(vornal_fuzz name source)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   add_dependencies(fuzzers ${name})
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${VORNAL_FUZZ_SECONDS} -rss_limit_mb=2048
-           -timeout=10 -print_final_stats=1)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  set(seeds ${CMAKE_CURRENT_BINARY_DIR}/${name}_seeds)
+  file(REMOVE_RECURSE ${seeds})
+  file(MAKE_DIRECTORY ${corpus} ${seeds})
+  foreach(seed IN LISTS ARG_SEEDS)
+    set(path ${PROJECT_SOURCE_DIR}/${seed})
+    if(IS_DIRECTORY ${path})
+      file(GLOB files ${path}/*)
+      file(COPY ${files} DESTINATION ${seeds})
+    else()
+      file(COPY ${path} DESTINATION ${seeds})
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+  endforeach()
+  set(options -max_total_time=${VORNAL_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1)
+  if(ARG_DICT)
+    list(APPEND options -dict=${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT})
+  endif()
+  # New finds go to the corpus folder, which later runs start from as well.
+  add_test(NAME ${name} COMMAND ${name} ${options} ${corpus} ${seeds})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
 
