@@ -29,7 +29,7 @@ QString number(int n, int digits)
 
 bool startsWithAt(const QString& s, qsizetype i, QLatin1StringView what)
 {
-    return s.mid(i, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+    return QStringView(s).mid(i, what.size()).compare(what, Qt::CaseInsensitive) == 0;
 }
 
 // Index of the last am/pm marker outside quoted text, -1 when none: an "h"
@@ -44,8 +44,10 @@ qsizetype lastAmPmMarker(const QString& format)
             if (end < 0)
                 break;
             i = end;
-        } else if (startsWithAt(format, i, QLatin1StringView("am/pm")) || startsWithAt(format, i, QLatin1StringView("a/p"))
-                   || startsWithAt(format, i, QLatin1StringView("ampm"))) {
+        } else if ((c == u'a' || c == u'A')
+                   && (startsWithAt(format, i, QLatin1StringView("am/pm"))
+                       || startsWithAt(format, i, QLatin1StringView("a/p"))
+                       || startsWithAt(format, i, QLatin1StringView("ampm")))) {
             last = i;
         }
     }
