@@ -2,6 +2,8 @@
 #include "ConnectionMySQL.h"
 #include "DriverTestSupport.h"
 
+#include "DashboardServerSettings.h"
+#include "IniFile.h"
 #include "MemDataSet.h"
 
 using namespace vornal;
@@ -444,3 +446,21 @@ TEST_F(MySQLDriverTest, AQueryOutlivingItsConnectionReportsIt)
 }
 
 } // namespace
+
+TEST_F(MySQLDriverTest, AStatementThatOutlastsTheReadTimeoutEndsWithAnError)
+{
+    if (!server)
+        GTEST_SKIP();
+    TestFolders folders;
+    IniFile(GetServerSettingsFileName()).writeString("Settings", "MySQLTimeoutSeconds", "1");
+    TConnectionMySQL timed;
+    Configure(timed);
+    timed.Connect();
+    const QString error = ErrorOf([&] {
+        std::unique_ptr<TQueryDataSet> query = timed.OpenQuery("SELECT SLEEP(5) AS s", {});
+        query->Open();
+    });
+    EXPECT_TRUE(error.contains("Lost connection", Qt::CaseInsensitive)) << error.toStdString();
+    // The connection of the fixture, opened with the default of 300 seconds, waits.
+    EXPECT_EQ(Open("SELECT SLEEP(2) AS s")->FieldByName("s").AsInteger(), 0);
+}
