@@ -144,12 +144,6 @@ enum_mysql_timestamp_type TemporalKind(const TParam& param, TDateTime value)
     }
 }
 
-bool IsBinaryType(TFieldType type)
-{
-    return type == ftBlob || type == ftBytes || type == ftVarBytes || type == ftGraphic || type == ftTypedBinary
-        || type == ftOraBlob;
-}
-
 // One prepared statement with its parameters bound by position.
 class TMySQLStatement {
 public:
@@ -226,7 +220,7 @@ private:
         }
         case VarType::String:
         case VarType::WideString: {
-            const bool binary = IsBinaryType(param->DataType());
+            const bool binary = IsBinaryFieldType(param->DataType());
             value.bytes = binary ? v.toString().toLatin1() : v.toString().toUtf8();
             bind.buffer_type = binary ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
             bind.buffer = value.bytes.data();

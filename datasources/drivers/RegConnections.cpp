@@ -2,6 +2,7 @@
 
 #include "ConnectionIB.h"
 #include "ConnectionMySQL.h"
+#include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
 
 namespace vornal {
@@ -16,6 +17,7 @@ void RegisterConnections()
     RegisterConnection<TConnectionMySQL>();
     RegisterConnection<TConnectionSQLite>();
     RegisterConnection<TConnectionIB>();
+    RegisterConnection<TConnectionPostgre>();
 }
 
 } // namespace vornal

@@ -4,15 +4,7 @@ namespace vornal {
 
 QString PositionalPlaceholders(const QString& sql, const std::vector<TSqlParamRef>& refs)
 {
-    QString text;
-    qsizetype copied = 0;
-    for (const TSqlParamRef& ref : refs) {
-        text += QStringView(sql).mid(copied, ref.position - copied);
-        text += u'?';
-        copied = ref.position + ref.length;
-    }
-    text += QStringView(sql).mid(copied);
-    return text;
+    return ReplaceSqlParams(sql, refs, [](const TSqlParamRef&) { return QStringLiteral("?"); });
 }
 
 TParams ToParams(const TVornalParams& params)

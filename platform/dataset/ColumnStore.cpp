@@ -99,12 +99,13 @@ void TColumnStore::SetText(int row, int column, QStringView text, bool wide)
     Set(row, column, wide ? Variant::wide(text.toString()) : Variant(text.toString()));
 }
 
-void TColumnStore::SetUtf8(int row, int column, const char* data, qsizetype size)
+void TColumnStore::SetUtf8(int row, int column, const char* data, qsizetype size, bool wide)
 {
     Column& c = columns_[size_t(column)];
+    const Kind kind = wide ? Kind::WideString : Kind::String;
     const bool ascii = std::all_of(data, data + size, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-    if (!ascii || (c.kind != Kind::Unset && c.kind != Kind::String)) {
-        SetText(row, column, QString::fromUtf8(data, size));
+    if (!ascii || (c.kind != Kind::Unset && c.kind != kind)) {
+        SetText(row, column, QString::fromUtf8(data, size), wide);
         return;
     }
     quint64 handle;
@@ -112,7 +113,7 @@ void TColumnStore::SetUtf8(int row, int column, const char* data, qsizetype size
     const quint32 header = quint32(size);
     std::memcpy(p, &header, sizeof header);
     std::memcpy(p + sizeof header, data, size_t(size));
-    StoreWord(c, row, Kind::String, handle);
+    StoreWord(c, row, kind, handle);
 }
 
 void TColumnStore::SetInteger(int row, int column, qint64 value)

@@ -62,7 +62,7 @@ public:
     void AppendRow();
     void Set(int row, int column, const Variant& value);
     void SetText(int row, int column, QStringView text, bool wide = false);
-    void SetUtf8(int row, int column, const char* data, qsizetype size);
+    void SetUtf8(int row, int column, const char* data, qsizetype size, bool wide = false);
     void SetInteger(int row, int column, qint64 value);
     void SetFloat(int row, int column, double value);
 

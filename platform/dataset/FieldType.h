@@ -84,6 +84,10 @@ inline bool IsFloatFieldType(TFieldType t)
 {
     return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd || t == ftExtended || t == ftSingle;
 }
+inline bool IsBinaryFieldType(TFieldType t)
+{
+    return t == ftBlob || t == ftBytes || t == ftVarBytes || t == ftGraphic || t == ftTypedBinary || t == ftOraBlob;
+}
 inline bool IsDateTimeFieldType(TFieldType t)
 {
     return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp || t == ftOraTimeStamp;

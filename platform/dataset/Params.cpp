@@ -115,4 +115,18 @@ std::vector<TSqlParamRef> FindSqlParams(const QString& sql, const SqlLexicalRule
     return refs;
 }
 
+QString ReplaceSqlParams(const QString& sql, const std::vector<TSqlParamRef>& refs,
+                         const std::function<QString(const TSqlParamRef&)>& replacement)
+{
+    QString text;
+    qsizetype copied = 0;
+    for (const TSqlParamRef& ref : refs) {
+        text += QStringView(sql).mid(copied, ref.position - copied);
+        text += replacement(ref);
+        copied = ref.position + ref.length;
+    }
+    text += QStringView(sql).mid(copied);
+    return text;
+}
+
 } // namespace vornal

@@ -5,6 +5,7 @@
 #include "Variant.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,5 +84,8 @@ struct TSqlParamRef {
 // Quotes ' " ` and [names], "--" and "/* */" comments.
 SqlLexicalRules GenericSqlRules();
 std::vector<TSqlParamRef> FindSqlParams(const QString& sql, const SqlLexicalRules& rules = GenericSqlRules());
+// The text with each reference replaced by what `replacement` gives for it.
+QString ReplaceSqlParams(const QString& sql, const std::vector<TSqlParamRef>& refs,
+                         const std::function<QString(const TSqlParamRef&)>& replacement);
 
 } // namespace vornal

@@ -14,7 +14,11 @@ public:
     void AppendRow();
     void SetValue(int column, const Variant& value) { store_.Set(row_, column, value); }
     void SetText(int column, QStringView text) { store_.SetText(row_, column, text); }
-    void SetUtf8(int column, const char* data, qsizetype size) { store_.SetUtf8(row_, column, data, size); }
+    // A wide text gives the wide-string value that wide-string fields hold.
+    void SetUtf8(int column, const char* data, qsizetype size, bool wide = false)
+    {
+        store_.SetUtf8(row_, column, data, size, wide);
+    }
     void SetInteger(int column, qint64 value) { store_.SetInteger(row_, column, value); }
     void SetFloat(int column, double value) { store_.SetFloat(row_, column, value); }
 

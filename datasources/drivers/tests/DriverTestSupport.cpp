@@ -18,19 +18,36 @@ bool TScriptedLoginPrompt::Ask(const QString& database, QString& userName, QStri
     return true;
 }
 
+namespace {
+
+// A server with a database name, from <prefix>_HOST, _PORT, _USER, _PASSWORD
+// and _DATABASE.
+template <class Server>
+std::optional<Server> DatabaseServerFromEnvironment(const QString& prefix)
+{
+    const auto variable = [&prefix](const char* name) { return qEnvironmentVariable((prefix + name).toUtf8()); };
+    if (variable("_HOST").isEmpty())
+        return std::nullopt;
+    Server server;
+    server.host = variable("_HOST");
+    if (const int port = variable("_PORT").toInt())
+        server.port = port;
+    server.user = variable("_USER");
+    server.password = variable("_PASSWORD");
+    server.database = variable("_DATABASE");
+    return server;
+}
+
+} // namespace
+
 std::optional<MySqlServer> MySqlServer::FromEnvironment()
 {
-    if (qEnvironmentVariableIsEmpty("VORNAL_MYSQL_HOST"))
-        return std::nullopt;
-    MySqlServer server;
-    server.host = qEnvironmentVariable("VORNAL_MYSQL_HOST");
-    server.port = qEnvironmentVariableIntValue("VORNAL_MYSQL_PORT");
-    if (server.port == 0)
-        server.port = 3306;
-    server.user = qEnvironmentVariable("VORNAL_MYSQL_USER");
-    server.password = qEnvironmentVariable("VORNAL_MYSQL_PASSWORD");
-    server.database = qEnvironmentVariable("VORNAL_MYSQL_DATABASE");
-    return server;
+    return DatabaseServerFromEnvironment<MySqlServer>(QStringLiteral("VORNAL_MYSQL"));
+}
+
+std::optional<PgServer> PgServer::FromEnvironment()
+{
+    return DatabaseServerFromEnvironment<PgServer>(QStringLiteral("VORNAL_PG"));
 }
 
 std::optional<FirebirdServer> FirebirdServer::FromEnvironment()
@@ -66,6 +83,11 @@ void CheckServer(std::optional<Server>& server, const char* variable, const char
 void CheckMySqlServer(std::optional<MySqlServer>& server)
 {
     CheckServer(server, "VORNAL_MYSQL_HOST", "MariaDB");
+}
+
+void CheckPgServer(std::optional<PgServer>& server)
+{
+    CheckServer(server, "VORNAL_PG_HOST", "PostgreSQL");
 }
 
 void CheckFirebirdServer(std::optional<FirebirdServer>& server)

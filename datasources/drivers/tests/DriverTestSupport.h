@@ -1,6 +1,6 @@
 #pragma once
-// Pieces of the driver tests: a scripted login prompt and the MariaDB server
-// from the environment; the fake driver, SQLite files and temporary folders
+// Pieces of the driver tests: a scripted login prompt and the database
+// servers from the environment; the fake driver, SQLite files and temporary folders
 // come from the shared test support.
 #include "ErrorOf.h"
 #include "FakeConnection.h"
@@ -55,6 +55,20 @@ struct MySqlServer {
 // fails it when VORNAL_REQUIRE_SERVERS=1. Called from a fixture's SetUp, both
 // keep the test body from running.
 void CheckMySqlServer(std::optional<MySqlServer>& server);
+
+// The PostgreSQL server of VORNAL_PG_HOST/PORT/USER/PASSWORD/DATABASE.
+struct PgServer {
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password;
+    QString database;
+
+    static std::optional<PgServer> FromEnvironment();
+};
+
+// As CheckMySqlServer, for the PostgreSQL server.
+void CheckPgServer(std::optional<PgServer>& server);
 
 // The Firebird server of VORNAL_FB_HOST/PORT/USER/PASSWORD/DATABASE.
 struct FirebirdServer {

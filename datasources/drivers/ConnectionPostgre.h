@@ -1,0 +1,76 @@
+#pragma once
+// The PostgreSQL driver, on libpq. Settings: Server, Port (5432), UserName,
+// Password (enciphered, stored only while SavePassword), Database, Schema;
+// every text setting passes through the project's macro expansion on
+// connecting. A password that is not saved is asked for through the login
+// prompt. Text travels as UTF-8 and text columns arrive as wide strings; a
+// Schema becomes the connection's search path.
+#include "ConnectionPassword.h"
+#include "PostgreRowSource.h"
+
+namespace vornal {
+
+class TConnectionPostgre : public TConnection {
+    VORNAL_CLASS(TConnectionPostgre, TConnection)
+
+    static constexpr int DefaultPort = 5432;
+
+    TConnectionPostgre();
+    ~TConnectionPostgre() override;
+    static QString GetDriverName() { return QStringLiteral("PostgreSQL"); }
+
+    // --- published ---
+    QString Server;
+    int Port = DefaultPort;
+    QString UserName;
+    TSavedPassword Password; // plain in memory
+    QString Database;
+    QString Schema;
+
+    void GetDescription(QStringList& lines) override;
+    QString GetLocationText() override;
+
+    void Connect() override;
+    void Disconnect() override;
+    bool IsConnected() const override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override;
+
+    // Tables and views of the schema in use, sorted; none of the system schemas.
+    void GetTableNames(QStringList& list) override;
+    // The columns of "SELECT * FROM t WHERE 1 = -1", described, not run.
+    void GetFieldNames(const QString& tableName, QStringList& list) override;
+    // Always "Unable to retrieve struct".
+    QString GetTableScript(const QString& tableName) override;
+    // The server's databases that accept connections, templates left out, sorted.
+    QStringList GetDatabaseNames();
+
+    void GetSQLParams(const QString& sql, TVornalParams& params) override;
+    int ExecSQL(const QString& sql, const TVornalParams& params) override;
+    int ExecQuery(TQueryDataSet& query, const TVornalParams& params) override;
+    std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
+    int ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames, const QString& keyFields,
+                    const QString& mode) override;
+    SqlLexicalRules GetSQLLexicalRules() const override;
+
+    bool SupportsQueries() const override { return true; }
+    bool SupportsTables() const override { return true; }
+    bool ExtraCapability() const override { return true; }
+    bool SupportsTransactions() const override { return true; }
+    bool SupportsTableScript() const override { return true; }
+
+    QString GetPreviewSQL(const QString& tableName) override;
+
+protected:
+    std::unique_ptr<TQueryDataSet> NewQuery() override;
+
+private:
+    std::shared_ptr<TPostgreRowSource> NewRowSource() const;
+    void Run(const char* statement);
+
+    std::shared_ptr<TPostgreSession> session_;
+};
+
+} // namespace vornal

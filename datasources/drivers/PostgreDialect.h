@@ -1,0 +1,27 @@
+#pragma once
+// How PostgreSQL reads an SQL text: strings in single quotes (backslash escapes
+// only in E'...' strings, or in every string while the session has
+// standard_conforming_strings off), "names", $tag$ dollar quotes $tag$, and
+// comments after "--" and between "/*" and "*/", which nest. None of them
+// holds a :name reference, and "::" is a cast, not a reference.
+#include "Params.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace vornal {
+
+SqlLexicalRules PostgreLexicalRules(bool standardConformingStrings = true);
+
+// A name between double quotes, inner double quotes doubled.
+QString QuotePostgreName(const QString& name);
+
+// The text with each :name reference replaced by $n, a name used again (in
+// any letter case) taking its first number; names lists the names by number.
+struct TPostgreStatementText {
+    QString text;
+    QStringList names;
+};
+TPostgreStatementText PostgrePlaceholders(const QString& sql, const SqlLexicalRules& rules);
+
+} // namespace vornal

@@ -1,0 +1,447 @@
+// The PostgreSQL driver against the server named by VORNAL_PG_*.
+#include "ConnectionPostgre.h"
+#include "DriverTestSupport.h"
+
+#include "MemDataSet.h"
+
+using namespace vornal;
+using namespace vornal::test;
+
+namespace {
+
+class PostgreDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CheckPgServer(server);
+        if (!server)
+            return;
+        Configure(driver);
+        driver.Connect();
+        table = UniqueName("people");
+        Exec("CREATE TABLE " + table + R"( (
+            id INT PRIMARY KEY, name VARCHAR(40), score DOUBLE PRECISION, born DATE, seen TIMESTAMP(3),
+            at TIME, active BOOLEAN, photo BYTEA, amount NUMERIC(12,2), note TEXT, big BIGINT, small SMALLINT,
+            code CHAR(3), stamp TIMESTAMPTZ, ref UUID, ratio REAL, span INTERVAL))");
+        Exec("INSERT INTO " + table + R"( VALUES
+            (1, 'Ann', 12.5, '2020-01-15', '2020-01-15 08:30:00.250', '08:30:00', TRUE, '\x00ff10', 10.25, 'n1',
+             9007199254740993, -5, 'ab', '2020-01-15 08:30:00+00', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', 0.5,
+             '1 day'),
+            (2, 'Bob', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+            (3, 'Zoë ßtraße 東京', 1.5, '1899-12-30', '1999-12-31 23:59:59', '23:59:59.5', FALSE, '', -0.5,
+             'it''s', -9223372036854775808, 7, 'xyz', '2000-01-01 00:00:00+00', NULL, NULL, NULL))");
+    }
+    void TearDown() override
+    {
+        if (!server || table.isEmpty())
+            return;
+        if (!driver.IsConnected())
+            driver.Connect();
+        if (driver.InTransaction())
+            driver.Rollback();
+        driver.ExecSQL("DROP TABLE IF EXISTS " + table, {});
+    }
+
+    void Configure(TConnectionPostgre& c) const
+    {
+        c.Server = server->host;
+        c.Port = server->port;
+        c.UserName = server->user;
+        c.Password = {server->password, true};
+        c.Database = server->database;
+    }
+    void Exec(const QString& sql) { driver.ExecSQL(sql, {}); }
+    std::unique_ptr<TQueryDataSet> Open(const QString& sql, const TVornalParams& params = {})
+    {
+        std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(sql, params);
+        query->Open();
+        return query;
+    }
+    int Count() { return Open("SELECT count(*) AS n FROM " + table)->FieldByName("n").AsInteger(); }
+    static QStringList Column(TDataSet& data, const QString& field)
+    {
+        QStringList values;
+        for (data.First(); !data.Eof(); data.Next())
+            values << data.FieldByName(field).AsString();
+        return values;
+    }
+
+    std::optional<PgServer> server;
+    TConnectionPostgre driver;
+    QString table;
+};
+
+TEST_F(PostgreDriverTest, ConnectsWithTheSavedPasswordAndDescribesItself)
+{
+    EXPECT_TRUE(driver.IsConnected());
+    QStringList lines;
+    driver.GetDescription(lines);
+    EXPECT_EQ(lines, (QStringList{"Server: " + server->host, "Port: " + QString::number(server->port),
+                                  "UserName: " + server->user, "Password: ********",
+                                  "Database: " + server->database}));
+    EXPECT_EQ(driver.GetLocationText(), server->database + " on " + server->host);
+    EXPECT_EQ(driver.GetTableScript(table), "Unable to retrieve struct");
+    EXPECT_TRUE(driver.SupportsTableScript());
+    driver.Disconnect();
+    EXPECT_FALSE(driver.IsConnected());
+}
+
+TEST_F(PostgreDriverTest, AnUnsavedPasswordIsAskedForAtEveryConnect)
+{
+    TConnectionPostgre c;
+    Configure(c);
+    c.UserName = "%User%";
+    c.Password = {"stale", false};
+    c.OnExpandMacros = [&](TConnection*, QString& text) { text.replace("%User%", "nobody"); };
+
+    TScriptedLoginPrompt prompt;
+    TInstalledLoginPrompt installed(prompt);
+    prompt.answer = std::pair(server->user, server->password);
+    c.Connect();
+    EXPECT_TRUE(c.IsConnected());
+    ASSERT_EQ(prompt.calls.size(), 1u);
+    EXPECT_EQ(prompt.calls[0].database, server->database);
+    EXPECT_EQ(prompt.calls[0].userName, "%User%") << "the stored user name, unexpanded";
+    EXPECT_EQ(prompt.calls[0].password, "");
+    EXPECT_TRUE(prompt.calls[0].userNameEnabled && prompt.calls[0].passwordEnabled);
+    EXPECT_EQ(c.UserName, "%User%") << "the settings do not change";
+    EXPECT_EQ(c.Password.Plain, "stale");
+
+    prompt.answer.reset(); // cancelled
+    EXPECT_THROW(c.Connect(), EAbort);
+    EXPECT_FALSE(c.IsConnected());
+    EXPECT_EQ(prompt.calls.size(), 2u);
+}
+
+TEST_F(PostgreDriverTest, BadSettingsGiveTheMessageOfLibpqOrTheServerAndStayDisconnected)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TConnectionPostgre&)> change;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"wrong password", [](TConnectionPostgre& c) { c.Password.Plain = "not-the-password"; },
+         "password authentication failed for user \"" + server->user + "\""},
+        {"unknown database", [](TConnectionPostgre& c) { c.Database = "no_such_db"; },
+         "database \"no_such_db\" does not exist"},
+        {"unknown schema", [](TConnectionPostgre& c) { c.Schema = "no_such_schema"; },
+         "schema \"no_such_schema\" does not exist"},
+        {"port out of range", [](TConnectionPostgre& c) { c.Port = 70000; }, "70000"},
+        {"nothing listening", [](TConnectionPostgre& c) { c.Port = 1; }, "Connection refused"},
+        {"database name that is a connection string", [](TConnectionPostgre& c) { c.Database = "host=nowhere dbname=x"; },
+         "database \"host=nowhere dbname=x\" does not exist"},
+    };
+    for (const Case& k : cases) {
+        TConnectionPostgre c;
+        Configure(c);
+        k.change(c);
+        const QString message = ErrorOf([&] { c.Connect(); });
+        EXPECT_TRUE(message.contains(k.message)) << k.what << ": " << message.toStdString();
+        EXPECT_FALSE(c.IsConnected()) << k.what;
+    }
+}
+
+TEST_F(PostgreDriverTest, ASchemaFromAMacroSelectsTheTablesAndResolvesUnqualifiedNames)
+{
+    const QString schema = UniqueName("Sales Dept");
+    Exec("CREATE SCHEMA \"" + schema + "\"");
+    Exec("CREATE TABLE \"" + schema + "\".orders (id INT PRIMARY KEY, total INT)");
+    Exec("CREATE VIEW \"" + schema + "\".big_orders AS SELECT * FROM \"" + schema + "\".orders WHERE total > 10");
+    Exec("INSERT INTO \"" + schema + "\".orders VALUES (1, 5), (2, 50)");
+
+    TConnectionPostgre c;
+    Configure(c);
+    c.Schema = "%Schema%";
+    QStringList expanded;
+    c.OnExpandMacros = [&](TConnection*, QString& text) {
+        expanded << text;
+        text.replace("%Schema%", schema);
+    };
+    c.Connect();
+    EXPECT_EQ(expanded, (QStringList{server->host, server->user, server->password, server->database, "%Schema%"}));
+    QStringList tables;
+    c.GetTableNames(tables);
+    EXPECT_EQ(tables, (QStringList{"big_orders", "orders"}));
+    std::unique_ptr<TQueryDataSet> query = c.OpenQuery("SELECT id FROM big_orders", {});
+    query->Open();
+    EXPECT_EQ(Column(*query, "id"), QStringList{"2"});
+    query.reset();
+    c.Disconnect();
+    Exec("DROP SCHEMA \"" + schema + "\" CASCADE");
+}
+
+TEST_F(PostgreDriverTest, ListsTablesAndFieldsAndQuotesTableNames)
+{
+    QStringList tables;
+    driver.GetTableNames(tables);
+    EXPECT_TRUE(tables.contains(table));
+    QStringList sorted = tables;
+    sorted.sort();
+    EXPECT_EQ(tables, sorted);
+    EXPECT_FALSE(tables.contains("pg_class"));
+    QStringList fields;
+    driver.GetFieldNames(table, fields);
+    EXPECT_EQ(fields, (QStringList{"id", "name", "score", "born", "seen", "at", "active", "photo", "amount", "note",
+                                   "big", "small", "code", "stamp", "ref", "ratio", "span"}));
+
+    const QString odd = UniqueName("Odd \"Name\"");
+    Exec("CREATE TABLE \"" + QString(odd).replace("\"", "\"\"") + "\" (\"Key\" INT PRIMARY KEY)");
+    Exec("INSERT INTO \"" + QString(odd).replace("\"", "\"\"") + "\" VALUES (1), (2)");
+    fields.clear();
+    driver.GetFieldNames(odd, fields);
+    EXPECT_EQ(fields, QStringList{"Key"});
+    EXPECT_EQ(driver.GetPreviewSQL(odd), "SELECT * FROM \"" + QString(odd).replace("\"", "\"\"") + "\" LIMIT 100");
+    EXPECT_EQ(Open(driver.GetPreviewSQL(odd))->RecordCount(), 2);
+    EXPECT_EQ(ErrorOf([&] { driver.GetFieldNames("x\"; DROP TABLE " + table + "; --", fields); }),
+              "relation \"x\"; DROP TABLE " + table + "; --\" does not exist");
+    EXPECT_EQ(Count(), 3);
+    Exec("DROP TABLE \"" + QString(odd).replace("\"", "\"\"") + "\"");
+}
+
+TEST_F(PostgreDriverTest, FindsParametersByTheServersRulesAndRewritesThem)
+{
+    const QString sql = "SELECT :a::int + :A::int AS twice, $$x :b$$ AS dollar, E'it\\'s :c' AS e, "
+                        "/* :d /* nested */ :e */ ':f' AS s, :\"g h\"::text AS quoted";
+    TVornalParams params;
+    driver.GetSQLParams(sql, params);
+    QStringList names;
+    for (const TVornalParam& p : params)
+        names << p.Name;
+    EXPECT_EQ(names, (QStringList{"a", "A", "g h"}));
+
+    auto query = Open("SELECT :a::int + :A::int AS twice, $$x :b$$ AS dollar, E'it\\\\s' AS e, "
+                      "/* :d /* nested */ :e */ ':f' AS s, :\"g h\"::text AS quoted",
+                      {{"a", Variant(20)}, {"g h", Variant("gh")}});
+    EXPECT_EQ(query->FieldByName("twice").AsInteger(), 40) << "one number for a name used twice";
+    EXPECT_EQ(query->FieldByName("dollar").AsString(), "x :b");
+    EXPECT_EQ(query->FieldByName("e").AsString(), "it\\s");
+    EXPECT_EQ(query->FieldByName("s").AsString(), ":f");
+    EXPECT_EQ(query->FieldByName("quoted").AsString(), "gh");
+}
+
+TEST_F(PostgreDriverTest, BindsAValueOfEveryKind)
+{
+    const TDateTime born = EncodeDate(2020, 1, 15);
+    struct Case {
+        const char* column;
+        Variant value;
+        TFieldType declared;
+        QStringList ids;
+    };
+    const std::vector<Case> cases{
+        {"name", Variant("Ann"), ftUnknown, {"1"}},
+        {"name", Variant::wide("Zoë ßtraße 東京"), ftUnknown, {"3"}},
+        {"note", Variant("it's"), ftUnknown, {"3"}},
+        {"id", Variant(3), ftUnknown, {"3"}},
+        {"big", Variant(qint64(9007199254740993)), ftUnknown, {"1"}},
+        {"small", Variant(-5), ftUnknown, {"1"}},
+        {"score", Variant(12.5), ftUnknown, {"1"}},
+        {"amount", Variant(10.25), ftUnknown, {"1"}},
+        {"ratio", Variant(0.5), ftUnknown, {"1"}},
+        {"active", Variant(false), ftUnknown, {"3"}},
+        {"born", Variant::fromDateTime(born), ftUnknown, {"1"}},
+        {"born", Variant::fromDateTime(born), ftDate, {"1"}},
+        {"seen", Variant::fromDateTime(ComposeDateTime(born, EncodeTime(8, 30, 0, 250))), ftUnknown, {"1"}},
+        {"at", Variant::fromDateTime(EncodeTime(8, 30, 0, 0)), ftUnknown, {"1"}},
+        {"at", Variant::fromDateTime(EncodeTime(23, 59, 59, 500)), ftTime, {"3"}},
+        {"stamp", Variant::fromDateTime(EncodeDate(2000, 1, 1)), ftUnknown, {"3"}},
+        {"code", Variant("ab"), ftUnknown, {"1"}},
+        {"ref", Variant("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"), ftUnknown, {"1"}},
+        {"photo", Variant(QString::fromLatin1(QByteArray("\x00\xff\x10", 3))), ftBlob, {"1"}},
+        {"name", Variant::null(), ftString, {}},
+    };
+    for (const Case& k : cases) {
+        std::unique_ptr<TQueryDataSet> query =
+            driver.OpenQuery("SELECT id FROM " + table + " WHERE " + k.column + " = :v ORDER BY id", {});
+        query->ParamByName("v").SetDataType(k.declared);
+        query->ParamByName("v").SetValue(k.value);
+        query->Open();
+        EXPECT_EQ(Column(*query, "id"), k.ids) << k.column << " = " << k.value.toString().toStdString();
+    }
+
+    auto echo = Open("SELECT :i + 1 AS i, :f * 2 AS f, NOT :b AS b, :s AS s, :n AS n",
+                     {{"i", Variant(41)}, {"f", Variant(1.25)}, {"b", Variant(true)},
+                      {"s", Variant("a'b\\c\"; --")}, {"n", Variant::null()}});
+    EXPECT_EQ(echo->FieldByName("i").AsInteger(), 42);
+    EXPECT_DOUBLE_EQ(echo->FieldByName("f").AsFloat(), 2.5);
+    EXPECT_FALSE(echo->FieldByName("b").AsBoolean());
+    EXPECT_EQ(echo->FieldByName("s").AsString(), "a'b\\c\"; --");
+    EXPECT_TRUE(echo->FieldByName("n").IsNull());
+    EXPECT_EQ(ErrorOf([&] { Open("SELECT :s AS s", {{"s", Variant(QString("a") + QChar(0) + "b")}}); }),
+              "invalid byte sequence for encoding \"UTF8\": 0x00");
+}
+
+TEST_F(PostgreDriverTest, ReadsTypedColumnsNullsAndDates)
+{
+    auto query = Open("SELECT * FROM " + table + " ORDER BY id");
+    const std::vector<std::pair<const char*, TFieldType>> types{
+        {"id", ftInteger},    {"name", ftWideString},   {"score", ftFloat},     {"born", ftDate},
+        {"seen", ftDateTime}, {"at", ftTime},           {"active", ftBoolean},  {"photo", ftBlob},
+        {"amount", ftFMTBcd}, {"note", ftWideMemo},     {"big", ftLargeint},    {"small", ftSmallint},
+        {"code", ftFixedWideChar}, {"stamp", ftDateTime}, {"ref", ftGuid},      {"ratio", ftFloat},
+        {"span", ftWideString}};
+    for (const auto& [name, type] : types)
+        EXPECT_EQ(query->FieldByName(name).DataType(), type) << name;
+    EXPECT_EQ(query->FieldByName("name").Size(), 40);
+    EXPECT_EQ(query->FieldByName("code").Size(), 3);
+
+    const TDateTime day = EncodeDate(2020, 1, 15);
+    query->First();
+    EXPECT_EQ(query->FieldByName("born").AsDateTime(), day);
+    EXPECT_DOUBLE_EQ(query->FieldByName("seen").AsDateTime(), ComposeDateTime(day, EncodeTime(8, 30, 0, 250)));
+    EXPECT_DOUBLE_EQ(query->FieldByName("at").AsDateTime(), EncodeTime(8, 30, 0, 0));
+    EXPECT_TRUE(query->FieldByName("active").AsBoolean());
+    EXPECT_EQ(query->FieldByName("photo").AsString().toLatin1(), QByteArray("\x00\xFF\x10", 3));
+    EXPECT_DOUBLE_EQ(query->FieldByName("amount").AsFloat(), 10.25);
+    EXPECT_EQ(query->FieldByName("note").AsString(), "n1");
+    EXPECT_EQ(query->FieldByName("note").Value().type(), VarType::WideString);
+    EXPECT_EQ(query->FieldByName("big").Value().toInt64(), 9007199254740993) << "no trip through a double";
+    EXPECT_EQ(query->FieldByName("small").AsInteger(), -5);
+    EXPECT_EQ(query->FieldByName("code").AsString(), "ab ");
+    EXPECT_EQ(query->FieldByName("ref").AsString(), "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11");
+    EXPECT_EQ(query->FieldByName("span").AsString(), "1 day");
+
+    query->Next();
+    for (const auto& [name, type] : types)
+        if (QString(name) != "id" && QString(name) != "name") {
+            EXPECT_TRUE(query->FieldByName(name).IsNull()) << name;
+        }
+
+    query->Next();
+    EXPECT_EQ(query->FieldByName("name").AsString(), "Zoë ßtraße 東京");
+    EXPECT_EQ(query->FieldByName("name").Value().type(), VarType::WideString);
+    EXPECT_EQ(query->FieldByName("born").AsDateTime(), 0.0) << "the day count's own origin";
+    EXPECT_FALSE(query->FieldByName("born").IsNull());
+    EXPECT_DOUBLE_EQ(query->FieldByName("seen").AsDateTime(),
+                     ComposeDateTime(EncodeDate(1999, 12, 31), EncodeTime(23, 59, 59, 0)));
+    EXPECT_DOUBLE_EQ(query->FieldByName("at").AsDateTime(), EncodeTime(23, 59, 59, 500));
+    EXPECT_FALSE(query->FieldByName("active").AsBoolean());
+    EXPECT_FALSE(query->FieldByName("photo").IsNull()) << "an empty byte string is not null";
+    EXPECT_DOUBLE_EQ(query->FieldByName("amount").AsFloat(), -0.5);
+    EXPECT_EQ(query->FieldByName("big").Value().toInt64(), std::numeric_limits<qint64>::min());
+
+    auto odd = Open("SELECT 'infinity'::date AS d, '0044-03-15 BC'::date AS bc, 'NaN'::numeric AS nan");
+    EXPECT_TRUE(odd->FieldByName("d").IsNull()) << "no date the framework can hold";
+    EXPECT_TRUE(odd->FieldByName("bc").IsNull());
+    EXPECT_TRUE(std::isnan(odd->FieldByName("nan").AsFloat()));
+}
+
+TEST_F(PostgreDriverTest, DescribesColumnsWithoutRunningTheQuery)
+{
+    std::unique_ptr<TQueryDataSet> query =
+        driver.OpenQuery("SELECT id, born, 1 / (id - id) AS boom FROM " + table + " WHERE id = :id", {});
+    query->FieldDefs().Update();
+    ASSERT_EQ(query->FieldDefs().Count(), 3);
+    EXPECT_EQ(query->FieldDefs()[1].DataType, ftDate);
+    EXPECT_EQ(query->FieldDefs()[2].DataType, ftInteger);
+    query->ParamByName("id").SetValue(Variant(1));
+    EXPECT_EQ(ErrorOf([&] { query->Open(); }), "division by zero") << "run only when opened";
+}
+
+TEST_F(PostgreDriverTest, RefusesChangesAndSecondStatements)
+{
+    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("\t\r\nupdate " + table + " set name = 'x'", {}); }),
+              "Only SELECT can be used in OpenQuery");
+    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("SELECT 1; DELETE FROM " + table, {}); }),
+              "Only one statement can be used in OpenQuery");
+    // Paths without the text check: the server runs one statement only.
+    EXPECT_EQ(ErrorOf([&] { driver.ExecSQL("DELETE FROM " + table + "; DELETE FROM " + table, {}); }),
+              "cannot insert multiple commands into a prepared statement");
+    EXPECT_EQ(Count(), 3);
+    // A ";" inside a dollar quote or a nested comment ends nothing.
+    EXPECT_EQ(Column(*Open("SELECT $q$a;b$q$ AS s /* x /* ; */ ; */ FROM " + table + " WHERE id = 1;"), "s"),
+              QStringList{"a;b"});
+}
+
+TEST_F(PostgreDriverTest, RunsStatementsAndReportsAffectedRows)
+{
+    EXPECT_EQ(driver.ExecSQL("UPDATE " + table + " SET note = :n WHERE id <= :id",
+                             {{"n", Variant("x")}, {"id", Variant(2)}}),
+              2);
+    driver.SelectOnly = false;
+    std::unique_ptr<TQueryDataSet> remove = driver.OpenQuery("DELETE FROM " + table + " WHERE id = :id", {});
+    EXPECT_EQ(driver.ExecQuery(*remove, {{"id", Variant(3)}}), 1);
+    EXPECT_EQ(driver.ExecSQL("CREATE TEMP TABLE t_" + table + " (x INT)", {}), -1) << "no rows to report";
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(driver.LookupValue("SELECT name FROM " + table, "id", "name", {{"id", Variant(2)}}), Variant::wide("Bob"));
+    EXPECT_TRUE(driver.LookupValue("SELECT name FROM " + table, "id", "name", {{"id", Variant(9)}}).isNull());
+}
+
+TEST_F(PostgreDriverTest, ATransactionRolledBackLeavesNoRow)
+{
+    EXPECT_FALSE(driver.InTransaction());
+    driver.StartTransaction();
+    EXPECT_TRUE(driver.InTransaction());
+    Exec("INSERT INTO " + table + " (id, name) VALUES (10, 'Temp')");
+    EXPECT_EQ(Count(), 4);
+    driver.Rollback();
+    EXPECT_FALSE(driver.InTransaction());
+    EXPECT_EQ(Count(), 3);
+
+    driver.StartTransaction();
+    EXPECT_FALSE(ErrorOf([&] { Exec("INSERT INTO " + table + " (id) VALUES (1)"); }).isEmpty());
+    EXPECT_TRUE(driver.InTransaction()) << "a failed transaction is still open";
+    driver.Rollback();
+    driver.StartTransaction();
+    Exec("DELETE FROM " + table + " WHERE id = 3");
+    driver.Commit();
+    EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(PostgreDriverTest, TableDataSetWritesEachChangeThroughByItsPrimaryKey)
+{
+    std::unique_ptr<TDataSet> data = driver.CreateTableDataSet(table);
+    data->Open();
+    ASSERT_TRUE(data->Locate("id", Variant(2)));
+    data->Edit();
+    data->FieldByName("name").SetAsString("Bobby");
+    data->FieldByName("seen").SetAsDateTime(ComposeDateTime(EncodeDate(2001, 2, 3), EncodeTime(4, 5, 6, 0)));
+    data->FieldByName("at").SetAsDateTime(EncodeTime(4, 5, 6, 0));
+    data->FieldByName("amount").SetAsFloat(3.75);
+    data->Post();
+    data->Append();
+    data->FieldByName("id").SetAsInteger(10);
+    data->FieldByName("name").SetAsString("Néw");
+    data->Post();
+    ASSERT_TRUE(data->Locate("id", Variant(3)));
+    data->Delete();
+
+    auto check = Open("SELECT id, name, seen, at, amount FROM " + table + " ORDER BY id");
+    EXPECT_EQ(Column(*check, "name"), (QStringList{"Ann", "Bobby", "Néw"}));
+    ASSERT_TRUE(check->Locate("id", Variant(2)));
+    EXPECT_DOUBLE_EQ(check->FieldByName("seen").AsDateTime(),
+                     ComposeDateTime(EncodeDate(2001, 2, 3), EncodeTime(4, 5, 6, 0)));
+    EXPECT_DOUBLE_EQ(check->FieldByName("at").AsDateTime(), EncodeTime(4, 5, 6, 0));
+    EXPECT_DOUBLE_EQ(check->FieldByName("amount").AsFloat(), 3.75);
+
+    Exec("DELETE FROM " + table + " WHERE id = 1");
+    ASSERT_TRUE(data->Locate("id", Variant(1)));
+    data->Edit();
+    data->FieldByName("name").SetAsString("Annie");
+    EXPECT_EQ(ErrorOf([&] { data->Post(); }), "Record not found or changed by another user");
+    data->Cancel();
+
+    TMemDataSet source;
+    source.FieldDefs().Add("Key", ftInteger);
+    source.FieldDefs().Add("Label", ftString, 20);
+    source.Open();
+    source.AppendRecord({Variant(2), Variant("Robert")});
+    source.AppendRecord({Variant(7), Variant("Gus")});
+    source.First();
+    EXPECT_EQ(driver.ImportTable(source, table, "id, name", "id", "OVERWRITE"), 2);
+    EXPECT_EQ(Column(*Open("SELECT name FROM " + table + " ORDER BY id"), "name"),
+              (QStringList{"Robert", "Gus", "Néw"}));
+}
+
+TEST_F(PostgreDriverTest, AQueryOutlivingItsConnectionReportsIt)
+{
+    std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT * FROM " + table, {});
+    driver.Disconnect();
+    EXPECT_EQ(ErrorOf([&] { query->Open(); }), "Not connected.");
+    driver.Connect();
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 3) << "the query follows its driver's new connection";
+}
+
+} // namespace
