@@ -2,6 +2,7 @@
 // table data sets, each over a real database.
 #include "ConnectionIB.h"
 #include "ConnectionMySQL.h"
+#include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
 #include "DataSetConformance.h"
 #include "DriverTestSupport.h"
@@ -150,13 +151,66 @@ std::unique_ptr<TDataSet> FirebirdTable(const std::vector<conformance::Row>& row
     return fixture ? fixture->driver->CreateTableDataSet(fixture->table) : nullptr;
 }
 
+struct PostgreFixture {
+    TConnectionPostgre* driver;
+    QString table;
+};
+
+// One connection to the server for the whole run; none without a server.
+std::optional<PostgreFixture> Postgre(const std::vector<conformance::Row>& rows)
+{
+    std::optional<test::PgServer> server;
+    test::CheckPgServer(server);
+    if (!server)
+        return std::nullopt;
+    static TConnectionPostgre driver;
+    static const QString table = test::UniqueName("fixture");
+    if (!driver.IsConnected()) {
+        driver.Server = server->host;
+        driver.Port = server->port;
+        driver.UserName = server->user;
+        driver.Password = {server->password, true};
+        driver.Database = server->database;
+        driver.Connect();
+        std::atexit([] {
+            if (driver.IsConnected())
+                driver.ExecSQL("DROP TABLE IF EXISTS " + table, {});
+        });
+    }
+    driver.ExecSQL("DROP TABLE IF EXISTS " + table, {});
+    // Quoted names keep the fixture's letter case.
+    driver.ExecSQL("CREATE TABLE " + table
+                       + R"( ("ID" INT PRIMARY KEY, "Name" VARCHAR(20), "Price" DOUBLE PRECISION, "Born" DATE,)"
+                         R"( "Active" BOOLEAN))",
+                   {});
+    Fill(driver, table, rows);
+    return PostgreFixture{&driver, table};
+}
+
+std::unique_ptr<TDataSet> PostgreQuery(const std::vector<conformance::Row>& rows)
+{
+    const std::optional<PostgreFixture> fixture = Postgre(rows);
+    return fixture ? fixture->driver->OpenQuery(R"(SELECT "ID", "Name", "Price", "Born", "Active" FROM )"
+                                                    + fixture->table + R"( ORDER BY "ID")",
+                                                {})
+                   : nullptr;
+}
+
+std::unique_ptr<TDataSet> PostgreTable(const std::vector<conformance::Row>& rows)
+{
+    const std::optional<PostgreFixture> fixture = Postgre(rows);
+    return fixture ? fixture->driver->CreateTableDataSet(fixture->table) : nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DataSetConformance,
                          ::testing::Values(conformance::Factory{"SQLiteQuery", SQLiteQuery, false},
                                            conformance::Factory{"SQLiteTable", SQLiteTable, true},
                                            conformance::Factory{"MySQLQuery", MySQLQuery, false},
                                            conformance::Factory{"MySQLTable", MySQLTable, true},
                                            conformance::Factory{"FirebirdQuery", FirebirdQuery, false},
-                                           conformance::Factory{"FirebirdTable", FirebirdTable, true}),
+                                           conformance::Factory{"FirebirdTable", FirebirdTable, true},
+                                           conformance::Factory{"PostgreQuery", PostgreQuery, false},
+                                           conformance::Factory{"PostgreTable", PostgreTable, true}),
                          conformance::FactoryName);
 
 } // namespace

@@ -3,6 +3,7 @@
 // their queries with the project's variables.
 #include "ConnectionIB.h"
 #include "ConnectionMySQL.h"
+#include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
 #include "DriverTestSupport.h"
 
@@ -120,6 +121,51 @@ TEST_F(ProjectItemsTest, MySQLWritesThePasswordOnlyWhenSavedAndThePortOnlyWhenNo
     EXPECT_EQ(copy.Password.Plain, "secret") << "Assign hands over the plain password";
     EXPECT_EQ(copy.Port, 3307);
     EXPECT_EQ(TConnectionMySQL().Port, 3306);
+}
+
+TEST_F(ProjectItemsTest, PostgreSQLWritesThePasswordOnlyWhenSavedAndThePortOnlyWhenNotDefault)
+{
+    auto* pg = AddDatabase<TConnectionPostgre>("Sales");
+    EXPECT_EQ(pg->Port, 5432);
+    pg->Server = "db.local";
+    pg->UserName = "sa";
+    pg->Password.Plain = "secret";
+    pg->Database = "sales";
+    pg->Schema = "%Schema%";
+    EXPECT_EQ(Trimmed(ConnectionLines()),
+              (QStringList{"Connection.Server = 'db.local'", "Connection.UserName = 'sa'",
+                           "Connection.SavePassword = False", "Connection.Database = 'sales'",
+                           "Connection.Schema = '%Schema%'"}));
+
+    pg->Password.Save = true;
+    pg->Port = 5433;
+    const QStringList lines = Trimmed(ConnectionLines());
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[1], "Connection.Port = 5433");
+    ASSERT_TRUE(lines[3].startsWith("Connection.Password = '"));
+    const QString stored = lines[3].section(u'\'', 1, 1);
+    EXPECT_FALSE(stored.contains("secret"));
+    EXPECT_EQ(DecryptString(stored), "secret");
+    EXPECT_EQ(lines[4], "Connection.SavePassword = True");
+
+    const QString file = dir.path() + "/pg.vdash";
+    WriteDashboardFile(root, file);
+    headless::TDashboard back;
+    ReadDashboardFile(back, file, TProjectReading::Strict);
+    ASSERT_TRUE(back.AdoptProject());
+    auto* read = dynamic_cast<TConnectionPostgre*>(back.Project()->Databases()->Items(0)->Connection());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Server, "db.local");
+    EXPECT_EQ(read->Port, 5433);
+    EXPECT_EQ(read->Password.Plain, "secret");
+    EXPECT_EQ(read->Schema, "%Schema%");
+
+    TConnectionPostgre copy;
+    copy.Assign(read);
+    EXPECT_EQ(copy.Password.Plain, "secret") << "Assign hands over the plain password";
+    EXPECT_EQ(copy.Port, 5433);
+    EXPECT_EQ(copy.Database, "sales");
+    EXPECT_EQ(copy.Schema, "%Schema%");
 }
 
 TEST_F(ProjectItemsTest, SQLiteStoresItsFileAndEncoding)
@@ -341,6 +387,44 @@ TEST_F(ProjectItemsTest, FirebirdRoundTripsItsSettingsAndAGridOpensThroughIt)
     auto* read = dynamic_cast<TConnectionIB*>(back.Project()->Databases()->Items(0)->Connection());
     ASSERT_TRUE(read);
     ExecRetryingConflicts(*read, "DROP TABLE " + table);
+}
+
+TEST_F(ProjectItemsTest, PostgreSQLItemOpensItsQueryWithAVariableInAProjectReadFromItsFile)
+{
+    std::optional<PgServer> server;
+    CheckPgServer(server);
+    if (!server)
+        return;
+    auto* pg = AddDatabase<TConnectionPostgre>("Sales");
+    pg->Server = server->host;
+    pg->Port = server->port;
+    pg->UserName = server->user;
+    pg->Password = {server->password, true};
+    pg->Database = server->database;
+    const QString table = UniqueName("items");
+    pg->Connect();
+    pg->ExecSQL("CREATE TABLE " + table + " (id INT, name VARCHAR(20), day DATE)", {});
+    pg->ExecSQL("INSERT INTO " + table + " VALUES (1, 'Ann', '2020-01-15'), (2, 'Bob', '2020-01-16')", {});
+    pg->Disconnect();
+    AddVariable("Day", vtDate)->SetValueText("16.01.2020");
+    AddVariable("Name", vtString, "'Bob'");
+    AddGrid("Sales", "SELECT id, name FROM " + table + " WHERE day = :Day AND name = :Name");
+
+    const QString file = dir.path() + "/pg.vdash";
+    WriteDashboardFile(root, file);
+    {
+        headless::TDashboard back;
+        const TProjectOpenResult result = OpenDashboardFile(back, file, TProjectReading::Strict);
+        EXPECT_TRUE(result.Messages().isEmpty()) << result.Messages().join("\n").toStdString();
+        auto* item = dynamic_cast<TDashboardGrid*>(back.Panels().at(0)->Item());
+        ASSERT_TRUE(item);
+        back.SetVariable("Day", "16.01.2020");
+        ASSERT_TRUE(item->DataSet());
+        EXPECT_EQ(Column(*item->DataSet(), "id"), QStringList{"2"});
+        EXPECT_EQ(item->DataSet()->FieldByName("name").DataType(), ftWideString);
+    }
+    pg->Connect();
+    pg->ExecSQL("DROP TABLE " + table, {});
 }
 
 } // namespace
