@@ -4,9 +4,13 @@
 #include "ConnectionIBFrame.h"
 #include "ConnectionMySQL.h"
 #include "ConnectionMySQLFrame.h"
+#include "ConnectionPostgre.h"
+#include "ConnectionPostgreFrame.h"
 #include "ConnectionSQLite.h"
 #include "ConnectionSQLiteFrame.h"
+#include "DriverTestSupport.h"
 #include "FLoginPrompt.h"
+#include "dsMsgBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,6 +82,133 @@ TEST_F(FramesTest, AMySQLPortThatIsNoNumberStopsTheReading)
         EXPECT_EQ(driver.Port, 3306) << port;
         EXPECT_EQ(driver.UserName, "") << "not read after the port";
     }
+}
+
+TEST_F(FramesTest, APostgreSQLFrameShowsTheDefaultPortAndRoundTripsEveryControl)
+{
+    TConnectionPostgre driver;
+    std::unique_ptr<IConnectionFrame> made = driver.CreateFrame();
+    auto* frame = dynamic_cast<TConnectionPostgreFrame*>(made.get());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->size(), QSize(500, 263));
+    EXPECT_EQ(frame->ePort->text(), "5432");
+    EXPECT_EQ(frame->ePassword->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(frame->eHost->isEditable());
+    EXPECT_EQ(frame->eHost->count(), 0);
+    EXPECT_TRUE(frame->eDatabase->isEditable());
+
+    frame->eHost->setEditText("db.local");
+    frame->ePort->setText("5433");
+    frame->eUserName->setText("sa");
+    frame->ePassword->setText("secret");
+    frame->cbSavePassword->setChecked(true);
+    frame->eDatabase->setEditText("sales");
+    frame->eSchema->setText("%Schema%");
+    driver.ReadFromFrame(*frame);
+    EXPECT_EQ(driver.Server, "db.local");
+    EXPECT_EQ(driver.Port, 5433);
+    EXPECT_EQ(driver.UserName, "sa");
+    EXPECT_EQ(driver.Password.Plain, "secret") << "the typed password arrives plain";
+    EXPECT_TRUE(driver.Password.Save);
+    EXPECT_EQ(driver.Database, "sales");
+    EXPECT_EQ(driver.Schema, "%Schema%");
+
+    TConnectionPostgreFrame shown(driver);
+    driver.WriteToFrame(shown);
+    EXPECT_EQ(shown.eHost->currentText(), "db.local");
+    EXPECT_EQ(shown.ePort->text(), "5433");
+    EXPECT_EQ(shown.eUserName->text(), "sa");
+    EXPECT_EQ(shown.ePassword->text(), "secret");
+    EXPECT_TRUE(shown.cbSavePassword->isChecked());
+    EXPECT_EQ(shown.eDatabase->currentText(), "sales");
+    EXPECT_EQ(shown.eSchema->text(), "%Schema%");
+
+    for (const char* port : {"", "54x2", "99999999999"}) {
+        TConnectionPostgre other;
+        shown.ePort->setText(port);
+        EXPECT_THROW(other.ReadFromFrame(shown), EConvertError) << port;
+        EXPECT_EQ(other.Server, "db.local") << "read before the port";
+        EXPECT_EQ(other.Port, 5432) << port;
+        EXPECT_EQ(other.Database, "") << "not read after the port";
+    }
+}
+
+class PostgreFrameTest : public FramesTest {
+protected:
+    void SetUp() override
+    {
+        test::CheckPgServer(server);
+        if (!server)
+            return;
+        HeadlessMessageBoxes().clear();
+        frame = std::make_unique<TConnectionPostgreFrame>(driver);
+        frame->eHost->setEditText(server->host);
+        frame->ePort->setText(QString::number(server->port));
+        frame->eUserName->setText(server->user);
+        frame->ePassword->setText(server->password);
+        frame->cbSavePassword->setChecked(true);
+        frame->eDatabase->setEditText(server->database);
+    }
+    QStringList Listed() const
+    {
+        QStringList items;
+        for (int i = 0; i < frame->eDatabase->count(); ++i)
+            items << frame->eDatabase->itemText(i);
+        return items;
+    }
+
+    std::optional<test::PgServer> server;
+    TConnectionPostgre driver;
+    std::unique_ptr<TConnectionPostgreFrame> frame;
+};
+
+TEST_F(PostgreFrameTest, TheDatabaseListComesFromTheServerAndLeavesTheDriverDisconnected)
+{
+    frame->eDatabase->setEditText("");
+    frame->eDatabase->showPopup();
+    EXPECT_TRUE(Listed().contains(server->database)) << "listed through the maintenance database";
+    frame->eDatabase->hidePopup();
+    frame->eDatabase->setEditText(server->database);
+    frame->eDatabase->showPopup();
+    const QStringList listed = Listed();
+    EXPECT_TRUE(listed.contains(server->database)) << listed.join(", ").toStdString();
+    EXPECT_FALSE(listed.contains("template0"));
+    EXPECT_FALSE(listed.contains("template1"));
+    QStringList sorted = listed;
+    sorted.sort();
+    EXPECT_EQ(listed, sorted);
+    EXPECT_EQ(frame->eDatabase->currentText(), server->database) << "the typed name stays";
+    EXPECT_FALSE(driver.IsConnected());
+    EXPECT_TRUE(HeadlessMessageBoxes().calls().isEmpty());
+    frame->eDatabase->hidePopup();
+
+    frame->ePassword->setText("not-the-password");
+    frame->eDatabase->showPopup();
+    EXPECT_TRUE(Listed().isEmpty());
+    EXPECT_FALSE(driver.IsConnected());
+    const auto calls = HeadlessMessageBoxes().calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].message.contains("password authentication failed for user \"" + server->user + "\""))
+        << calls[0].message.toStdString();
+    frame->eDatabase->hidePopup();
+}
+
+TEST_F(PostgreFrameTest, TheDatabaseListAsksForAPasswordThatIsNotSaved)
+{
+    frame->cbSavePassword->setChecked(false);
+    frame->ePassword->clear();
+    test::TScriptedLoginPrompt prompt;
+    test::TInstalledLoginPrompt installed(prompt);
+    frame->eDatabase->showPopup(); // cancelled: nothing listed, nothing shown
+    EXPECT_TRUE(Listed().isEmpty());
+    EXPECT_TRUE(HeadlessMessageBoxes().calls().isEmpty());
+    frame->eDatabase->hidePopup();
+    prompt.answer = std::pair(server->user, server->password);
+    frame->eDatabase->showPopup();
+    EXPECT_TRUE(Listed().contains(server->database));
+    EXPECT_EQ(prompt.calls.size(), 2u);
+    EXPECT_FALSE(driver.IsConnected());
+    frame->eDatabase->hidePopup();
 }
 
 TEST_F(FramesTest, TheSQLiteFrameChoosesAFileAndStartsWithUTF8)
