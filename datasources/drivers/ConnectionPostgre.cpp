@@ -104,6 +104,8 @@ void TConnectionPostgre::Connect()
         PQfinish(conn);
         throw Exception(message);
     }
+    // Server notices (a table that was not there to drop) are no errors and go nowhere.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     session_->handle = conn;
     if (schema.isEmpty())
         return;

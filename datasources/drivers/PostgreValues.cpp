@@ -2,6 +2,8 @@
 
 #include "DateTime.h"
 
+#include <QLocale>
+
 #include <libpq-fe.h>
 
 #include <charconv>
@@ -110,10 +112,12 @@ Variant TemporalValue(TPgKind kind, const char* p, const char* end)
 
 TPgOid DeclaredType(TFieldType type)
 {
-    if (IsIntegerFieldType(type))
+    if (type == ftLargeint)
         return kInt8;
+    if (IsIntegerFieldType(type))
+        return kInt4;
     if (IsFloatFieldType(type))
-        return kFloat8;
+        return kNumeric;
     if (type == ftBoolean)
         return kBool;
     if (IsBinaryFieldType(type))
@@ -219,13 +223,16 @@ TPgParamValue PgParamValue(const TParam* param)
         result.type = kBool;
         result.bytes = value.toBool() ? "true" : "false";
         break;
-    case VarType::Integer:
-        result.type = kInt8;
-        result.bytes = QByteArray::number(value.toInt64());
+    case VarType::Integer: {
+        // Typed as the server types the same number written as a literal.
+        const qint64 number = value.toInt64();
+        result.type = number == qint32(number) ? kInt4 : kInt8;
+        result.bytes = QByteArray::number(number);
         break;
+    }
     case VarType::Double:
-        result.type = kFloat8;
-        result.bytes = QByteArray::number(value.toDouble(), 'g', 17);
+        result.type = kNumeric;
+        result.bytes = QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
         break;
     case VarType::Date: result.bytes = IsoText(value.toDateTime(), declared); break;
     case VarType::String:

@@ -28,9 +28,10 @@ TPgColumnType PgColumnType(TPgOid type, int modifier);
 // date the framework cannot hold (infinity, before year 1) stays null.
 void StorePgValue(TRowBuffer& rows, int column, const TPgColumnType& type, const char* text, int length);
 
-// A parameter as sent: numbers, Booleans and binary texts typed, other texts
-// and dates of the unknown type (the server reads them as the column they
-// meet); dates in ISO form, numbers with ".".
+// A parameter as sent: numbers typed as the server types the same number
+// written as a literal (int4, int8, numeric), Booleans and binary texts typed,
+// other texts and dates of the unknown type (the server reads them as the
+// column they meet); dates in ISO form, numbers with ".".
 struct TPgParamValue {
     TPgOid type = 0;
     bool null = true;

@@ -260,7 +260,9 @@ TEST_F(PostgreDriverTest, BindsAValueOfEveryKind)
         EXPECT_EQ(Column(*query, "id"), k.ids) << k.column << " = " << k.value.toString().toStdString();
     }
 
-    auto echo = Open("SELECT :i + 1 AS i, :f * 2 AS f, NOT :b AS b, :s AS s, :n AS n",
+    // Numbers are typed as the same number written in the text would be.
+    auto echo = Open("SELECT :i + 1 AS i, :f * 2 AS f, NOT :b AS b, :s AS s, :n AS n, DATE '2020-01-01' + :i AS d,"
+                     " round(:f, 1) AS r",
                      {{"i", Variant(41)}, {"f", Variant(1.25)}, {"b", Variant(true)},
                       {"s", Variant("a'b\\c\"; --")}, {"n", Variant::null()}});
     EXPECT_EQ(echo->FieldByName("i").AsInteger(), 42);
@@ -268,6 +270,8 @@ TEST_F(PostgreDriverTest, BindsAValueOfEveryKind)
     EXPECT_FALSE(echo->FieldByName("b").AsBoolean());
     EXPECT_EQ(echo->FieldByName("s").AsString(), "a'b\\c\"; --");
     EXPECT_TRUE(echo->FieldByName("n").IsNull());
+    EXPECT_EQ(echo->FieldByName("d").AsDateTime(), EncodeDate(2020, 2, 11));
+    EXPECT_DOUBLE_EQ(echo->FieldByName("r").AsFloat(), 1.3);
     EXPECT_EQ(ErrorOf([&] { Open("SELECT :s AS s", {{"s", Variant(QString("a") + QChar(0) + "b")}}); }),
               "invalid byte sequence for encoding \"UTF8\": 0x00");
 }

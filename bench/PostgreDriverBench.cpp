@@ -1,0 +1,156 @@
+// Opening and walking a 100,000-row query through the PostgreSQL driver's
+// query data set, against a bare libpq loop over the same query on the same
+// server in the same run. Prints both times and the ratio of the driver's
+// speed to the bare loop's (1 = as fast). The server comes from VORNAL_PG_HOST,
+// _PORT, _USER, _PASSWORD and _DATABASE.
+#include "ConnectionPostgre.h"
+
+#include <QCoreApplication>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+using namespace vornal;
+
+namespace {
+
+constexpr int kRows = 100000;
+
+QString Env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+QString Table()
+{
+    return QStringLiteral("bench_sales_%1").arg(QCoreApplication::applicationPid());
+}
+
+QString Query()
+{
+    return "SELECT id, name, amount, day FROM " + Table();
+}
+
+void Configure(TConnectionPostgre& driver)
+{
+    driver.Server = Env("VORNAL_PG_HOST");
+    driver.Port = Env("VORNAL_PG_PORT").toInt() ? Env("VORNAL_PG_PORT").toInt() : 5432;
+    driver.UserName = Env("VORNAL_PG_USER");
+    driver.Password = {Env("VORNAL_PG_PASSWORD"), true};
+    driver.Database = Env("VORNAL_PG_DATABASE");
+}
+
+struct Totals {
+    long long ids = 0, textLength = 0, nulls = 0, days = 0;
+    double amount = 0;
+    bool operator==(const Totals&) const = default;
+};
+
+Totals BareLoop()
+{
+    const QByteArray values[] = {Env("VORNAL_PG_HOST").toUtf8(), Env("VORNAL_PG_PORT").toUtf8(),
+                                 Env("VORNAL_PG_USER").toUtf8(), Env("VORNAL_PG_PASSWORD").toUtf8(),
+                                 Env("VORNAL_PG_DATABASE").toUtf8()};
+    const char* const keywords[] = {"host", "port", "user", "password", "dbname", nullptr};
+    const char* const pointers[] = {values[0].constData(), values[1].constData(), values[2].constData(),
+                                    values[3].constData(), values[4].constData(), nullptr};
+    PGconn* conn = PQconnectdbParams(keywords, pointers, 0);
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(conn));
+    const QByteArray sql = Query().toUtf8();
+    PGresult* result = PQexecParams(conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        throw std::runtime_error(PQresultErrorMessage(result));
+    Totals t;
+    for (int r = 0, n = PQntuples(result); r < n; ++r) {
+        t.ids += std::atoll(PQgetvalue(result, r, 0));
+        t.textLength += PQgetlength(result, r, 1);
+        if (PQgetisnull(result, r, 2))
+            ++t.nulls;
+        else
+            t.amount += std::strtod(PQgetvalue(result, r, 2), nullptr);
+        if (!PQgetisnull(result, r, 3))
+            ++t.days;
+    }
+    PQclear(result);
+    PQfinish(conn);
+    return t;
+}
+
+Totals DriverWalk()
+{
+    TConnectionPostgre driver;
+    Configure(driver);
+    driver.Connect();
+    std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(Query(), {});
+    query->Open();
+    TField& id = query->FieldByName("id");
+    TField& name = query->FieldByName("name");
+    TField& amount = query->FieldByName("amount");
+    TField& day = query->FieldByName("day");
+    Totals t;
+    for (query->First(); !query->Eof(); query->Next()) {
+        t.ids += id.AsLargeInt();
+        t.textLength += name.AsString().size(); // ASCII names: characters = bytes
+        if (amount.IsNull())
+            ++t.nulls;
+        else
+            t.amount += amount.AsFloat();
+        if (day.AsDateTime() > 0)
+            ++t.days;
+    }
+    return t;
+}
+
+template <typename F> double Seconds(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+try {
+    QCoreApplication app(argc, argv);
+    if (Env("VORNAL_PG_HOST").isEmpty()) {
+        std::printf("skipped: no PostgreSQL server (VORNAL_PG_HOST is not set)\n");
+        return 0;
+    }
+    TConnectionPostgre setup;
+    Configure(setup);
+    setup.Connect();
+    setup.ExecSQL("DROP TABLE IF EXISTS " + Table(), {});
+    setup.ExecSQL("CREATE TABLE " + Table() + " (id INT, name VARCHAR(40), amount NUMERIC(12,2), day DATE)", {});
+    setup.ExecSQL("INSERT INTO " + Table()
+                      + " SELECT i, 'customer ' || (i % 5000), CASE WHEN i % 10 = 0 THEN NULL ELSE i * 0.25 END,"
+                        " DATE '2024-01-01' + (i % 365) FROM generate_series(0, :n - 1) AS i",
+                  {{"n", Variant(kRows)}});
+    double bare = 1e9, ours = 1e9;
+    Totals expected, got;
+    for (int run = 0; run < 3; ++run) {
+        bare = std::min(bare, Seconds([&] { expected = BareLoop(); }));
+        ours = std::min(ours, Seconds([&] { got = DriverWalk(); }));
+    }
+    setup.ExecSQL("DROP TABLE " + Table(), {});
+    if (!(got == expected)) {
+        std::printf("the driver read other values than the bare loop\n");
+        return 1;
+    }
+    std::printf("rows: %d\n", kRows);
+    std::printf("bare libpq loop: %.3f s\n", bare);
+    std::printf("PostgreSQL driver query data set (connect, open, walk): %.3f s\n", ours);
+    std::printf("ratio: %.2f\n", bare / ours);
+    return 0;
+} catch (const std::exception& e) {
+    std::printf("failed: %s\n", e.what());
+    return 1;
+} catch (const vornal::Exception& e) {
+    std::printf("failed: %s\n", e.message().toUtf8().constData());
+    return 1;
+}
