@@ -408,7 +408,13 @@ TEST_F(ProjectItemsTest, PostgreSQLItemOpensItsQueryWithAVariableInAProjectReadF
     pg->Disconnect();
     AddVariable("Day", vtDate)->SetValueText("16.01.2020");
     AddVariable("Name", vtString, "'Bob'");
-    AddGrid("Sales", "SELECT id, name FROM " + table + " WHERE day = :Day AND name = :Name");
+    TDashboardGrid* grid = AddGrid("Sales", "SELECT id, name FROM " + table + " WHERE day = :Day AND name = :Name");
+    // Text functions take the wide strings of PostgreSQL's text columns.
+    TCalculatedField* upper = grid->CalculatedFields()->Add();
+    upper->SetFieldName("Upper");
+    upper->SetDataType(ftString);
+    upper->SetSize(20);
+    upper->SetExpression("UPPER([name]) + '!'");
 
     const QString file = dir.path() + "/pg.vdash";
     WriteDashboardFile(root, file);
@@ -422,6 +428,7 @@ TEST_F(ProjectItemsTest, PostgreSQLItemOpensItsQueryWithAVariableInAProjectReadF
         ASSERT_TRUE(item->DataSet());
         EXPECT_EQ(Column(*item->DataSet(), "id"), QStringList{"2"});
         EXPECT_EQ(item->DataSet()->FieldByName("name").DataType(), ftWideString);
+        EXPECT_EQ(item->DataSet()->FieldByName("Upper").AsString(), "BOB!");
     }
     pg->Connect();
     pg->ExecSQL("DROP TABLE " + table, {});
