@@ -230,7 +230,7 @@ int TConnectionPostgre::ImportTable(TDataSet& source, const QString& tableName, 
 {
     TSqlTableDataSet target(NewRowSource(), tableName);
     target.Open();
-    return ImportDataSet(source, target, fieldNames, keyFields, mode);
+    return ImportIntoTable(source, target, fieldNames, keyFields, mode);
 }
 
 SqlLexicalRules TConnectionPostgre::GetSQLLexicalRules() const

@@ -1,6 +1,7 @@
 #include "PostgreValues.h"
 
 #include "DateTime.h"
+#include "DecimalText.h"
 
 #include <QLocale>
 
@@ -177,8 +178,16 @@ void StorePgValue(TRowBuffer& rows, int column, const TPgColumnType& type, const
             rows.SetInteger(column, value);
         break;
     }
-    case TPgKind::Float:
     case TPgKind::Decimal: {
+        // Every digit kept: the field holds the canonical decimal text.
+        QString canonical;
+        if (TryCanonicalDecimal(QString::fromLatin1(text, length), u'.', canonical)) {
+            rows.SetValue(column, Variant(canonical));
+            break;
+        }
+        [[fallthrough]]; // "NaN", "Infinity"
+    }
+    case TPgKind::Float: {
         double value = 0;
         // from_chars takes no "+" but reads "NaN" and "Infinity".
         if (std::from_chars(text, end, value).ec == std::errc())

@@ -299,6 +299,9 @@ TEST_F(PostgreDriverTest, ReadsTypedColumnsNullsAndDates)
     EXPECT_EQ(query->FieldByName("photo").AsString().toLatin1(), QByteArray("\x00\xFF\x10", 3));
     EXPECT_DOUBLE_EQ(query->FieldByName("amount").AsFloat(), 10.25);
     EXPECT_EQ(query->FieldByName("note").AsString(), "n1");
+    EXPECT_EQ(Open("SELECT 12345678901234567.89::numeric AS n")->FieldByName("n").AsString(),
+              "12345678901234567.89")
+        << "every digit kept";
     EXPECT_EQ(query->FieldByName("note").Value().type(), VarType::WideString);
     EXPECT_EQ(query->FieldByName("big").Value().toInt64(), 9007199254740993) << "no trip through a double";
     EXPECT_EQ(query->FieldByName("small").AsInteger(), -5);
