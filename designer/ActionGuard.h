@@ -1,12 +1,11 @@
 #pragma once
-// The border of every user action: errors become an error box, a silent
-// abort ends the action quietly; and the hourglass cursor for long actions.
-#include <functional>
+// The border of every user action (RunGuarded, see EventGuard.h) and the
+// hourglass cursor for long actions.
+#include "EventGuard.h"
 
 namespace vornal::desktop {
 
-// Runs Action; true when it ended without an error or abort.
-bool RunGuarded(const std::function<void()>& Action);
+using vornal::RunGuarded;
 
 // Shows the wait cursor for its lifetime.
 class TWaitCursor {
