@@ -1,0 +1,174 @@
+#include "QtPrinterDevice.h"
+
+#include <QGuiApplication>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <cmath>
+
+namespace vornal {
+
+namespace {
+
+QSize unitsOf(const QPageSize& size)
+{
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    return QSize(int(std::lround(mm.width() * 10)), int(std::lround(mm.height() * 10)));
+}
+
+// The layout with the printer's least margins: what it can reach of the paper.
+QPageLayout reachableLayout(const QPrinter& printer)
+{
+    QPageLayout layout = printer.pageLayout();
+    layout.setMode(QPageLayout::StandardMode);
+    layout.setMargins(layout.minimumMargins());
+    return layout;
+}
+
+} // namespace
+
+std::unique_ptr<IPrinterDevice> MakeSystemPrinterDevice()
+{
+    return std::make_unique<QtPrinterDevice>();
+}
+
+QtPrinterDevice::QtPrinterDevice() : printers_(QPrinterInfo::availablePrinters())
+{
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+}
+
+QtPrinterDevice::~QtPrinterDevice()
+{
+    if (painter_.isActive())
+        AbortJob();
+}
+
+QStringList QtPrinterDevice::PrinterNames() const
+{
+    QStringList names;
+    for (const QPrinterInfo& info : printers_)
+        names.append(info.printerName());
+    return names;
+}
+
+int QtPrinterDevice::DefaultIndex() const
+{
+    const QString name = QPrinterInfo::defaultPrinterName();
+    const int index = int(PrinterNames().indexOf(name));
+    return index >= 0 || printers_.isEmpty() ? index : 0;
+}
+
+void QtPrinterDevice::Select(int Index)
+{
+    if (Index < 0 || Index >= printers_.size())
+        return;
+    selected_ = Index;
+    printer_ = std::make_unique<QPrinter>(printers_[Index], QPrinter::HighResolution);
+    printer_->setFullPage(true);
+    printer_->setCopyCount(1);
+}
+
+QSize QtPrinterDevice::Resolution() const
+{
+    return QSize(printer_->logicalDpiX(), printer_->logicalDpiY());
+}
+
+QSize QtPrinterDevice::ScreenResolution() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? int(std::lround(screen->logicalDotsPerInch())) : 96;
+    return QSize(dpi, dpi);
+}
+
+std::vector<TDriverPaper> QtPrinterDevice::Papers() const
+{
+    std::vector<TDriverPaper> papers;
+    if (selected_ < 0)
+        return papers;
+    for (const QPageSize& size : printers_[selected_].supportedPageSizes()) {
+        const int code = size.windowsId();
+        if (code <= 0)
+            continue;
+        const QSize units = unitsOf(size);
+        papers.push_back({code, size.name(), units.width(), units.height()});
+    }
+    return papers;
+}
+
+void QtPrinterDevice::Setup(const TPrinterSetup& Setup)
+{
+    if (Setup.PaperCode == kCustomPaperCode && !Setup.CustomSize.isEmpty()) {
+        printer_->setPageSize(QPageSize(QSizeF(Setup.CustomSize) / 10, QPageSize::Millimeter, QString(),
+                                        QPageSize::ExactMatch));
+    } else if (Setup.PaperCode > 0) {
+        printer_->setPageSize(QPageSize(QPageSize::id(Setup.PaperCode)));
+    }
+    printer_->setDuplex(Setup.Duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
+}
+
+QPoint QtPrinterDevice::PhysicalOffset() const
+{
+    return reachableLayout(*printer_).paintRectPixels(printer_->resolution()).topLeft();
+}
+
+QSize QtPrinterDevice::PhysicalSize() const
+{
+    return reachableLayout(*printer_).fullRectPixels(printer_->resolution()).size();
+}
+
+QSize QtPrinterDevice::PrintableSize() const
+{
+    return reachableLayout(*printer_).paintRectPixels(printer_->resolution()).size();
+}
+
+bool QtPrinterDevice::BeginJob(const QString& Title, TPaperOrientation Orientation)
+{
+    printer_->setDocName(Title);
+    printer_->setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer_->setCopyCount(1);
+    if (!painter_.begin(printer_.get()))
+        return false;
+    placeOrigin();
+    return true;
+}
+
+// The painter paints from the paper edge; callers expect the origin at the
+// printable area's corner, as on a printer's device context.
+void QtPrinterDevice::placeOrigin()
+{
+    painter_.resetTransform();
+    painter_.translate(PhysicalOffset());
+}
+
+bool QtPrinterDevice::NewPage()
+{
+    if (!printer_->newPage())
+        return false;
+    placeOrigin();
+    return true;
+}
+
+bool QtPrinterDevice::EndJob()
+{
+    return painter_.end() && printer_->printerState() != QPrinter::Error;
+}
+
+void QtPrinterDevice::AbortJob()
+{
+    printer_->abort();
+    if (painter_.isActive())
+        painter_.end();
+}
+
+std::optional<TPrinterChoice> QtPrinterDevice::PropertiesDialog(QWidget* Parent)
+{
+    QPageSetupDialog dialog(printer_.get(), Parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QPageSize size = printer_->pageLayout().pageSize();
+    const int code = size.windowsId();
+    return TPrinterChoice{code > 0 ? code : kCustomPaperCode, unitsOf(size),
+                          printer_->duplex() != QPrinter::DuplexNone};
+}
+
+} // namespace vornal

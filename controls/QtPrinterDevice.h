@@ -1,0 +1,47 @@
+#pragma once
+// The system's printers through QPrinter and QPrinterInfo: high resolution,
+// full-page painting, paper codes from QPageSize's Windows ids, one copy per
+// job (the engine emits copies itself).
+#include "PrinterDevice.h"
+
+#include <QList>
+#include <QPainter>
+#include <QPrinterInfo>
+#include <memory>
+
+class QPrinter;
+
+namespace vornal {
+
+class QtPrinterDevice : public IPrinterDevice {
+public:
+    QtPrinterDevice();
+    ~QtPrinterDevice() override;
+
+    QStringList PrinterNames() const override;
+    int DefaultIndex() const override;
+    void Select(int Index) override;
+    QSize Resolution() const override;
+    QSize ScreenResolution() const override;
+    std::vector<TDriverPaper> Papers() const override;
+    void Setup(const TPrinterSetup& Setup) override;
+    QPoint PhysicalOffset() const override;
+    QSize PhysicalSize() const override;
+    QSize PrintableSize() const override;
+    bool BeginJob(const QString& Title, TPaperOrientation Orientation) override;
+    QPainter& Painter() override { return painter_; }
+    bool NewPage() override;
+    bool EndJob() override;
+    void AbortJob() override;
+    std::optional<TPrinterChoice> PropertiesDialog(QWidget* Parent) override;
+
+private:
+    void placeOrigin();
+
+    QList<QPrinterInfo> printers_;
+    int selected_ = -1;
+    std::unique_ptr<QPrinter> printer_;
+    QPainter painter_;
+};
+
+} // namespace vornal

@@ -1,0 +1,160 @@
+#pragma once
+// The print engine: a document is recorded page by page as enhanced
+// metafiles, then shown, exported or sent to the printer any number of times.
+// Lengths given to the engine are in tenths of a millimetre; drawing on its
+// canvases is in device pixels of the printer (the screen without printers).
+#include "PrinterDevice.h"
+#include "dsEMFParser.h"
+#include "dsPageSettings.h"
+#include "dsPages.h"
+#include "dsPagesToPrint.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QMargins>
+#include <QPen>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vornal {
+
+namespace emf {
+class EmfPaintDevice;
+}
+
+class TdsPrinter {
+public:
+    using TNotifyEvent = std::function<void(TdsPrinter& Sender)>;
+    using TPageSentToPrinter = std::function<void(TdsPrinter& Sender, int PageNumber)>;
+
+    // Without a device: the system's printers.
+    explicit TdsPrinter(std::unique_ptr<IPrinterDevice> Device = nullptr);
+    virtual ~TdsPrinter();
+    TdsPrinter(const TdsPrinter&) = delete;
+    TdsPrinter& operator=(const TdsPrinter&) = delete;
+
+    QString Title;
+    unsigned Copies() const { return copies_; }
+    // 0, or a change while a document is recorded, is ignored.
+    void SetCopies(unsigned Value);
+    bool Collate = false;
+    bool Duplex = false;
+    const QFont& Font() const { return font_; }
+    void SetFont(const QFont& Value);
+    const QPen& Pen() const { return pen_; }
+    void SetPen(const QPen& Value);
+    const QBrush& Brush() const { return brush_; }
+    void SetBrush(const QBrush& Value);
+    int FontEscapement() const { return fontEscapement_; }
+    void SetFontEscapement(int Value);
+    int FontWidth() const { return fontWidth_; }
+    void SetFontWidth(int Value);
+    TdsPageSettings& PageSettings() { return *pageSettings_; }
+    // Empty: every page; "C": the page last prepared; else a range text.
+    QString PagesToPrint;
+    int SwapPages = 0;
+    QString SwapPath;
+    const QString& Background() const { return background_; }
+    // Also the current page's background while one is recorded.
+    void SetBackground(const QString& Value);
+    bool PrintBackground = false;
+
+    TPageSentToPrinter OnPageSentToPrinter;
+    TNotifyEvent OnBeginDoc;
+    TNotifyEvent OnEndDoc;
+    TNotifyEvent OnNewPage;
+    TNotifyEvent OnPrint;
+    TNotifyEvent OnPrintHeader;
+    TNotifyEvent OnPrintFooter;
+    TOnParseText OnParseText;
+
+    // Recording
+    void BeginDoc();
+    void NewPage();
+    void EndDoc();
+    virtual void Print();
+    TdsMetafileCanvas& GetCanvas();
+    int AddAdjacentPage();
+    void SetCanvasIndex(int Index);
+    int CanvasCount() const { return int(canvases_.size()); }
+    int PageCount() const { return pages_->Count(); }
+    int CurrentPage() const { return currentPage_ + 1; }
+    bool Printing() const { return printing_; }
+    bool Preparing() const { return preparing_; }
+    TdsPages& Pages() { return *pages_; }
+
+    int UnitsToPixelsX(int Units) const;
+    int UnitsToPixelsY(int Units) const;
+    int PixelsToUnitsX(int Pixels) const;
+    int PixelsToUnitsY(int Pixels) const;
+    QSize Resolution() const { return resolution_; }
+    void UpdateResolution();
+
+    // Using the result
+    std::unique_ptr<emf::EmfPaintDevice> PreparePage(QPainter* Target, int PageNumber);
+    // ScaleX and ScaleY are the target's pixels per engine pixel (the target's
+    // resolution over Resolution()); each page is scaled from the resolution
+    // it was recorded at.
+    void DrawPage(QPainter* Target, QPainter& Canvas, bool Rotate, double ScaleX, double ScaleY, int OffsetX,
+                  int OffsetY, int PageNumber);
+
+    // Printers and paper
+    void SendToPrinter();
+    QStringList Printers() const;
+    QString PrinterName() const;
+    bool PrintersInstalled() const { return printersInstalled_; }
+    void SetPrinterIndex(int Index);
+    void ApplyDeviceMode();
+    TDriverPaper FindDriverPaper() const;
+    void MatchPaperSize(int PaperCode);
+    QSize GetPaperMetrics(int PaperCode) const;
+    QMargins GetPrinterMargins() const;
+    void ShowDocumentProperties();
+
+protected:
+    virtual void DoPageSentToPrinter(int PageNumber);
+    virtual void DoBeginDoc();
+    virtual void DoEndDoc();
+    virtual void DoNewPage();
+    virtual void DoParseText(TEMFParser& Sender, QString& Text);
+    virtual void DoPrintHeader();
+    virtual void DoPrintFooter();
+
+    int AddPage();
+    void EndPage();
+    void Reset();
+
+private:
+    struct OpenCanvas;
+
+    void fire(const TNotifyEvent& event);
+    void applyFont(TdsMetafileCanvas& canvas) const;
+    void applyToCanvases(const std::function<void(TdsMetafileCanvas&)>& change);
+    std::vector<TPagesToPrint::TRange> rangesToPrint() const;
+    void printPlan(const std::vector<TPrintStep>& plan);
+
+    std::unique_ptr<IPrinterDevice> device_;
+    bool printersInstalled_ = false;
+    int printerIndex_ = -1;
+    QSize resolution_{96, 96};
+
+    unsigned copies_ = 1;
+    QFont font_;
+    QPen pen_;
+    QBrush brush_;
+    int fontEscapement_ = 0;
+    int fontWidth_ = 0;
+    std::unique_ptr<TdsPageSettings> pageSettings_;
+    QString background_;
+
+    std::unique_ptr<TdsPages> pages_;
+    std::vector<std::unique_ptr<OpenCanvas>> canvases_;
+    int canvasIndex_ = 0;
+    int currentPage_ = -1;
+    bool printing_ = false;
+    bool preparing_ = false;
+    bool sending_ = false;
+};
+
+} // namespace vornal
