@@ -1,0 +1,465 @@
+#include "BtrvPager.h"
+
+#include "BtrvCrc.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <random>
+
+namespace btrv {
+
+namespace {
+
+constexpr char kLogMagic[8] = {'V', 'B', 'T', 'R', 'V', 'L', 'O', 'G'};
+constexpr std::size_t kLogHeader = 32;
+constexpr std::size_t kFrameHeader = 16;
+constexpr std::size_t kFrameSize = kFrameHeader + kPageSize;
+
+std::uint32_t NewSalt()
+{
+    static std::mt19937 generator{std::random_device{}()};
+    std::uint32_t salt;
+    do
+        salt = std::uint32_t(generator());
+    while (salt == 0);
+    return salt;
+}
+
+std::unique_ptr<std::uint8_t[]> CopyPage(const std::uint8_t* data)
+{
+    auto copy = std::make_unique<std::uint8_t[]>(kPageSize);
+    std::memcpy(copy.get(), data, kPageSize);
+    return copy;
+}
+
+void SealPage(std::uint8_t* page)
+{
+    Store32(page + kPageBody, Crc32(page, kPageBody));
+}
+
+bool PageSealed(const std::uint8_t* page)
+{
+    return Load32(page + kPageBody) == Crc32(page, kPageBody);
+}
+
+Status WriteStatus(int error)
+{
+    return error == ENOSPC || error == EDQUOT ? kDiskFull : kIoError;
+}
+
+std::uint32_t FrameChecksum(std::uint32_t seed, const std::uint8_t* header, const std::uint8_t* page)
+{
+    return Crc32(page, kPageSize, Crc32(header, 12, seed));
+}
+
+} // namespace
+
+Pager::Pager(IoLayer& io, PagerOptions options) : io_(io), options_(options) {}
+
+Pager::~Pager()
+{
+    // A pager dropped without Close (a failed open, a dying process) leaves
+    // its committed frames in the log for the next opening.
+    if (file_ && lock_ != OsLock::kNone)
+        file_->Lock(OsLock::kNone);
+}
+
+Status Pager::Open(const std::string& path, bool create)
+{
+    path_ = path;
+    int error = 0;
+    file_ = io_.Open(path, create, create, error);
+    if (!file_) {
+        if (error == EEXIST)
+            return kFileAlreadyExists;
+        if (error == ENOENT || error == ENOTDIR)
+            return create ? kInvalidFileName : kFileNotFound;
+        if (error == EISDIR || error == ENAMETOOLONG)
+            return kInvalidFileName;
+        return WriteStatus(error);
+    }
+    if (create) {
+        if (!file_->Lock(OsLock::kExclusive))
+            return kFileInUse;
+        lock_ = OsLock::kExclusive;
+        io_.Remove(path_ + ".vwal");
+        return kOk;
+    }
+    if (!file_->Lock(OsLock::kShared))
+        return kFileInUse;
+    lock_ = OsLock::kShared;
+    if (io_.Exists(path_ + ".vwal")) {
+        if (!file_->Lock(OsLock::kExclusive)) {
+            lock_ = file_->Lock(OsLock::kShared) ? OsLock::kShared : OsLock::kNone;
+            return kFileInUse;
+        }
+        lock_ = OsLock::kExclusive;
+        if (const Status s = Recover(); s != kOk)
+            return s;
+        if (file_->Lock(OsLock::kShared))
+            lock_ = OsLock::kShared;
+    }
+    const std::uint64_t size = file_->Size();
+    if (size % kPageSize != 0 || size / kPageSize > 0xFFFFF)
+        return kDamagedFile;
+    filePageCount_ = pageCount_ = committedPageCount_ = std::uint32_t(size / kPageSize);
+    return kOk;
+}
+
+Status Pager::Recover()
+{
+    int error = 0;
+    std::unique_ptr<IoFile> log = io_.Open(path_ + ".vwal", false, false, error);
+    if (!log)
+        return kIoError;
+    std::uint8_t header[kLogHeader];
+    std::map<std::uint32_t, std::uint64_t> latest, pending;
+    std::uint32_t pageCount = 0;
+    bool committed = false;
+    if (log->ReadAt(0, header, kLogHeader) == static_cast<long long>(kLogHeader) && std::memcmp(header, kLogMagic, 8) == 0 &&
+        Load32(header + 8) == kPageSize && Load32(header + 28) == Crc32(header, 28)) {
+        const std::uint32_t salt = Load32(header + 12);
+        std::uint32_t checksum = salt;
+        std::vector<std::uint8_t> frame(kFrameSize);
+        for (std::uint64_t offset = kLogHeader;; offset += kFrameSize) {
+            if (log->ReadAt(offset, frame.data(), kFrameSize) != static_cast<long long>(kFrameSize))
+                break;
+            if (Load32(frame.data() + 8) != salt ||
+                Load32(frame.data() + 12) != FrameChecksum(checksum, frame.data(), frame.data() + kFrameHeader))
+                break;
+            checksum = Load32(frame.data() + 12);
+            pending[Load32(frame.data())] = offset + kFrameHeader;
+            if (const std::uint32_t count = Load32(frame.data() + 4)) {
+                for (const auto& [page, at] : pending)
+                    latest[page] = at;
+                pending.clear();
+                pageCount = count;
+                committed = true;
+            }
+        }
+    }
+    if (committed) {
+        std::vector<std::uint8_t> page(kPageSize);
+        for (const auto& [number, at] : latest) {
+            if (number >= pageCount)
+                continue;
+            if (log->ReadAt(at, page.data(), kPageSize) != static_cast<long long>(kPageSize))
+                return kIoError;
+            if (const int e = file_->WriteAt(std::uint64_t(number) * kPageSize, page.data(), kPageSize))
+                return WriteStatus(e);
+        }
+        if (file_->Size() != std::uint64_t(pageCount) * kPageSize)
+            if (const int e = file_->Truncate(std::uint64_t(pageCount) * kPageSize))
+                return WriteStatus(e);
+        if (const int e = file_->Sync())
+            return WriteStatus(e);
+    }
+    log.reset();
+    io_.Remove(path_ + ".vwal");
+    return kOk;
+}
+
+Status Pager::Close()
+{
+    Status status = kOk;
+    if (file_ && lock_ == OsLock::kExclusive) {
+        status = Checkpoint();
+        if (status == kOk && log_) {
+            log_.reset();
+            io_.Remove(path_ + ".vwal");
+        }
+    }
+    log_.reset();
+    if (file_ && lock_ != OsLock::kNone)
+        file_->Lock(OsLock::kNone);
+    lock_ = OsLock::kNone;
+    file_.reset();
+    pages_.clear();
+    dirty_.clear();
+    return status;
+}
+
+Status Pager::LockForChange()
+{
+    if (lock_ == OsLock::kExclusive)
+        return kOk;
+    if (!file_->Lock(OsLock::kExclusive)) {
+        lock_ = file_->Lock(OsLock::kShared) ? OsLock::kShared : OsLock::kNone;
+        return kFileInUse;
+    }
+    lock_ = OsLock::kExclusive;
+    return kOk;
+}
+
+Status Pager::Load(std::uint32_t page, Entry*& entry)
+{
+    if (page >= pageCount_)
+        return kDamagedFile;
+    auto it = pages_.find(page);
+    if (it == pages_.end()) {
+        if (page >= filePageCount_)
+            return kDamagedFile;
+        auto data = std::make_unique<std::uint8_t[]>(kPageSize);
+        const long long n = file_->ReadAt(std::uint64_t(page) * kPageSize, data.get(), kPageSize);
+        if (n < 0)
+            return kIoError;
+        if (n != static_cast<long long>(kPageSize) || !PageSealed(data.get()))
+            return kDamagedFile;
+        it = pages_.emplace(page, Entry{}).first;
+        it->second.committed = std::move(data);
+    }
+    entry = &it->second;
+    entry->lastUse = ++useClock_;
+    return kOk;
+}
+
+void Pager::Trim()
+{
+    if (pages_.size() > options_.cachePages + logFrames_ + dirty_.size())
+        Evict();
+}
+
+bool Pager::ReadUnchecked(std::uint32_t page, std::uint8_t* data)
+{
+    return file_->ReadAt(std::uint64_t(page) * kPageSize, data, kPageSize) == static_cast<long long>(kPageSize);
+}
+
+void Pager::Evict()
+{
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> clean;
+    for (const auto& [page, e] : pages_)
+        if (!e.dirty && !e.inLog)
+            clean.emplace_back(e.lastUse, page);
+    std::sort(clean.begin(), clean.end());
+    const std::size_t drop = std::max<std::size_t>(clean.size() / 2, 1);
+    for (std::size_t i = 0; i < drop && i < clean.size(); ++i)
+        pages_.erase(clean[i].second);
+}
+
+Status Pager::Read(std::uint32_t page, const std::uint8_t*& data)
+{
+    Entry* e = nullptr;
+    if (const Status s = Load(page, e); s != kOk)
+        return s;
+    data = e->dirty ? e->dirty.get() : e->committed.get();
+    return kOk;
+}
+
+Status Pager::Write(std::uint32_t page, std::uint8_t*& data)
+{
+    if (const Status s = LockForChange(); s != kOk)
+        return s;
+    Entry* e = nullptr;
+    if (const Status s = Load(page, e); s != kOk)
+        return s;
+    if (!e->dirty) {
+        undo_.push_back({page, nullptr});
+        undoPages_.insert(page);
+        e->dirty = CopyPage(e->committed.get());
+        dirty_.push_back(page);
+    } else if (undoPages_.insert(page).second) {
+        undo_.push_back({page, CopyPage(e->dirty.get())});
+    }
+    data = e->dirty.get();
+    return kOk;
+}
+
+Status Pager::Append(std::uint32_t& page, std::uint8_t*& data)
+{
+    if (const Status s = LockForChange(); s != kOk)
+        return s;
+    if (pageCount_ >= 0xFFFFF)
+        return kDiskFull;
+    page = pageCount_++;
+    Entry& e = pages_[page];
+    e.committed.reset();
+    e.dirty = std::make_unique<std::uint8_t[]>(kPageSize);
+    std::memset(e.dirty.get(), 0, kPageSize);
+    e.lastUse = ++useClock_;
+    undo_.push_back({page, nullptr});
+    undoPages_.insert(page);
+    dirty_.push_back(page);
+    data = e.dirty.get();
+    return kOk;
+}
+
+void Pager::BeginOperation()
+{
+    undo_.clear();
+    undoPages_.clear();
+    inOperation_ = true;
+    operationPageCount_ = pageCount_;
+}
+
+void Pager::RollbackOperation()
+{
+    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
+        auto found = pages_.find(it->page);
+        if (found == pages_.end())
+            continue;
+        if (it->dirty)
+            found->second.dirty = std::move(it->dirty);
+        else if (found->second.committed)
+            found->second.dirty.reset();
+        else
+            pages_.erase(found);
+    }
+    undo_.clear();
+    undoPages_.clear();
+    std::erase_if(dirty_, [&](std::uint32_t page) {
+        auto found = pages_.find(page);
+        return found == pages_.end() || !found->second.dirty;
+    });
+    pageCount_ = operationPageCount_;
+    inOperation_ = false;
+}
+
+Status Pager::EndOperation(bool inTransaction)
+{
+    undo_.clear();
+    undoPages_.clear();
+    inOperation_ = false;
+    if (inTransaction)
+        return kOk;
+    const Status s = Commit();
+    if (s != kOk)
+        AbortTransaction();
+    return s;
+}
+
+Status Pager::CommitTransaction()
+{
+    if (const Status s = Commit(); s != kOk) {
+        AbortTransaction();
+        return s;
+    }
+    if (log_ && logDirty_) {
+        if (const int e = log_->Sync())
+            return WriteStatus(e);
+        logDirty_ = false;
+    }
+    return kOk;
+}
+
+void Pager::AbortTransaction()
+{
+    for (std::uint32_t page : dirty_) {
+        auto found = pages_.find(page);
+        if (found == pages_.end())
+            continue;
+        if (found->second.committed)
+            found->second.dirty.reset();
+        else
+            pages_.erase(found);
+    }
+    dirty_.clear();
+    undo_.clear();
+    undoPages_.clear();
+    pageCount_ = committedPageCount_;
+}
+
+Status Pager::WriteLogHeader()
+{
+    std::uint8_t header[kLogHeader] = {};
+    std::memcpy(header, kLogMagic, 8);
+    Store32(header + 8, kPageSize);
+    Store32(header + 12, salt_);
+    Store32(header + 28, Crc32(header, 28));
+    if (const int e = log_->WriteAt(0, header, kLogHeader))
+        return WriteStatus(e);
+    return kOk;
+}
+
+Status Pager::ResetLog()
+{
+    salt_ = NewSalt();
+    logFrames_ = 0;
+    logChecksum_ = salt_;
+    if (const Status s = WriteLogHeader(); s != kOk)
+        return s;
+    if (const int e = log_->Truncate(kLogHeader))
+        return WriteStatus(e);
+    if (const int e = log_->Sync())
+        return WriteStatus(e);
+    logDirty_ = false;
+    return kOk;
+}
+
+Status Pager::Commit()
+{
+    if (dirty_.empty())
+        return kOk;
+    if (!log_) {
+        int error = 0;
+        log_ = io_.Open(path_ + ".vwal", true, false, error);
+        if (!log_)
+            return WriteStatus(error);
+        if (const Status s = ResetLog(); s != kOk) {
+            log_.reset();
+            return s;
+        }
+    }
+    std::vector<std::uint8_t> batch(dirty_.size() * kFrameSize);
+    std::uint32_t checksum = logChecksum_;
+    for (std::size_t i = 0; i < dirty_.size(); ++i) {
+        Entry& e = pages_.at(dirty_[i]);
+        SealPage(e.dirty.get());
+        std::uint8_t* frame = batch.data() + i * kFrameSize;
+        Store32(frame, dirty_[i]);
+        Store32(frame + 4, i + 1 == dirty_.size() ? pageCount_ : 0);
+        Store32(frame + 8, salt_);
+        std::memcpy(frame + kFrameHeader, e.dirty.get(), kPageSize);
+        checksum = FrameChecksum(checksum, frame, frame + kFrameHeader);
+        Store32(frame + 12, checksum);
+    }
+    if (const int e = log_->WriteAt(kLogHeader + std::uint64_t(logFrames_) * kFrameSize, batch.data(), batch.size()))
+        return WriteStatus(e);
+    if (options_.syncEveryCommit)
+        if (const int e = log_->Sync())
+            return WriteStatus(e);
+    logDirty_ = !options_.syncEveryCommit;
+    logFrames_ += std::uint32_t(dirty_.size());
+    logChecksum_ = checksum;
+    for (std::uint32_t page : dirty_) {
+        Entry& e = pages_.at(page);
+        e.committed = std::move(e.dirty);
+        e.inLog = true;
+    }
+    dirty_.clear();
+    committedPageCount_ = pageCount_;
+    if (logFrames_ >= options_.checkpointFrames)
+        return Checkpoint();
+    return kOk;
+}
+
+Status Pager::Checkpoint()
+{
+    if (!log_ || logFrames_ == 0)
+        return kOk;
+    if (logDirty_) {
+        if (const int e = log_->Sync())
+            return WriteStatus(e);
+        logDirty_ = false;
+    }
+    std::vector<std::uint32_t> written;
+    for (auto& [page, e] : pages_)
+        if (e.inLog)
+            written.push_back(page);
+    std::sort(written.begin(), written.end());
+    for (std::uint32_t page : written)
+        if (const int e = file_->WriteAt(std::uint64_t(page) * kPageSize, pages_.at(page).committed.get(), kPageSize))
+            return WriteStatus(e);
+    if (file_->Size() > std::uint64_t(committedPageCount_) * kPageSize)
+        if (const int e = file_->Truncate(std::uint64_t(committedPageCount_) * kPageSize))
+            return WriteStatus(e);
+    if (const int e = file_->Sync())
+        return WriteStatus(e);
+    for (std::uint32_t page : written)
+        pages_.at(page).inLog = false;
+    filePageCount_ = committedPageCount_;
+    return ResetLog();
+}
+
+} // namespace btrv

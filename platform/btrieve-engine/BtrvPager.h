@@ -1,0 +1,117 @@
+// Pages of one engine file with a write-ahead log beside it.
+//
+// Changes are made to in-memory copies of pages. Committing appends those
+// pages to the log as one batch of checksummed frames whose last frame marks
+// the commit; only a checkpoint copies committed pages into the file, after
+// the log is synced. Opening replays the committed frames of a log that a
+// dead process left behind, so a change is either whole or absent. Each page
+// of the file ends with a checksum of its bytes.
+#pragma once
+
+#include "BtrvIo.h"
+#include "BtrvStatus.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace btrv {
+
+constexpr std::uint32_t kPageSize = 4096;
+constexpr std::uint32_t kPageBody = kPageSize - 4; // the last 4 bytes hold the checksum
+
+struct PagerOptions {
+    std::size_t cachePages = 16384;     // clean pages kept in memory
+    std::uint32_t checkpointFrames = 4096; // log frames before a checkpoint
+    bool syncEveryCommit = false;
+};
+
+class Pager {
+public:
+    Pager(IoLayer& io, PagerOptions options);
+    ~Pager();
+    Pager(const Pager&) = delete;
+    Pager& operator=(const Pager&) = delete;
+
+    // Opens an existing file (recovering its log) or creates a new, empty one.
+    Status Open(const std::string& path, bool create);
+    // Checkpoints when this process changed the file, then releases it.
+    Status Close();
+
+    std::uint32_t PageCount() const { return pageCount_; }
+
+    // A page's current bytes (the caller's own uncommitted changes included).
+    Status Read(std::uint32_t page, const std::uint8_t*& data);
+    // A page's bytes to change; takes the exclusive OS lock on the first change.
+    Status Write(std::uint32_t page, std::uint8_t*& data);
+    // A new zeroed page at the end of the file.
+    Status Append(std::uint32_t& page, std::uint8_t*& data);
+
+    // Operations: changes made between BeginOperation and EndOperation are
+    // kept (Commit or left for the transaction) or undone (Rollback).
+    void BeginOperation();
+    void RollbackOperation();
+    // Outside a transaction, commits; inside, keeps the changes pending.
+    Status EndOperation(bool inTransaction);
+    // Commits every pending change and syncs the log.
+    Status CommitTransaction();
+    // Drops every pending change.
+    void AbortTransaction();
+    bool HasPendingChanges() const { return !dirty_.empty(); }
+
+    Status Checkpoint();
+    // Drops the least used clean pages when the cache is over its budget.
+    // Page pointers handed out before are invalid afterwards.
+    void Trim();
+    // The page as the file holds it, without its checksum checked.
+    bool ReadUnchecked(std::uint32_t page, std::uint8_t* data);
+    // Takes the exclusive OS lock for this process (file-in-use when another holds it).
+    Status LockForChange();
+    bool LockedForChange() const { return lock_ == OsLock::kExclusive; }
+
+private:
+    struct Entry {
+        std::unique_ptr<std::uint8_t[]> committed; // null: not loaded
+        std::unique_ptr<std::uint8_t[]> dirty;
+        bool inLog = false; // committed bytes not yet in the file
+        std::uint64_t lastUse = 0;
+    };
+    struct Undo {
+        std::uint32_t page;
+        std::unique_ptr<std::uint8_t[]> dirty; // null: the page was clean before
+    };
+
+    Status Load(std::uint32_t page, Entry*& entry);
+    Status Commit();
+    Status Recover();
+    Status ResetLog();
+    Status WriteLogHeader();
+    void Evict();
+
+    IoLayer& io_;
+    PagerOptions options_;
+    std::string path_;
+    std::unique_ptr<IoFile> file_;
+    std::unique_ptr<IoFile> log_;
+    OsLock lock_ = OsLock::kNone;
+    std::unordered_map<std::uint32_t, Entry> pages_;
+    std::vector<std::uint32_t> dirty_; // pages with dirty bytes, in first-change order
+    std::vector<Undo> undo_;
+    std::unordered_set<std::uint32_t> undoPages_; // pages with an undo entry
+    bool inOperation_ = false;
+    std::uint32_t pageCount_ = 0;          // including pending pages
+    std::uint32_t committedPageCount_ = 0; // as of the last commit
+    std::uint32_t operationPageCount_ = 0;
+    std::uint32_t filePageCount_ = 0;      // pages the file itself holds
+    std::uint64_t useClock_ = 0;
+    std::size_t cleanPages_ = 0;
+    std::uint32_t salt_ = 0;
+    std::uint32_t logFrames_ = 0;
+    std::uint32_t logChecksum_ = 0;
+    bool logDirty_ = false; // frames written since the last log sync
+};
+
+} // namespace btrv
