@@ -1,6 +1,7 @@
 # Throw-away database servers for the tests, on loopback, started by hand (no
 # service manager). Source this file, then call start_servers / stop_servers.
-# Exports VORNAL_MYSQL_*, VORNAL_PG_* and VORNAL_FB_* for the tests.
+# Exports VORNAL_MYSQL_*, VORNAL_PG_* and VORNAL_FB_* for the tests, and for a
+# print queue that writes PDF files CUPS_SERVER and VORNAL_CUPS_*.
 
 servers_dir=""
 
@@ -78,19 +79,85 @@ CONF
          VORNAL_FB_PASSWORD=vornal-fb-pw VORNAL_FB_DATABASE="$dir/data/vornal_test.fdb"
 }
 
+# A cupsd of our own on a free loopback port with one CUPS-PDF queue; any
+# system cupsd stays untouched. cups-pdf reads its settings for the queue from
+# /etc/cups/cups-pdf-<name>.conf for a device URI cups-pdf:/<name>; the queue
+# and that name carry the port, so that parallel servers keep apart.
+start_cups() {
+  command -v cupsd >/dev/null && [ -x /usr/lib/cups/backend/cups-pdf ] || { echo "no cupsd or cups-pdf: no print queue"; return 0; }
+  [ "$(id -u)" -eq 0 ] || { echo "cups-pdf needs a cupsd started as root: no print queue"; return 0; }
+  local dir="$servers_dir/cups" port queue model
+  port=$(_free_port)
+  queue="VornalPDF$port"
+  mkdir -p "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$dir/tmp" "$dir/pdf" "$dir/ppd"
+  chmod 1777 "$dir/tmp" "$dir/pdf"
+  cat >"$dir/cupsd.conf" <<CONF
+Listen 127.0.0.1:$port
+LogLevel warn
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+  cat >"$dir/cups-files.conf" <<CONF
+ServerRoot $dir
+RequestRoot $dir/spool
+CacheDir $dir/cache
+StateDir $dir/state
+TempDir $dir/tmp
+ErrorLog $dir/log/error_log
+AccessLog $dir/log/access_log
+PageLog $dir/log/page_log
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+SystemGroup root
+CONF
+  cat >"/etc/cups/cups-pdf-$queue.conf" <<CONF
+Out $dir/pdf
+AnonDirName $dir/pdf
+Spool $dir/spool-pdf
+Log $dir/log
+UserUMask 0022
+CONF
+  CUPS_PDF_CONF="/etc/cups/cups-pdf-$queue.conf"
+  cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
+  echo $! >"$dir/pid"
+  _wait_for lpstat -h "127.0.0.1:$port" -r \
+    || { echo "cupsd did not start:"; cat "$dir/log/"*; return 1; }
+  model=$(lpinfo -h "127.0.0.1:$port" -m | awk '/CUPS-PDF/ {print $1; exit}')
+  lpadmin -h "127.0.0.1:$port" -p "$queue" -E -v "cups-pdf:/$queue" -m "$model" \
+    || { echo "lpadmin failed:"; cat "$dir/log/error_log"; return 1; }
+  # PostScript for cups-pdf through cairo, which keeps the texts' Unicode.
+  lpadmin -h "127.0.0.1:$port" -p "$queue" -o pdftops-renderer-default=pdftocairo
+  lpadmin -h "127.0.0.1:$port" -d "$queue"
+  export CUPS_SERVER="127.0.0.1:$port" VORNAL_CUPS_SERVER="127.0.0.1:$port" \
+         VORNAL_CUPS_PRINTER="$queue" VORNAL_CUPS_PDF_DIR="$dir/pdf"
+}
+
 start_servers() {
   servers_dir=$(mktemp -d /tmp/vornal-servers.XXXXXX)
   chmod 755 "$servers_dir"
   start_mariadb
   start_postgres
   start_firebird
-  echo "servers: MariaDB on $VORNAL_MYSQL_PORT, PostgreSQL on $VORNAL_PG_PORT, Firebird on $VORNAL_FB_PORT"
+  start_cups
+  echo "servers: MariaDB on $VORNAL_MYSQL_PORT, PostgreSQL on $VORNAL_PG_PORT, Firebird on $VORNAL_FB_PORT, print queue ${VORNAL_CUPS_PRINTER:-none}"
 }
 
 stop_servers() {
   [ -n "$servers_dir" ] || return 0
   [ -f "$servers_dir/mariadb/pid" ] && kill "$(cat "$servers_dir/mariadb/pid")" 2>/dev/null
   [ -f "$servers_dir/firebird/pid" ] && kill "$(cat "$servers_dir/firebird/pid")" 2>/dev/null
+  [ -f "$servers_dir/cups/pid" ] && kill "$(cat "$servers_dir/cups/pid")" 2>/dev/null
+  [ -n "${CUPS_PDF_CONF:-}" ] && rm -f "$CUPS_PDF_CONF"
   [ -n "${PG_CTL:-}" ] && "${PG_CTL[@]}" stop -m fast >/dev/null 2>&1
   sleep 1
   rm -rf "$servers_dir"
