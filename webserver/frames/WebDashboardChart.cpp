@@ -1,5 +1,7 @@
 #include "WebDashboardChart.h"
 
+#include "ChartBuilder.h"
+
 namespace vornal::web {
 
 TChartFrame::TChartFrame(TDashboardPanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
@@ -17,8 +19,10 @@ void TChartFrame::ItemChanged(TDashboardItem* Item)
 
 void TChartFrame::ShowChart(ChartItemSettings Settings, TDataSet* Data)
 {
-    // The web keeps the bottom axis labels level.
+    // The web keeps the bottom axis labels level; a line's labels put its
+    // points in their slots.
     Settings.labelsAngle = 0;
+    Settings.lineXAlways = false;
     chart_->setPicture(RenderChartItemPng(Settings, Data, QSize(width(), height())));
 }
 

@@ -5,6 +5,10 @@
 #include "WebDashboardFrame.h"
 #include "WebLabels.h"
 
+namespace vornal {
+class TDataSet;
+}
+
 namespace vornal::web {
 
 class TChartFrame : public TWebDashboardFrame {

@@ -1,8 +1,8 @@
 #include "WebDashboardCompare4.h"
 
+#include "Compare4Builder.h"
 #include "DashboardCompare4.h"
 #include "DataSetRows.h"
-#include "ItemColors.h"
 #include "QueryDataSet.h"
 
 #include <algorithm>
@@ -56,16 +56,12 @@ void TCompare4Frame::ItemChanged(TDashboardItem* Item)
     area_->clear();
     rectangles_.clear();
     auto* item = dynamic_cast<TDashboardCompare4*>(Item);
-    TDataSet* data = item ? OpenRows(item->DataSet()) : nullptr;
-    if (!data)
+    if (!item || !OpenRows(item->DataSet()))
         return;
 
-    const std::array<QString, 4> fields{item->Field1(), item->Field2(), item->Field3(), item->Field4()};
-    std::array<double, 4> values{};
-    for (size_t i = 0; i < fields.size(); ++i)
-        values[i] = data->FieldByName(fields[i]).AsFloat();
-    const std::vector<Compare4Rectangle> rectangles = Compare4Rectangles(values, width(), height());
-    const std::array<QColor, 2> colors{ItemColor(item->Color1()), ItemColor(item->Color2())};
+    const Compare4Description compare = BuildCompare4Description(*item);
+    const std::vector<Compare4Rectangle> rectangles = Compare4Rectangles(compare.values, width(), height());
+    const std::array<QColor, 2> colors{compare.color1, compare.color2};
     for (size_t i = 0; i < rectangles.size(); ++i) {
         auto* rectangle = area_->add<Label>(name() + QStringLiteral("Rect%1").arg(i + 1));
         const Compare4Rectangle& r = rectangles[i];
@@ -73,7 +69,7 @@ void TCompare4Frame::ItemChanged(TDashboardItem* Item)
         rectangle->setColor(colors[i % 2]);
         // The field name stays readable on a dark fill.
         rectangle->font().color = colors[i % 2].lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
-        rectangle->setText(fields[i]);
+        rectangle->setText(compare.captions[i]);
         rectangles_.push_back(rectangle);
     }
 }

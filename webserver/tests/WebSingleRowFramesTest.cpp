@@ -184,7 +184,7 @@ TEST_F(SingleRowFrames, TextPlaceholdersTakeFieldsFirstThenVariablesAndTheirValu
         FrameProject({Variable(QStringLiteral("Year"), QStringLiteral("vtInteger"), false, QStringLiteral("2024")),
                       Variable(QStringLiteral("region"), QStringLiteral("vtString"), false, QStringLiteral("'South'"))},
                      {{QueryItem(QStringLiteral("TDashboardText"), QStringLiteral("Text1"),
-                                 QStringLiteral("SELECT * FROM notes"), {QStringLiteral("Text = ") + Quoted(text)})}}));
+                                 QStringLiteral("SELECT * FROM notes"), {QStringLiteral("Text = ") + ComponentString(text)})}}));
     const QString expected =
         QStringLiteral("<p class=\"big\"><b>North</b> in 2024: &lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; "
                        "%Year% (%Missing%)</p>");

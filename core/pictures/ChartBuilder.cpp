@@ -34,7 +34,8 @@ double NumberOf(const TField& field, const FormatSettings& fs)
     return value.isNullOrEmpty() ? kNoValue : value.toDouble(fs);
 }
 
-std::vector<ChartPoint> ReadPoints(const ChartSeriesSettings& series, TDataSet* rows)
+// placeByX: the x field places the point also when a label field names it.
+std::vector<ChartPoint> ReadPoints(const ChartSeriesSettings& series, TDataSet* rows, bool placeByX)
 {
     std::vector<ChartPoint> points;
     TDataSet* data = OpenRows(rows);
@@ -42,22 +43,20 @@ std::vector<ChartPoint> ReadPoints(const ChartSeriesSettings& series, TDataSet* 
         return points;
     TField* value = FieldOf(*data, series.valueField);
     TField* label = FieldOf(*data, series.labelField);
-    TField* x = label ? nullptr : FieldOf(*data, series.xField);
+    TField* x = label && !placeByX ? nullptr : FieldOf(*data, series.xField);
     const bool numericX = dynamic_cast<TNumericField*>(x) != nullptr;
     const bool dateX = dynamic_cast<TDateTimeField*>(x) != nullptr;
     const FormatSettings& fs = data->formatSettings();
     ForEachRow(*data, [&] {
         ChartPoint point;
         point.value = value ? NumberOf(*value, fs) : kNoValue;
-        if (label) {
+        // Numbers place the point; dates place it and name it; texts only name it.
+        if (x && (numericX || dateX))
+            point.x = NumberOf(*x, fs);
+        if (label)
             point.label = label->Text();
-        } else if (x) {
-            // Numbers place the point; dates place it and name it; texts only name it.
-            if (numericX || dateX)
-                point.x = NumberOf(*x, fs);
-            if (!numericX)
-                point.label = x->DisplayText();
-        }
+        else if (x && !numericX)
+            point.label = x->DisplayText();
         points.push_back(std::move(point));
     });
     return points;
@@ -94,7 +93,7 @@ ChartDescription BuildChartDescription(const ChartItemSettings& Settings, TDataS
         series.color = source.color;
         series.colorEach = Settings.colorEach;
         series.marksVisible = pie;
-        series.points = ReadPoints(source, Data);
+        series.points = ReadPoints(source, Data, Settings.lineXAlways && Settings.kind == ChartItemKind::Line);
         if (pie)
             hideSmallLabels(series, Settings.hidePercent);
         chart.series.push_back(std::move(series));

@@ -134,6 +134,8 @@ TEST(ChartBuilder, PointsTakeTheirPlaceAndNameFromTheSeriesFields)
         ChartSeriesSettings series;
         double x;      // of the first point; NaN: by its index
         QString label; // of the first point
+        ChartItemKind kind = ChartItemKind::Line;
+        bool lineXAlways = false;
     };
     const double none = std::nan("");
     const FormatSettings& fs = rows.data.formatSettings();
@@ -148,10 +150,20 @@ TEST(ChartBuilder, PointsTakeTheirPlaceAndNameFromTheSeriesFields)
         {"a date x field places and names the point", series(QStringLiteral("amount"), QStringLiteral("month")),
          EncodeDate(2024, 1, 1), FormatDateTime(fs.shortDateFormat, EncodeDate(2024, 1, 1), fs)},
         {"no x field: by index, no name", series(QStringLiteral("units")), none, QString()},
+        {"the desktop's line: a numeric x field places a named point",
+         series(QStringLiteral("amount"), QStringLiteral("units"), QStringLiteral("region")), 12,
+         QStringLiteral("North"), ChartItemKind::Line, true},
+        {"the desktop's line: a text x field leaves a named point in its slot",
+         series(QStringLiteral("amount"), QStringLiteral("region"), QStringLiteral("region")), none,
+         QStringLiteral("North"), ChartItemKind::Line, true},
+        {"the desktop's bar: a named point stays in its slot",
+         series(QStringLiteral("amount"), QStringLiteral("units"), QStringLiteral("region")), none,
+         QStringLiteral("North"), ChartItemKind::Bar, true},
     };
     ChartItemSettings settings;
-    settings.kind = ChartItemKind::Line;
     for (const Case& c : cases) {
+        settings.kind = c.kind;
+        settings.lineXAlways = c.lineXAlways;
         settings.series = {c.series};
         const ChartDescription chart = BuildChartDescription(settings, &rows.data);
         const auto& points = chart.series.at(0).points;
@@ -162,6 +174,7 @@ TEST(ChartBuilder, PointsTakeTheirPlaceAndNameFromTheSeriesFields)
             EXPECT_EQ(points[0].x, c.x) << c.what;
         EXPECT_EQ(points[0].label, c.label) << c.what;
     }
+    settings.kind = ChartItemKind::Line;
     settings.series = {series(QStringLiteral("amount"))};
     const ChartDescription chart = BuildChartDescription(settings, &rows.data);
     EXPECT_TRUE(std::isnan(chart.series[0].points[1].value)) << "an empty value is left out";

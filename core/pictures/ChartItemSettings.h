@@ -1,20 +1,17 @@
 #pragma once
 // What a pie, bar, horizontal-bar or line item asks of its picture: the item's
-// settings and series, read once, and the picture drawn from them and the
-// item's rows.
+// settings and series, read once. The desktop and the web draw the same
+// settings; where they differ the frame sets it (labelsAngle, lineXAlways).
 //
 // The legend style and multi-bar mode are carried as the ordinals read from
 // the file; the builder maps a value outside the enumeration to its default.
-#include <QByteArray>
 #include <QColor>
-#include <QSize>
 #include <QString>
 
 #include <vector>
 
 namespace vornal {
 
-class TDataSet;
 class TDashboardPie;
 class TDashboardChart;
 
@@ -25,7 +22,7 @@ struct ChartSeriesSettings {
     QColor color;       // invalid: the palette's
     QString valueField; // the point's value
     QString xField;     // the point's position; a text or date field also gives its label
-    QString labelField; // the point's label; set, the position is the point's index
+    QString labelField; // the point's label; set, the position is the point's index (see lineXAlways)
 };
 
 struct ChartItemSettings {
@@ -35,7 +32,10 @@ struct ChartItemSettings {
     bool view3D = false;
     QString xLabel;      // bottom axis title
     QString yLabel;      // left axis title; the left axis shows only with one
-    int labelsAngle = 0; // bottom axis labels, degrees
+    int labelsAngle = 0; // bottom axis labels, degrees; the web keeps them level (0)
+    // A line's points placed by xField also when labelField names them (the
+    // desktop); else a label puts the point in its index's slot (the web).
+    bool lineXAlways = false;
     bool colorEach = false;
     int stack = 1; // ordinal of the multi-bar mode (side by side)
     // Pie only.
@@ -49,10 +49,5 @@ ChartItemSettings ReadPieSettings(const TDashboardPie& Pie);
 // A bar, horizontal-bar or line item with its series. The horizontal bar's
 // values come from XValues and its labels from YValues.
 ChartItemSettings ReadChartSettings(const TDashboardChart& Chart);
-
-// The chart drawn as PNG over every row of the data set (none: no points);
-// the cursor is back where it was afterwards. Raises the data set's
-// field-not-found error for a field it lacks.
-QByteArray RenderChartItemPng(const ChartItemSettings& Settings, TDataSet* Data, QSize Size);
 
 } // namespace vornal
