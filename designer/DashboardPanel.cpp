@@ -78,7 +78,8 @@ TDashboardPanel::TDashboardPanel(TComponent* owner) : QFrame(nullptr), TDashboar
     layout_->setContentsMargins(BorderWidth, BorderWidth, BorderWidth, BorderWidth);
     layout_->setSpacing(0);
     layout_->addWidget(titleBar_);
-    layout_->addStretch(1);
+    // Keeps the title bar at the top; a frame, stretched, takes all the room below it.
+    layout_->addStretch(0);
 
     JoinCanvas();
 }

@@ -10,6 +10,7 @@
 #include "DashboardWizards.h"
 #include "FLogForm.h"
 #include "FileDialogs.h"
+#include "RegDashboardWizards.h"
 #include "dsIniUtils.h"
 #include "dsLog.h"
 #include "dsMsgBox.h"
@@ -71,6 +72,7 @@ TMainForm::TMainForm(const QStringList& Arguments, IFileDialogs* FileDialogs, QW
     EnableMessageBoxGlyphs = false;
     RegisterDashboardItemKinds();
     RegisterDesktopDashboardClasses();
+    RegisterDashboardWizards();
     logForm_ = new TLogForm(this);
     LogSink = &logForm_->Lines();
 #ifdef VORNAL_WITH_DRIVERS

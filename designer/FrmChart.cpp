@@ -1,0 +1,38 @@
+#include "FrmChart.h"
+
+#include "ChartBuilder.h"
+#include "ChartPainter.h"
+
+namespace vornal::desktop {
+
+TChartFrame::TChartFrame(QWidget* parent) : TDashboardFrame(parent)
+{
+    Chart1 = new TChartView([](QPainter& canvas, const QRect& rect, const ChartDescription& chart) {
+        paintChart(canvas, rect, chart);
+    }, this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    SetView(Chart1);
+}
+
+void TChartFrame::ShowChart(ChartItemSettings Settings, TDataSet* Data)
+{
+    // The desktop turns the bottom labels by the item's angle and places a
+    // line's points by their X values also when they have labels.
+    Settings.lineXAlways = true;
+    try {
+        Chart1->SetPicture(BuildChartDescription(Settings, Data));
+    } catch (...) {
+        Settings.series.clear();
+        Chart1->SetPicture(BuildChartDescription(Settings, nullptr));
+        throw;
+    }
+}
+
+void TChartFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
+{
+    if (Rect.width() <= 0 || Rect.height() <= 0)
+        return;
+    Canvas.drawImage(Rect.topLeft(), renderChart(Chart1->Picture(), Rect.size()));
+}
+
+} // namespace vornal::desktop

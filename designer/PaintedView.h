@@ -1,0 +1,67 @@
+#pragma once
+// A widget that shows a picture description (chart, gauge, comparison): it
+// paints the description with its painter at the widget's own size, and into
+// any rectangle of a printed page or an image. Painting never raises.
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <functional>
+
+namespace vornal::desktop {
+
+template <class TPicture>
+class TPaintedView : public QWidget {
+public:
+    using TPaint = std::function<void(QPainter&, const QRect&, const TPicture&)>;
+
+    TPaintedView(TPaint Paint, QWidget* parent) : QWidget(parent), paint_(std::move(Paint))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    const TPicture& Picture() const { return picture_; }
+    void SetPicture(TPicture Picture)
+    {
+        picture_ = std::move(Picture);
+        update();
+    }
+
+    // Draws the picture into Rect; nothing into an empty one.
+    void Draw(QPainter& Canvas, const QRect& Rect) const
+    {
+        if (Rect.width() > 0 && Rect.height() > 0)
+            paint_(Canvas, Rect, picture_);
+    }
+
+    // An image of the view's size with the picture, stretched into Rect.
+    void DrawStretched(QPainter& Canvas, const QRect& Rect) const
+    {
+        if (width() <= 0 || height() <= 0 || Rect.width() <= 0 || Rect.height() <= 0)
+            return;
+        QImage image(size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            Draw(painter, image.rect());
+        }
+        Canvas.drawImage(Rect, image);
+    }
+
+protected:
+    // On white, as the pictures of the web and of printing start.
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        Draw(painter, rect());
+    }
+
+    TPicture& MutablePicture() { return picture_; }
+
+private:
+    TPaint paint_;
+    TPicture picture_;
+};
+
+} // namespace vornal::desktop

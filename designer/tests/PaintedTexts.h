@@ -1,0 +1,28 @@
+#pragma once
+// The texts a painting puts on its device: what each says, where its baseline
+// starts and how far it is turned. Everything else painted is dropped.
+#include <QPainter>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace vornal::test {
+
+struct PaintedText {
+    QString text;
+    QPointF at;
+    double angle = 0; // degrees counter-clockwise; 90 reads upwards
+};
+
+using PaintedTexts = std::vector<PaintedText>;
+
+// Runs Paint on a 96-dpi device of that size and answers the texts it drew, in order.
+PaintedTexts RecordTexts(QSize Size, const std::function<void(QPainter&)>& Paint);
+
+// The texts that say exactly this.
+PaintedTexts TextsSaying(const PaintedTexts& Texts, const QString& Text);
+
+} // namespace vornal::test
