@@ -1,6 +1,7 @@
 #include "IBRowSource.h"
 
 #include "DateTime.h"
+#include "DecimalText.h"
 
 #include <ibase.h>
 
@@ -154,9 +155,18 @@ ISC_TIMESTAMP ToIscTimestamp(TDateTime value)
     return ts;
 }
 
-double Scaled(ISC_INT64 value, int scale)
+// A scaled integer (NUMERIC, DECIMAL) as exact decimal text.
+QString ScaledText(ISC_INT64 value, int scale)
 {
-    return scale < 0 ? double(value) / std::pow(10.0, -scale) : double(value);
+    const bool negative = value < 0;
+    QString digits = QString::number(negative ? 0 - quint64(value) : quint64(value));
+    const int places = -scale;
+    if (digits.size() <= places)
+        digits.prepend(QString(places - digits.size() + 1, u'0'));
+    const QString text = (negative ? QStringLiteral("-") : QString()) + digits.left(digits.size() - places) + u'.'
+        + digits.right(places);
+    QString canonical;
+    return TryCanonicalDecimal(text, u'.', canonical) ? canonical : text;
 }
 
 // The bytes of a blob, read whole.
@@ -317,9 +327,8 @@ public:
         case SQL_LONG:
         case SQL_INT64:
             if (var.sqlscale < 0)
-                rows.SetFloat(c, Scaled(Integer(var, data), var.sqlscale));
-            else
-                rows.SetInteger(c, Integer(var, data));
+                break;
+            rows.SetInteger(c, Integer(var, data));
             return;
         case SQL_FLOAT: rows.SetFloat(c, double(*reinterpret_cast<const float*>(data))); return;
         case SQL_DOUBLE:
@@ -350,7 +359,7 @@ public:
         case SQL_LONG:
         case SQL_INT64:
             if (var.sqlscale < 0)
-                return Variant(Scaled(Integer(var, data), var.sqlscale));
+                return Variant(ScaledText(Integer(var, data), var.sqlscale));
             return Variant(qint64(Integer(var, data)));
         case SQL_FLOAT: return Variant(double(*reinterpret_cast<const float*>(data)));
         case SQL_DOUBLE:

@@ -225,9 +225,11 @@ TEST_F(IBDriverTest, ReadsTypedColumnsNullsAndDates)
     EXPECT_DOUBLE_EQ(query->FieldByName("RATIO").AsFloat(), 0.5);
 
     query->Next();
-    for (const auto& [name, type] : types)
-        if (QString(name) != "ID" && QString(name) != "NAME")
+    for (const auto& [name, type] : types) {
+        if (QString(name) != "ID" && QString(name) != "NAME") {
             EXPECT_TRUE(query->FieldByName(name).IsNull()) << name;
+        }
+    }
 
     query->Next();
     EXPECT_EQ(query->FieldByName("NAME").AsString(), "O'Brien Ωmega");
@@ -241,6 +243,18 @@ TEST_F(IBDriverTest, ReadsTypedColumnsNullsAndDates)
     EXPECT_EQ(query->FieldByName("BIG").AsLargeInt(), std::numeric_limits<qint64>::min());
     EXPECT_EQ(query->FieldByName("SMALL").AsInteger(), 32767);
     EXPECT_EQ(query->FieldByName("CODE").AsString(), "Ωé ");
+}
+
+TEST_F(IBDriverTest, NumericsKeepEveryDigit)
+{
+    auto query = Open("SELECT CAST(12345678901234.5678 AS NUMERIC(18,4)) AS A, CAST(-0.05 AS NUMERIC(9,2)) AS B, "
+                      "CAST(-9223372036854775808 AS NUMERIC(18,0)) AS C, CAST(1.50 AS NUMERIC(4,2)) AS D "
+                      "FROM RDB$DATABASE");
+    EXPECT_EQ(query->FieldByName("A").AsString(), "12345678901234.5678");
+    EXPECT_EQ(query->FieldByName("B").AsString(), "-0.05");
+    EXPECT_EQ(query->FieldByName("C").AsString(), "-9223372036854775808");
+    EXPECT_EQ(query->FieldByName("D").AsString(), "1.5");
+    EXPECT_DOUBLE_EQ(query->FieldByName("B").AsFloat(), -0.05);
 }
 
 TEST_F(IBDriverTest, DescribesColumnsWithoutRunningTheQuery)
