@@ -238,6 +238,11 @@ SqlLexicalRules TConnectionPostgre::GetSQLLexicalRules() const
     return session_->LexicalRules();
 }
 
+QString TConnectionPostgre::GetSQLLiteralText(const QString& text) const
+{
+    return PostgreLiteralText(text, session_->StandardConformingStrings());
+}
+
 QString TConnectionPostgre::GetPreviewSQL(const QString& tableName)
 {
     return QStringLiteral("SELECT * FROM ") + QuotePostgreName(tableName) + QStringLiteral(" LIMIT 100");

@@ -54,6 +54,8 @@ class TConnectionPostgre : public TConnection {
     int ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames, const QString& keyFields,
                     const QString& mode) override;
     SqlLexicalRules GetSQLLexicalRules() const override;
+    // Follows the session's standard_conforming_strings; a NUL raises.
+    QString GetSQLLiteralText(const QString& text) const override;
 
     bool SupportsQueries() const override { return true; }
     bool SupportsTables() const override { return true; }

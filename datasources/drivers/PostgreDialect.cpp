@@ -1,5 +1,7 @@
 #include "PostgreDialect.h"
 
+#include "Exception.h"
+
 namespace vornal {
 
 SqlLexicalRules PostgreLexicalRules(bool standardConformingStrings)
@@ -10,6 +12,22 @@ SqlLexicalRules PostgreLexicalRules(bool standardConformingStrings)
     rules.escapeStrings = true;
     rules.backslashEscapes = !standardConformingStrings;
     return rules;
+}
+
+QString PostgreLiteralText(const QString& text, bool standardConformingStrings)
+{
+    CheckPostgreText(text);
+    QString body = text;
+    body.replace(u'\'', QStringLiteral("''"));
+    if (!standardConformingStrings)
+        body.replace(u'\\', QStringLiteral("\\\\"));
+    return body;
+}
+
+void CheckPostgreText(QStringView text)
+{
+    if (text.contains(QChar(0)))
+        throw Exception(QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
 }
 
 QString QuotePostgreName(const QString& name)

@@ -13,6 +13,15 @@ namespace vornal {
 
 SqlLexicalRules PostgreLexicalRules(bool standardConformingStrings = true);
 
+// The body of a string literal between single quotes holding exactly text:
+// single quotes doubled, and backslashes doubled while the session reads them
+// as escapes (standard_conforming_strings off). A NUL raises (CheckPostgreText).
+QString PostgreLiteralText(const QString& text, bool standardConformingStrings = true);
+
+// Raises the server's message for a NUL, which no PostgreSQL text holds (libpq
+// would send the text only up to it).
+void CheckPostgreText(QStringView text);
+
 // A name between double quotes, inner double quotes doubled.
 QString QuotePostgreName(const QString& name);
 

@@ -39,6 +39,7 @@ public:
     TPostgreStatement(const TPostgreSession& session, const QString& sql, const TParams& params)
         : conn_(session.Require())
     {
+        CheckPostgreText(sql);
         const TPostgreStatementText statement = PostgrePlaceholders(sql, session.LexicalRules());
         text_ = statement.text.toUtf8();
         for (const QString& name : statement.names)
@@ -98,20 +99,28 @@ PGconn& TPostgreSession::Require() const
     return *handle;
 }
 
-SqlLexicalRules TPostgreSession::LexicalRules() const
+bool TPostgreSession::StandardConformingStrings() const
 {
     const char* standard = handle ? PQparameterStatus(handle, "standard_conforming_strings") : nullptr;
-    return PostgreLexicalRules(!standard || qstrcmp(standard, "off") != 0);
+    return !standard || qstrcmp(standard, "off") != 0;
+}
+
+SqlLexicalRules TPostgreSession::LexicalRules() const
+{
+    return PostgreLexicalRules(StandardConformingStrings());
 }
 
 QList<QStringList> PostgreTextRows(const TPostgreSession& session, const QString& sql, const QStringList& values)
 {
     PGconn& conn = session.Require();
+    CheckPostgreText(sql);
     const QByteArray text = sql.toUtf8();
     std::vector<QByteArray> bytes;
     std::vector<const char*> pointers;
-    for (const QString& value : values)
+    for (const QString& value : values) {
+        CheckPostgreText(value);
         bytes.push_back(value.toUtf8());
+    }
     for (const QByteArray& value : bytes)
         pointers.push_back(value.constData());
     const TResult result = Check(conn, PQexecParams(&conn, text.constData(), int(pointers.size()), nullptr,

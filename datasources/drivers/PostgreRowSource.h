@@ -17,11 +17,13 @@ struct TPostgreSession {
     pg_conn* handle = nullptr;
     // The connection; "Not connected." when there is none.
     pg_conn& Require() const;
+    // The session's standard_conforming_strings (on while not connected).
+    bool StandardConformingStrings() const;
     // How the server reads the session's SQL texts.
     SqlLexicalRules LexicalRules() const;
 };
 
-// Runs a statement with $1, $2... bound to the texts (through the extended
+// Runs a statement (a text holding a NUL raises) with $1, $2... bound to the texts (through the extended
 // protocol); every row with its columns as text (a null as empty text).
 QList<QStringList> PostgreTextRows(const TPostgreSession& session, const QString& sql,
                                    const QStringList& values = {});

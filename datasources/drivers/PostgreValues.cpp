@@ -2,6 +2,8 @@
 
 #include "DateTime.h"
 #include "DecimalText.h"
+#include "PostgreDialect.h"
+#include "SqlRowSource.h"
 
 #include <QLocale>
 
@@ -249,12 +251,11 @@ TPgParamValue PgParamValue(const TParam* param)
         if (IsBinaryFieldType(declared)) {
             result.type = kBytea;
             result.binary = true;
-            result.bytes = value.toString().toLatin1();
+            result.bytes = BinaryParamBytes(value.toString(), param->Name());
         } else {
-            result.bytes = value.toString().toUtf8();
-            // A text parameter travels up to its first NUL, which PostgreSQL texts cannot hold.
-            if (result.bytes.contains('\0'))
-                throw Exception(QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
+            const QString text = value.toString();
+            CheckPostgreText(text);
+            result.bytes = text.toUtf8();
         }
         break;
     }

@@ -13,7 +13,7 @@ class PostgreDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CheckPgServer(server);
+        CheckServer(server);
         if (!server)
             return;
         Configure(driver);
@@ -373,6 +373,16 @@ TEST_F(PostgreDriverTest, RunsStatementsAndReportsAffectedRows)
     EXPECT_EQ(Count(), 2);
     EXPECT_EQ(driver.LookupValue("SELECT name FROM " + table, "id", "name", {{"id", Variant(2)}}), Variant::wide("Bob"));
     EXPECT_TRUE(driver.LookupValue("SELECT name FROM " + table, "id", "name", {{"id", Variant(9)}}).isNull());
+}
+
+TEST_F(PostgreDriverTest, ATextWithANulIsRefusedNotCutShort)
+{
+    const QString nul(QChar(0));
+    const QString refused = "invalid byte sequence for encoding \"UTF8\": 0x00";
+    // libpq would send the statement up to the NUL: a DELETE of every row.
+    EXPECT_EQ(ErrorOf([&] { Exec("DELETE FROM " + table + nul + " WHERE id = 1"); }), refused);
+    EXPECT_EQ(ErrorOf([&] { driver.GetSQLLiteralText("a" + nul + "b"); }), refused);
+    EXPECT_EQ(Count(), 3);
 }
 
 TEST_F(PostgreDriverTest, ATransactionRolledBackLeavesNoRow)
