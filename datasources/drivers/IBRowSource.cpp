@@ -221,12 +221,15 @@ public:
     TIBStatement(TTransaction& transaction, const QString& sql)
         : transaction_(transaction), refs_(FindSqlParams(sql, IBLexicalRules())), out_(8), in_(int(refs_.size()))
     {
+        const QByteArray text = PositionalPlaceholders(sql, refs_).toUtf8();
+        // A length of 0 means "up to the NUL", for texts too long for the count;
+        // such a text must not end early at a NUL of its own.
+        const auto length = text.size() <= 0xFFFF ? static_cast<unsigned short>(text.size()) : 0;
+        if (length == 0 && text.contains('\0'))
+            throw Exception(QStringLiteral("A statement longer than 65535 bytes cannot hold the character NUL."));
         ISC_STATUS_ARRAY status;
         isc_dsql_allocate_statement(status, &transaction.Database(), &stmt_);
         Check(status);
-        const QByteArray text = PositionalPlaceholders(sql, refs_).toUtf8();
-        // A length of 0 means "up to the NUL", for texts too long for the count.
-        const auto length = text.size() <= 0xFFFF ? static_cast<unsigned short>(text.size()) : 0;
         isc_dsql_prepare(status, &transaction.Handle(), &stmt_, length, text.constData(), kDialect, out_.da());
         Check(status);
         if (out_.da()->sqld > out_.da()->sqln) {
@@ -526,9 +529,12 @@ private:
                 break;
             case VarType::String:
             case VarType::WideString: {
-                const bool octets = (described == SQL_TEXT || described == SQL_VARYING || described == SQL_BLOB)
-                    && (var.sqlsubtype & 0xFF) == kCharsetOctets && described != SQL_BLOB;
-                const QByteArray bytes = octets ? v.toString().toLatin1() : v.toString().toUtf8();
+                // Binary columns hold a text's characters as bytes, as they are read.
+                const bool octets = (described == SQL_TEXT || described == SQL_VARYING)
+                    && (var.sqlsubtype & 0xFF) == kCharsetOctets;
+                const bool binary = octets || (described == SQL_BLOB && var.sqlsubtype != isc_blob_text);
+                const QByteArray bytes =
+                    binary ? BinaryParamBytes(v.toString(), refs_[i].name) : v.toString().toUtf8();
                 if (described == SQL_BLOB) {
                     value.blob = WriteBlob(transaction_, bytes);
                     SetInput(var, SQL_BLOB, &value.blob, sizeof value.blob);

@@ -221,7 +221,7 @@ private:
         case VarType::String:
         case VarType::WideString: {
             const bool binary = IsBinaryFieldType(param->DataType());
-            value.bytes = binary ? v.toString().toLatin1() : v.toString().toUtf8();
+            value.bytes = binary ? BinaryParamBytes(v.toString(), param->Name()) : v.toString().toUtf8();
             bind.buffer_type = binary ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
             bind.buffer = value.bytes.data();
             bind.buffer_length = static_cast<unsigned long>(value.bytes.size());

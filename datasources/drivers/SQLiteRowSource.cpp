@@ -93,7 +93,7 @@ private:
         case VarType::String:
         case VarType::WideString:
             if (IsBinaryType(param.DataType())) {
-                const QByteArray bytes = value.toString().toLatin1();
+                const QByteArray bytes = BinaryParamBytes(value.toString(), param.Name());
                 rc = sqlite3_bind_blob64(stmt_, index, bytes.constData(), sqlite3_uint64(bytes.size()),
                                          SQLITE_TRANSIENT);
             } else {

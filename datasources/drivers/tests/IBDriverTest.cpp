@@ -13,7 +13,7 @@ class IBDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CheckFirebirdServer(server);
+        CheckServer(server);
         if (!server)
             return;
         Configure(driver);
@@ -255,6 +255,34 @@ TEST_F(IBDriverTest, NumericsKeepEveryDigit)
     EXPECT_EQ(query->FieldByName("C").AsString(), "-9223372036854775808");
     EXPECT_EQ(query->FieldByName("D").AsString(), "1.5");
     EXPECT_DOUBLE_EQ(query->FieldByName("B").AsFloat(), -0.05);
+}
+
+TEST_F(IBDriverTest, BinaryValuesGoBackAsTheBytesTheyWereReadAs)
+{
+    const QString photo = Open("SELECT PHOTO FROM " + table + " WHERE ID = 1")->FieldByName("PHOTO").AsString();
+    Exec("ALTER TABLE " + table + " ADD TAG VARCHAR(8) CHARACTER SET OCTETS");
+    driver.ExecSQL("UPDATE " + table + " SET PHOTO = :p, TAG = :p WHERE ID = 2", {{"p", Variant(photo)}});
+    auto copy = Open("SELECT PHOTO, TAG FROM " + table + " WHERE ID = 2");
+    EXPECT_EQ(copy->FieldByName("PHOTO").AsString().toLatin1(), QByteArray("\x00\xFF\x10", 3));
+    EXPECT_EQ(copy->FieldByName("TAG").AsString().toLatin1(), QByteArray("\x00\xFF\x10", 3));
+    // A character beyond one byte would be stored as "?".
+    for (const char* column : {"PHOTO", "TAG"})
+        EXPECT_EQ(ErrorOf([&] {
+                      driver.ExecSQL("UPDATE " + table + " SET " + column + " = :p WHERE ID = 2",
+                                     {{"p", Variant(QStringLiteral("a\u2019b"))}});
+                  }),
+                  "The value of parameter p holds a character that is no byte.")
+            << column;
+}
+
+TEST_F(IBDriverTest, AStatementTooLongForItsCountIsNotCutShortAtANul)
+{
+    const QString nul(QChar(0));
+    EXPECT_EQ(ErrorOf([&] { Exec("DELETE FROM " + table + nul + QString(70000, u' ') + " WHERE ID = 1"); }),
+              "A statement longer than 65535 bytes cannot hold the character NUL.");
+    EXPECT_EQ(Count(), 3);
+    // Shorter statements carry their length: a NUL is text like any other.
+    EXPECT_EQ(Column(*Open("SELECT CHAR_LENGTH('a" + nul + "b') AS L FROM RDB$DATABASE"), "L"), QStringList{"3"});
 }
 
 TEST_F(IBDriverTest, DescribesColumnsWithoutRunningTheQuery)
