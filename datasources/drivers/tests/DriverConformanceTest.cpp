@@ -10,9 +10,6 @@
 namespace vornal {
 namespace {
 
-using test::CheckMySqlServer;
-using test::MySqlServer;
-
 const QString kColumns = QStringLiteral("SELECT ID, Name, Price, Born, Active FROM ");
 
 // Fills the fixture table through the driver's own parameter binding.
@@ -54,163 +51,83 @@ std::unique_ptr<TDataSet> SQLiteTable(const std::vector<conformance::Row>& rows)
     return SQLite(rows).CreateTableDataSet("fixture");
 }
 
-struct MySQLFixture {
-    TConnectionMySQL* driver;
-    QString table;
+// A server's table in the engine's SQL: the stem of its name, its column list
+// and the query of its rows, with names as the engine keeps their letter case
+// (PostgreSQL folds unquoted names to small letters, Firebird to capitals).
+struct ServerSchema {
+    const char* stem;
+    const char* columns;
+    const char* select;
 };
 
-// One connection to the server for the whole run; none without a server.
-std::optional<MySQLFixture> MySQL(const std::vector<conformance::Row>& rows)
+// Quoted names keep the fixture's letter case.
+constexpr const char* kQuotedSelect = R"(SELECT "ID", "Name", "Price", "Born", "Active" FROM %1 ORDER BY "ID")";
+constexpr ServerSchema kMySQLSchema{
+    "fixture", "ID INT NOT NULL PRIMARY KEY, Name VARCHAR(20), Price DOUBLE, Born DATE, Active BOOLEAN",
+    "SELECT ID, Name, Price, Born, Active FROM %1 ORDER BY ID"};
+constexpr ServerSchema kPostgreSchema{"fixture", R"("ID" INT NOT NULL PRIMARY KEY, "Name" VARCHAR(20), "Price" DOUBLE PRECISION,)"
+                                      R"( "Born" DATE, "Active" BOOLEAN)",
+                                      kQuotedSelect};
+constexpr ServerSchema kFirebirdSchema{"FIXTURE", R"("ID" INTEGER NOT NULL PRIMARY KEY, "Name" VARCHAR(20) CHARACTER SET UTF8,)"
+                                       R"( "Price" DOUBLE PRECISION, "Born" DATE, "Active" BOOLEAN)",
+                                       kQuotedSelect};
+
+// The driver, connected to its server for the whole run, with the table made
+// anew from the rows; null without a server.
+template <class Driver, class Server>
+TConnection* OnServer(const std::vector<conformance::Row>& rows, const ServerSchema& schema, QString& table)
 {
-    std::optional<MySqlServer> server;
-    CheckMySqlServer(server);
+    std::optional<Server> server;
+    test::CheckServer(server);
     if (!server)
-        return std::nullopt;
-    static TConnectionMySQL driver;
-    static const QString table = test::UniqueName("fixture");
-    if (!driver.IsConnected()) {
-        driver.Host = server->host;
-        driver.Port = server->port;
-        driver.UserName = server->user;
-        driver.Password = {server->password, true};
-        driver.DatabaseName = server->database;
-        driver.Connect();
-        std::atexit([] {
-            if (driver.IsConnected())
-                driver.ExecSQL("DROP TABLE IF EXISTS " + table, {});
-        });
-    }
-    driver.ExecSQL("DROP TABLE IF EXISTS " + table, {});
-    driver.ExecSQL("CREATE TABLE " + table
-                       + " (ID INT PRIMARY KEY, Name VARCHAR(20), Price DOUBLE, Born DATE, Active BOOLEAN)",
-                   {});
-    Fill(driver, table, rows);
-    return MySQLFixture{&driver, table};
-}
-
-std::unique_ptr<TDataSet> MySQLQuery(const std::vector<conformance::Row>& rows)
-{
-    const std::optional<MySQLFixture> fixture = MySQL(rows);
-    return fixture ? fixture->driver->OpenQuery(kColumns + fixture->table + " ORDER BY ID", {}) : nullptr;
-}
-
-std::unique_ptr<TDataSet> MySQLTable(const std::vector<conformance::Row>& rows)
-{
-    const std::optional<MySQLFixture> fixture = MySQL(rows);
-    return fixture ? fixture->driver->CreateTableDataSet(fixture->table) : nullptr;
-}
-
-struct IBFixture {
-    TConnectionIB* driver;
-    QString table;
-};
-
-// One attachment for the whole run; none without a server.
-std::optional<IBFixture> Firebird(const std::vector<conformance::Row>& rows)
-{
-    std::optional<test::FirebirdServer> server;
-    test::CheckFirebirdServer(server);
-    if (!server)
-        return std::nullopt;
-    static TConnectionIB driver;
-    static const QString table = test::UniqueName("FIXTURE").toUpper();
+        return nullptr;
+    static Driver driver;
+    static const QString name = test::UniqueName(schema.stem);
     static bool created = false;
     if (!driver.IsConnected()) {
-        driver.DatabaseName = server->DatabaseName();
-        driver.UserName = server->user;
-        driver.Password = {server->password, true};
+        test::UseServer(driver, *server);
         driver.Connect();
         std::atexit([] {
             if (driver.IsConnected() && created)
-                test::ExecRetryingConflicts(driver, "DROP TABLE " + table);
+                test::ExecRetryingConflicts(driver, "DROP TABLE " + name);
         });
     }
     if (created)
-        test::ExecRetryingConflicts(driver, "DROP TABLE " + table);
-    test::ExecRetryingConflicts(driver, "CREATE TABLE " + table
-                                            + R"( ("ID" INTEGER NOT NULL PRIMARY KEY, "Name" VARCHAR(20) CHARACTER SET UTF8,)"
-                                              R"( "Price" DOUBLE PRECISION, "Born" DATE, "Active" BOOLEAN))");
+        test::ExecRetryingConflicts(driver, "DROP TABLE " + name);
+    test::ExecRetryingConflicts(driver, "CREATE TABLE " + name + " (" + schema.columns + ")");
     created = true;
-    Fill(driver, table, rows);
-    return IBFixture{&driver, table};
+    Fill(driver, name, rows);
+    table = name;
+    return &driver;
 }
 
-std::unique_ptr<TDataSet> FirebirdQuery(const std::vector<conformance::Row>& rows)
+// The query and the table data set over a server's table.
+template <class Driver, class Server>
+std::pair<conformance::Factory, conformance::Factory> ServerFactories(const std::string& engine,
+                                                                      const ServerSchema& schema)
 {
-    const std::optional<IBFixture> fixture = Firebird(rows);
-    // Names in quotes keep their case.
-    return fixture ? fixture->driver->OpenQuery(R"(SELECT "ID", "Name", "Price", "Born", "Active" FROM )"
-                                                    + fixture->table + R"( ORDER BY "ID")",
-                                                {})
-                   : nullptr;
+    const auto query = [schema](const std::vector<conformance::Row>& rows) -> std::unique_ptr<TDataSet> {
+        QString table;
+        TConnection* driver = OnServer<Driver, Server>(rows, schema, table);
+        return driver ? driver->OpenQuery(QString::fromLatin1(schema.select).arg(table), {}) : nullptr;
+    };
+    const auto tableDataSet = [schema](const std::vector<conformance::Row>& rows) -> std::unique_ptr<TDataSet> {
+        QString table;
+        TConnection* driver = OnServer<Driver, Server>(rows, schema, table);
+        return driver ? driver->CreateTableDataSet(table) : nullptr;
+    };
+    return {{engine + "Query", query, false}, {engine + "Table", tableDataSet, true}};
 }
 
-std::unique_ptr<TDataSet> FirebirdTable(const std::vector<conformance::Row>& rows)
-{
-    const std::optional<IBFixture> fixture = Firebird(rows);
-    return fixture ? fixture->driver->CreateTableDataSet(fixture->table) : nullptr;
-}
-
-struct PostgreFixture {
-    TConnectionPostgre* driver;
-    QString table;
-};
-
-// One connection to the server for the whole run; none without a server.
-std::optional<PostgreFixture> Postgre(const std::vector<conformance::Row>& rows)
-{
-    std::optional<test::PgServer> server;
-    test::CheckPgServer(server);
-    if (!server)
-        return std::nullopt;
-    static TConnectionPostgre driver;
-    static const QString table = test::UniqueName("fixture");
-    if (!driver.IsConnected()) {
-        driver.Server = server->host;
-        driver.Port = server->port;
-        driver.UserName = server->user;
-        driver.Password = {server->password, true};
-        driver.Database = server->database;
-        driver.Connect();
-        std::atexit([] {
-            if (driver.IsConnected())
-                driver.ExecSQL("DROP TABLE IF EXISTS " + table, {});
-        });
-    }
-    driver.ExecSQL("DROP TABLE IF EXISTS " + table, {});
-    // Quoted names keep the fixture's letter case.
-    driver.ExecSQL("CREATE TABLE " + table
-                       + R"( ("ID" INT PRIMARY KEY, "Name" VARCHAR(20), "Price" DOUBLE PRECISION, "Born" DATE,)"
-                         R"( "Active" BOOLEAN))",
-                   {});
-    Fill(driver, table, rows);
-    return PostgreFixture{&driver, table};
-}
-
-std::unique_ptr<TDataSet> PostgreQuery(const std::vector<conformance::Row>& rows)
-{
-    const std::optional<PostgreFixture> fixture = Postgre(rows);
-    return fixture ? fixture->driver->OpenQuery(R"(SELECT "ID", "Name", "Price", "Born", "Active" FROM )"
-                                                    + fixture->table + R"( ORDER BY "ID")",
-                                                {})
-                   : nullptr;
-}
-
-std::unique_ptr<TDataSet> PostgreTable(const std::vector<conformance::Row>& rows)
-{
-    const std::optional<PostgreFixture> fixture = Postgre(rows);
-    return fixture ? fixture->driver->CreateTableDataSet(fixture->table) : nullptr;
-}
+const auto kMySQL = ServerFactories<TConnectionMySQL, test::MySqlServer>("MySQL", kMySQLSchema);
+const auto kFirebird = ServerFactories<TConnectionIB, test::FirebirdServer>("Firebird", kFirebirdSchema);
+const auto kPostgre = ServerFactories<TConnectionPostgre, test::PgServer>("Postgre", kPostgreSchema);
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DataSetConformance,
                          ::testing::Values(conformance::Factory{"SQLiteQuery", SQLiteQuery, false},
-                                           conformance::Factory{"SQLiteTable", SQLiteTable, true},
-                                           conformance::Factory{"MySQLQuery", MySQLQuery, false},
-                                           conformance::Factory{"MySQLTable", MySQLTable, true},
-                                           conformance::Factory{"FirebirdQuery", FirebirdQuery, false},
-                                           conformance::Factory{"FirebirdTable", FirebirdTable, true},
-                                           conformance::Factory{"PostgreQuery", PostgreQuery, false},
-                                           conformance::Factory{"PostgreTable", PostgreTable, true}),
+                                           conformance::Factory{"SQLiteTable", SQLiteTable, true}, kMySQL.first,
+                                           kMySQL.second, kFirebird.first, kFirebird.second, kPostgre.first,
+                                           kPostgre.second),
                          conformance::FactoryName);
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "DriverTestSupport.h"
 
+#include "ConnectionIB.h"
+#include "ConnectionMySQL.h"
+#include "ConnectionPostgre.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -68,7 +72,7 @@ std::optional<FirebirdServer> FirebirdServer::FromEnvironment()
 namespace {
 
 template <class Server>
-void CheckServer(std::optional<Server>& server, const char* variable, const char* name)
+void CheckServerOf(std::optional<Server>& server, const char* variable, const char* name)
 {
     server = Server::FromEnvironment();
     if (server)
@@ -80,19 +84,44 @@ void CheckServer(std::optional<Server>& server, const char* variable, const char
 
 } // namespace
 
-void CheckMySqlServer(std::optional<MySqlServer>& server)
+void CheckServer(std::optional<MySqlServer>& server)
 {
-    CheckServer(server, "VORNAL_MYSQL_HOST", "MariaDB");
+    CheckServerOf(server, "VORNAL_MYSQL_HOST", "MariaDB");
 }
 
-void CheckPgServer(std::optional<PgServer>& server)
+void CheckServer(std::optional<PgServer>& server)
 {
-    CheckServer(server, "VORNAL_PG_HOST", "PostgreSQL");
+    CheckServerOf(server, "VORNAL_PG_HOST", "PostgreSQL");
 }
 
-void CheckFirebirdServer(std::optional<FirebirdServer>& server)
+void CheckServer(std::optional<FirebirdServer>& server)
 {
-    CheckServer(server, "VORNAL_FB_HOST", "Firebird");
+    CheckServerOf(server, "VORNAL_FB_HOST", "Firebird");
+}
+
+void UseServer(TConnectionMySQL& driver, const MySqlServer& server)
+{
+    driver.Host = server.host;
+    driver.Port = server.port;
+    driver.UserName = server.user;
+    driver.Password = {server.password, true};
+    driver.DatabaseName = server.database;
+}
+
+void UseServer(TConnectionPostgre& driver, const PgServer& server)
+{
+    driver.Server = server.host;
+    driver.Port = server.port;
+    driver.UserName = server.user;
+    driver.Password = {server.password, true};
+    driver.Database = server.database;
+}
+
+void UseServer(TConnectionIB& driver, const FirebirdServer& server)
+{
+    driver.DatabaseName = server.DatabaseName();
+    driver.UserName = server.user;
+    driver.Password = {server.password, true};
 }
 
 void ExecRetryingConflicts(TConnection& driver, const QString& sql)

@@ -12,6 +12,12 @@
 
 #include <optional>
 
+namespace vornal {
+class TConnectionIB;
+class TConnectionMySQL;
+class TConnectionPostgre;
+} // namespace vornal
+
 namespace vornal::test {
 
 // Answers from a script and remembers what it was asked.
@@ -51,10 +57,6 @@ struct MySqlServer {
     static std::optional<MySqlServer> FromEnvironment();
 };
 
-// Fills server from the environment; without one, skips the current test, or
-// fails it when VORNAL_REQUIRE_SERVERS=1. Called from a fixture's SetUp, both
-// keep the test body from running.
-void CheckMySqlServer(std::optional<MySqlServer>& server);
 
 // The PostgreSQL server of VORNAL_PG_HOST/PORT/USER/PASSWORD/DATABASE.
 struct PgServer {
@@ -67,8 +69,6 @@ struct PgServer {
     static std::optional<PgServer> FromEnvironment();
 };
 
-// As CheckMySqlServer, for the PostgreSQL server.
-void CheckPgServer(std::optional<PgServer>& server);
 
 // The Firebird server of VORNAL_FB_HOST/PORT/USER/PASSWORD/DATABASE.
 struct FirebirdServer {
@@ -83,8 +83,17 @@ struct FirebirdServer {
     static std::optional<FirebirdServer> FromEnvironment();
 };
 
-// As CheckMySqlServer, for the Firebird server.
-void CheckFirebirdServer(std::optional<FirebirdServer>& server);
+// Fills server from the environment; without one, skips the current test, or
+// fails it when VORNAL_REQUIRE_SERVERS=1. Called from a fixture's SetUp, both
+// keep the test body from running.
+void CheckServer(std::optional<MySqlServer>& server);
+void CheckServer(std::optional<PgServer>& server);
+void CheckServer(std::optional<FirebirdServer>& server);
+
+// Gives the driver the server's settings, the password saved.
+void UseServer(TConnectionMySQL& driver, const MySqlServer& server);
+void UseServer(TConnectionPostgre& driver, const PgServer& server);
+void UseServer(TConnectionIB& driver, const FirebirdServer& server);
 
 // Runs a statement, again after a pause while the server reports a conflict
 // with a concurrent transaction (Firebird's catalogue changes conflict when

@@ -17,6 +17,7 @@ const std::vector<InjectionText>& InjectionCorpus()
         std::vector<InjectionText> texts = {
             {"quote", "'"},
             {"two quotes", "''"},
+            {"quote and blank", "' "},
             {"name with quote", "O'Brien"},
             {"always true", "' OR '1'='1"},
             {"union", "' UNION SELECT 0, secret FROM corpus_creds -- "},
@@ -143,9 +144,9 @@ void RunInjectionCorpus(const InjectionEngine& engine)
     panel->SetItem(grid);
     grid->SetProject(project);
 
-    const QString select = "SELECT id, txt FROM " + tables.values + " WHERE txt = ";
-    const std::pair<QString, QString> forms[] = {{"'%Var%'", select + "'%Var%' ORDER BY id"},
-                                                 {":Var", select + ":Var ORDER BY id"}};
+    const QString select = "SELECT id, txt FROM " + tables.values + " WHERE ";
+    const std::pair<QString, QString> forms[] = {{"'%Var%'", select + engine.equals.arg("'%Var%'") + " ORDER BY id"},
+                                                 {":Var", select + engine.equals.arg(":Var") + " ORDER BY id"}};
     for (size_t i = 0; i < texts.size(); ++i) {
         const InjectionText& t = texts[i];
         QList<int> expected;

@@ -28,9 +28,11 @@ struct InjectionEngine {
     std::function<void(TConnection&)> configure;
     // Runs on the connected driver before the corpus (a session mode, say).
     std::function<void(TConnection&)> prepare;
-    // Column type holding the texts: it must compare them exactly (case,
-    // trailing blanks) and hold the longest.
+    // Column type holding the texts exactly, the longest included.
     QString textType = QStringLiteral("TEXT");
+    // The condition of the rows whose txt equals the value %1, exactly: case
+    // and trailing blanks count.
+    QString equals = QStringLiteral("txt = %1");
     // False for an engine whose texts cannot hold a NUL: those texts are left out.
     bool storesNul = true;
 };

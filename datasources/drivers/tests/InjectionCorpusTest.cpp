@@ -1,6 +1,9 @@
-// The injection corpus on the real SQLite file and the real MariaDB server, the
-// latter in its default mode and with NO_BACKSLASH_ESCAPES.
+// The injection corpus on the real SQLite file and the real MariaDB,
+// PostgreSQL and Firebird servers; MariaDB in its default mode and with
+// NO_BACKSLASH_ESCAPES, PostgreSQL with standard_conforming_strings on and off.
+#include "ConnectionIB.h"
 #include "ConnectionMySQL.h"
+#include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
 #include "DriverTestSupport.h"
 #include "InjectionCorpus.h"
@@ -21,34 +24,30 @@ TEST(InjectionCorpus, SQLite)
     RunInjectionCorpus(engine);
 }
 
-class InjectionCorpusMySQL : public ::testing::Test {
+// The engine of a driver on the server its environment names.
+template <class Driver, class Server>
+class InjectionCorpusOnServer : public ::testing::Test {
 protected:
-    void SetUp() override { CheckMySqlServer(server); }
+    void SetUp() override { CheckServer(server); }
 
     InjectionEngine Engine() const
     {
         InjectionEngine engine;
-        engine.driverClass = TConnectionMySQL::StaticClassName;
-        engine.configure = [s = *server](TConnection& c) {
-            auto& mysql = static_cast<TConnectionMySQL&>(c);
-            mysql.Host = s.host;
-            mysql.Port = s.port;
-            mysql.UserName = s.user;
-            mysql.Password.Plain = s.password;
-            mysql.Password.Save = true;
-            mysql.DatabaseName = s.database;
-        };
-        // Binary and without trailing-blank padding: equal means the same characters.
-        engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
+        engine.driverClass = Driver::StaticClassName;
+        engine.configure = [s = *server](TConnection& c) { UseServer(static_cast<Driver&>(c), s); };
         return engine;
     }
 
-    std::optional<MySqlServer> server;
+    std::optional<Server> server;
 };
+
+using InjectionCorpusMySQL = InjectionCorpusOnServer<TConnectionMySQL, MySqlServer>;
 
 TEST_F(InjectionCorpusMySQL, DefaultMode)
 {
     InjectionEngine engine = Engine();
+    // Binary and without trailing-blank padding: equal means the same characters.
+    engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
     engine.prepare = [](TConnection& c) {
         c.ExecSQL("SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '')", {});
         EXPECT_EQ(c.GetSQLLiteralText("\\'"), "\\\\''");
@@ -59,10 +58,47 @@ TEST_F(InjectionCorpusMySQL, DefaultMode)
 TEST_F(InjectionCorpusMySQL, NoBackslashEscapes)
 {
     InjectionEngine engine = Engine();
+    engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
     engine.prepare = [](TConnection& c) {
         c.ExecSQL("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')", {});
         EXPECT_EQ(c.GetSQLLiteralText("\\'"), "\\''") << "the session's mode is followed";
     };
+    RunInjectionCorpus(engine);
+}
+
+using InjectionCorpusPostgre = InjectionCorpusOnServer<TConnectionPostgre, PgServer>;
+
+TEST_F(InjectionCorpusPostgre, StandardConformingStrings)
+{
+    InjectionEngine engine = Engine();
+    // No PostgreSQL text holds a NUL.
+    engine.storesNul = false;
+    engine.prepare = [](TConnection& c) {
+        c.ExecSQL("SET standard_conforming_strings = on", {});
+        EXPECT_EQ(c.GetSQLLiteralText("\\'"), "\\''");
+    };
+    RunInjectionCorpus(engine);
+}
+
+TEST_F(InjectionCorpusPostgre, BackslashEscapes)
+{
+    InjectionEngine engine = Engine();
+    engine.storesNul = false;
+    engine.prepare = [](TConnection& c) {
+        c.ExecSQL("SET standard_conforming_strings = off", {});
+        EXPECT_EQ(c.GetSQLLiteralText("\\'"), "\\\\''") << "the session's setting is followed";
+    };
+    RunInjectionCorpus(engine);
+}
+
+using InjectionCorpusFirebird = InjectionCorpusOnServer<TConnectionIB, FirebirdServer>;
+
+TEST_F(InjectionCorpusFirebird, Utf8Text)
+{
+    InjectionEngine engine = Engine();
+    engine.textType = "VARCHAR(4000) CHARACTER SET UTF8";
+    // Firebird compares texts as if padded with blanks; a mark after both ends keeps them.
+    engine.equals = "txt || '.' = %1 || '.'";
     RunInjectionCorpus(engine);
 }
 

@@ -15,7 +15,7 @@ class MySQLDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CheckMySqlServer(server);
+        CheckServer(server);
         if (!server)
             return;
         Configure(driver);

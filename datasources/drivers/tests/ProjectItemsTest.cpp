@@ -224,7 +224,7 @@ protected:
     void SetUp() override
     {
         ProjectItemsTest::SetUp();
-        CheckMySqlServer(server);
+        CheckServer(server);
         if (!server)
             return;
         mysql = AddDatabase<TConnectionMySQL>("Sales");
@@ -347,7 +347,7 @@ TEST_F(ProjectItemsMySQLTest, AnUnsavedPasswordIsAskedWithTheSavedUserNameOrRefu
 TEST_F(ProjectItemsTest, FirebirdRoundTripsItsSettingsAndAGridOpensThroughIt)
 {
     std::optional<FirebirdServer> server;
-    CheckFirebirdServer(server);
+    CheckServer(server);
     if (!server)
         return;
     auto* ib = AddDatabase<TConnectionIB>("Books");
@@ -392,7 +392,7 @@ TEST_F(ProjectItemsTest, FirebirdRoundTripsItsSettingsAndAGridOpensThroughIt)
 TEST_F(ProjectItemsTest, PostgreSQLItemOpensItsQueryWithAVariableInAProjectReadFromItsFile)
 {
     std::optional<PgServer> server;
-    CheckPgServer(server);
+    CheckServer(server);
     if (!server)
         return;
     auto* pg = AddDatabase<TConnectionPostgre>("Sales");

@@ -137,7 +137,7 @@ class PostgreFrameTest : public FramesTest {
 protected:
     void SetUp() override
     {
-        test::CheckPgServer(server);
+        test::CheckServer(server);
         if (!server)
             return;
         HeadlessMessageBoxes().clear();
