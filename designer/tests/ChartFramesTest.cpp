@@ -141,6 +141,10 @@ TEST_F(ChartFrames, TheDesktopDrawsTheWebsPictureOfTheSameItem)
         QWidget* view = ViewOf(panel->Frame());
         ASSERT_NE(view, nullptr);
         ASSERT_FALSE(view->size().isEmpty());
+        // The view fills the panel below the title bar, within the panel's border.
+        const QRect inPanel(view->mapTo(panel, QPoint(0, 0)), view->size());
+        EXPECT_GE(inPanel.bottom(), panel->height() - 8);
+        EXPECT_GE(inPanel.width(), panel->width() - 16);
         const QImage web = test::WebTwin(*panel->Item(), view->size()).Picture();
         ASSERT_EQ(web.size(), view->size());
         EXPECT_GT(ColouredPixels(web), 200) << "the picture shows no data";
