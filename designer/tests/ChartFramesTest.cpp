@@ -347,6 +347,23 @@ TEST_F(ChartFrames, AFieldTheRowsLackOrAValueThatIsNoNumberShowsInItsPanel)
     EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(ChartFrames, AGaugeValueOutsideItsScaleReadsInFull)
+{
+    auto gauge = [](const QString& name, int min, int max) {
+        return QueryItem(QStringLiteral("TDashboardGauge"), name, QStringLiteral("SELECT * FROM sales"),
+                         {QStringLiteral("Field = 'amount'"), QStringLiteral("Min = %1").arg(min),
+                          QStringLiteral("Max = %1").arg(max)});
+    };
+    Open({{gauge(QStringLiteral("Beyond"), 0, 100), 240, 240}, {gauge(QStringLiteral("Flat"), 50, 50), 240, 240}});
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Panel(i)->ErrorLabel(), nullptr);
+        desktop::TGaugeView* view = FrameOf<desktop::TGaugeFrame>(i)->Gauge1;
+        const test::PaintedTexts texts =
+            test::RecordTexts(view->size(), [&](QPainter& painter) { view->Draw(painter, view->rect()); });
+        EXPECT_EQ(test::TextsSaying(texts, QStringLiteral("120.5")).size(), 1u) << i;
+    }
+}
+
 TEST_F(ChartFrames, AKindWithoutItsEditorAddsAndChangesNothing)
 {
     Open({{BarItem(QStringLiteral("Bar1"), {})}});
