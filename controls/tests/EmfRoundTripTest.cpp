@@ -247,5 +247,34 @@ TEST(EmfReplayScaling, ReplayAtAnotherResolution)
     EXPECT_LE(differingPixels(expected, replay(fine, small, halved)), 60);
 }
 
+// The inked width of a picture: from its leftmost to its rightmost dark pixel.
+int inkedWidth(const QImage& image)
+{
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right - left + 1;
+}
+
+TEST(EmfReplayText, StretchedFontsKeepTheirWidth)
+{
+    for (int stretch : {60, 150}) {
+        const Scene scene = [stretch](QPainter& p) {
+            QFont font = sans(20);
+            font.setStretch(stretch);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QPointF(10, 40), QStringLiteral("Condensed revenue"));
+        };
+        const QSize size(420, 60);
+        const int direct = inkedWidth(paintDirect(scene, size));
+        EXPECT_NEAR(inkedWidth(replay(record(scene, size), size)), direct, direct * 0.05) << stretch;
+    }
+}
+
 } // namespace
 } // namespace vornal

@@ -216,7 +216,7 @@ void EmfPaintEngine::selectFont(const LogFont& font)
     EmfRecordBuilder record(EMR_EXTCREATEFONTINDIRECTW);
     record.u32(handle)
         .i32(font.height)
-        .i32(0) // width: the font's own
+        .i32(font.width)
         .i32(font.escapement)
         .i32(font.escapement) // orientation
         .i32(font.weight)
@@ -555,7 +555,15 @@ void EmfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     int escapement = toInt(-qRadiansToDegrees(std::atan2(xf_.m12(), xf_.m11())) * 10) % 3600;
     if (escapement < 0)
         escapement += 3600;
-    selectFont(LogFont{-height, escapement, font.weight(), font.italic(), font.family()});
+    // A stretched font is written with its average character width.
+    int width = 0;
+    if (font.stretch() != QFont::AnyStretch && font.stretch() != QFont::Unstretched) {
+        QFont plain = font;
+        plain.setStretch(QFont::Unstretched);
+        plain.setPixelSize(height);
+        width = std::max(1, toInt(QFontMetricsF(plain).averageCharWidth() * font.stretch() / 100));
+    }
+    selectFont(LogFont{-height, width, escapement, font.weight(), font.italic(), font.family()});
     setTextColor(pen_.color());
 
     // Spacing array from the recorded font's advances, rounded without drift.

@@ -60,6 +60,7 @@ public:
     };
     struct LogFont {
         std::int32_t height;
+        std::int32_t width; // 0: the font's own; else the stretched average character width
         std::int32_t escapement;
         std::int32_t weight;
         bool italic;
