@@ -3,6 +3,7 @@
 // metafiles, then shown, exported or sent to the printer any number of times.
 // Lengths given to the engine are in tenths of a millimetre; drawing on its
 // canvases is in device pixels of the printer (the screen without printers).
+#include "EmfPaintDevice.h"
 #include "PrinterDevice.h"
 #include "dsEMFParser.h"
 #include "dsPageSettings.h"
@@ -18,10 +19,6 @@
 #include <vector>
 
 namespace vornal {
-
-namespace emf {
-class EmfPaintDevice;
-}
 
 class TdsPrinter {
 public:

@@ -1,0 +1,117 @@
+// Print engine: recording and preparing 500 dashboard pages (a chart, a gauge,
+// texts and a table) at 150 pixels per inch, against painting the same pages
+// straight into images of the page size in the same run. Then the memory the
+// recorded pages hold with SwapPages 0 and 10.
+#include "SampleDashboardPage.h"
+#include "dsPrinter.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace vornal;
+
+namespace {
+
+constexpr int kPages = 500;
+constexpr int kDpi = 150;
+
+// No printers: the engine records at the "screen's" resolution given here.
+class BenchScreen : public IPrinterDevice {
+public:
+    QStringList PrinterNames() const override { return {}; }
+    int DefaultIndex() const override { return -1; }
+    void Select(int) override {}
+    QSize Resolution() const override { return QSize(kDpi, kDpi); }
+    QSize ScreenResolution() const override { return QSize(kDpi, kDpi); }
+    std::vector<TDriverPaper> Papers() const override { return {}; }
+    void Setup(const TPrinterSetup&) override {}
+    QPoint PhysicalOffset() const override { return {}; }
+    QSize PhysicalSize() const override { return {}; }
+    QSize PrintableSize() const override { return {}; }
+    bool BeginJob(const QString&, TPaperOrientation) override { return false; }
+    QPainter& Painter() override { return painter_; }
+    bool NewPage() override { return false; }
+    bool EndJob() override { return false; }
+    void AbortJob() override {}
+    std::optional<TPrinterChoice> PropertiesDialog(QWidget*) override { return std::nullopt; }
+
+private:
+    QPainter painter_;
+};
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+const double kScale = double(kDpi) / printtest::kSamplePageDpi;
+
+// Records the document; returns the bytes its pages hold in memory.
+qint64 record(TdsPrinter& printer)
+{
+    printer.BeginDoc();
+    for (int n = 1; n <= kPages; ++n) {
+        if (n > 1)
+            printer.NewPage();
+        printtest::paintSamplePage(printer.GetCanvas(), kScale, n);
+    }
+    printer.EndDoc();
+    qint64 bytes = 0;
+    for (int i = 0; i < printer.PageCount(); ++i)
+        if (printer.Pages()[i].InMemory)
+            bytes += printer.Pages()[i].Metafile().size();
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir swapFolder;
+
+    auto start = std::chrono::steady_clock::now();
+    TdsPrinter printer(std::make_unique<BenchScreen>());
+    const qint64 held = record(printer);
+    const double recording = seconds(start);
+    start = std::chrono::steady_clock::now();
+    qint64 prepared = 0;
+    for (int n = 1; n <= kPages; ++n)
+        prepared += printer.PreparePage(nullptr, n)->data().size();
+    const double preparing = seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    const QSize page(printer.UnitsToPixelsX(2100), printer.UnitsToPixelsY(2970));
+    qint64 painted = 0;
+    for (int n = 1; n <= kPages; ++n) {
+        QImage image(page, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(kDpi / 0.0254));
+        image.setDotsPerMeterY(int(kDpi / 0.0254));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        printtest::paintSamplePage(painter, kScale, n);
+        painted += image.pixel(page.width() / 2, page.height() / 2) & 1;
+    }
+    const double direct = seconds(start);
+
+    TdsPrinter swapping(std::make_unique<BenchScreen>());
+    swapping.SwapPages = 10;
+    swapping.SwapPath = swapFolder.path();
+    const qint64 heldSwapping = record(swapping);
+
+    std::printf("%d pages of %dx%d pixels (%d per inch)\n", kPages, page.width(), page.height(), kDpi);
+    std::printf("%-34s %10.2f s\n", "recording", recording);
+    std::printf("%-34s %10.2f s (%lld bytes prepared)\n", "preparing", preparing, (long long)prepared);
+    std::printf("%-34s %10.2f s (anchor)\n", "painting into page images", direct);
+    std::printf("%-34s %10.1f MB\n", "pages in memory, SwapPages 0", held / 1048576.0);
+    std::printf("%-34s %10.1f MB\n", "pages in memory, SwapPages 10", heldSwapping / 1048576.0);
+    std::printf("memory ratio (SwapPages 0 / 10): %.1f\n", double(held) / std::max<qint64>(heldSwapping, 1));
+    // Recording and preparing against painting the pages straight into images.
+    std::printf("ratio: %.2f\n", (recording + preparing) / direct + painted * 0.0);
+    return 0;
+}
