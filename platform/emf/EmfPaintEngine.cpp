@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QtEndian>
 #include <QtMath>
 #include <algorithm>
 #include <climits>
@@ -502,17 +503,20 @@ void EmfPaintEngine::emitImage(const QRect& deviceRect, const QImage& image)
     const bool alpha = image.hasAlphaChannel();
     const QImage pixels = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     const int w = pixels.width(), h = pixels.height();
-    QByteArray bits;
-    bits.reserve(qsizetype(w) * h * 4);
-    bool anyAlpha = false;
+    // Rows bottom-up, each pixel as the bytes blue, green, red, alpha.
+    QByteArray bits(qsizetype(w) * h * 4, Qt::Uninitialized);
+    auto* out = reinterpret_cast<uchar*>(bits.data());
+    const QRgb alphaMask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    QRgb anyAlphaBits = 0;
     for (int y = h - 1; y >= 0; --y) {
         const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const QRgb px = alpha ? row[x] : row[x] & 0x00FFFFFFu;
-            anyAlpha = anyAlpha || qAlpha(px) != 0;
-            bits.append(char(qBlue(px))).append(char(qGreen(px))).append(char(qRed(px))).append(char(qAlpha(px)));
+        for (int x = 0; x < w; ++x, out += 4) {
+            const QRgb px = row[x] & alphaMask;
+            anyAlphaBits |= px;
+            qToLittleEndian<quint32>(px, out);
         }
     }
+    const bool anyAlpha = qAlpha(anyAlphaBits) != 0;
     if (alpha && !anyAlpha)
         return; // wholly transparent
     setStretchMode(smoothImages_);
