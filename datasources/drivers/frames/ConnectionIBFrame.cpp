@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -44,16 +43,10 @@ TConnectionIBFrame::TConnectionIBFrame(QWidget* parent)
 
     auto* grid = new QGridLayout(this);
     AddFrameHeading(*grid, QStringLiteral("Database"));
-    const auto addRow = [grid](int row, const QString& caption, QLineEdit* edit) {
-        auto* label = new QLabel(caption);
-        label->setBuddy(edit);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row, 1);
-    };
-    addRow(1, QStringLiteral("&Database:"), eDatabase);
+    AddFrameRow(*grid, 1, QStringLiteral("&Database:"), eDatabase);
     grid->addWidget(btnDatabaseName, 1, 2);
-    addRow(2, QStringLiteral("&Username:"), eUserName);
-    addRow(3, QStringLiteral("&Password:"), ePassword);
+    AddFrameRow(*grid, 2, QStringLiteral("&Username:"), eUserName);
+    AddFrameRow(*grid, 3, QStringLiteral("&Password:"), ePassword);
     grid->addWidget(cbSavePassword, 4, 1);
     grid->setRowStretch(5, 1);
     connect(btnDatabaseName, &QPushButton::clicked, this, &TConnectionIBFrame::btnDatabaseNameClick);

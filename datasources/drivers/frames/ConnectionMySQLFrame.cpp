@@ -1,15 +1,11 @@
 #include "ConnectionMySQLFrame.h"
 
 #include "ConnectionMySQL.h"
-#include "Format.h"
 #include "FrameLayout.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
-
-#include <limits>
 
 namespace vornal {
 
@@ -33,18 +29,12 @@ TConnectionMySQLFrame::TConnectionMySQLFrame(QWidget* parent)
 
     auto* grid = new QGridLayout(this);
     AddFrameHeading(*grid, QStringLiteral("Database"));
-    const auto addRow = [grid](int row, const QString& caption, QLineEdit* edit) {
-        auto* label = new QLabel(caption);
-        label->setBuddy(edit);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row, 1);
-    };
-    addRow(1, QStringLiteral("&Host:"), eHost);
-    addRow(2, QStringLiteral("&Port:"), ePort);
-    addRow(3, QStringLiteral("&Username:"), eUsername);
-    addRow(4, QStringLiteral("Pa&ssword:"), ePassword);
+    AddFrameRow(*grid, 1, QStringLiteral("&Host:"), eHost);
+    AddFrameRow(*grid, 2, QStringLiteral("&Port:"), ePort);
+    AddFrameRow(*grid, 3, QStringLiteral("&Username:"), eUsername);
+    AddFrameRow(*grid, 4, QStringLiteral("Pa&ssword:"), ePassword);
     grid->addWidget(cbSavePassword, 4, 2);
-    addRow(5, QStringLiteral("&Database Name:"), eDatabaseName);
+    AddFrameRow(*grid, 5, QStringLiteral("&Database Name:"), eDatabaseName);
     grid->setRowStretch(6, 1);
 }
 
@@ -52,10 +42,7 @@ void TConnectionMySQLFrame::ReadSettings(TConnection& connection) const
 {
     auto& mysql = dynamic_cast<TConnectionMySQL&>(connection);
     mysql.Host = eHost->text();
-    const qint64 port = StrToInt(ePort->text());
-    if (port < std::numeric_limits<int>::min() || port > std::numeric_limits<int>::max())
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(ePort->text()));
-    mysql.Port = int(port);
+    mysql.Port = FramePort(ePort->text());
     mysql.DatabaseName = eDatabaseName->text();
     mysql.UserName = eUsername->text();
     mysql.Password.Plain = ePassword->text();

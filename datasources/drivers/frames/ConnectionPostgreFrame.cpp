@@ -1,15 +1,11 @@
 #include "ConnectionPostgreFrame.h"
 
 #include "ConnectionPostgre.h"
-#include "Format.h"
 #include "dsMsgBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
-
-#include <limits>
 
 namespace vornal {
 
@@ -40,19 +36,13 @@ TConnectionPostgreFrame::TConnectionPostgreFrame(TConnectionPostgre& driver, QWi
 
     auto* grid = new QGridLayout(this);
     AddFrameHeading(*grid, QStringLiteral("Database"));
-    const auto addRow = [grid](int row, const QString& caption, QWidget* edit) {
-        auto* label = new QLabel(caption);
-        label->setBuddy(edit);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row, 1);
-    };
-    addRow(1, QStringLiteral("&Host:"), eHost);
-    addRow(2, QStringLiteral("&Port:"), ePort);
-    addRow(3, QStringLiteral("&Username:"), eUserName);
-    addRow(4, QStringLiteral("&Password:"), ePassword);
+    AddFrameRow(*grid, 1, QStringLiteral("&Host:"), eHost);
+    AddFrameRow(*grid, 2, QStringLiteral("&Port:"), ePort);
+    AddFrameRow(*grid, 3, QStringLiteral("&Username:"), eUserName);
+    AddFrameRow(*grid, 4, QStringLiteral("&Password:"), ePassword);
     grid->addWidget(cbSavePassword, 4, 2);
-    addRow(5, QStringLiteral("&Database:"), eDatabase);
-    addRow(6, QStringLiteral("Schema:"), eSchema);
+    AddFrameRow(*grid, 5, QStringLiteral("&Database:"), eDatabase);
+    AddFrameRow(*grid, 6, QStringLiteral("Schema:"), eSchema);
     grid->setRowStretch(7, 1);
 }
 
@@ -60,10 +50,7 @@ void TConnectionPostgreFrame::ReadSettings(TConnection& connection) const
 {
     auto& pg = dynamic_cast<TConnectionPostgre&>(connection);
     pg.Server = eHost->currentText();
-    const qint64 port = StrToInt(ePort->text());
-    if (port < std::numeric_limits<int>::min() || port > std::numeric_limits<int>::max())
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(ePort->text()));
-    pg.Port = int(port);
+    pg.Port = FramePort(ePort->text());
     pg.Database = eDatabase->currentText();
     pg.Schema = eSchema->text();
     pg.UserName = eUserName->text();

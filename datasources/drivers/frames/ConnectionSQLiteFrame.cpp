@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -39,10 +38,7 @@ TConnectionSQLiteFrame::TConnectionSQLiteFrame(QWidget* parent)
     AddFrameHeading(*grid, QStringLiteral("Database"));
     grid->addWidget(eDatabaseName, 1, 0, 1, 2);
     grid->addWidget(btnDatabaseName, 1, 2);
-    auto* encoding = new QLabel(QStringLiteral("&Encoding:"));
-    encoding->setBuddy(eEncoding);
-    grid->addWidget(encoding, 2, 0);
-    grid->addWidget(eEncoding, 2, 1);
+    AddFrameRow(*grid, 2, QStringLiteral("&Encoding:"), eEncoding);
     grid->setRowStretch(3, 1);
     connect(btnDatabaseName, &QPushButton::clicked, this, &TConnectionSQLiteFrame::btnDatabaseNameClick);
 }

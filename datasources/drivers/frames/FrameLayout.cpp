@@ -1,9 +1,14 @@
 #include "FrameLayout.h"
 
+#include "Exception.h"
+#include "Format.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include <limits>
 
 namespace vornal {
 
@@ -16,6 +21,22 @@ void AddFrameHeading(QGridLayout& grid, const QString& caption)
     bevel->setFrameShadow(QFrame::Sunken);
     row->addWidget(bevel, 1);
     grid.addLayout(row, 0, 0, 1, -1);
+}
+
+void AddFrameRow(QGridLayout& grid, int row, const QString& caption, QWidget* control)
+{
+    auto* label = new QLabel(caption);
+    label->setBuddy(control);
+    grid.addWidget(label, row, 0);
+    grid.addWidget(control, row, 1);
+}
+
+int FramePort(const QString& text)
+{
+    const qint64 port = StrToInt(text);
+    if (port < std::numeric_limits<int>::min() || port > std::numeric_limits<int>::max())
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return int(port);
 }
 
 } // namespace vornal

@@ -12,6 +12,13 @@ namespace vornal {
 // The heading label with a bevel line beside it, across the first row of the grid.
 void AddFrameHeading(QGridLayout& grid, const QString& caption);
 
+// A label on the row's first column, naming the control on its second (the
+// label's mnemonic moves the focus to it).
+void AddFrameRow(QGridLayout& grid, int row, const QString& caption, QWidget* control);
+
+// The port typed into a frame; text that is no integer raises the conversion error.
+int FramePort(const QString& text);
+
 // An editable combo box that fills its list when the list opens.
 class TDropDownComboBox : public QComboBox {
 public:

@@ -1,6 +1,6 @@
 // The Firebird driver against the server named by VORNAL_FB_*.
 #include "ConnectionIB.h"
-#include "DriverTestSupport.h"
+#include "ServerDriverTest.h"
 
 #include "DateTime.h"
 
@@ -9,15 +9,13 @@ using namespace vornal::test;
 
 namespace {
 
-class IBDriverTest : public ::testing::Test {
+class IBDriverTest : public ServerDriverTest<TConnectionIB, FirebirdServer> {
 protected:
     void SetUp() override
     {
-        CheckServer(server);
+        ServerDriverTest::SetUp();
         if (!server)
             return;
-        Configure(driver);
-        driver.Connect();
         // Unquoted names are kept in capitals; the driver takes names as the catalogue holds them.
         const QString name = UniqueName("PEOPLE").toUpper();
         Exec("CREATE TABLE " + name + R"( (
@@ -25,49 +23,13 @@ protected:
             BORN DATE, SEEN TIMESTAMP, AT_ TIME, ACTIVE BOOLEAN, PHOTO BLOB SUB_TYPE 0, AMOUNT NUMERIC(12,2),
             NOTE BLOB SUB_TYPE TEXT CHARACTER SET UTF8, BIG BIGINT, SMALL SMALLINT, CODE CHAR(3) CHARACTER SET UTF8,
             RATIO FLOAT))");
-        table = name; // dropped again in TearDown
+        table = name;
         Exec("INSERT INTO " + table + R"( VALUES (1, 'Ann', 12.5, '2020-01-15', '2020-01-15 08:30:00.250',
             '08:30:00', TRUE, x'00FF10', 10.25, 'n1', 9223372036854775807, -5, 'ab', 0.5))");
         Exec("INSERT INTO " + table + " (ID, NAME) VALUES (2, 'Bob')");
         Exec("INSERT INTO " + table + R"( VALUES (3, 'O''Brien Ωmega', 1.5, '1899-12-30', '1999-12-31 23:59:59',
             '23:59:59.999', FALSE, x'', -0.5, 'it''s €', -9223372036854775808, 32767, 'Ωé', -2))");
     }
-    void TearDown() override
-    {
-        if (!server || table.isEmpty())
-            return;
-        if (driver.InTransaction())
-            driver.Rollback();
-        if (!driver.IsConnected())
-            driver.Connect();
-        ExecRetryingConflicts(driver, "DROP TABLE " + table);
-    }
-
-    void Configure(TConnectionIB& c) const
-    {
-        c.DatabaseName = server->DatabaseName();
-        c.UserName = server->user;
-        c.Password = {server->password, true};
-    }
-    void Exec(const QString& sql) { ExecRetryingConflicts(driver, sql); }
-    std::unique_ptr<TQueryDataSet> Open(const QString& sql, const TVornalParams& params = {})
-    {
-        std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(sql, params);
-        query->Open();
-        return query;
-    }
-    int Count() { return Open("SELECT count(*) AS N FROM " + table)->FieldByName("N").AsInteger(); }
-    static QStringList Column(TDataSet& data, const QString& field)
-    {
-        QStringList values;
-        for (data.First(); !data.Eof(); data.Next())
-            values << data.FieldByName(field).AsString();
-        return values;
-    }
-
-    std::optional<FirebirdServer> server;
-    TConnectionIB driver;
-    QString table;
 };
 
 TEST_F(IBDriverTest, ConnectsWithTheSavedPasswordAndDescribesItself)

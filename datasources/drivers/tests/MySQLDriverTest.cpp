@@ -1,6 +1,6 @@
 // The MySQL driver against the MariaDB server named by VORNAL_MYSQL_*.
 #include "ConnectionMySQL.h"
-#include "DriverTestSupport.h"
+#include "ServerDriverTest.h"
 
 #include "DashboardServerSettings.h"
 #include "IniFile.h"
@@ -11,20 +11,19 @@ using namespace vornal::test;
 
 namespace {
 
-class MySQLDriverTest : public ::testing::Test {
+class MySQLDriverTest : public ServerDriverTest<TConnectionMySQL, MySqlServer> {
 protected:
     void SetUp() override
     {
-        CheckServer(server);
+        ServerDriverTest::SetUp();
         if (!server)
             return;
-        Configure(driver);
-        driver.Connect();
-        table = UniqueName("people");
-        Exec("CREATE TABLE " + table + R"( (
+        const QString name = UniqueName("people");
+        Exec("CREATE TABLE " + name + R"( (
             id INT PRIMARY KEY, name VARCHAR(40), score DOUBLE, born DATE, seen DATETIME(3), at TIME,
             active BOOLEAN, photo BLOB, amount DECIMAL(12,2), note TEXT, big BIGINT UNSIGNED, flags BIT(8),
             small SMALLINT, yr YEAR) ENGINE=InnoDB)");
+        table = name;
         Exec("INSERT INTO " + table + R"( VALUES
             (1, 'Ann', 12.5, '2020-01-15', '2020-01-15 08:30:00.250', '08:30:00', TRUE, x'00FF10', 10.25, 'n1',
              18446744073709551615, b'00000101', -5, 2021),
@@ -32,43 +31,6 @@ protected:
             (3, 'O''Brien', 1.5, '1899-12-30', '1999-12-31 23:59:59', '-01:30:00', FALSE, '', -0.5, 'it''s',
              7, b'0', 7, 1999))");
     }
-    void TearDown() override
-    {
-        if (!server || table.isEmpty())
-            return;
-        if (!driver.IsConnected())
-            driver.Connect();
-        driver.ExecSQL("DROP TABLE IF EXISTS " + table, {});
-    }
-
-    void Configure(TConnectionMySQL& c) const
-    {
-        c.Host = server->host;
-        c.Port = server->port;
-        c.UserName = server->user;
-        c.Password.Plain = server->password;
-        c.Password.Save = true;
-        c.DatabaseName = server->database;
-    }
-    void Exec(const QString& sql) { driver.ExecSQL(sql, {}); }
-    std::unique_ptr<TQueryDataSet> Open(const QString& sql, const TVornalParams& params = {})
-    {
-        std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(sql, params);
-        query->Open();
-        return query;
-    }
-    int Count() { return Open("SELECT count(*) AS n FROM " + table)->FieldByName("n").AsInteger(); }
-    static QStringList Column(TDataSet& data, const QString& field)
-    {
-        QStringList values;
-        for (data.First(); !data.Eof(); data.Next())
-            values << data.FieldByName(field).AsString();
-        return values;
-    }
-
-    std::optional<MySqlServer> server;
-    TConnectionMySQL driver;
-    QString table;
 };
 
 TEST_F(MySQLDriverTest, ConnectsWithTheSavedPasswordAndDescribesItself)

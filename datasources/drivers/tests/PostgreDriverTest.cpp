@@ -1,6 +1,6 @@
 // The PostgreSQL driver against the server named by VORNAL_PG_*.
 #include "ConnectionPostgre.h"
-#include "DriverTestSupport.h"
+#include "ServerDriverTest.h"
 
 #include "MemDataSet.h"
 
@@ -9,20 +9,19 @@ using namespace vornal::test;
 
 namespace {
 
-class PostgreDriverTest : public ::testing::Test {
+class PostgreDriverTest : public ServerDriverTest<TConnectionPostgre, PgServer> {
 protected:
     void SetUp() override
     {
-        CheckServer(server);
+        ServerDriverTest::SetUp();
         if (!server)
             return;
-        Configure(driver);
-        driver.Connect();
-        table = UniqueName("people");
-        Exec("CREATE TABLE " + table + R"( (
+        const QString name = UniqueName("people");
+        Exec("CREATE TABLE " + name + R"( (
             id INT PRIMARY KEY, name VARCHAR(40), score DOUBLE PRECISION, born DATE, seen TIMESTAMP(3),
             at TIME, active BOOLEAN, photo BYTEA, amount NUMERIC(12,2), note TEXT, big BIGINT, small SMALLINT,
             code CHAR(3), stamp TIMESTAMPTZ, ref UUID, ratio REAL, span INTERVAL))");
+        table = name;
         Exec("INSERT INTO " + table + R"( VALUES
             (1, 'Ann', 12.5, '2020-01-15', '2020-01-15 08:30:00.250', '08:30:00', TRUE, '\x00ff10', 10.25, 'n1',
              9007199254740993, -5, 'ab', '2020-01-15 08:30:00+00', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', 0.5,
@@ -31,44 +30,6 @@ protected:
             (3, 'Zoë ßtraße 東京', 1.5, '1899-12-30', '1999-12-31 23:59:59', '23:59:59.5', FALSE, '', -0.5,
              'it''s', -9223372036854775808, 7, 'xyz', '2000-01-01 00:00:00+00', NULL, NULL, NULL))");
     }
-    void TearDown() override
-    {
-        if (!server || table.isEmpty())
-            return;
-        if (!driver.IsConnected())
-            driver.Connect();
-        if (driver.InTransaction())
-            driver.Rollback();
-        driver.ExecSQL("DROP TABLE IF EXISTS " + table, {});
-    }
-
-    void Configure(TConnectionPostgre& c) const
-    {
-        c.Server = server->host;
-        c.Port = server->port;
-        c.UserName = server->user;
-        c.Password = {server->password, true};
-        c.Database = server->database;
-    }
-    void Exec(const QString& sql) { driver.ExecSQL(sql, {}); }
-    std::unique_ptr<TQueryDataSet> Open(const QString& sql, const TVornalParams& params = {})
-    {
-        std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(sql, params);
-        query->Open();
-        return query;
-    }
-    int Count() { return Open("SELECT count(*) AS n FROM " + table)->FieldByName("n").AsInteger(); }
-    static QStringList Column(TDataSet& data, const QString& field)
-    {
-        QStringList values;
-        for (data.First(); !data.Eof(); data.Next())
-            values << data.FieldByName(field).AsString();
-        return values;
-    }
-
-    std::optional<PgServer> server;
-    TConnectionPostgre driver;
-    QString table;
 };
 
 TEST_F(PostgreDriverTest, ConnectsWithTheSavedPasswordAndDescribesItself)

@@ -5,7 +5,7 @@
 #include "ConnectionMySQL.h"
 #include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
-#include "DriverTestSupport.h"
+#include "ServerDriverTest.h"
 
 #include "ComponentTextWriter.h"
 #include "DashboardFile.h"
@@ -62,13 +62,6 @@ protected:
     QStringList ConnectionLines() const
     {
         return WriteComponentText(root).filter(QRegularExpression(QStringLiteral("^\\s*Connection\\.")));
-    }
-    static QStringList Column(TDataSet& data, const QString& field)
-    {
-        QStringList values;
-        for (data.First(); !data.Eof(); data.Next())
-            values << data.FieldByName(field).AsString();
-        return values;
     }
     static QStringList Trimmed(QStringList lines)
     {
@@ -228,13 +221,8 @@ protected:
         if (!server)
             return;
         mysql = AddDatabase<TConnectionMySQL>("Sales");
-        mysql->Host = server->host;
-        mysql->Port = server->port;
-        mysql->UserName = server->user;
-        mysql->Password.Plain = server->password;
-        mysql->DatabaseName = server->database;
+        UseServer(*mysql, *server);
         table = UniqueName("items");
-        mysql->Password.Save = true;
         mysql->Connect();
         mysql->ExecSQL("CREATE TABLE " + table + " (id INT, name VARCHAR(20), day DATE, at TIME, score DOUBLE)", {});
         mysql->ExecSQL("INSERT INTO " + table
@@ -396,11 +384,7 @@ TEST_F(ProjectItemsTest, PostgreSQLItemOpensItsQueryWithAVariableInAProjectReadF
     if (!server)
         return;
     auto* pg = AddDatabase<TConnectionPostgre>("Sales");
-    pg->Server = server->host;
-    pg->Port = server->port;
-    pg->UserName = server->user;
-    pg->Password = {server->password, true};
-    pg->Database = server->database;
+    UseServer(*pg, *server);
     const QString table = UniqueName("items");
     pg->Connect();
     pg->ExecSQL("CREATE TABLE " + table + " (id INT, name VARCHAR(20), day DATE)", {});

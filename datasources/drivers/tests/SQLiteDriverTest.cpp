@@ -1,6 +1,6 @@
 // The SQLite driver against real database files in a temporary folder.
 #include "ConnectionSQLite.h"
-#include "DriverTestSupport.h"
+#include "ServerDriverTest.h"
 
 #include "DashboardProject.h"
 #include "FieldKinds.h"
@@ -41,20 +41,11 @@ protected:
 
     std::unique_ptr<TQueryDataSet> Open(const QString& sql, const TVornalParams& params = {})
     {
-        std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(sql, params);
-        query->Open();
-        return query;
+        return OpenedQuery(driver, sql, params);
     }
     int Count(const QString& table)
     {
         return Open(QStringLiteral("SELECT count(*) AS n FROM ") + table)->FieldByName("n").AsInteger();
-    }
-    QStringList Column(TDataSet& data, const QString& field)
-    {
-        QStringList values;
-        for (data.First(); !data.Eof(); data.Next())
-            values << data.FieldByName(field).AsString();
-        return values;
     }
 
     QTemporaryDir dir;

@@ -56,17 +56,7 @@ std::optional<PgServer> PgServer::FromEnvironment()
 
 std::optional<FirebirdServer> FirebirdServer::FromEnvironment()
 {
-    if (qEnvironmentVariableIsEmpty("VORNAL_FB_HOST"))
-        return std::nullopt;
-    FirebirdServer server;
-    server.host = qEnvironmentVariable("VORNAL_FB_HOST");
-    server.port = qEnvironmentVariableIntValue("VORNAL_FB_PORT");
-    if (server.port == 0)
-        server.port = 3050;
-    server.user = qEnvironmentVariable("VORNAL_FB_USER");
-    server.password = qEnvironmentVariable("VORNAL_FB_PASSWORD");
-    server.file = qEnvironmentVariable("VORNAL_FB_DATABASE");
-    return server;
+    return DatabaseServerFromEnvironment<FirebirdServer>(QStringLiteral("VORNAL_FB"));
 }
 
 namespace {

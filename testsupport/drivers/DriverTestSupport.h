@@ -45,41 +45,32 @@ public:
     ~TInstalledLoginPrompt() { SetLoginPrompt(nullptr); }
 };
 
-// The MariaDB server of VORNAL_MYSQL_HOST/PORT/USER/PASSWORD/DATABASE.
-struct MySqlServer {
+// A database server of the environment: <prefix>_HOST, _PORT, _USER, _PASSWORD
+// and _DATABASE.
+template <int DefaultPort>
+struct DatabaseServer {
     QString host;
-    int port = 3306;
+    int port = DefaultPort;
     QString user;
     QString password;
     QString database;
+};
 
+// The MariaDB server of VORNAL_MYSQL_*.
+struct MySqlServer : DatabaseServer<3306> {
     // The server, or none when the environment names none.
     static std::optional<MySqlServer> FromEnvironment();
 };
 
-
-// The PostgreSQL server of VORNAL_PG_HOST/PORT/USER/PASSWORD/DATABASE.
-struct PgServer {
-    QString host;
-    int port = 5432;
-    QString user;
-    QString password;
-    QString database;
-
+// The PostgreSQL server of VORNAL_PG_*.
+struct PgServer : DatabaseServer<5432> {
     static std::optional<PgServer> FromEnvironment();
 };
 
-
-// The Firebird server of VORNAL_FB_HOST/PORT/USER/PASSWORD/DATABASE.
-struct FirebirdServer {
-    QString host;
-    int port = 3050;
-    QString user;
-    QString password;
-    QString file;
-
+// The Firebird server of VORNAL_FB_*; its database is the file's path there.
+struct FirebirdServer : DatabaseServer<3050> {
     // The database as the client names it: host/port:path.
-    QString DatabaseName() const { return QStringLiteral("%1/%2:%3").arg(host).arg(port).arg(file); }
+    QString DatabaseName() const { return QStringLiteral("%1/%2:%3").arg(host).arg(port).arg(database); }
     static std::optional<FirebirdServer> FromEnvironment();
 };
 
