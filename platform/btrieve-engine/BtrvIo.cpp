@@ -102,9 +102,15 @@ public:
     {
         return inner_->ReadAt(offset, data, size);
     }
+    // The write that meets the limit is torn: only its first half arrives.
     int WriteAt(std::uint64_t offset, const void* data, std::size_t size) override
     {
-        return io_.Spend() ? inner_->WriteAt(offset, data, size) : 0;
+        const bool alive = !io_.Crashed();
+        if (io_.Spend())
+            return inner_->WriteAt(offset, data, size);
+        if (alive && size > 1)
+            inner_->WriteAt(offset, data, size / 2);
+        return 0;
     }
     int Sync() override { return io_.Spend() ? inner_->Sync() : 0; }
     int Truncate(std::uint64_t size) override { return io_.Spend() ? inner_->Truncate(size) : 0; }

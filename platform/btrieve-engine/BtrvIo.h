@@ -41,7 +41,8 @@ IoLayer& PosixIo();
 
 // Passes everything to PosixIo until `limit` writes, syncs and truncations
 // have happened; from then on it behaves like a process that died at that
-// instant: nothing more reaches the files, and the engine is not told.
+// instant (the write that meets the limit arrives half): nothing more
+// reaches the files, and the engine is not told.
 class CrashingIo : public IoLayer {
 public:
     explicit CrashingIo(long long limit) : left_(limit) {}

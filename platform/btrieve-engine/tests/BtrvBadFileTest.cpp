@@ -1,0 +1,194 @@
+// Damaged and cut files give statuses, at open or at the operation that meets
+// the damage, never a crash or a hang, and reading them changes nothing.
+#include "BtrvCrc.h"
+#include "BtrvEngine.h"
+#include "BtrvFormat.h"
+#include "EngineClient.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+using namespace btrv;
+using namespace enginetest;
+
+namespace {
+
+constexpr std::uint16_t kLength = 20;
+
+Bytes ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::uint8_t* PageAt(Bytes& file, std::uint32_t page)
+{
+    return reinterpret_cast<std::uint8_t*>(file.data()) + std::size_t(page) * kPageSize;
+}
+
+void Reseal(Bytes& file, std::uint32_t page)
+{
+    std::uint8_t* p = PageAt(file, page);
+    Store32(p + kPageBody, Crc32(p, kPageBody));
+}
+
+// The first page of a type (optionally of a tree of key 1), or 0.
+std::uint32_t FindPage(Bytes& file, std::uint8_t type)
+{
+    for (std::uint32_t page = 1; page < file.size() / kPageSize; ++page)
+        if (PageAt(file, page)[0] == type && (type < format::kLeafPage || PageAt(file, page)[format::kTreeKeyAt] == 1))
+            return page;
+    return 0;
+}
+
+// A file with 1000 rows; every 100th has a tail of three pages.
+std::string MakeFixture(const std::filesystem::path& root)
+{
+    const std::string path = (root / "fixture").string();
+    Engine engine;
+    EngineClient c(engine);
+    EXPECT_EQ(c.Create(path, TwoKeySpec(kLength)), 0);
+    EXPECT_EQ(c.Open(path), 0);
+    for (std::uint32_t id = 1; id <= 1000; ++id) {
+        Bytes row = Le(id, 4) + Bytes(8, char('A' + id % 26)) + Bytes(kLength - 12, 'r');
+        if (id % 100 == 0)
+            row += Bytes(10000, 't');
+        EXPECT_EQ(c.Simple(kOpInsert, row), 0);
+    }
+    EXPECT_EQ(c.Close(), 0);
+    return path;
+}
+
+// Opens and walks the file every way; the statuses met.
+std::vector<std::int16_t> Walk(const std::string& path)
+{
+    Engine engine;
+    EngineClient c(engine);
+    std::vector<std::int16_t> met;
+    const std::int16_t opened = c.Open(path);
+    met.push_back(opened);
+    if (opened != 0)
+        return met;
+    auto run = [&](std::uint16_t first, std::uint16_t next, std::int8_t key) {
+        std::int16_t s = c.Get(first, key);
+        for (int n = 0; s == 0 && n < 5000; ++n)
+            s = c.Get(next, key);
+        met.push_back(s);
+    };
+    run(kOpStepFirst, kOpStepNext, -1);
+    run(kOpStepLast, kOpStepPrevious, -1);
+    for (std::int8_t key : {0, 1}) {
+        run(kOpGetFirst, kOpGetNext, key);
+        run(kOpGetLast, kOpGetPrevious, key);
+    }
+    Bytes insert = Le(5000, 4) + Bytes(kLength - 4, 'n');
+    met.push_back(c.Simple(kOpInsert, insert));
+    c.Close();
+    return met;
+}
+
+bool Met(const std::vector<std::int16_t>& statuses, std::int16_t status)
+{
+    return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
+}
+
+} // namespace
+
+TEST(EngineBadFiles, TableOfDamage)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("btrvbad" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const std::string fixture = MakeFixture(root);
+    ASSERT_EQ(Walk(fixture).back(), 0) << "the clean file walks and takes an insert";
+    const Bytes good = ReadAll(fixture);
+
+    struct Damage {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        std::int16_t status;
+    };
+    const std::vector<Damage> table = {
+        {"magic", [](Bytes& f) { PageAt(f, 0)[0] = 'X'; }, kNotAnEngineFile},
+        {"header checksum", [](Bytes& f) { PageAt(f, 0)[2000] ^= 1; }, kDamagedFile},
+        {"data page checksum", [](Bytes& f) { PageAt(f, FindPage(f, format::kDataPage))[100] ^= 1; }, kDamagedFile},
+        {"inner page pointing to itself",
+         [](Bytes& f) {
+             const std::uint32_t page = FindPage(f, format::kInnerPage);
+             Store32(PageAt(f, page) + format::kTreeEntriesAt, page);
+             Reseal(f, page);
+         },
+         kDamagedFile},
+        {"leaf chained to itself",
+         [](Bytes& f) {
+             const std::uint32_t page = FindPage(f, format::kLeafPage);
+             Store32(PageAt(f, page) + format::kTreeNextAt, page);
+             Store32(PageAt(f, page) + format::kTreePrevAt, page);
+             Reseal(f, page);
+         },
+         kDamagedFile},
+        {"key root out of range",
+         [](Bytes& f) {
+             Store32(PageAt(f, 0) + format::kRootsAt + 4, 0xFFFF0);
+             Reseal(f, 0);
+         },
+         kDamagedFile},
+        {"looping tail chain",
+         [](Bytes& f) {
+             const std::uint32_t page = FindPage(f, format::kTailPage);
+             Store32(PageAt(f, page) + format::kTailNextAt, page);
+             Reseal(f, page);
+         },
+         kDamagedFile},
+        {"page type unknown",
+         [](Bytes& f) {
+             const std::uint32_t page = FindPage(f, format::kLeafPage);
+             PageAt(f, page)[0] = 77;
+             Reseal(f, page);
+         },
+         kDamagedFile},
+    };
+    for (const Damage& d : table) {
+        Bytes spoiled = good;
+        d.spoil(spoiled);
+        ASSERT_NE(spoiled, good) << d.what;
+        WriteAll(fixture, spoiled);
+        const std::vector<std::int16_t> met = Walk(fixture);
+        EXPECT_TRUE(Met(met, d.status)) << d.what << ": first status " << met.front();
+        if (met.front() == 0) {
+            EXPECT_NE(met.back(), kOk) << d.what << ": an insert into a damaged file";
+        }
+        EXPECT_EQ(ReadAll(fixture), spoiled) << d.what << ": the file stays as it was";
+        std::filesystem::remove(fixture + ".vwal");
+    }
+    std::filesystem::remove_all(root);
+}
+
+TEST(EngineBadFiles, FileCutAtEveryPageBoundary)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("btrvcut" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const std::string fixture = MakeFixture(root);
+    const Bytes whole = ReadAll(fixture);
+    const std::size_t pages = whole.size() / kPageSize;
+    ASSERT_GT(pages, 20u);
+    const std::string cut = (root / "cut").string();
+    for (std::size_t keep = 0; keep < pages; ++keep) {
+        WriteAll(cut, whole.substr(0, keep * kPageSize));
+        const std::vector<std::int16_t> met = Walk(cut);
+        EXPECT_EQ(met.front(), keep == 0 ? kNotAnEngineFile : kDamagedFile) << keep << " pages";
+        EXPECT_EQ(ReadAll(cut).size(), keep * kPageSize);
+    }
+    std::filesystem::remove_all(root);
+}
