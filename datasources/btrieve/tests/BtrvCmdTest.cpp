@@ -1,0 +1,70 @@
+// VornalBtrvCmd check and dump on a file made through the binding.
+#include "BtrvCmd.h"
+#include "BtrvFixture.h"
+#include "BtrvPager.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sstream>
+
+using namespace btrvtest;
+using namespace vornal;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out, err;
+};
+
+Result Command(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int code = btrvcmd::Run(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+} // namespace
+
+TEST(BtrvCmd, CheckAndDump)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("cmd.btr").toStdString();
+    {
+        Client c;
+        ASSERT_EQ(c.Create(path, CreateSpec(6, 0, 1, {{1, 2, 0x0100, 1}})), 0);
+        ASSERT_EQ(c.Open(path), 0);
+        ASSERT_EQ(c.Insert(Little(7, 2) + "abcd"), 0);
+        ASSERT_EQ(c.Insert(Little(9, 2) + "wxyz"), 0);
+        ASSERT_EQ(c.Close(), 0);
+    }
+    Result check = Command({"check", path});
+    EXPECT_EQ(check.code, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("no damage found"), std::string::npos);
+
+    Result dump = Command({"dump", path});
+    EXPECT_EQ(dump.code, 0) << dump.err;
+    EXPECT_NE(dump.out.find("record length 6, page size 4096, keys 1, records 2"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("key 0: position 1, length 2, flags 0x100, type 1"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find(" 070061626364\n"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find(" 09007778797A\n"), std::string::npos) << dump.out;
+
+    // damage: a byte of the data page changed behind the engine's back
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    for (qsizetype page = btrv::kPageSize; page < bytes.size(); page += btrv::kPageSize)
+        if (bytes[page] == 1) // the data page
+            bytes[page + 40] = char(bytes[page + 40] ^ 0x55);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    Result damaged = Command({"check", path});
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_NE(damaged.out.find("Damaged file"), std::string::npos) << damaged.out;
+
+    EXPECT_EQ(Command({"check"}).code, 2);
+    EXPECT_EQ(Command({"repair", path}).code, 2);
+    EXPECT_EQ(Command({"check", path + ".missing"}).code, 2);
+}
