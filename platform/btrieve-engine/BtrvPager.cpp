@@ -49,9 +49,11 @@ Status WriteStatus(int error)
     return error == ENOSPC || error == EDQUOT ? kDiskFull : kIoError;
 }
 
+// Chained over the frame header and the page's own checksum, which covers the
+// page's bytes (a frame is only taken when its page is sealed too).
 std::uint32_t FrameChecksum(std::uint32_t seed, const std::uint8_t* header, const std::uint8_t* page)
 {
-    return Crc32(page, kPageSize, Crc32(header, 12, seed));
+    return Crc32(page + kPageBody, 4, Crc32(header, 12, seed));
 }
 
 } // namespace
@@ -127,7 +129,8 @@ Status Pager::Recover()
             if (log->ReadAt(offset, frame.data(), kFrameSize) != static_cast<long long>(kFrameSize))
                 break;
             if (Load32(frame.data() + 8) != salt ||
-                Load32(frame.data() + 12) != FrameChecksum(checksum, frame.data(), frame.data() + kFrameHeader))
+                Load32(frame.data() + 12) != FrameChecksum(checksum, frame.data(), frame.data() + kFrameHeader) ||
+                !PageSealed(frame.data() + kFrameHeader))
                 break;
             checksum = Load32(frame.data() + 12);
             pending[Load32(frame.data())] = offset + kFrameHeader;

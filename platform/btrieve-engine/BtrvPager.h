@@ -107,7 +107,6 @@ private:
     std::uint32_t operationPageCount_ = 0;
     std::uint32_t filePageCount_ = 0;      // pages the file itself holds
     std::uint64_t useClock_ = 0;
-    std::size_t cleanPages_ = 0;
     std::uint32_t salt_ = 0;
     std::uint32_t logFrames_ = 0;
     std::uint32_t logChecksum_ = 0;

@@ -1,0 +1,239 @@
+// 1,000,000 records (integer key, float, 40-byte text, date) inserted, read by
+// Get Equal in random key order and stepped through, each call through
+// BtrieveCallWithClient on the loaded engine library, against SQLite doing the
+// same work on the same rows in the same run: an index on the key, prepared
+// statements, WAL with synchronous NORMAL, one statement per insert, the same
+// page-cache budget. Prints the times and the ratio SQLite time / engine time.
+#include "BTRVAPI32.h"
+
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace vornal;
+
+namespace {
+
+constexpr int kRecords = 1000000;
+constexpr int kCachePages = 16384; // 64 MiB of 4 KiB pages, for both
+constexpr std::uint16_t kRecordLength = 56;
+
+struct Row {
+    std::int32_t id;
+    double amount;
+    char name[40];
+    std::uint8_t day, month;
+    std::uint16_t year;
+};
+
+Row MakeRow(std::int32_t id)
+{
+    Row r{};
+    r.id = id;
+    r.amount = id * 0.25;
+    std::snprintf(r.name, sizeof r.name, "customer %d", id % 5000);
+    r.day = std::uint8_t(1 + id % 28);
+    r.month = std::uint8_t(1 + id % 12);
+    r.year = std::uint16_t(2000 + id % 25);
+    return r;
+}
+
+void ToRecord(const Row& r, char* p)
+{
+    std::memset(p, 0, kRecordLength);
+    std::memcpy(p, &r.id, 4);
+    std::memcpy(p + 4, &r.amount, 8);
+    std::memcpy(p + 12, r.name, 40);
+    p[52] = char(r.day);
+    p[53] = char(r.month);
+    std::memcpy(p + 54, &r.year, 2);
+}
+
+template <typename F> double Seconds(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void Expect(std::int16_t status, const char* what)
+{
+    if (status != 0)
+        throw std::runtime_error(std::string(what) + ": status " + std::to_string(status));
+}
+
+struct Times {
+    double insert = 0, lookup = 0, scan = 0;
+    long long checksum = 0;
+};
+
+Times Engine(const std::string& path, const std::vector<std::int32_t>& order)
+{
+    Times t;
+    std::array<char, 128> position{};
+    std::array<std::uint8_t, 16> client{};
+    client[12] = 'B';
+    client[13] = 'B';
+    char data[256] = {};
+    char key[256] = {};
+    std::uint16_t length = 0;
+    // key 0: the integer id, unique
+    unsigned char spec[32] = {};
+    spec[0] = kRecordLength;
+    spec[4] = 1;
+    spec[16] = 1, spec[18] = 4, spec[20] = 0x00, spec[21] = 0x01, spec[26] = 1;
+    std::memcpy(data, spec, sizeof spec);
+    std::strncpy(key, path.c_str(), sizeof key - 1);
+    length = sizeof spec;
+    Expect(BtrieveCallWithClient(B_CREATE, position.data(), data, length, key, -1, client.data()), "create");
+    length = 1;
+    data[0] = 0;
+    Expect(BtrieveCallWithClient(B_OPEN, position.data(), data, length, key, 0, client.data()), "open");
+    t.insert = Seconds([&] {
+        for (std::int32_t id = 0; id < kRecords; ++id) {
+            ToRecord(MakeRow(id), data);
+            length = kRecordLength;
+            Expect(BtrieveCallWithClient(B_INSERT, position.data(), data, length, key, 0, client.data()), "insert");
+        }
+    });
+    long long sum = 0;
+    t.lookup = Seconds([&] {
+        for (std::int32_t id : order) {
+            std::memcpy(key, &id, 4);
+            length = sizeof data;
+            Expect(BtrieveCallWithClient(B_GET_EQUAL, position.data(), data, length, key, 0, client.data()),
+                   "get equal");
+            std::int32_t got;
+            std::memcpy(&got, data, 4);
+            sum += got + data[52];
+        }
+    });
+    t.scan = Seconds([&] {
+        length = sizeof data;
+        std::int16_t s = BtrieveCallWithClient(B_STEP_FIRST, position.data(), data, length, key, -1, client.data());
+        while (s == 0) {
+            std::int32_t got;
+            std::memcpy(&got, data, 4);
+            sum += got + data[52];
+            length = sizeof data;
+            s = BtrieveCallWithClient(B_STEP_NEXT, position.data(), data, length, key, -1, client.data());
+        }
+        Expect(s == B_END_OF_FILE ? 0 : s, "step");
+    });
+    t.checksum = sum;
+    length = 0;
+    Expect(BtrieveCallWithClient(B_CLOSE, position.data(), data, length, key, 0, client.data()), "close");
+    return t;
+}
+
+Times Sqlite(const std::string& path, const std::vector<std::int32_t>& order)
+{
+    Times t;
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(path.c_str(), &db), db);
+    const std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-" +
+                              std::to_string(kCachePages * 4) +
+                              "; CREATE TABLE t(id INTEGER, amount REAL, name TEXT, day INTEGER, month INTEGER, "
+                              "year INTEGER); CREATE UNIQUE INDEX t_id ON t(id);";
+    Check(sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr), db);
+    sqlite3_stmt* insert = nullptr;
+    Check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?, ?, ?, ?, ?)", -1, &insert, nullptr), db);
+    t.insert = Seconds([&] {
+        for (std::int32_t id = 0; id < kRecords; ++id) {
+            const Row r = MakeRow(id);
+            sqlite3_bind_int(insert, 1, r.id);
+            sqlite3_bind_double(insert, 2, r.amount);
+            sqlite3_bind_text(insert, 3, r.name, -1, SQLITE_STATIC);
+            sqlite3_bind_int(insert, 4, r.day);
+            sqlite3_bind_int(insert, 5, r.month);
+            sqlite3_bind_int(insert, 6, r.year);
+            Check(sqlite3_step(insert), db);
+            sqlite3_reset(insert);
+        }
+    });
+    sqlite3_finalize(insert);
+    sqlite3_stmt* lookup = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT id, amount, name, day, month, year FROM t WHERE id = ?", -1, &lookup,
+                             nullptr),
+          db);
+    long long sum = 0;
+    t.lookup = Seconds([&] {
+        for (std::int32_t id : order) {
+            sqlite3_bind_int(lookup, 1, id);
+            if (sqlite3_step(lookup) != SQLITE_ROW)
+                throw std::runtime_error("sqlite lookup found nothing");
+            sum += sqlite3_column_int(lookup, 0) + sqlite3_column_int(lookup, 3);
+            sqlite3_column_double(lookup, 1);
+            sqlite3_column_text(lookup, 2);
+            sqlite3_reset(lookup);
+        }
+    });
+    sqlite3_finalize(lookup);
+    sqlite3_stmt* scan = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT id, amount, name, day, month, year FROM t", -1, &scan, nullptr), db);
+    t.scan = Seconds([&] {
+        while (sqlite3_step(scan) == SQLITE_ROW) {
+            sum += sqlite3_column_int(scan, 0) + sqlite3_column_int(scan, 3);
+            sqlite3_column_double(scan, 1);
+            sqlite3_column_text(scan, 2);
+        }
+    });
+    sqlite3_finalize(scan);
+    sqlite3_close(db);
+    t.checksum = sum;
+    return t;
+}
+
+} // namespace
+
+int main()
+try {
+    qputenv("VORNAL_BTRV_CACHE_PAGES", QByteArray::number(kCachePages));
+    if (LoadBtrieveLibrary() != 0) {
+        std::printf("the engine library did not load\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    std::vector<std::int32_t> order(kRecords);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(42));
+    const Times engine = Engine(dir.filePath("bench.btr").toStdString(), order);
+    const Times sqlite = Sqlite(dir.filePath("bench.db").toStdString(), order);
+    if (engine.checksum != sqlite.checksum) {
+        std::printf("the engine read other values than SQLite\n");
+        return 1;
+    }
+    std::printf("records: %d\n", kRecords);
+    std::printf("%-26s %10s %10s %8s\n", "", "engine s", "SQLite s", "ratio");
+    std::printf("%-26s %10.3f %10.3f %8.2f\n", "insert (one call each)", engine.insert, sqlite.insert,
+                sqlite.insert / engine.insert);
+    std::printf("%-26s %10.3f %10.3f %8.2f\n", "Get Equal, random order", engine.lookup, sqlite.lookup,
+                sqlite.lookup / engine.lookup);
+    std::printf("%-26s %10.3f %10.3f %8.2f\n", "step through", engine.scan, sqlite.scan, sqlite.scan / engine.scan);
+    std::printf("ratio: %.2f\n", (sqlite.lookup + sqlite.scan) / (engine.lookup + engine.scan));
+    char scratch[256] = {};
+    char position[128] = {};
+    std::uint16_t length = 0;
+    BtrieveCall(B_STOP, position, scratch, length, scratch, 0);
+    UnloadBtrieveLibrary();
+    return 0;
+} catch (const std::exception& e) {
+    std::printf("failed: %s\n", e.what());
+    return 1;
+}
