@@ -1,4 +1,5 @@
 // The desktop designer.
+#include "BTRVTables.h"
 #include "FMain.h"
 #include "dsMessageBoxForm.h"
 #include "dsMsgBox.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
         mainForm.show();
         result = app.exec();
     }
+    vornal::BtrvShutdown();
     vornal::SetMessageBoxes(nullptr);
     return result;
 }

@@ -475,8 +475,8 @@ Status EngineFile::StepFrom(std::uint32_t address, bool forward, bool inclusive,
         if (data[0] == kDataPage) {
             if (Load16(data + kDataCapacityAt) != capacity)
                 return kDamagedFile;
-            if (index >= std::int64_t(capacity))
-                index = capacity - 1;
+            if (index >= std::int64_t(capacity) && !forward)
+                index = std::int64_t(capacity) - 1;
             for (; index >= 0 && index < std::int64_t(capacity); index += forward ? 1 : -1)
                 if (data[kSlotsAt + index * SlotSize()] == 1) {
                     found = std::uint32_t(page << 12 | index);

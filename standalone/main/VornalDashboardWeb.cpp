@@ -1,6 +1,7 @@
 // The web dashboard server in a window of its own: it serves from the start,
 // shows its address, and stops the server when the window closes or when the
 // process gets SIGTERM or SIGINT.
+#include "BTRVTables.h"
 #include "FormIWMain.h"
 #include "ServerController.h"
 #include "StopSignals.h"
@@ -25,5 +26,7 @@ int main(int argc, char* argv[])
         window.close();
         QCoreApplication::quit();
     });
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    BtrvShutdown();
+    return result;
 }

@@ -1,5 +1,6 @@
 // The web dashboard server as a service: runs in the foreground until SIGTERM
 // (systemd's stop) or SIGINT; "/install" and "/uninstall" manage its unit.
+#include "BTRVTables.h"
 #include "Exception.h"
 #include "Process.h"
 #include "ServerController.h"
@@ -80,9 +81,11 @@ int main(int argc, char* argv[])
         sigwait(&stopSignals, &signal);
         server.stop();
         out << "Stopped by signal " << signal << Qt::endl;
-        return 0;
     } catch (const Exception& e) {
         err << "VornalDashboardSrv: " << e.message() << Qt::endl;
+        BtrvShutdown();
         return 1;
     }
+    BtrvShutdown();
+    return 0;
 }

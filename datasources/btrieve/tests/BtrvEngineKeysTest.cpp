@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 
 using namespace btrvtest;
 using namespace vornal;
@@ -233,6 +234,15 @@ TEST(EngineKeys, RandomChangesMatchAnOrderedModel)
         expectedTexts.push_back(text(id));
     std::sort(expectedTexts.begin(), expectedTexts.end());
     EXPECT_EQ(texts, expectedTexts);
+    for (bool forward : {true, false}) {
+        std::set<std::int32_t> stepped;
+        std::size_t steps = 0;
+        for (std::int16_t s = c.Get(forward ? B_STEP_FIRST : B_STEP_LAST, -1); s == 0 && steps <= model.size();
+             s = c.Get(forward ? B_STEP_NEXT : B_STEP_PREVIOUS, -1), ++steps)
+            stepped.insert(std::int32_t(Get32(c.last, 0)));
+        EXPECT_EQ(steps, model.size()) << "every record once by position";
+        EXPECT_EQ(stepped.size(), model.size());
+    }
     Bytes stat(1920, '\0');
     ASSERT_EQ(c.Call(B_STAT, stat, -1), 0);
     EXPECT_EQ(Get32(stat, 6), model.size());

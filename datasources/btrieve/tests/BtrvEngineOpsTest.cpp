@@ -367,3 +367,47 @@ TEST_F(EngineOps, LockedRecordKeepsOtherClientsOut)
     ASSERT_EQ(b.Close(), 0);
     EXPECT_EQ(c3.Get(B_GET_EQUAL + B_SINGLE_NOWAIT_LOCK, 0, Little(3, 4)), 0) << "close frees the locks";
 }
+
+TEST_F(EngineOps, ManyThreadsOnTheirOwnFilesAndOnOneShared)
+{
+    const std::string shared = MakeFile();
+    std::vector<std::thread> threads;
+    std::vector<int> own(6, -1), mine(4, -1);
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            const std::string path = dir.filePath(QString("own%1").arg(t)).toStdString();
+            Client c(std::uint16_t(10 + t));
+            if (c.Create(path, CreateSpec(kRecord, 0, 1, {{1, 4, 0x0100, 1}})) != 0 || c.Open(path) != 0)
+                return;
+            for (int id = 0; id < 300; ++id)
+                if (c.Insert(Row(id, "T", 0)) != 0)
+                    return;
+            int n = 0;
+            for (std::int16_t s = c.Get(B_GET_FIRST, 0); s == 0; s = c.Get(B_GET_NEXT, 0))
+                ++n;
+            own[std::size_t(t)] = n;
+        });
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            Client c(std::uint16_t(20 + t));
+            if (c.Open(shared) != 0)
+                return;
+            int done = 0;
+            for (int id = 0; id < 200; ++id)
+                done += c.Insert(Row(t * 1000 + id, "S" + std::to_string(t), 0)) == 0;
+            mine[std::size_t(t)] = done;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(own, std::vector<int>(6, 300));
+    EXPECT_EQ(mine, std::vector<int>(4, 200));
+    Client c;
+    ASSERT_EQ(c.Open(shared), 0);
+    int n = 0;
+    std::int32_t previous = -1;
+    for (std::int16_t s = c.Get(B_GET_FIRST, 0); s == 0; s = c.Get(B_GET_NEXT, 0), ++n) {
+        EXPECT_GT(std::int32_t(Get32(c.last, 0)), previous);
+        previous = std::int32_t(Get32(c.last, 0));
+    }
+    EXPECT_EQ(n, 800);
+}
