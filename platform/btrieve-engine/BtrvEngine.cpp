@@ -200,7 +200,8 @@ std::int16_t Engine::OnHandle(Request& r)
     std::unique_lock fileLock(r.shared->mutex);
     // files changed in another client's transaction wait for its end
     const ClientId me = r.handle->client;
-    if (!r.shared->released.wait_for(fileLock, options_.lockWait, [&] {
+    if (r.shared->transaction && *r.shared->transaction != me &&
+        !r.shared->released.wait_for(fileLock, options_.lockWait, [&] {
             return !r.shared->transaction || *r.shared->transaction == me;
         }))
         return kFileInUse;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace btrv {
 
@@ -117,6 +118,7 @@ public:
         std::uint32_t address = 0;
         int key = -1;            // key of `entry`
         std::string entry;       // last tree entry visited on `key`
+        std::string record;      // the last record read, its buffer reused
     };
     struct ClientState {
         bool inTransaction = false;
@@ -161,7 +163,7 @@ private:
     IoLayer& io_;
     // Lock order: mutex_, then a file's mutex, then clientsMutex_.
     std::mutex mutex_; // handles_, files_
-    std::map<std::uint64_t, std::shared_ptr<Handle>> handles_;
+    std::unordered_map<std::uint64_t, std::shared_ptr<Handle>> handles_;
     std::map<std::string, std::shared_ptr<SharedFile>> files_;
     std::mutex clientsMutex_;
     std::map<ClientId, ClientState> clients_;

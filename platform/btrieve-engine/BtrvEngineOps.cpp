@@ -71,7 +71,7 @@ std::int16_t Engine::Deliver(Request& r, std::uint32_t address, int key, const s
 {
     if (const std::int16_t s = TakeLock(r, address); s != kOk)
         return s;
-    std::string record;
+    std::string& record = r.handle->record;
     if (const Status s = r.File().ReadRecord(address, record); s != kOk)
         return Internal(s);
     const std::int16_t status = r.Answer(record);

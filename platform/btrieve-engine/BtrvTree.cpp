@@ -74,6 +74,24 @@ std::size_t InnerCapacity(std::size_t entry)
     return (kPageBody - kInnerEntriesAt) / (entry + 4);
 }
 
+// Puts `item` at index `at` of the page's array when it has room; otherwise
+// gives every item, the new one in its place, in `all` for a split.
+bool InsertOrGather(std::uint8_t* data, std::size_t arrayAt, std::size_t capacity, std::size_t at,
+                    const std::string& item, std::string& all)
+{
+    const std::size_t stride = item.size(), count = Load16(data + kTreeCountAt);
+    std::uint8_t* p = data + arrayAt + at * stride;
+    if (count < capacity) {
+        std::memmove(p + stride, p, (count - at) * stride);
+        std::memcpy(p, item.data(), stride);
+        Store16(data + kTreeCountAt, std::uint16_t(count + 1));
+        return true;
+    }
+    all.assign(reinterpret_cast<const char*>(data + arrayAt), count * stride);
+    all.insert(at * stride, item);
+    return false;
+}
+
 } // namespace
 
 std::size_t EngineFile::EntrySize(int key) const
@@ -259,16 +277,10 @@ Status EngineFile::TreeInsert(int key, const std::string& entry, std::uint32_t a
         const Node node{data, size};
         const std::size_t count = node.Count();
         const std::size_t at = LeafBound(node, entry, false);
-        if (count < LeafCapacity(size)) {
-            std::uint8_t* p = data + kTreeEntriesAt + at * stride;
-            std::memmove(p + stride, p, (count - at) * stride);
-            std::memcpy(p, item.data(), stride);
-            Store16(data + kTreeCountAt, std::uint16_t(count + 1));
+        std::string all;
+        if (InsertOrGather(data, kTreeEntriesAt, LeafCapacity(size), at, item, all))
             return kOk;
-        }
         // split the leaf
-        std::string all(reinterpret_cast<const char*>(data + kTreeEntriesAt), count * stride);
-        all.insert(at * stride, item);
         const std::size_t left = (count + 1) / 2;
         std::uint32_t right = 0;
         std::uint8_t* rdata = nullptr;
@@ -309,15 +321,9 @@ Status EngineFile::TreeInsert(int key, const std::string& entry, std::uint32_t a
             std::string pair = up;
             pair.resize(stride);
             Store32(reinterpret_cast<std::uint8_t*>(pair.data()) + size, upPage);
-            if (n < InnerCapacity(size)) {
-                std::uint8_t* p = idata + kInnerEntriesAt + i * stride;
-                std::memmove(p + stride, p, (n - i) * stride);
-                std::memcpy(p, pair.data(), stride);
-                Store16(idata + kTreeCountAt, std::uint16_t(n + 1));
+            std::string pairs;
+            if (InsertOrGather(idata, kInnerEntriesAt, InnerCapacity(size), i, pair, pairs))
                 return kOk;
-            }
-            std::string pairs(reinterpret_cast<const char*>(idata + kInnerEntriesAt), n * stride);
-            pairs.insert(i * stride, pair);
             const std::size_t mid = (n + 1) / 2;
             std::uint32_t sibling = 0;
             std::uint8_t* sdata = nullptr;
