@@ -100,6 +100,7 @@ EngineFile::EngineFile(IoLayer& io, PagerOptions options) : pager_(io, options) 
 Status EngineFile::Create(const std::string& path, const FileSpec& spec)
 {
     spec_ = spec;
+    slotsPerPage_ = (kPageBody - format::kSlotsAt) / SlotSize();
     if (const Status s = pager_.Open(path, true); s != kOk)
         return s;
     pager_.BeginOperation();
@@ -167,6 +168,7 @@ Status EngineFile::Open(const std::string& path)
     if (counted != segments)
         return kDamagedFile;
     std::memcpy(spec_.fold.data(), h + kFoldAt, 256);
+    slotsPerPage_ = (kPageBody - kSlotsAt) / SlotSize();
     hasOwner_ = h[kHasOwnerAt] != 0;
     std::memcpy(ownerSalt_.data(), h + kOwnerSaltAt, 16);
     std::memcpy(ownerHash_.data(), h + kOwnerHashAt, 32);

@@ -108,7 +108,7 @@ private:
 
     // slots and tails
     std::size_t SlotSize() const { return 17 + spec_.recordLength; }
-    std::size_t SlotsPerPage() const;
+    std::size_t SlotsPerPage() const { return slotsPerPage_; }
     Status SlotFor(std::uint32_t address, const std::uint8_t*& slot);
     Status WriteSlot(std::uint32_t address, std::uint8_t*& slot);
     Status NewSlot(std::uint32_t& address);
@@ -129,6 +129,7 @@ private:
 
     Pager pager_;
     FileSpec spec_;
+    std::size_t slotsPerPage_ = 1;
     bool hasOwner_ = false;
     std::array<std::uint8_t, 16> ownerSalt_{};
     std::array<std::uint8_t, 32> ownerHash_{};

@@ -179,6 +179,7 @@ Status Pager::Close()
         file_->Lock(OsLock::kNone);
     lock_ = OsLock::kNone;
     file_.reset();
+    lastEntry_ = nullptr;
     pages_.clear();
     dirty_.clear();
     return status;
@@ -200,6 +201,11 @@ Status Pager::Load(std::uint32_t page, Entry*& entry)
 {
     if (page >= pageCount_)
         return kDamagedFile;
+    if (lastEntry_ && lastPage_ == page) {
+        entry = lastEntry_;
+        entry->lastUse = ++useClock_;
+        return kOk;
+    }
     auto it = pages_.find(page);
     if (it == pages_.end()) {
         if (page >= filePageCount_)
@@ -215,6 +221,8 @@ Status Pager::Load(std::uint32_t page, Entry*& entry)
     }
     entry = &it->second;
     entry->lastUse = ++useClock_;
+    lastPage_ = page;
+    lastEntry_ = entry;
     return kOk;
 }
 
@@ -231,6 +239,7 @@ bool Pager::ReadUnchecked(std::uint32_t page, std::uint8_t* data)
 
 void Pager::Evict()
 {
+    lastEntry_ = nullptr;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> clean;
     for (const auto& [page, e] : pages_)
         if (!e.dirty && !e.inLog)
@@ -298,6 +307,7 @@ void Pager::BeginOperation()
 
 void Pager::RollbackOperation()
 {
+    lastEntry_ = nullptr;
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
         auto found = pages_.find(it->page);
         if (found == pages_.end())
@@ -348,6 +358,7 @@ Status Pager::CommitTransaction()
 
 void Pager::AbortTransaction()
 {
+    lastEntry_ = nullptr;
     for (std::uint32_t page : dirty_) {
         auto found = pages_.find(page);
         if (found == pages_.end())

@@ -98,6 +98,9 @@ private:
     std::unique_ptr<IoFile> log_;
     OsLock lock_ = OsLock::kNone;
     std::unordered_map<std::uint32_t, Entry> pages_;
+    // the entry found last; cleared whenever an entry is erased
+    std::uint32_t lastPage_ = 0;
+    Entry* lastEntry_ = nullptr;
     std::vector<std::uint32_t> dirty_; // pages with dirty bytes, in first-change order
     std::vector<Undo> undo_;
     std::unordered_set<std::uint32_t> undoPages_; // pages with an undo entry

@@ -23,11 +23,6 @@ std::uint32_t PagesFor(std::uint64_t length)
 
 } // namespace
 
-std::size_t EngineFile::SlotsPerPage() const
-{
-    return (kPageBody - kSlotsAt) / SlotSize();
-}
-
 Status EngineFile::SlotFor(std::uint32_t address, const std::uint8_t*& slot)
 {
     const std::uint32_t page = address >> 12, index = address & 0xFFF;
