@@ -65,6 +65,7 @@ public:
     int Highlight() const { return highlight_; }
 
     static constexpr int ArrowWidth = 22;
+    QSize sizeHint() const override { return QSize(57, 25); }
 
 protected:
     virtual void DoSelectColor();
