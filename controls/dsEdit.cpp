@@ -227,7 +227,11 @@ void TEditEditor::textWasChanged()
         edit.linkedBy_->SetText(text());
     if (edit.autoSizeEdit_ && edit.lookupVisible_)
         setFixedWidth(qMax(edit.editWidth_, fontMetrics().horizontalAdvance(text() + u'w')));
-    typed_ = false;
+    if (typed_) {
+        typed_ = false;
+        if (!edit.allowedValues_.isEmpty() && edit.dropDownStyle_ == ddsDropDown)
+            edit.filterDropDownList();
+    }
     if (edit.OnChange)
         edit.OnChange(&edit);
     if (edit.lookupTiming_ & ltOnChange)

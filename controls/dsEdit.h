@@ -4,9 +4,13 @@
 // and an optional button, in one panel. It offers allowed values with
 // incremental search, "=" expressions for numbers, linked edits, settings in
 // an ini section and validation with error colours and messages.
+#include "dsCalendar.h"
 #include "dsCtrls.h"
+#include "dsDropDownForm3.h"
 #include "dsEditValidators.h"
 #include "dsLabel.h"
+#include "dsListBox.h"
+#include "dsMonths.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -202,6 +206,15 @@ public:
     std::function<void(TdsCustomEdit* Sender, QChar& Key)> OnKeyPress;
     // The clock of the incremental search, in milliseconds.
     std::function<qint64()> TickCount;
+    // The current time, for the time list.
+    std::function<TDateTime()> Clock = [] { return vornal::Now(); };
+    // The file chooser of the file kind; empty when cancelled.
+    std::function<QString(QWidget* Parent, const QString& FileName)> FileChooser = chooseFile;
+
+    // The control of the open drop-down (none once it has closed).
+    TdsListBox* DropDownListBox() const { return listBox_; }
+    TdsCalendar* DropDownCalendarControl() const { return calendar_; }
+    TdsMonths* DropDownMonthsControl() const { return months_; }
 
     // The captions of the allowed values (sorted when asked) and the text's place among them.
     QStringList Captions() const;
@@ -243,8 +256,14 @@ protected:
     virtual void CloseUp() {}
     virtual void ButtonAction();
     virtual void ReadOnlyButtonAction() {}
-    // The drop-downs of the kinds; until they exist the button opens nothing.
-    virtual void OpenDropDown() {}
+    // The drop-down or chooser of the field's kind; a failure closes it again.
+    virtual void OpenDropDown();
+    virtual void DropDownCalendar();
+    virtual void DropDownMonths();
+    virtual void DropDownTimes();
+    virtual void DropDownList();
+    virtual void BrowseFile();
+    virtual void BrowseFolder();
     void focusInEvent(QFocusEvent* event) override;
 
 private:
@@ -257,6 +276,18 @@ private:
     bool incrementalSearch(QChar key);
     void followCheck();
     void releaseLink();
+    static QString chooseFile(QWidget* parent, const QString& fileName);
+    using DropDownHandler = void (TdsCustomEdit::*)(TDropDownMessage& msg, bool& handled, bool& close);
+    TDropDownForm3* newDropDown(QWidget* control, DropDownHandler mouse, DropDownHandler key);
+    TdsListBox* newListBox(const QStringList& items);
+    void takeValue(const QString& text, bool& close);
+    void listMouse(TDropDownMessage& msg, bool& handled, bool& close);
+    void listKey(TDropDownMessage& msg, bool& handled, bool& close);
+    void calendarMouse(TDropDownMessage& msg, bool& handled, bool& close);
+    void calendarKey(TDropDownMessage& msg, bool& handled, bool& close);
+    void monthsMouse(TDropDownMessage& msg, bool& handled, bool& close);
+    void monthsKey(TDropDownMessage& msg, bool& handled, bool& close);
+    void filterDropDownList();
 
     QStringList allowedValues_;
     bool sorted_ = false;
@@ -281,6 +312,9 @@ private:
     int errorCode_ = 0;
     QString errorText_;
     FormatSettings settings_ = FormatSettings::defaults();
+    QPointer<TdsListBox> listBox_;
+    QPointer<TdsCalendar> calendar_;
+    QPointer<TdsMonths> months_;
 
     TEditCheck* check_;
     TEditLabel* label_;

@@ -1,7 +1,11 @@
 #include "dsMessageBoxForm.h"
 
+#include "dsFileUtils.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -145,9 +149,20 @@ int TQtMessageBoxes::showMessageBox(const QString& Message, const QString& Capti
 
 bool TQtMessageBoxes::browseForFolder(const QString& Title, const QString& Root, QString& Folder, bool)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Title,
-                                                             Folder.isEmpty() ? Root : Folder);
-    if (chosen.isEmpty())
+    QFileDialog dialog(QApplication::activeWindow(), Title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    const QString root = Root.isEmpty() ? QString() : QDir(Root).absolutePath();
+    const auto inside = [&root](const QString& path) { return root.isEmpty() || IsInsideFolder(root, path); };
+    if (!root.isEmpty())
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const bool existing = !Folder.isEmpty() && QFileInfo(Folder).isDir() && inside(Folder);
+    dialog.setDirectory(existing ? Folder : (root.isEmpty() ? Folder : root));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // Only the root and the folders below it count as a choice.
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty() || !inside(chosen))
         return false;
     Folder = chosen;
     return true;

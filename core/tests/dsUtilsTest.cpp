@@ -122,6 +122,18 @@ TEST(dsFileUtils, FoldersAndNames)
     EXPECT_TRUE(DirectoryExistsEx(dir.path()));
     EXPECT_FALSE(DirectoryExistsEx(file));
     EXPECT_FALSE(DirectoryExistsEx(""));
+
+    struct Case {
+        const char* root;
+        const char* path;
+        bool inside;
+    } cases[] = {
+        {"/data/sales", "/data/sales", true},   {"/data/sales", "/data/sales/2026", true},
+        {"/data/sales/", "/data/sales/a/b", true}, {"/data/sales", "/data/salesman", false},
+        {"/data/sales", "/data", false},        {"/data/sales", "/data/sales/../other", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsInsideFolder(c.root, c.path), c.inside) << c.root << " " << c.path;
 }
 
 TEST(dsIniUtils, FileNamesAndProfileValues)

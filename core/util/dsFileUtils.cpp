@@ -5,6 +5,7 @@
 #include "dsMsgBox.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -72,6 +73,13 @@ int DeleteFileGetError(const QString& FileName)
 bool DirectoryExistsEx(const QString& Path)
 {
     return !Path.isEmpty() && QFileInfo(Path).isDir();
+}
+
+bool IsInsideFolder(const QString& Root, const QString& Path)
+{
+    const QString root = QDir::cleanPath(QDir(Root).absolutePath());
+    const QString path = QDir::cleanPath(QDir(Path).absolutePath());
+    return path == root || path.startsWith(root.endsWith(u'/') ? root : root + u'/');
 }
 
 } // namespace vornal

@@ -27,5 +27,7 @@ bool BrowseForFolder(const QString& Title, const QString& Root, QString& Folder,
 // 0 on success, else the system's error number.
 int DeleteFileGetError(const QString& FileName);
 bool DirectoryExistsEx(const QString& Path);
+// Whether Path is the folder Root or lies below it (paths cleaned, not resolved).
+bool IsInsideFolder(const QString& Root, const QString& Path);
 
 } // namespace vornal

@@ -1,6 +1,9 @@
 #include "dsMessageBoxForm.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
@@ -105,6 +108,43 @@ TEST_F(QtMessageBoxesTest, AShortMessageFitsALongOneScrollsWithinTwoThirdsOfTheS
     AnswerNextBox("&OK");
     ShowError(lines.join('\n'));
     EXPECT_EQ(seen.textHeight, limit);
+}
+
+// Once the folder dialog is up: notes its folder and accepts Path.
+void AcceptFolderDialog(const QString& path, QString& shownFolder)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, path, &shownFolder] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        shownFolder = dialog->directory().absolutePath();
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    timer->start();
+}
+
+TEST_F(QtMessageBoxesTest, FolderDialogKeepsTheChoiceInsideItsRoot)
+{
+    QTemporaryDir root;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("a/b")));
+    QString shown;
+    QString folder = root.filePath(QStringLiteral("a"));
+    AcceptFolderDialog(root.filePath(QStringLiteral("a/b")), shown);
+    EXPECT_TRUE(backend.browseForFolder(QStringLiteral("Output"), root.path(), folder, false));
+    EXPECT_EQ(folder, root.filePath(QStringLiteral("a/b")));
+    EXPECT_EQ(shown, root.filePath(QStringLiteral("a")));
+
+    folder.clear();
+    AcceptFolderDialog(elsewhere.path(), shown);
+    EXPECT_FALSE(backend.browseForFolder(QStringLiteral("Output"), root.path(), folder, false));
+    EXPECT_EQ(shown, root.path());
+    EXPECT_TRUE(folder.isEmpty());
 }
 
 } // namespace
