@@ -124,6 +124,57 @@ TEST(PrintEngineCanvas, AdjacentPagesShareFontPenAndBrushChanges)
     EXPECT_EQ(p.PageCount(), 2);
 }
 
+// The inked box of a prepared page played into an image.
+QRect inkedBox(emf::EmfPaintDevice& page)
+{
+    QImage image(page.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TEMFParser player(painter);
+    player.LoadFromMetafile(page);
+    player.Play();
+    painter.end();
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(PrintEngineCanvas, EscapementTurnsTextOutAndWidthStretchesIt)
+{
+    Engine e = withPrinters(QSize(96, 96));
+    TdsPrinter& p = *e.printer;
+    p.SetPen(QPen(Qt::white)); // no frame to see
+    p.SetFont(QFont(QStringLiteral("Arial"), 20));
+    const auto text = [&](int x, int y) {
+        p.GetCanvas().setPen(Qt::black);
+        p.GetCanvas().TextOut(x, y, QStringLiteral("Revenue"));
+    };
+    p.BeginDoc();
+    text(100, 100);
+    p.NewPage();
+    p.SetFontEscapement(900);
+    text(100, 400);
+    p.NewPage();
+    p.SetFontEscapement(0);
+    p.SetFontWidth(50);
+    text(100, 100);
+    p.EndDoc();
+
+    const QRect plain = inkedBox(*p.PreparePage(nullptr, 1));
+    const QRect turned = inkedBox(*p.PreparePage(nullptr, 2));
+    const QRect narrow = inkedBox(*p.PreparePage(nullptr, 3));
+    EXPECT_GT(plain.width(), 2 * plain.height());
+    EXPECT_NEAR(plain.top(), 100, 8); // the top left is the reference
+    // A quarter turn counter-clockwise: the text reads upwards from (100, 400).
+    EXPECT_NEAR(turned.height(), plain.width(), 3);
+    EXPECT_NEAR(turned.bottom(), 400, 3);
+    EXPECT_NEAR(turned.left(), 100, 8);
+    EXPECT_NEAR(narrow.width(), plain.width() / 2, plain.width() / 10);
+}
+
 // Page 2 recorded in landscape, then the settings turn back to portrait.
 TEST(PrintEnginePages, LandscapePageKeepsItsShape)
 {

@@ -197,6 +197,12 @@ TEST(SendToPrinter, FailureAfterBeginAbortsAndReentryIsRefused)
     p.OnPageSentToPrinter = nullptr;
     p.SendToPrinter();
     EXPECT_TRUE(e.log->ended);
+
+    // A page that cannot be played ends the job unfinished.
+    p.Pages()[2].SetMetafile(p.Pages()[2].Metafile().left(60));
+    EXPECT_EQ(ErrorOf([&] { p.SendToPrinter(); }), "Invalid metafile record");
+    EXPECT_TRUE(e.log->aborted);
+    EXPECT_FALSE(e.log->ended);
 }
 
 // The first black pixel of a side replayed at a tenth of its size.
