@@ -10,14 +10,14 @@ namespace vornal {
 
 namespace {
 
-QSize unitsOf(const QPageSize& size)
+QSize qtPaperUnits(const QPageSize& size)
 {
     const QSizeF mm = size.size(QPageSize::Millimeter);
     return QSize(int(std::lround(mm.width() * 10)), int(std::lround(mm.height() * 10)));
 }
 
 // The layout with the printer's least margins: what it can reach of the paper.
-QPageLayout reachableLayout(const QPrinter& printer)
+QPageLayout qtReachableLayout(const QPrinter& printer)
 {
     QPageLayout layout = printer.pageLayout();
     layout.setMode(QPageLayout::StandardMode);
@@ -89,7 +89,7 @@ std::vector<TDriverPaper> QtPrinterDevice::Papers() const
         const int code = size.windowsId();
         if (code <= 0)
             continue;
-        const QSize units = unitsOf(size);
+        const QSize units = qtPaperUnits(size);
         papers.push_back({code, size.name(), units.width(), units.height()});
     }
     return papers;
@@ -108,17 +108,17 @@ void QtPrinterDevice::Setup(const TPrinterSetup& Setup)
 
 QPoint QtPrinterDevice::PhysicalOffset() const
 {
-    return reachableLayout(*printer_).paintRectPixels(printer_->resolution()).topLeft();
+    return qtReachableLayout(*printer_).paintRectPixels(printer_->resolution()).topLeft();
 }
 
 QSize QtPrinterDevice::PhysicalSize() const
 {
-    return reachableLayout(*printer_).fullRectPixels(printer_->resolution()).size();
+    return qtReachableLayout(*printer_).fullRectPixels(printer_->resolution()).size();
 }
 
 QSize QtPrinterDevice::PrintableSize() const
 {
-    return reachableLayout(*printer_).paintRectPixels(printer_->resolution()).size();
+    return qtReachableLayout(*printer_).paintRectPixels(printer_->resolution()).size();
 }
 
 bool QtPrinterDevice::BeginJob(const QString& Title, TPaperOrientation Orientation)
@@ -167,7 +167,7 @@ std::optional<TPrinterChoice> QtPrinterDevice::PropertiesDialog(QWidget* Parent)
         return std::nullopt;
     const QPageSize size = printer_->pageLayout().pageSize();
     const int code = size.windowsId();
-    return TPrinterChoice{code > 0 ? code : kCustomPaperCode, unitsOf(size),
+    return TPrinterChoice{code > 0 ? code : kCustomPaperCode, qtPaperUnits(size),
                           printer_->duplex() != QPrinter::DuplexNone};
 }
 

@@ -10,7 +10,7 @@ namespace vornal {
 
 namespace {
 
-int pageNumberOf(const QString& text)
+int rangePageNumber(const QString& text)
 {
     const qint64 value = StrToInt(text);
     if (value < INT_MIN || value > INT_MAX)
@@ -18,14 +18,14 @@ int pageNumberOf(const QString& text)
     return int(value);
 }
 
-TPagesToPrint::TRange rangeOf(const QString& part)
+TPagesToPrint::TRange rangeFromPart(const QString& part)
 {
     const qsizetype dash = part.indexOf(u'-');
     if (dash < 0) {
-        const int page = pageNumberOf(part);
+        const int page = rangePageNumber(part);
         return {page, page};
     }
-    return {pageNumberOf(part.left(dash)), pageNumberOf(part.mid(dash + 1))};
+    return {rangePageNumber(part.left(dash)), rangePageNumber(part.mid(dash + 1))};
 }
 
 } // namespace
@@ -38,11 +38,11 @@ TPagesToPrint::TPagesToPrint(const QString& Text)
         const qsizetype comma = rest.indexOf(u',');
         if (comma < 0)
             break;
-        ranges_.push_back(rangeOf(rest.left(comma)));
+        ranges_.push_back(rangeFromPart(rest.left(comma)));
         rest.remove(0, comma + 1);
     }
     if (!rest.isEmpty())
-        ranges_.push_back(rangeOf(rest));
+        ranges_.push_back(rangeFromPart(rest));
 }
 
 std::vector<TPrintStep> PlanPrintJob(const std::vector<TPagesToPrint::TRange>& Ranges,

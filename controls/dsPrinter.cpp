@@ -35,14 +35,14 @@ struct TdsPrinter::OpenCanvas {
 
 namespace {
 
-int roundHalfEven(double value)
+int printerRound(double value)
 {
     return int(std::nearbyint(value));
 }
 
-QSize pixelSize(int widthUnits, int heightUnits, int dpiX, int dpiY)
+QSize pagePixelSize(int widthUnits, int heightUnits, int dpiX, int dpiY)
 {
-    return QSize(roundHalfEven(double(widthUnits) * dpiX / 254), roundHalfEven(double(heightUnits) * dpiY / 254));
+    return QSize(printerRound(double(widthUnits) * dpiX / 254), printerRound(double(heightUnits) * dpiY / 254));
 }
 
 } // namespace
@@ -137,22 +137,22 @@ void TdsPrinter::fire(const TNotifyEvent& event)
 
 int TdsPrinter::UnitsToPixelsX(int Units) const
 {
-    return roundHalfEven(double(Units) * resolution_.width() / 254);
+    return printerRound(double(Units) * resolution_.width() / 254);
 }
 
 int TdsPrinter::UnitsToPixelsY(int Units) const
 {
-    return roundHalfEven(double(Units) * resolution_.height() / 254);
+    return printerRound(double(Units) * resolution_.height() / 254);
 }
 
 int TdsPrinter::PixelsToUnitsX(int Pixels) const
 {
-    return roundHalfEven(double(Pixels) * 254 / resolution_.width());
+    return printerRound(double(Pixels) * 254 / resolution_.width());
 }
 
 int TdsPrinter::PixelsToUnitsY(int Pixels) const
 {
-    return roundHalfEven(double(Pixels) * 254 / resolution_.height());
+    return printerRound(double(Pixels) * 254 / resolution_.height());
 }
 
 void TdsPrinter::UpdateResolution()
@@ -210,7 +210,7 @@ void TdsPrinter::Print()
 int TdsPrinter::AddPage()
 {
     const TdsPageSettings& settings = *pageSettings_;
-    const QSize size = pixelSize(settings.GetPageWidth(), settings.GetPageHeight(), resolution_.width(),
+    const QSize size = pagePixelSize(settings.GetPageWidth(), settings.GetPageHeight(), resolution_.width(),
                                  resolution_.height());
     TdsPage& page = pages_->Add(settings.Orientation(), size, resolution_.width(), resolution_.height());
     page.Background = background_;
@@ -261,7 +261,7 @@ std::unique_ptr<emf::EmfPaintDevice> TdsPrinter::PreparePage(QPainter* Target, i
         throw Exception(QStringLiteral("TdsPrinter.PreparePage (Page index out of bounds)."));
     currentPage_ = PageNumber - 1;
     TdsPage& page = (*pages_)[currentPage_];
-    const QSize size = pixelSize(page.PageWidth(), page.PageHeight(), page.DpiX, page.DpiY);
+    const QSize size = pagePixelSize(page.PageWidth(), page.PageHeight(), page.DpiX, page.DpiY);
     auto prepared = std::make_unique<emf::EmfPaintDevice>(size, page.DpiX, page.DpiY);
     auto open = std::make_unique<OpenCanvas>(*prepared, nullptr);
     TdsMetafileCanvas& canvas = open->canvas;

@@ -11,15 +11,15 @@ namespace vornal {
 
 namespace {
 
-const QString kPageOutOfBounds = QStringLiteral("TdsPrinter.PreparePage (Page index out of bounds).");
+const QString kPrepareOutOfBounds = QStringLiteral("TdsPrinter.PreparePage (Page index out of bounds).");
 
 // Clears a flag however the scope ends.
-class FlagScope {
+class SendingScope {
 public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
+    explicit SendingScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~SendingScope() { flag_ = false; }
+    SendingScope(const SendingScope&) = delete;
+    SendingScope& operator=(const SendingScope&) = delete;
 
 private:
     bool& flag_;
@@ -143,7 +143,7 @@ std::vector<TPagesToPrint::TRange> TdsPrinter::rangesToPrint() const
         ranges = TPagesToPrint(text).Ranges();
     for (const auto& range : ranges)
         if (range.First <= range.Last && (range.First < 1 || range.Last > PageCount()))
-            throw Exception(kPageOutOfBounds);
+            throw Exception(kPrepareOutOfBounds);
     return ranges;
 }
 
@@ -153,7 +153,7 @@ void TdsPrinter::SendToPrinter()
         throw Exception(QStringLiteral("The document is already being sent to the printer."));
     if (!printersInstalled_)
         throw Exception(QStringLiteral("No printers installed"));
-    FlagScope sending(sending_);
+    SendingScope sending(sending_);
     PrintBackground = false;
     TPrintJobOptions options;
     options.Copies = int(copies_);
