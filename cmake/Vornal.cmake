@@ -75,17 +75,32 @@ function(vornal_tests target folder)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
-# vornal_fuzz(<name> <source> DEPS <targets>... [SEEDS <files or folders>...] [DICT <file>]):
+# vornal_fuzz(<name> <source> [SOURCES <files or globs>...] [DEPS <targets>...]
+#             [SEEDS <files or folders>...] [DICT <file>]):
 # a libFuzzer program, built only in a clang build configured with -DVORNAL_FUZZ=ON
-# (see scripts/test), and run by CTest for VORNAL_FUZZ_SECONDS. SEEDS (paths
-# below the source root) are copied into the seed folder it starts from; DICT is
-# a libFuzzer dictionary of the input's keywords.
+# (see scripts/test), and run by CTest for VORNAL_FUZZ_SECONDS. SOURCES (relative
+# to the calling folder, whose folders go on the include path) are compiled into
+# the program itself, so that it builds only what it runs rather than whole
+# libraries. SEEDS (paths below the source root) are copied into the seed folder
+# it starts from; DICT is a libFuzzer dictionary of the input's keywords.
 function(vornal_fuzz name source)
-  cmake_parse_arguments(ARG "" "DICT" "DEPS;SEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DICT" "SOURCES;DEPS;SEEDS" ${ARGN})
   if(NOT VORNAL_FUZZ)
     return()
   endif()
-  add_executable(${name} ${source})
+  set(sources)
+  set(dirs)
+  foreach(pattern IN LISTS ARG_SOURCES)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    foreach(file IN LISTS found)
+      get_filename_component(dir ${file} DIRECTORY)
+      list(APPEND dirs ${dir})
+    endforeach()
+    list(APPEND sources ${found})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  add_executable(${name} ${source} ${sources})
+  target_include_directories(${name} PRIVATE ${dirs})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   add_dependencies(fuzzers ${name})
@@ -124,3 +139,38 @@ if(VORNAL_BUILD_TESTS)
   set_tests_properties(layer_check_refuses_upward_include PROPERTIES
     PASS_REGULAR_EXPRESSION "low/Low.cpp includes High.h of the higher layer high/")
 endif()
+
+# Precompiled Qt Core and standard headers: made once by vornal_pch and reused
+# by every C++ target (vornal_use_shared_pch at the end of the top-level
+# CMakeLists.txt). GCC accepts them wherever the flags match, which they do
+# across the project; clang refuses a header made with other macros, so the
+# clang fuzz build goes without.
+if(NOT VORNAL_FUZZ)
+  add_library(vornal_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch/Pch.cpp)
+  target_link_libraries(vornal_pch PRIVATE Qt6::Core)
+  set_target_properties(vornal_pch PROPERTIES AUTOMOC OFF)
+  target_precompile_headers(vornal_pch PRIVATE
+    <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject>
+    <QRegularExpression> <QString> <QStringList> <QVariant>
+    <algorithm> <functional> <map> <memory> <optional> <set> <string> <unordered_map> <utility> <vector>)
+endif()
+
+# vornal_use_shared_pch(<folder>): every C++ library and program defined in
+# the folder and below it reuses vornal_pch.
+function(vornal_use_shared_pch folder)
+  if(NOT TARGET vornal_pch)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(target STREQUAL "vornal_pch" OR NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM vornal_pch)
+  endforeach()
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    vornal_use_shared_pch(${subfolder})
+  endforeach()
+endfunction()

@@ -13,12 +13,12 @@ namespace {
 using namespace emftest;
 using namespace emf;
 
-const QSize kSize(120, 80);
+const QSize kMalformedPageSize(120, 80);
 
 QString playError(const QByteArray& data)
 {
     try {
-        replay(data, kSize);
+        replay(data, kMalformedPageSize);
     } catch (const Exception& e) {
         return e.message();
     }
@@ -41,7 +41,7 @@ QByteArray page()
             image.fill(Qt::darkGreen);
             p.drawImage(QRect(70, 10, 20, 20), image);
         },
-        kSize);
+        kMalformedPageSize);
 }
 
 // Offset of the first record of a type after the header.
@@ -58,7 +58,7 @@ qsizetype findRecord(const QByteArray& data, std::uint32_t type)
 
 TEST(EmfReplayMalformed, NothingLoaded)
 {
-    QImage image = whiteImage(kSize);
+    QImage image = whiteImage(kMalformedPageSize);
     QPainter painter(&image);
     TEMFParser parser(painter);
     try {

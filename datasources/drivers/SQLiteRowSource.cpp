@@ -11,12 +11,6 @@ namespace vornal {
 
 namespace {
 
-bool IsBinaryType(TFieldType type)
-{
-    return type == ftBlob || type == ftBytes || type == ftVarBytes || type == ftGraphic || type == ftTypedBinary
-        || type == ftOraBlob;
-}
-
 // One prepared statement; a text holding more than one is refused.
 class TSQLiteStatement {
 public:

@@ -17,6 +17,13 @@ enum TFieldType : int {
     ftParams, ftStream, ftTimeStampOffset, ftObject, ftSingle
 };
 
+// Types whose values are bytes: bound and read as blobs, not as text.
+inline constexpr bool IsBinaryType(TFieldType type)
+{
+    return type == ftBlob || type == ftBytes || type == ftVarBytes || type == ftGraphic || type == ftTypedBinary ||
+           type == ftOraBlob;
+}
+
 // Text alignment of a field or column.
 enum TAlignment : int { taLeftJustify, taRightJustify, taCenter };
 

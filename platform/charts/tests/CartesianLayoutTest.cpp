@@ -1,4 +1,5 @@
 #include "CartesianLayout.h"
+#include "NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ using namespace vornal;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using vornal::test::kNaN;
 
 ChartSeries series(std::vector<double> values, std::optional<ChartKind> kind = {})
 {

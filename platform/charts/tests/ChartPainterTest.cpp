@@ -1,6 +1,7 @@
 #include "ChartPainter.h"
 #include "ImageProbe.h"
 #include "PaintKit.h"
+#include "NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ using namespace vornal::test;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using vornal::test::kInf;
+using vornal::test::kNaN;
 const QColor kRed(220, 0, 0);
 const QColor kBlue(0, 0, 220);
 const QColor kErrorText(192, 0, 0);

@@ -1,5 +1,6 @@
 #include "GaugePainter.h"
 #include "ImageProbe.h"
+#include "NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@ using namespace vornal::test;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using vornal::test::kInf;
+using vornal::test::kNaN;
 
 GaugeDescription gauge(double min, double max, std::vector<GaugeNeedle> needles = {})
 {

@@ -5,6 +5,7 @@
 #include "GaugePainter.h"
 #include "ImageProbe.h"
 #include "PaintKit.h"
+#include "NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using namespace vornal;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using vornal::test::kNaN;
 
 ChartSeries monthly(const QString& title, std::vector<double> values)
 {

@@ -1,0 +1,1 @@
+// The precompiled headers' own compilation unit (see cmake/Vornal.cmake).
