@@ -13,7 +13,7 @@ namespace vornal::web {
 namespace {
 
 constexpr int kRowStep = 30;
-constexpr int kRowHeight = 21;
+constexpr int kFilterRowHeight = 21;
 
 // The project's locale with the variables' own date and time forms.
 FormatSettings TextSettings(const TDashboardVariable& variable)
@@ -167,12 +167,12 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
             seen.insert(varName.toUpper());
 
             auto* label = add<Label>(FreeName(QStringLiteral("Label") + varName));
-            label->setBounds(10, y, w / 2 - 20, kRowHeight);
+            label->setBounds(10, y, w / 2 - 20, kFilterRowHeight);
             label->setAutoSize(false);
             label->setText(variable->LabelCaption());
 
             auto place = [&](auto* editor) {
-                editor->setBounds(w / 2, y, w / 2 - 10, kRowHeight);
+                editor->setBounds(w / 2, y, w / 2 - 10, kFilterRowHeight);
                 variable->SetFilterControl(editor);
             };
             if (variable->AllowedValues()->Count() > 0)
