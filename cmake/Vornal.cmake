@@ -59,6 +59,8 @@ function(vornal_tests target folder)
     return()
   endif()
   add_executable(${target}_tests ${test_sources})
+  # Test files keep small helpers of the same names; each compiles on its own.
+  set_target_properties(${target}_tests PROPERTIES UNITY_BUILD OFF)
   target_include_directories(${target}_tests PRIVATE ${folder})
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target}_tests PRIVATE
