@@ -140,9 +140,12 @@ bool UserMaySeeDashboard(const TSection& user, const QString& fileName)
 TSection* CheckLogin(const TdfmSettings& users, const QString& userName, const QString& password)
 {
     TSection* user = users.FindSection(userName);
-    if (!user)
-        return nullptr;
-    const TSection* stored = user->FindSection(QStringLiteral("Password"));
+    const TSection* stored = user ? user->FindSection(QStringLiteral("Password")) : nullptr;
+    if (!stored || !IsPasswordHash(stored->Value())) {
+        // As long as checking a hash: the time tells nothing of the user.
+        static const QByteArray dummySalt(kSaltBytes, 'v');
+        Pbkdf2(password, dummySalt, PasswordHashIterations, kHashBytes);
+    }
     if (!stored)
         return nullptr;
     if (IsDamagedHash(stored->Value())) {

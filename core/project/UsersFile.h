@@ -35,7 +35,9 @@ bool UserMaySeeAll(const TSection& user);
 bool UserMaySeeDashboard(const TSection& user, const QString& fileName);
 // The user's section when the name (ignoring case) and the password match;
 // null otherwise, also for a user without a "Password" sub-section. A damaged
-// hash is refused and reported in the log (standard error).
+// hash is refused and reported in the log (standard error). An unknown user, a
+// user without a password and a plain stored password cost one hash of the
+// default strength, like a wrong password.
 TSection* CheckLogin(const TdfmSettings& users, const QString& userName, const QString& password);
 
 // Replaces every plain password by its hash, then writes the file (folder

@@ -21,23 +21,48 @@ form { margin: 0; }
 .vw-submit { position: absolute; left: -10000px; width: 1px; height: 1px; }
 .vw-notice { position: fixed; top: 0; right: 0; z-index: 10000; padding: 4px 8px;
   background: #ffffe1; border: 1px solid #808080; }
+.vw-loading { position: fixed; left: 0; top: 0; right: 0; bottom: 0; z-index: 10001; cursor: wait;
+  background: rgba(255, 255, 255, 0.4); }
+.vw-loading span { position: absolute; top: 8px; left: 50%; transform: translateX(-50%); padding: 4px 12px;
+  background: #ffffe1; border: 1px solid #808080; }
+.vw-message { margin: 16px; }
+.vw-message h1 { font-size: 14pt; }
 )css";
 
-// Posts a control's event with the form, turns Enter into the default button's
+// Posts a control's event with the form (covering the page with the loading
+// indicator until the answer comes), turns Enter into the default button's
 // click and shows pending alerts.
 const std::string_view kScript = R"js(
 (function () {
   'use strict';
   var form = document.getElementById('vw-form');
   var sent = false;
+  var loading = null;
+  function showLoading() {
+    loading = document.createElement('div');
+    loading.className = 'vw-loading';
+    loading.setAttribute('role', 'status');
+    var text = document.createElement('span');
+    text.textContent = 'Loading...';
+    loading.appendChild(text);
+    document.body.appendChild(loading);
+  }
   function post(control, event, arg) {
     if (!form || sent) return;
     sent = true;
     form.elements['_control'].value = control || '';
     form.elements['_event'].value = event || '';
     form.elements['_arg'].value = arg || '';
+    showLoading();
     form.submit();
   }
+  // A page the browser shows again from its history may post again.
+  window.addEventListener('pageshow', function (e) {
+    if (!e.persisted) return;
+    sent = false;
+    if (loading) loading.remove();
+    loading = null;
+  });
   function fire(t) {
     post(t.getAttribute('data-vw-control'), t.getAttribute('data-vw-event'), t.getAttribute('data-vw-arg'));
   }

@@ -4,6 +4,7 @@
 #include "WebHtml.h"
 #include "WebRenderContext.h"
 #include "WebSession.h"
+#include "WebSessionRegistry.h"
 
 #include <QSet>
 
@@ -97,6 +98,8 @@ Page::PostResult Page::applyPost(const QHash<QString, QString>& fields)
         return PostResult::Done;
     try {
         target->fireEvent(event, arg);
+    } catch (const SessionLimitReached&) {
+        throw;
     } catch (const EAbort&) {
     } catch (const Exception& e) {
         session_.addAlert(e.message());

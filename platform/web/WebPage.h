@@ -30,7 +30,8 @@ public:
     enum class PostResult { Done, Stale, Refused };
     // Takes a post: checks its serial and its event's control, copies the
     // input values into the controls and runs the event. A failing handler's
-    // message becomes an alert; EAbort ends it silently.
+    // message becomes an alert; EAbort ends it silently; SessionLimitReached
+    // (a login without room) goes to the server.
     PostResult applyPost(const QHash<QString, QString>& fields);
 
     // The whole document; takes the session's pending alerts and notice and

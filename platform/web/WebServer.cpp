@@ -1,6 +1,7 @@
 #include "WebServer.h"
 
 #include "WebAssets.h"
+#include "WebMessagePage.h"
 #include "WebPage.h"
 
 #include <QDebug>
@@ -41,6 +42,18 @@ HttpResponse asset(std::string_view body, const char* type)
     HttpResponse r{200, type, std::string(body), {}};
     r.set("Cache-Control", "public, max-age=3600");
     return r;
+}
+
+HttpResponse html(int status, const QByteArray& document)
+{
+    return noStore(HttpResponse::html(status, std::string(document.constData(), size_t(document.size()))));
+}
+
+HttpResponse serverBusy()
+{
+    return html(503, MessageDocument(QString::fromLatin1(kServerBusyTitle), QString::fromLatin1(kServerBusyText),
+                                     QStringLiteral("/"), QStringLiteral("Try again")))
+        .set("Retry-After", "60");
 }
 
 QString pagePath(const Session& s)
@@ -90,8 +103,10 @@ private:
 Server::Server(ServerConfig config, StartPageFactory startPage, SessionRegistry::UserSessionFactory userSession)
     : config_(std::move(config)),
       startPage_(std::move(startPage)),
-      sessions_(std::make_unique<SessionRegistry>(config_.sessionTimeout, config_.maxSessions, config_.clock,
-                                                  std::move(userSession)))
+      sessions_(std::make_unique<SessionRegistry>(
+          SessionRegistry::Options{config_.sessionTimeout, config_.maxSessions, config_.maxAnonymousSessions,
+                                   config_.maxAnonymousSessionsPerAddress, config_.instanceId, config_.clock},
+          std::move(userSession)))
 {
 }
 
@@ -123,7 +138,7 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
             Parameters parameters;
             for (const auto& [key, value] : request.query)
                 parameters.append({fromStd(key), fromStd(value)});
-            reply.send(startSession(std::move(parameters), {}));
+            reply.send(startSession(std::move(parameters), {}, fromStd(request.remoteAddress)));
             return;
         }
         if (path.rfind("/s/", 0) == 0) {
@@ -148,13 +163,13 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
     }
 }
 
-HttpResponse Server::startSession(Parameters parameters, const QString& notice)
+HttpResponse Server::startSession(Parameters parameters, const QString& notice, const QString& clientAddress)
 {
     std::shared_ptr<Session> session;
     try {
-        session = sessions_->create(std::move(parameters), notice);
+        session = sessions_->create(std::move(parameters), notice, clientAddress);
     } catch (const SessionLimitReached&) {
-        return plain(503, "The server has too many sessions; please try again later.").set("Retry-After", "60");
+        return serverBusy();
     }
     return seeOther(pagePath(*session));
 }
@@ -163,7 +178,7 @@ void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id
 {
     std::shared_ptr<Session> session = sessions_->acquire(id);
     if (!session) {
-        reply.send(startSession({}, QString::fromLatin1(kSessionExpiredNotice)));
+        reply.send(startSession({}, QString::fromLatin1(kSessionExpiredNotice), fromStd(request.remoteAddress)));
         return;
     }
     auto use = std::make_shared<SessionUse>(*sessions_, session);
@@ -196,7 +211,11 @@ HttpResponse Server::runPage(Session& session, const HttpRequest& request, bool 
     if (!session.currentPage()) {
         if (!startPage_)
             throw Exception(QStringLiteral("No start page"));
-        session.showPage(startPage_(session));
+        try {
+            session.showPage(startPage_(session));
+        } catch (const SessionLimitReached&) {
+            return serverBusy(); // a login from the start address without room
+        }
         if (!session.currentPage())
             throw Exception(QStringLiteral("No start page"));
     }
@@ -205,10 +224,30 @@ HttpResponse Server::runPage(Session& session, const HttpRequest& request, bool 
         // A post that outlasted the page wait may have left its redirect.
         if (!session.redirect_.isEmpty())
             return seeOther(std::exchange(session.redirect_, QString()));
-        const QByteArray html = page->renderDocument();
-        return noStore(HttpResponse::html(200, std::string(html.constData(), size_t(html.size()))));
+        // A start page that logged in from its address has moved the session:
+        // the browser goes to the new address, so that a reload finds it.
+        if (fromStd(request.path) != pagePath(session))
+            return seeOther(pagePath(session));
+        try {
+            return html(200, page->renderDocument());
+        } catch (const std::exception& e) {
+            // The page is dropped, so the next request shows the one below it.
+            // Only the system's own messages are shown.
+            qWarning("web: a page of session %s failed to render: %s", qPrintable(session.id()), e.what());
+            session.releasePage(page);
+            const auto* own = dynamic_cast<const Exception*>(&e);
+            const QString title = QString::fromLatin1(kPageFailedTitle);
+            return html(500, MessageDocument(title, own ? title + QStringLiteral(": ") + own->message() : title + u'.',
+                                             pagePath(session), config_.backLinkText));
+        }
     }
-    if (page->applyPost(formFields(request)) == Page::PostResult::Refused)
+    Page::PostResult result;
+    try {
+        result = page->applyPost(formFields(request));
+    } catch (const SessionLimitReached&) {
+        return serverBusy();
+    }
+    if (result == Page::PostResult::Refused)
         return plain(400, "The request names no visible control of this page.");
     const QString redirect = std::exchange(session.redirect_, QString());
     return seeOther(redirect.isEmpty() ? pagePath(session) : redirect);
@@ -241,7 +280,6 @@ int Server::start()
     http.defaultHeaders = {
         {"X-Content-Type-Options", "nosniff"},
         {"Referrer-Policy", "no-referrer"},
-        {"X-Frame-Options", "DENY"},
         {"Content-Security-Policy", config_.contentSecurityPolicy},
     };
     auto server = std::make_unique<HttpServer>(std::move(http),

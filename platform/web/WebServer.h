@@ -24,6 +24,15 @@ inline constexpr const char* kSessionExpiredNotice = "Your session has expired. 
 // The page answered when a page takes longer than the page wait; it reloads itself.
 inline constexpr const char* kStillWorkingNotice = "The server is still working on your page. It shows as soon as it is ready.";
 
+// Authored HTML may show pictures, styles and fonts of this server, of https
+// addresses and data: URLs, and frames of https addresses; scripts come only
+// from this server; only pages of this server may frame these pages. No
+// form-action: a post may lead on to the redirect link's address.
+inline constexpr const char* kDefaultContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline' https: data:; "
+    "img-src 'self' https: data:; font-src 'self' https: data:; frame-src https:; object-src 'none'; "
+    "base-uri 'none'; frame-ancestors 'self'";
+
 struct ServerConfig {
     std::string host = "0.0.0.0";
     int port = 8080; // 0 picks a free port; start() answers it
@@ -39,11 +48,18 @@ struct ServerConfig {
     // How long a request waits for its page before the still-working page.
     std::chrono::milliseconds pageWait = std::chrono::seconds(20);
     std::chrono::milliseconds sessionTimeout = std::chrono::minutes(10);
+    // Logged-in sessions; past the cap a login gets the "server is busy" page.
     std::size_t maxSessions = 1000;
+    // Sessions that never logged in, in all and per client address; past
+    // either cap the one idle longest makes room.
+    std::size_t maxAnonymousSessions = 2000;
+    std::size_t maxAnonymousSessionsPerAddress = 100;
+    // Put in every session id, for a load balancer to route by.
+    QString instanceId;
     std::chrono::milliseconds reapInterval = std::chrono::seconds(30);
-    std::string contentSecurityPolicy =
-        "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
-        "frame-ancestors 'none'; base-uri 'none'";
+    std::string contentSecurityPolicy = kDefaultContentSecurityPolicy;
+    // The link of the page shown when a page fails to render.
+    QString backLinkText = QStringLiteral("Back");
     SessionRegistry::Clock clock; // steady clock when empty; tests move time by hand
 };
 
@@ -72,7 +88,7 @@ public:
 
 private:
     void handle(HttpRequest&& request, HttpReply reply);
-    HttpResponse startSession(Parameters parameters, const QString& notice);
+    HttpResponse startSession(Parameters parameters, const QString& notice, const QString& clientAddress);
     void queuePage(HttpRequest&& request, HttpReply reply, const QString& id, bool post);
     HttpResponse runPage(Session& session, const HttpRequest& request, bool post);
     HttpResponse serveImage(const QString& id, const QString& name);

@@ -13,17 +13,19 @@ namespace vornal::web {
 
 UserSession::~UserSession() = default;
 
-QString newSessionId()
+QString newSessionId(const QString& instanceId)
 {
     unsigned char bytes[16];
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         throw Exception(QStringLiteral("The random number generator failed"));
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex());
+    const QString random = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex());
+    return instanceId.isEmpty() ? random : instanceId + u'-' + random;
 }
 
-Session::Session(QString id, Parameters startParameters)
+Session::Session(QString id, Parameters startParameters, QString clientAddress)
     : id_(std::move(id)),
       startParameters_(std::move(startParameters)),
+      clientAddress_(std::move(clientAddress)),
       work_(std::make_shared<WorkQueue>()),
       stop_(std::make_shared<std::atomic<bool>>(false))
 {
@@ -38,12 +40,19 @@ Session::~Session()
     user_.reset();
 }
 
-void Session::renewId()
+void Session::logIn()
 {
-    if (registry_)
-        registry_->renew(*this);
-    else
+    if (registry_) {
+        registry_->logIn(*this);
+    } else {
         id_ = newSessionId();
+        loggedIn_ = true;
+    }
+}
+
+bool Session::isLoggedIn() const
+{
+    return registry_ ? registry_->isLoggedIn(*this) : loggedIn_;
 }
 
 Page* Session::currentPage() const

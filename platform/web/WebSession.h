@@ -29,19 +29,26 @@ public:
 
 using Parameters = QList<QPair<QString, QString>>;
 
-// 128 random bits from the cryptographic generator, as 32 lowercase hex digits.
-QString newSessionId();
+// 128 random bits from the cryptographic generator, as 32 lowercase hex
+// digits; after "<instanceId>-" when the server has an instance id, so that a
+// load balancer can route the session's requests to its server.
+QString newSessionId(const QString& instanceId = {});
 
 class Session {
 public:
-    explicit Session(QString id = newSessionId(), Parameters startParameters = {});
+    explicit Session(QString id = newSessionId(), Parameters startParameters = {}, QString clientAddress = {});
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     const QString& id() const { return id_; }
-    // Gives the session a new id (at login); the old one stops working.
-    void renewId();
+    // At login: the session counts as logged in from now on and gets a new id;
+    // the old one stops working. Throws SessionLimitReached when the server
+    // has no room for another logged-in session.
+    void logIn();
+    bool isLoggedIn() const;
+    // The address of the client that started the session.
+    const QString& clientAddress() const { return clientAddress_; }
 
     UserSession* userSession() const { return user_.get(); }
     template <class T>
@@ -76,6 +83,8 @@ public:
     // The query parameters of the address that started the session.
     const Parameters& startParameters() const { return startParameters_; }
     QString startParameter(const QString& name) const;
+    // Forgets them (they may hold secrets) once they are used.
+    void dropStartParameters() { startParameters_.clear(); }
 
     // A picture of the last render, by name.
     std::optional<ImageData> image(const QString& name) const;
@@ -94,6 +103,7 @@ private:
 
     QString id_;
     Parameters startParameters_;
+    QString clientAddress_;
     SessionRegistry* registry_ = nullptr;
     std::unique_ptr<UserSession> user_;
     std::vector<std::unique_ptr<Page>> pages_;
@@ -108,6 +118,7 @@ private:
     StopFlag stop_;
     // Guarded by the registry's lock.
     int activeRequests_ = 0;
+    bool loggedIn_ = false;
     std::chrono::steady_clock::time_point lastAccess_;
     // Pictures are served without waiting for a running request.
     mutable std::mutex imagesMutex_;

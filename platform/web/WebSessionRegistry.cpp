@@ -2,17 +2,21 @@
 
 #include "PageWorkers.h"
 
+#include <QRegularExpression>
+
 #include <vector>
 
 namespace vornal::web {
 
-SessionRegistry::SessionRegistry(std::chrono::milliseconds idleTimeout, std::size_t maxSessions, Clock clock,
-                                 UserSessionFactory userSessionFactory)
-    : idleTimeout_(idleTimeout),
-      maxSessions_(maxSessions),
-      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })),
-      userSessionFactory_(std::move(userSessionFactory))
+SessionRegistry::SessionRegistry(Options options, UserSessionFactory userSessionFactory)
+    : options_(std::move(options)), userSessionFactory_(std::move(userSessionFactory))
 {
+    if (!options_.clock)
+        options_.clock = [] { return std::chrono::steady_clock::now(); };
+    static const QRegularExpression tag(QStringLiteral("^[A-Za-z0-9]{0,16}$"));
+    if (!tag.match(options_.instanceId).hasMatch())
+        throw Exception(QStringLiteral("The instance id \"%1\" must be at most 16 letters and digits")
+                            .arg(options_.instanceId));
 }
 
 SessionRegistry::~SessionRegistry()
@@ -22,7 +26,7 @@ SessionRegistry::~SessionRegistry()
 
 bool SessionRegistry::isExpired(Session& s, std::chrono::steady_clock::time_point now) const
 {
-    if (now - s.lastAccess_ > idleTimeout_)
+    if (now - s.lastAccess_ > options_.idleTimeout)
         s.stop_->store(true); // work still running stops, then the session goes
     return s.stop_->load() && s.activeRequests_ == 0;
 }
@@ -31,27 +35,73 @@ QString SessionRegistry::unusedId() const
 {
     QString id;
     do
-        id = newSessionId();
+        id = newSessionId(options_.instanceId);
     while (sessions_.contains(id));
     return id;
 }
 
-std::shared_ptr<Session> SessionRegistry::create(Parameters startParameters, QString notice)
+std::shared_ptr<Session> SessionRegistry::takeLocked(Map::iterator& it)
 {
-    if (size() >= maxSessions_)
-        reapExpired();
-    auto session = std::make_shared<Session>(newSessionId(), std::move(startParameters));
+    std::shared_ptr<Session> session = std::move(*it);
+    it = sessions_.erase(it);
+    if (session->loggedIn_) {
+        --loggedIn_;
+    } else if (auto count = anonymousByAddress_.find(session->clientAddress_); count != anonymousByAddress_.end()) {
+        if (--*count == 0)
+            anonymousByAddress_.erase(count);
+    }
+    return session;
+}
+
+void SessionRegistry::reapExpiredLocked(std::vector<std::shared_ptr<Session>>& removed)
+{
+    const auto now = options_.clock();
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+        if (isExpired(**it, now))
+            removed.push_back(takeLocked(it));
+        else
+            ++it;
+    }
+}
+
+void SessionRegistry::makeAnonymousRoomLocked(const QString& clientAddress,
+                                              std::vector<std::shared_ptr<Session>>& removed)
+{
+    const std::size_t anonymous = std::size_t(sessions_.size()) - loggedIn_;
+    const bool addressFull = anonymousByAddress_.value(clientAddress) >= options_.maxAnonymousPerAddress;
+    if (anonymous < options_.maxAnonymous && !addressFull)
+        return;
+    // The idle one that was used longest ago: of that address when the
+    // address is at its cap, else of all.
+    Map::iterator oldest = sessions_.end();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+        const Session& s = **it;
+        if (s.loggedIn_ || s.activeRequests_ > 0 || (addressFull && s.clientAddress_ != clientAddress))
+            continue;
+        if (oldest == sessions_.end() || s.lastAccess_ < (*oldest)->lastAccess_)
+            oldest = it;
+    }
+    if (oldest == sessions_.end())
+        throw SessionLimitReached();
+    removed.push_back(takeLocked(oldest));
+}
+
+std::shared_ptr<Session> SessionRegistry::create(Parameters startParameters, QString notice, QString clientAddress)
+{
+    auto session = std::make_shared<Session>(newSessionId(options_.instanceId), std::move(startParameters),
+                                             std::move(clientAddress));
     session->registry_ = this;
     session->notice_ = std::move(notice);
     if (userSessionFactory_)
         session->user_ = userSessionFactory_(*session);
+    std::vector<std::shared_ptr<Session>> removed; // freed after the lock is released
     std::lock_guard lock(mutex_);
-    if (std::size_t(sessions_.size()) >= maxSessions_)
-        throw SessionLimitReached();
+    makeAnonymousRoomLocked(session->clientAddress_, removed);
     if (sessions_.contains(session->id_))
         session->id_ = unusedId();
-    session->lastAccess_ = clock_();
+    session->lastAccess_ = options_.clock();
     sessions_.insert(session->id_, session);
+    ++anonymousByAddress_[session->clientAddress_];
     return session;
 }
 
@@ -62,10 +112,9 @@ std::shared_ptr<Session> SessionRegistry::acquire(const QString& id)
     auto it = sessions_.find(id);
     if (it == sessions_.end())
         return nullptr;
-    const auto now = clock_();
+    const auto now = options_.clock();
     if (isExpired(**it, now)) {
-        expired = std::move(*it);
-        sessions_.erase(it);
+        expired = takeLocked(it);
         return nullptr; // freed after the lock is released
     }
     if ((*it)->stop_->load())
@@ -84,14 +133,12 @@ void SessionRegistry::release(Session& session)
         // The work of a reaped session has ended: it goes now.
         if (session.activeRequests_ == 0) {
             auto it = sessions_.find(session.id_);
-            if (it != sessions_.end() && it->get() == &session) {
-                reaped = std::move(*it);
-                sessions_.erase(it);
-            }
+            if (it != sessions_.end() && it->get() == &session)
+                reaped = takeLocked(it);
         }
         return;
     }
-    session.lastAccess_ = clock_();
+    session.lastAccess_ = options_.clock();
 }
 
 std::shared_ptr<Session> SessionRegistry::find(const QString& id) const
@@ -103,18 +150,8 @@ std::shared_ptr<Session> SessionRegistry::find(const QString& id) const
 std::size_t SessionRegistry::reapExpired()
 {
     std::vector<std::shared_ptr<Session>> expired;
-    {
-        std::lock_guard lock(mutex_);
-        const auto now = clock_();
-        for (auto it = sessions_.begin(); it != sessions_.end();) {
-            if (isExpired(**it, now)) {
-                expired.push_back(std::move(*it));
-                it = sessions_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    std::lock_guard lock(mutex_);
+    reapExpiredLocked(expired);
     return expired.size();
 }
 
@@ -122,6 +159,12 @@ std::size_t SessionRegistry::size() const
 {
     std::lock_guard lock(mutex_);
     return std::size_t(sessions_.size());
+}
+
+std::size_t SessionRegistry::loggedInCount() const
+{
+    std::lock_guard lock(mutex_);
+    return loggedIn_;
 }
 
 int SessionRegistry::requestsInProgress(const QString& id) const
@@ -140,10 +183,12 @@ void SessionRegistry::stopAll()
 
 void SessionRegistry::clear()
 {
-    QHash<QString, std::shared_ptr<Session>> all;
+    Map all;
     {
         std::lock_guard lock(mutex_);
         all.swap(sessions_);
+        loggedIn_ = 0;
+        anonymousByAddress_.clear();
     }
     // Queued work holds its session: dropped here, the sessions are freed.
     for (const auto& s : std::as_const(all)) {
@@ -152,16 +197,33 @@ void SessionRegistry::clear()
     }
 }
 
-void SessionRegistry::renew(Session& session)
+void SessionRegistry::logIn(Session& session)
 {
+    std::vector<std::shared_ptr<Session>> expired;
     std::lock_guard lock(mutex_);
     auto it = sessions_.find(session.id_);
     if (it == sessions_.end() || it->get() != &session)
         return;
-    std::shared_ptr<Session> keep = std::move(*it);
-    sessions_.erase(it);
+    if (!session.loggedIn_) {
+        if (loggedIn_ >= options_.maxLoggedIn)
+            reapExpiredLocked(expired);
+        if (loggedIn_ >= options_.maxLoggedIn)
+            throw SessionLimitReached();
+        it = sessions_.find(session.id_);
+        if (it == sessions_.end())
+            return;
+    }
+    std::shared_ptr<Session> keep = takeLocked(it);
+    session.loggedIn_ = true;
     session.id_ = unusedId();
     sessions_.insert(session.id_, std::move(keep));
+    ++loggedIn_;
+}
+
+bool SessionRegistry::isLoggedIn(const Session& session) const
+{
+    std::lock_guard lock(mutex_);
+    return session.loggedIn_;
 }
 
 } // namespace vornal::web

@@ -1,5 +1,9 @@
 #pragma once
-// The live sessions by id: creation under a cap, idle expiry, id renewal.
+// The live sessions by id: creation under caps, idle expiry, login.
+//
+// Sessions that never logged in are bounded on their own: past their cap (in
+// total, or for one client address) the one idle longest makes room. Logged-in
+// sessions have a cap of their own that only expiry makes room in.
 #include "Exception.h"
 #include "WebSession.h"
 
@@ -11,6 +15,7 @@
 
 namespace vornal::web {
 
+// The server has no room for another session.
 class SessionLimitReached : public Exception {
 public:
     SessionLimitReached() : Exception(QStringLiteral("Too many sessions")) {}
@@ -21,12 +26,24 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using UserSessionFactory = std::function<std::unique_ptr<UserSession>(Session&)>;
 
-    SessionRegistry(std::chrono::milliseconds idleTimeout, std::size_t maxSessions, Clock clock = {},
-                    UserSessionFactory userSessionFactory = {});
+    struct Options {
+        std::chrono::milliseconds idleTimeout = std::chrono::minutes(10);
+        std::size_t maxLoggedIn = 1000;
+        std::size_t maxAnonymous = 2000;
+        std::size_t maxAnonymousPerAddress = 100;
+        // Put before every id (see newSessionId); letters and digits only.
+        QString instanceId;
+        Clock clock; // steady clock when empty; tests move time by hand
+    };
+
+    explicit SessionRegistry(Options options, UserSessionFactory userSessionFactory = {});
     ~SessionRegistry();
 
-    // A new session (with its user data); throws SessionLimitReached when full.
-    std::shared_ptr<Session> create(Parameters startParameters = {}, QString notice = {});
+    // A new session that has not logged in (with its user data). Throws
+    // SessionLimitReached only when every session it could replace is serving
+    // a request.
+    std::shared_ptr<Session> create(Parameters startParameters = {}, QString notice = {},
+                                    QString clientAddress = {});
     // The live session of that id, marked as in use until release(); null for
     // an unknown, expired or stopping id. An expired session is removed.
     std::shared_ptr<Session> acquire(const QString& id);
@@ -38,6 +55,7 @@ public:
     // when the work ends.
     std::size_t reapExpired();
     std::size_t size() const;
+    std::size_t loggedInCount() const;
     // Requests of that session being served or waiting for its lock.
     int requestsInProgress(const QString& id) const;
     // Raises the stop flag of every session.
@@ -45,20 +63,29 @@ public:
     // Ends every session; their work must have stopped.
     void clear();
 
-    // Moves the session to a fresh id.
-    void renew(Session& session);
+    // Counts the session as logged in and moves it to a fresh id; throws
+    // SessionLimitReached when the logged-in sessions are at their cap.
+    void logIn(Session& session);
+    bool isLoggedIn(const Session& session) const;
 
 private:
+    using Map = QHash<QString, std::shared_ptr<Session>>;
+
     // Raises the stop flag of a session idle too long; true when it can go now.
     bool isExpired(Session& s, std::chrono::steady_clock::time_point now) const;
     QString unusedId() const;
+    // Removes the entry and moves the iterator past it; the session is freed by the caller, outside the lock.
+    std::shared_ptr<Session> takeLocked(Map::iterator& it);
+    // Frees room for one more session from that address that has not logged in.
+    void makeAnonymousRoomLocked(const QString& clientAddress, std::vector<std::shared_ptr<Session>>& removed);
+    void reapExpiredLocked(std::vector<std::shared_ptr<Session>>& removed);
 
-    std::chrono::milliseconds idleTimeout_;
-    std::size_t maxSessions_;
-    Clock clock_;
+    Options options_;
     UserSessionFactory userSessionFactory_;
     mutable std::mutex mutex_;
-    QHash<QString, std::shared_ptr<Session>> sessions_;
+    Map sessions_;
+    std::size_t loggedIn_ = 0;
+    QHash<QString, std::size_t> anonymousByAddress_;
 };
 
 } // namespace vornal::web

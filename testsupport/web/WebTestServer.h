@@ -47,6 +47,17 @@ public:
         return res->body;
     }
 
+    // The page a browser lands on from the start address, following the
+    // redirects (also the one a link login answers with).
+    std::string landing(const std::string& query) const
+    {
+        auto c = client();
+        c.set_follow_location(true);
+        auto res = c.Get(("/" + query).c_str());
+        EXPECT_TRUE(res && res->status == 200);
+        return res ? res->body : std::string();
+    }
+
     httplib::Result post(const std::string& id, const httplib::Params& fields) const
     {
         return client().Post(("/s/" + id + "/").c_str(), fields);

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import https from 'node:https';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -115,6 +116,18 @@ if (playwright.missing) {
           await page.close();
         });
       }
+
+      test('the address after a link login can be reloaded', async () => {
+        const page = await newTab(context);
+        await page.goto(server.base + linkLoginPath('demo', demoPassword, loginStamp(new Date())));
+        assert.ok(await listShown(page));
+        const address = page.url();
+        await page.reload({ waitUntil: 'load' });
+        assert.equal(page.url(), address);
+        assert.ok(await listShown(page), 'the reloaded page is still the list');
+        assert.equal(await page.locator('.vw-notice').count(), 0);
+        await page.close();
+      });
 
       test('an unscrambled password is refused', async () => {
         const page = await newTab(context);
@@ -300,6 +313,36 @@ if (playwright.missing) {
         assert.match(await first.textContent('#lblHeader'), /^Regions - /);
         await first.close();
         await second.close();
+      });
+    });
+
+    describe('loading indicator', () => {
+      test('covers the page while a post is on its way', async () => {
+        const page = await newTab(context);
+        await formLogin(page, server.base, 'demo', demoPassword);
+        assert.equal(await page.locator('.vw-loading').count(), 0);
+        // The page reports the indicator itself: Playwright's own queries
+        // would wait for the navigation that the held post keeps open.
+        let reported;
+        const shown = new Promise((resolve) => { reported = resolve; });
+        await page.exposeFunction('vwLoadingShown', (text) => reported(text));
+        await page.evaluate(() => new MutationObserver(() => {
+          const e = document.querySelector('.vw-loading');
+          if (e && e.checkVisibility()) window.vwLoadingShown(e.textContent);
+        }).observe(document.body, { childList: true }));
+        let release;
+        const held = new Promise((resolve) => { release = resolve; });
+        await page.route(page.url(), async (route) => {
+          if (route.request().method() === 'POST') await held;
+          await route.continue();
+        });
+        await page.locator('#pList a:text-matches("^Regions - ")').click({ noWaitAfter: true });
+        const timeout = new Promise((resolve) => setTimeout(() => resolve('not shown within 10 s'), 10000));
+        assert.equal(await Promise.race([shown, timeout]), 'Loading...');
+        await posting(page, async () => release());
+        assert.match(await page.textContent('#lblHeader'), /^Regions - /);
+        assert.equal(await page.locator('.vw-loading').count(), 0);
+        await page.close();
       });
     });
 
@@ -515,7 +558,91 @@ if (playwright.missing) {
         await page.close();
       });
     });
+
+    describe('authored HTML under the default security policy', () => {
+      let tls, plain, requests, remoteFile;
+      const dot = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+        'base64');
+      const picture = (name) => (req, res) => {
+        requests.push(`${name} ${req.url}`);
+        res.writeHead(200, { 'Content-Type': 'image/png' });
+        res.end(dot);
+      };
+      before(async () => {
+        requests = [];
+        const keys = fs.mkdtempSync(path.join(folders.root, 'tls-'));
+        execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
+          '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', path.join(keys, 'key.pem'),
+          '-out', path.join(keys, 'cert.pem')], { stdio: 'pipe' });
+        tls = https.createServer({ key: fs.readFileSync(path.join(keys, 'key.pem')),
+          cert: fs.readFileSync(path.join(keys, 'cert.pem')) }, picture('https'));
+        plain = http.createServer(picture('http'));
+        await new Promise((resolve) => tls.listen(0, '127.0.0.1', resolve));
+        await new Promise((resolve) => plain.listen(0, '127.0.0.1', resolve));
+        const html = `<img id="fromHttps" src="https://127.0.0.1:${tls.address().port}/dot.png">` +
+          `<img id="fromHttp" src="http://127.0.0.1:${plain.address().port}/dot.png">`;
+        remoteFile = path.join(folders.samples, 'Remote.vdash');
+        fs.writeFileSync(remoteFile, textDashboard('Pictures of other servers', html));
+      });
+      after(async () => {
+        fs.rmSync(remoteFile, { force: true });
+        await new Promise((resolve) => tls.close(resolve));
+        await new Promise((resolve) => plain.close(resolve));
+      });
+
+      test("a text item's picture from an https server loads; one over plain http does not", async () => {
+        const page = await newTab(context);
+        await formLogin(page, server.base, 'demo', demoPassword);
+        await openDashboard(page, 'Remote');
+        await page.waitForFunction(() => document.getElementById('fromHttps')?.complete);
+        const shown = await page.$$eval('#fromHttps, #fromHttp', (imgs) =>
+          Object.fromEntries(imgs.map((i) => [i.id, i.complete && i.naturalWidth > 0])));
+        assert.deepEqual(shown, { fromHttps: true, fromHttp: false });
+        assert.deepEqual(requests, ['https /dot.png']);
+        await page.close();
+      });
+    });
   });
+}
+
+// A dashboard of one text panel whose item shows Html.
+function textDashboard(description, html) {
+  const quoted = (text) => `'${text.replace(/'/g, "''")}'`;
+  return `object TDashboard
+  Left = 0
+  Top = 0
+  Width = 650
+  Height = 240
+  Description = ${quoted(description)}
+  OriginLeft = 40
+  OriginTop = 30
+  PanelWidth = 650
+  PanelHeight = 240
+  object DashboardProject: TDashboardProject
+    Databases = <
+      item
+        DatabaseName = 'Sales'
+        ConnectionType = 'TConnectionSQLite'
+        Connection.DatabaseName = '%DashboardsFolder%sales.db'
+      end>
+    Variables = <>
+  end
+  object Dashboard1: TDashboardPanel
+    Left = 8
+    Top = 8
+    Width = 400
+    Height = 220
+    object RemoteText: TDashboardText
+      Caption = 'Pictures'
+      Database = 'Sales'
+      SQL.Strings = (
+        'SELECT 1 AS v')
+      CalculatedFields = <>
+      Text = ${quoted(html)}
+    end
+  end
+end
+`;
 }
 
 function swapCase(text) {

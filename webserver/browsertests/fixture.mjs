@@ -117,6 +117,8 @@ export async function launchBrowser(chromium, folders) {
     executablePath: chromiumPath,
     headless: true,
     viewport: { width: 1280, height: 1000 },
+    // The tests' own https server has a certificate made on the spot.
+    ignoreHTTPSErrors: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });

@@ -8,6 +8,7 @@
 #include "WebDashboards.h"
 #include "WebLogo.h"
 #include "WebSession.h"
+#include "WebSessionRegistry.h"
 #include "WebStyle.h"
 #include "dsFileUtils.h"
 
@@ -60,8 +61,8 @@ QString RedirectFileName()
     return GetCommonAppDataFolder(QStringLiteral("VornalDashboard")) + QStringLiteral("Redirect.ini");
 }
 
-TMainForm::TMainForm(Session& session, LinkLoginSettings linkLogin)
-    : Page(session, QStringLiteral("MainForm")), linkLogin_(std::move(linkLogin))
+TMainForm::TMainForm(Session& session, LinkLoginSettings linkLogin, LoginThrottle& throttle)
+    : Page(session, QStringLiteral("MainForm")), linkLogin_(std::move(linkLogin)), throttle_(throttle)
 {
     setTitle(QStringLiteral("Vornal Dashboard"));
     setBounds(0, 0, 931, 606);
@@ -116,13 +117,19 @@ void TMainForm::IWAppFormCreate()
 
     if (session().startParameters().isEmpty())
         return;
+    const QString userName = session().startParameter(QStringLiteral("username"));
+    const QString scrambledPassword = session().startParameter(QStringLiteral("password"));
+    const QString scrambledKey = session().startParameter(QStringLiteral("key"));
+    session().dropStartParameters();
+    if (!linkLogin_.enabled)
+        return;
     // The page is being created for the first request: a failure here is
     // shown as an alert instead of failing the request.
     try {
-        const QString key = Unscramble(session().startParameter(QStringLiteral("key")), linkLogin_.key, linkLogin_.alphabet);
-        const QString password =
-            Unscramble(session().startParameter(QStringLiteral("password")), linkLogin_.key, linkLogin_.alphabet);
-        Login(session().startParameter(QStringLiteral("username")), password, key);
+        Login(userName, Unscramble(scrambledPassword, linkLogin_.key, linkLogin_.alphabet),
+              Unscramble(scrambledKey, linkLogin_.key, linkLogin_.alphabet));
+    } catch (const SessionLimitReached&) {
+        throw;
     } catch (const Exception& e) {
         session().addAlert(e.message());
     }
@@ -149,18 +156,32 @@ void TMainForm::Login(const QString& UserName, const QString& Password, const QS
     const QString usersFile = UsersFileName();
     if (!QFileInfo::exists(usersFile))
         return;
+    const QString address = session().clientAddress();
+    if (const auto wait = throttle_.waitBefore(UserName, address); wait.count() > 0) {
+        showError(QStringLiteral("Too many failed logins: wait %1 s")
+                      .arg((wait.count() + 999) / 1000));
+        return;
+    }
     TdfmSettings users;
     users.LoadFromFile(usersFile);
     const TSection* user = CheckLogin(users, UserName, Password);
     if (!user) {
-        lblError->setVisible(true);
+        throttle_.failed(UserName, address);
+        showError(QStringLiteral("Wrong username or password"));
         return;
     }
-    session().renewId();
+    throttle_.succeeded(UserName, address);
+    session().logIn();
     lblError->setVisible(false);
     pLogin->setVisible(false);
     pList->setVisible(true);
     BuildList(*user);
+}
+
+void TMainForm::showError(const QString& text)
+{
+    lblError->setText(text);
+    lblError->setVisible(true);
 }
 
 void TMainForm::BuildList(const TSection& user)

@@ -2,6 +2,7 @@
 // The first page of every session: the login form (or only the redirect link
 // when Redirect.ini exists), link login from the start address, and after a
 // successful login the list of the dashboards the user may open.
+#include "LoginThrottle.h"
 #include "WebInputs.h"
 #include "WebLabels.h"
 #include "WebPage.h"
@@ -15,20 +16,23 @@ namespace vornal::web {
 
 class TMainForm : public Page {
 public:
-    TMainForm(Session& session, LinkLoginSettings linkLogin);
+    TMainForm(Session& session, LinkLoginSettings linkLogin, LoginThrottle& throttle);
 
-    // Checks the stamp, then the user and password against Users.cfg; on
-    // success renews the session id and shows the user's dashboard list.
+    // Checks the stamp, the delay after failed logins, then the user and
+    // password against Users.cfg; on success logs the session in (new id) and
+    // shows the user's dashboard list.
     void Login(const QString& UserName, const QString& Password, const QString& Stamp);
 
 private:
     void IWAppFormCreate();
     void btnLoginClick();
     void lblPreusmeriClick();
+    void showError(const QString& text);
     void BuildList(const TSection& user);
     void OpenDashboard(const QString& fileName, const QString& header);
 
     LinkLoginSettings linkLogin_;
+    LoginThrottle& throttle_;
 
     Region* pLogin = nullptr;
     Region* IWRegion2 = nullptr;

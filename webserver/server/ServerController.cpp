@@ -26,6 +26,7 @@
 #include "WebDashboardPie.h"
 #include "WebDashboardText.h"
 #include "WebDashboards.h"
+#include "WebServerSettings.h"
 #include "dsMsgBox.h"
 
 #include <mutex>
@@ -82,9 +83,14 @@ TIWServerController::TIWServerController(TServerOptions options)
     if (config.host.empty())
         config.host = qEnvironmentVariable("VORNAL_LISTEN_ADDRESS", QStringLiteral("0.0.0.0")).toStdString();
 
+    config.contentSecurityPolicy = ReadContentSecurityPolicy().toStdString();
+    config.instanceId = ReadInstanceId();
+    config.backLinkText = QStringLiteral("Back to the dashboard list");
+
     linkLogin_ = ReadLinkLoginSettings();
     server_ = std::make_unique<Server>(
-        std::move(config), [this](Session& session) { return std::make_unique<TMainForm>(session, linkLogin_); },
+        std::move(config),
+        [this](Session& session) { return std::make_unique<TMainForm>(session, linkLogin_, loginThrottle_); },
         [this](Session& session) { return IWServerControllerBaseNewSession(session); });
 }
 

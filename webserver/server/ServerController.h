@@ -1,6 +1,7 @@
 #pragma once
 // The web dashboard server of one process: its start-up registrations, its
 // settings and the HTTP server with a login page for every new session.
+#include "LoginThrottle.h"
 #include "WebServer.h"
 #include "WebUtils.h"
 
@@ -22,18 +23,21 @@ public:
     static constexpr const char* AppName = "VornalDashboard";
     static constexpr const char* Description = "Vornal Dashboard";
 
-    // Registers what the server needs (once per process), reads the port and
-    // the link-login settings; raises vornal::Exception for a bad setting.
+    // Registers what the server needs (once per process), reads the port,
+    // the link-login, security-policy and instance settings; raises
+    // vornal::Exception for a bad setting.
     explicit TIWServerController(TServerOptions options = {});
 
     Server& server() { return *server_; }
     const LinkLoginSettings& linkLogin() const { return linkLogin_; }
+    LoginThrottle& loginThrottle() { return loginThrottle_; }
 
 private:
     void IWServerControllerBaseCreate();
     std::unique_ptr<UserSession> IWServerControllerBaseNewSession(Session& session);
 
     LinkLoginSettings linkLogin_;
+    LoginThrottle loginThrottle_;
     std::unique_ptr<Server> server_;
 };
 

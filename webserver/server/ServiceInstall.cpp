@@ -1,7 +1,10 @@
 #include "ServiceInstall.h"
 
+#include "DashboardServerSettings.h"
 #include "Exception.h"
+#include "KnownFolders.h"
 #include "Process.h"
+#include "dsFileUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +12,14 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vornal::web {
@@ -16,6 +27,7 @@ namespace vornal::web {
 namespace {
 
 const QString kUnitName = QString::fromLatin1(kServiceName);
+const QString kUser = QString::fromLatin1(kServiceUser);
 
 bool hasLineBreak(const QString& s)
 {
@@ -35,6 +47,16 @@ QString quotedWord(const QString& text, bool execLine)
     return u'"' + word + u'"';
 }
 
+// The folders systemd's ProtectHome hides.
+bool underHome(const QString& folder)
+{
+    const QString path = QDir::cleanPath(folder) + u'/';
+    for (const char* home : {"/home/", "/root/", "/run/user/"})
+        if (path.startsWith(QLatin1String(home)))
+            return true;
+    return false;
+}
+
 // Checks shared by both commands; answers an empty text or what is missing.
 QString systemctlProblem(QString& systemctl)
 {
@@ -49,39 +71,84 @@ QString systemctlProblem(QString& systemctl)
     return {};
 }
 
-bool run(const QString& systemctl, const QStringList& args, QTextStream& err)
+bool run(const QString& program, const QStringList& args, QTextStream& err)
 {
-    const int code = StartProcess(systemctl, args, true);
+    QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    const int code = path.isEmpty() ? -1 : StartProcess(path, args, true);
     if (code == 0)
         return true;
-    err << "systemctl " << args.join(u' ') << " failed"
+    err << program << " " << args.join(u' ') << " failed"
         << (code < 0 ? QStringLiteral(" to run") : QStringLiteral(" with exit code %1").arg(code)) << ".\n";
     return false;
 }
 
-} // namespace
-
-ServiceEnvironment InheritedServiceEnvironment()
+// The system user and group of the service, created when missing; answers
+// the group's id, or -1.
+gid_t ensureServiceAccount(QTextStream& out, QTextStream& err)
 {
-    ServiceEnvironment env;
-    for (const char* name : {"VORNAL_COMMON_APPDATA", "VORNAL_DOCUMENTS", "VORNAL_LISTEN_ADDRESS"}) {
-        const QString value = qEnvironmentVariable(name);
-        if (!value.isEmpty())
-            env.append({QString::fromLatin1(name), value});
+    const QByteArray name = kUser.toLatin1();
+    if (!getgrnam(name.constData())) {
+        if (!run(QStringLiteral("groupadd"), {QStringLiteral("--system"), kUser}, err))
+            return gid_t(-1);
+        out << "Created the group " << kUser << "\n";
     }
-    return env;
+    if (!getpwnam(name.constData())) {
+        if (!run(QStringLiteral("useradd"),
+                 {QStringLiteral("--system"), QStringLiteral("--gid"), kUser, QStringLiteral("--no-create-home"),
+                  QStringLiteral("--home-dir"), QStringLiteral("/nonexistent"), QStringLiteral("--shell"),
+                  QStringLiteral("/usr/sbin/nologin"), kUser},
+                 err))
+            return gid_t(-1);
+        out << "Created the user " << kUser << "\n";
+    }
+    const group* g = getgrnam(name.constData());
+    return g ? g->gr_gid : gid_t(-1);
 }
 
-QString ServiceUnitText(const QString& Executable, const ServiceEnvironment& Environment)
+void addGroupRead(const QString& path, gid_t group, mode_t add, std::optional<mode_t> exact = std::nullopt)
 {
-    if (!QDir::isAbsolutePath(Executable) || hasLineBreak(Executable))
-        throw Exception(QStringLiteral("The service needs the program's absolute path, not \"%1\".").arg(Executable));
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st{};
+    if (lstat(native.constData(), &st) != 0 || chown(native.constData(), uid_t(-1), group) != 0 ||
+        chmod(native.constData(), exact ? *exact : ((st.st_mode & 07777) | add)) != 0)
+        throw Exception(QStringLiteral("Cannot give the group read access to %1: %2")
+                            .arg(path, QString::fromLocal8Bit(strerror(errno))));
+}
+
+} // namespace
+
+ServiceUnit ThisServiceUnit(const QString& Executable)
+{
+    ServiceUnit unit;
+    unit.executable = Executable;
+    unit.environment = {
+        {QStringLiteral("VORNAL_COMMON_APPDATA"), SpecialFolderPath(SpecialFolder::CommonAppData)},
+        {QStringLiteral("VORNAL_DOCUMENTS"), SpecialFolderPath(SpecialFolder::Documents)},
+    };
+    if (const QString address = qEnvironmentVariable("VORNAL_LISTEN_ADDRESS"); !address.isEmpty())
+        unit.environment.append({QStringLiteral("VORNAL_LISTEN_ADDRESS"), address});
+    unit.port = GetServerPort();
+    unit.readFolders = {GetCommonAppDataFolder(QStringLiteral("VornalDashboard")), GetServerFolder()};
+    return unit;
+}
+
+QString ServiceUnitText(const ServiceUnit& Unit)
+{
+    if (!QDir::isAbsolutePath(Unit.executable) || hasLineBreak(Unit.executable))
+        throw Exception(
+            QStringLiteral("The service needs the program's absolute path, not \"%1\".").arg(Unit.executable));
     QString environment;
-    for (const auto& [name, value] : Environment) {
+    for (const auto& [name, value] : Unit.environment) {
         if (hasLineBreak(value))
             throw Exception(QStringLiteral("The value of %1 must be one line.").arg(name));
         environment += QStringLiteral("Environment=%1\n").arg(quotedWord(name + u'=' + value, false));
     }
+    const bool homeRead = std::any_of(Unit.readFolders.begin(), Unit.readFolders.end(), underHome);
+    const QString capabilities = Unit.port > 0 && Unit.port < 1024
+        ? QStringLiteral("CapabilityBoundingSet=CAP_NET_BIND_SERVICE\nAmbientCapabilities=CAP_NET_BIND_SERVICE\n")
+        : QStringLiteral("CapabilityBoundingSet=\n");
     return QStringLiteral("[Unit]\n"
                           "Description=Vornal Dashboard web server\n"
                           "Wants=network-online.target\n"
@@ -89,28 +156,48 @@ QString ServiceUnitText(const QString& Executable, const ServiceEnvironment& Env
                           "\n"
                           "[Service]\n"
                           "Type=simple\n"
-                          "%1"
-                          "ExecStart=%2\n"
+                          "User=%1\n"
+                          "Group=%1\n"
+                          "%2"
+                          "ExecStart=%3\n"
                           "KillSignal=SIGTERM\n"
                           "Restart=on-failure\n"
                           "RestartSec=5\n"
                           "NoNewPrivileges=yes\n"
+                          "ProtectSystem=strict\n"
                           "PrivateTmp=yes\n"
+                          "ProtectHome=%4\n"
+                          "%5"
                           "\n"
                           "[Install]\n"
                           "WantedBy=multi-user.target\n")
-        .arg(environment, quotedWord(Executable, true));
+        .arg(kUser, environment, quotedWord(Unit.executable, true),
+             homeRead ? QStringLiteral("read-only") : QStringLiteral("yes"), capabilities);
 }
 
-QString WriteServiceUnit(const QString& Folder, const QString& Executable, const ServiceEnvironment& Environment)
+QString WriteServiceUnit(const QString& Folder, const ServiceUnit& Unit)
 {
-    const QString text = ServiceUnitText(Executable, Environment);
+    const QString text = ServiceUnitText(Unit);
     const QString fileName = QDir(Folder).filePath(kUnitName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
         throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
     QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return fileName;
+}
+
+void GrantGroupRead(const QString& Folder, gid_t Group)
+{
+    if (!QDir().mkpath(Folder))
+        throw Exception(QStringLiteral("Cannot create %1").arg(Folder));
+    addGroupRead(Folder, Group, S_IRGRP | S_IXGRP);
+    const QDir dir(Folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (name == QLatin1String("Users.cfg"))
+            addGroupRead(dir.filePath(name), Group, 0, S_IRUSR | S_IWUSR | S_IRGRP);
+        else
+            addGroupRead(dir.filePath(name), Group, S_IRGRP);
+    }
 }
 
 int InstallService(const QString& Executable, QTextStream& out, QTextStream& err)
@@ -120,14 +207,24 @@ int InstallService(const QString& Executable, QTextStream& out, QTextStream& err
         err << "Cannot install the service: " << problem << "\n";
         return 1;
     }
+    const gid_t group = ensureServiceAccount(out, err);
+    if (group == gid_t(-1)) {
+        err << "Cannot install the service: the account " << kUser << " is missing.\n";
+        return 1;
+    }
     QString unitFile;
+    ServiceUnit unit;
     try {
-        unitFile = WriteServiceUnit(QString::fromLatin1(kSystemUnitFolder), Executable, InheritedServiceEnvironment());
+        unit = ThisServiceUnit(Executable);
+        GrantGroupRead(unit.readFolders.first(), group);
+        unitFile = WriteServiceUnit(QString::fromLatin1(kSystemUnitFolder), unit);
     } catch (const Exception& e) {
         err << "Cannot install the service: " << e.message() << "\n";
         return 1;
     }
-    out << "Wrote " << unitFile << "\n";
+    out << "Wrote " << unitFile << "\n"
+        << "The service runs as " << kUser << " and reads the dashboards in " << unit.readFolders.last()
+        << ": the group " << kUser << " needs read access there.\n";
     if (!run(systemctl, {QStringLiteral("daemon-reload")}, err) ||
         !run(systemctl, {QStringLiteral("enable"), QStringLiteral("--now"), kUnitName}, err)) {
         err << "The unit file is in place, but the service was not enabled and started.\n";
@@ -158,7 +255,8 @@ int UninstallService(QTextStream& out, QTextStream& err)
         return 1;
     }
     run(systemctl, {QStringLiteral("daemon-reload")}, err);
-    out << "The service " << kUnitName << " is stopped, disabled and removed.\n";
+    out << "The service " << kUnitName << " is stopped, disabled and removed; the user " << kUser
+        << " and the files are left.\n";
     return 0;
 }
 

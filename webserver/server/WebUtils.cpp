@@ -54,6 +54,9 @@ LinkLoginSettings ReadLinkLoginSettings()
     LinkLoginSettings s;
     s.alphabet = setting("VORNAL_LINK_LOGIN_ALPHABET", QStringLiteral("LinkLoginAlphabet"), kDefaultLinkLoginAlphabet);
     s.key = setting("VORNAL_LINK_LOGIN_KEY", QStringLiteral("LinkLoginKey"), kDefaultLinkLoginKey);
+    s.enabled = ReadIniString(GetServerSettingsFileName(), QStringLiteral("Settings"), QStringLiteral("LinkLogin"),
+                              QStringLiteral("1"))
+                    .trimmed() != QStringLiteral("0");
 
     QSet<QChar> seen;
     for (QChar c : s.alphabet)

@@ -13,10 +13,12 @@ namespace vornal::web {
 // Answers the number of files added. "\" in Folder is taken as "/".
 int FindFiles(const QString& Mask, const QString& Folder, bool Recursive, bool FullPath, QStringList& List);
 
-// The alphabet of the link-login scrambler and the key the server uses.
+// The alphabet of the link-login scrambler and the key the server uses;
+// whether a start address may log in at all.
 struct LinkLoginSettings {
     QString alphabet;
     QString key;
+    bool enabled = true;
 };
 
 inline constexpr const char* kDefaultLinkLoginAlphabet =
@@ -25,7 +27,8 @@ inline constexpr const char* kDefaultLinkLoginKey = "vnwokzbdstfv";
 
 // Environment VORNAL_LINK_LOGIN_ALPHABET / VORNAL_LINK_LOGIN_KEY, else the keys
 // "LinkLoginAlphabet" / "LinkLoginKey" of section "Settings" of the shared
-// settings file, else the defaults above. Raises vornal::Exception for an
+// settings file, else the defaults above; "LinkLogin" (default 1) 0 turns
+// link login off. Raises vornal::Exception for an
 // alphabet with repeated characters or fewer than two, or a key that is not
 // 12 lowercase letters of the alphabet.
 LinkLoginSettings ReadLinkLoginSettings();

@@ -118,7 +118,7 @@ TEST_F(LoginPage, LinkLoginTakesScrambledPasswordAndKeyWithinFiveMinutes)
         {"wrong password", QStringLiteral("Anna"), QStringLiteral("wrong"), now, false, true},
     };
     for (const Case& c : cases) {
-        const std::string html = page(newSession(linkLoginQuery(c.user, c.password, c.when)));
+        const std::string html = landing(linkLoginQuery(c.user, c.password, c.when));
         EXPECT_EQ(onList(html), c.accepted) << c.what;
         EXPECT_EQ(onLoginForm(html), !c.accepted) << c.what;
         EXPECT_EQ(shows(html, ">Wrong username or password<"), c.error) << c.what;
@@ -126,7 +126,7 @@ TEST_F(LoginPage, LinkLoginTakesScrambledPasswordAndKeyWithinFiveMinutes)
     // Sent as it is, the password does not pass: it must arrive scrambled.
     const std::string plain = "?username=Anna&password=" + encoded(QStringLiteral("s3cret Pass")) + "&key=" +
                               encoded(Scramble(LoginStamp(now), controller_->linkLogin()));
-    EXPECT_TRUE(shows(page(newSession(plain)), ">Wrong username or password<"));
+    EXPECT_TRUE(shows(landing(plain), ">Wrong username or password<"));
 }
 
 TEST_F(LoginPage, RedirectModeShowsOnlyTheLinkWhichSendsTheBrowserOn)
@@ -143,8 +143,8 @@ TEST_F(LoginPage, RedirectModeShowsOnlyTheLinkWhichSendsTheBrowserOn)
     EXPECT_EQ(click(id, "lblPreusmeri"), "https://portal.example.com/login?from=dash");
 
     // The login form is gone, but a link login still works.
-    EXPECT_TRUE(onList(page(newSession(linkLoginQuery(QStringLiteral("Anna"), QStringLiteral("s3cret Pass"),
-                                                      QDateTime::currentDateTime())))));
+    EXPECT_TRUE(onList(landing(linkLoginQuery(QStringLiteral("Anna"), QStringLiteral("s3cret Pass"),
+                                              QDateTime::currentDateTime()))));
 
     // Only web addresses are followed.
     for (const char* link : {"javascript:alert(1)", "/s/other/", "file:///etc/passwd", ""}) {

@@ -1,5 +1,6 @@
 #include "WebInputs.h"
 #include "WebLabels.h"
+#include "WebMessagePage.h"
 #include "WebTestServer.h"
 
 #include <QBuffer>
@@ -254,7 +255,7 @@ TEST(WebServer, RenewedSessionIdMovesThePageAndRetiresTheOldId)
     TestServer ts([](Page& p) {
         auto* who = p.add<Label>("lblWho");
         p.add<Button>("btnLogin")->setOnClick([&p, who] {
-            p.session().renewId();
+            p.session().logIn();
             who->setText("logged in");
         });
     });
@@ -300,6 +301,10 @@ TEST(WebServer, AFailingRequestAnswers500AndServingGoesOn)
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->status, 500);
     EXPECT_EQ(broken->body.find("render failed"), std::string::npos);
+    EXPECT_EQ(contains(broken->body, kPageFailedTitle), kPageFailedTitle);
+    EXPECT_EQ(contains(broken->body, "<a href=\"/s/" + id + "/\">Back</a>"), "<a href=\"/s/" + id + "/\">Back</a>");
+    // The broken page is gone: the session answers again, with a new start page.
+    EXPECT_EQ(contains(ts.page(id), "alive"), "alive");
 
     const std::string other = ts.newSession();
     EXPECT_EQ(contains(ts.page(other), "alive"), "alive");
@@ -383,20 +388,15 @@ TEST(WebServer, StopReleasesThePortWhichNoSecondServerCanShare)
     EXPECT_EQ(res->status, 303);
 }
 
-TEST(WebServer, EnforcesSessionCapAndRequestLimits)
+TEST(WebServer, EnforcesRequestLimits)
 {
     ServerConfig config = loopbackConfig();
-    config.maxSessions = 2;
     config.maxUriLength = 200;
     config.maxBodyBytes = 1000;
     config.maxHeaderBytes = 1000;
     TestServer ts([](Page&) {}, config);
     const std::string id = ts.newSession();
-    ts.newSession();
     auto c = ts.client();
-    auto full = c.Get("/");
-    ASSERT_TRUE(full);
-    EXPECT_EQ(full->status, 503);
 
     struct Case {
         const char* name;

@@ -25,9 +25,22 @@ struct Marker : UserSession {
     QString createdFor;
 };
 
+SessionRegistry::Options options(std::size_t loggedIn, std::size_t anonymous, std::size_t perAddress,
+                                 QString instanceId = {}, SessionRegistry::Clock clock = {})
+{
+    SessionRegistry::Options o;
+    o.idleTimeout = 1000ms;
+    o.maxLoggedIn = loggedIn;
+    o.maxAnonymous = anonymous;
+    o.maxAnonymousPerAddress = perAddress;
+    o.instanceId = std::move(instanceId);
+    o.clock = std::move(clock);
+    return o;
+}
+
 } // namespace
 
-TEST(WebSessionRegistry, IdsAre128RandomBitsInHex)
+TEST(WebSessionRegistry, IdsAre128RandomBitsInHexAfterTheInstanceTag)
 {
     QSet<QString> seen;
     const QRegularExpression hex("^[0-9a-f]{32}$");
@@ -37,12 +50,20 @@ TEST(WebSessionRegistry, IdsAre128RandomBitsInHex)
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 200);
+
+    SessionRegistry tagged(options(10, 10, 10, "web2"));
+    auto session = tagged.create();
+    EXPECT_TRUE(QRegularExpression("^web2-[0-9a-f]{32}$").match(session->id()).hasMatch()) << session->id().toStdString();
+    session->logIn();
+    EXPECT_TRUE(session->id().startsWith("web2-"));
+    for (const char* bad : {"a-b", "web/2", "x y", "12345678901234567"})
+        EXPECT_THROW(SessionRegistry(options(10, 10, 10, bad)), vornal::Exception) << bad;
 }
 
 TEST(WebSessionRegistry, IdleSessionsExpireAndBusyOnesGoWhenTheirWorkEnds)
 {
     FakeClock clock;
-    SessionRegistry registry(1000ms, 10, clock.fn());
+    SessionRegistry registry(options(10, 10, 10, {}, clock.fn()));
     auto idle = registry.create();
     auto busy = registry.create();
     auto active = registry.create();
@@ -77,26 +98,79 @@ TEST(WebSessionRegistry, IdleSessionsExpireAndBusyOnesGoWhenTheirWorkEnds)
     EXPECT_EQ(registry.size(), 0u);
 }
 
-TEST(WebSessionRegistry, CapMakesRoomOnlyFromExpiredSessions)
+TEST(WebSessionRegistry, SessionsThatNeverLoggedInMakeRoomForNewOnes)
 {
     FakeClock clock;
-    SessionRegistry registry(1000ms, 2, clock.fn());
-    registry.create();
-    registry.create();
-    EXPECT_THROW(registry.create(), SessionLimitReached);
+    SessionRegistry registry(options(10, 4, 2, {}, clock.fn()));
+    auto tick = [&] { clock.advance(1ms); };
+    auto a1 = registry.create({}, {}, "10.0.0.1");
+    tick();
+    auto a2 = registry.create({}, {}, "10.0.0.1");
+    tick();
+    auto b1 = registry.create({}, {}, "10.0.0.2");
+    tick();
+    // The address at its cap: its own session idle longest goes.
+    auto a3 = registry.create({}, {}, "10.0.0.1");
+    EXPECT_FALSE(registry.find(a1->id()));
+    EXPECT_TRUE(registry.find(a2->id()) && registry.find(b1->id()) && registry.find(a3->id()));
+    tick();
+    // A session in use is never taken; a used one counts as young again.
+    ASSERT_TRUE(registry.acquire(a2->id()));
+    tick();
+    auto a4 = registry.create({}, {}, "10.0.0.1");
+    EXPECT_TRUE(registry.find(a2->id()));
+    EXPECT_FALSE(registry.find(a3->id()));
+    registry.release(*a2);
+    tick();
+    // All at their cap: the one idle longest of any address goes.
+    auto c1 = registry.create({}, {}, "10.0.0.3");
+    auto c2 = registry.create({}, {}, "10.0.0.3");
+    EXPECT_FALSE(registry.find(b1->id()));
+    EXPECT_EQ(registry.size(), 4u);
+    // Logged-in sessions are neither taken nor counted.
+    tick();
+    a2->logIn();
+    for (int i = 0; i < 20; ++i)
+        registry.create({}, {}, QStringLiteral("10.1.0.%1").arg(i));
+    EXPECT_TRUE(registry.find(a2->id()));
+    EXPECT_EQ(registry.size(), 5u);
+    EXPECT_EQ(registry.loggedInCount(), 1u);
+    // Nothing may go while every candidate serves a request.
+    SessionRegistry busy(options(10, 1, 1, {}, clock.fn()));
+    auto only = busy.create({}, {}, "10.0.0.9");
+    ASSERT_TRUE(busy.acquire(only->id()));
+    EXPECT_THROW(busy.create({}, {}, "10.0.0.8"), SessionLimitReached);
+    busy.release(*only);
+}
+
+TEST(WebSessionRegistry, LoggedInSessionsHaveACapThatOnlyExpiryFrees)
+{
+    FakeClock clock;
+    SessionRegistry registry(options(2, 10, 10, {}, clock.fn()));
+    registry.create()->logIn();
+    registry.create()->logIn();
+    auto third = registry.create();
+    ASSERT_TRUE(registry.acquire(third->id()));
+    EXPECT_THROW(third->logIn(), SessionLimitReached);
+    EXPECT_FALSE(third->isLoggedIn());
+    EXPECT_TRUE(registry.find(third->id()));
     clock.advance(1001ms);
-    EXPECT_NO_THROW(registry.create());
+    EXPECT_NO_THROW(third->logIn());
+    registry.release(*third);
+    EXPECT_EQ(registry.loggedInCount(), 1u);
     EXPECT_EQ(registry.size(), 1u);
 }
 
-TEST(WebSessionRegistry, RenewedIdReplacesTheOldOne)
+TEST(WebSessionRegistry, LoginMovesTheSessionToANewId)
 {
-    SessionRegistry registry(1000ms, 10, {}, [](Session& s) { return std::make_unique<Marker>(s.id()); });
+    SessionRegistry registry(options(10, 10, 10), [](Session& s) { return std::make_unique<Marker>(s.id()); });
     auto session = registry.create({{"username", "ann"}});
     const QString old = session->id();
     ASSERT_NE(session->user<Marker>(), nullptr);
     EXPECT_EQ(session->user<Marker>()->createdFor, old);
-    session->renewId();
+    EXPECT_FALSE(session->isLoggedIn());
+    session->logIn();
+    EXPECT_TRUE(session->isLoggedIn());
     EXPECT_NE(session->id(), old);
     EXPECT_FALSE(registry.find(old));
     EXPECT_EQ(registry.find(session->id()), session);

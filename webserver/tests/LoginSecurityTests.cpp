@@ -1,0 +1,220 @@
+// Logins under abuse: guessing is slowed per name and address, the time of a
+// refusal tells nothing of the user, link login leaves an address that can be
+// reloaded and nothing secret behind, and floods of visitors crowd out nobody.
+#include "LoginStamp.h"
+#include "LoginThrottle.h"
+#include "ServerFixture.h"
+#include "WebSession.h"
+#include "WebSessionRegistry.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <thread>
+
+#include <time.h>
+
+using namespace vornal;
+using namespace vornal::web;
+using namespace vornal::web::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct FakeClock {
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1000)};
+    LoginThrottle::Clock fn()
+    {
+        return [this] { return now; };
+    }
+};
+
+std::string encoded(const QString& value)
+{
+    return QUrl::toPercentEncoding(value).toStdString();
+}
+
+} // namespace
+
+TEST(LoginThrottle, DelayDoublesFromTheFifthFailureUpTo30SecondsAndASuccessClearsIt)
+{
+    FakeClock clock;
+    LoginThrottle throttle(clock.fn());
+    const QString address = QStringLiteral("10.0.0.1");
+    // The wait after each failure, while the name fails again as soon as it may.
+    const std::chrono::milliseconds expected[] = {0ms, 0ms, 0ms, 0ms, 1s, 2s, 4s, 8s, 16s, 30s, 30s, 30s};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        throttle.failed(QStringLiteral("Anna"), address);
+        EXPECT_EQ(throttle.waitBefore(QStringLiteral("anna"), address), expected[i]) << "failure " << i + 1;
+        clock.now += throttle.waitBefore(QStringLiteral("anna"), address);
+    }
+    throttle.failed(QStringLiteral("Anna"), address);
+    // The name holds back every address, the address every name.
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("ANNA"), QStringLiteral("10.9.9.9")), 30s);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("bob"), address), 30s);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("bob"), QStringLiteral("10.9.9.9")), 0ms);
+    clock.now += 10s;
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("anna"), address), 20s);
+    // Never longer than the delay: then the right password gets through.
+    clock.now += 20s;
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("anna"), address), 0ms);
+    throttle.succeeded(QStringLiteral("anna"), address);
+    for (int i = 0; i < 4; ++i)
+        throttle.failed(QStringLiteral("anna"), address);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("anna"), address), 0ms) << "counting starts again";
+    // Failures long ago are forgotten.
+    clock.now += LoginThrottle::ForgetAfter + 1s;
+    throttle.failed(QStringLiteral("anna"), address);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("anna"), address), 0ms);
+}
+
+TEST(LoginThrottle, ManyNamesDoNotGrowItWithoutBound)
+{
+    FakeClock clock;
+    LoginThrottle throttle(clock.fn());
+    for (int i = 0; i < 5; ++i)
+        throttle.failed(QStringLiteral("target"), QStringLiteral("10.0.0.1"));
+    clock.now += 1ms;
+    for (int i = 0; i < LoginThrottle::MaxEntries + 10; ++i)
+        throttle.failed(QStringLiteral("name%1").arg(i), QStringLiteral("10.0.1.%1").arg(i));
+    // The oldest entry made room; the newest are kept.
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("target"), QStringLiteral("10.0.0.2")), 0ms);
+    throttle.failed(QStringLiteral("name0x"), QStringLiteral("10.0.1.5"));
+    for (int i = 0; i < 4; ++i)
+        throttle.failed(QStringLiteral("name%1").arg(LoginThrottle::MaxEntries + 9), QStringLiteral("10.2.0.1"));
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("name%1").arg(LoginThrottle::MaxEntries + 9), QStringLiteral("10.3.0.1")),
+              1s);
+}
+
+TEST(LoginTiming, AnUnknownUserCostsWhatAWrongPasswordCosts)
+{
+    // Stored as the users file stores it, at full strength.
+    TdfmSettings users;
+    TSection* anna = users.Sections()->AddSection(QStringLiteral("anna"));
+    SetUserPassword(*anna, QStringLiteral("right"));
+    users.Sections()->AddSection(QStringLiteral("nopass"));
+    // The thread's processor time: the cost of the check, whatever else the machine runs.
+    auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+    };
+    auto time = [&](const char* user) {
+        const double start = cpuNow();
+        EXPECT_EQ(CheckLogin(users, QString::fromLatin1(user), QStringLiteral("wrong")), nullptr);
+        return cpuNow() - start;
+    };
+    std::vector<double> wrong, unknown, nopass;
+    for (int i = 0; i < 7; ++i) {
+        wrong.push_back(time("anna"));
+        unknown.push_back(time("nobody"));
+        nopass.push_back(time("nopass"));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double reference = median(wrong);
+    EXPECT_NEAR(median(unknown) / reference, 1.0, 0.1);
+    EXPECT_NEAR(median(nopass) / reference, 1.0, 0.1);
+}
+
+class LoginSecurity : public ServerFixture {
+protected:
+    void SetUp() override
+    {
+        writeUsers({{QStringLiteral("Anna"), QStringLiteral("s3cret"), QStringLiteral("1"), {}}});
+    }
+
+    std::string linkLoginQuery(const QString& user, const QString& password) const
+    {
+        const LinkLoginSettings& s = controller_->linkLogin();
+        return "?username=" + encoded(user) + "&password=" + encoded(Scramble(password, s)) +
+               "&key=" + encoded(Scramble(LoginStamp(QDateTime::currentDateTime()), s));
+    }
+
+    // The html after a form login, and the session id it ends on.
+    std::pair<std::string, std::string> tryLogin(const std::string& user, const std::string& password)
+    {
+        const std::string id = formLogin(user, password);
+        return {page(id), id};
+    }
+
+    static bool onList(const std::string& html) { return shows(html, "Select dashboard") && !hasControl(html, "eUserName"); }
+};
+
+TEST_F(LoginSecurity, FailuresSlowTheNextTriesUntilTheDelayPassesOrALoginSucceeds)
+{
+    start();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(shows(tryLogin("anna", "guess").first, ">Wrong username or password<")) << i;
+    // Even the right password waits out the delay, told so.
+    auto [held, heldId] = tryLogin("Anna", "s3cret");
+    EXPECT_FALSE(onList(held));
+    EXPECT_TRUE(shows(held, ">Too many failed logins: wait 1 s<")) << held;
+    // So does another name from the same address.
+    EXPECT_TRUE(shows(tryLogin("bob", "x").first, ">Too many failed logins: wait 1 s<"));
+    std::this_thread::sleep_for(1100ms);
+    EXPECT_TRUE(onList(tryLogin("Anna", "s3cret").first));
+    // The success cleared the count: four more failures hold nothing back.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(shows(tryLogin("anna", "guess").first, ">Wrong username or password<")) << i;
+    EXPECT_TRUE(onList(tryLogin("Anna", "s3cret").first));
+}
+
+TEST_F(LoginSecurity, LinkLoginAnswersTheNewAddressWhichReloadsAndKeepsNoSecrets)
+{
+    start();
+    auto c = client();
+    auto startRes = c.Get(("/" + linkLoginQuery(QStringLiteral("anna"), QStringLiteral("s3cret"))).c_str());
+    ASSERT_TRUE(startRes);
+    ASSERT_EQ(startRes->status, 303);
+    const std::string first = idOf(startRes->get_header_value("Location"));
+    auto moved = c.Get(("/s/" + first + "/").c_str());
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(moved->status, 303) << "the login renewed the id";
+    const std::string renewed = idOf(moved->get_header_value("Location"));
+    ASSERT_FALSE(renewed.empty());
+    EXPECT_NE(renewed, first);
+    EXPECT_TRUE(onList(page(renewed)));
+    EXPECT_TRUE(onList(page(renewed))) << "a reload shows the list again";
+    auto session = controller_->server().sessions().find(QString::fromStdString(renewed));
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->startParameters().isEmpty());
+    EXPECT_TRUE(session->isLoggedIn());
+}
+
+TEST_F(LoginSecurity, LinkLoginCanBeTurnedOff)
+{
+    writeFile(productFolder() + QStringLiteral("VornalDashboard.ini"),
+              QStringLiteral("[Settings]\r\nServerFolder=%1\r\nLinkLogin=0\r\n").arg(serverFolder()).toUtf8());
+    start();
+    const std::string id = newSession(linkLoginQuery(QStringLiteral("anna"), QStringLiteral("s3cret")));
+    const std::string html = page(id);
+    EXPECT_TRUE(hasControl(html, "eUserName"));
+    EXPECT_FALSE(onList(html));
+    EXPECT_FALSE(hasControl(html, "lblError"));
+    auto session = controller_->server().sessions().find(QString::fromStdString(id));
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->startParameters().isEmpty());
+    // The form still logs in.
+    EXPECT_TRUE(onList(tryLogin("anna", "s3cret").first));
+}
+
+TEST_F(LoginSecurity, TwentyThousandAnonymousRequestsLeaveRoomForANewVisitor)
+{
+    start();
+    auto c = client();
+    int answered = 0;
+    for (int i = 0; i < 20000; ++i) {
+        // Most stop at the start; some open the login page, some guess ids.
+        const std::string path = i % 10 == 0 ? "/s/" + idOf(c.Get("/")->get_header_value("Location")) + "/"
+                                 : i % 10 == 1 ? "/s/0123456789abcdef0123456789abcdef/"
+                                               : "/";
+        auto res = c.Get(path.c_str());
+        answered += res && (res->status == 303 || res->status == 200);
+    }
+    EXPECT_EQ(answered, 20000);
+    EXPECT_LE(controller_->server().sessions().size(), controller_->server().config().maxAnonymousSessionsPerAddress);
+    EXPECT_TRUE(onList(tryLogin("anna", "s3cret").first));
+}
