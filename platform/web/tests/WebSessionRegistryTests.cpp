@@ -155,6 +155,9 @@ TEST(WebSessionRegistry, LoggedInSessionsHaveACapThatOnlyExpiryFrees)
     EXPECT_FALSE(third->isLoggedIn());
     EXPECT_TRUE(registry.find(third->id()));
     clock.advance(1001ms);
+    // Its request ends and a new one begins: only the other two are idle.
+    registry.release(*third);
+    ASSERT_TRUE(registry.acquire(third->id()));
     EXPECT_NO_THROW(third->logIn());
     registry.release(*third);
     EXPECT_EQ(registry.loggedInCount(), 1u);
