@@ -1,7 +1,8 @@
-// Chart pictures per second: a 12-point bar chart and a 50-slice pie rendered
-// to PNG on one thread and on 8 threads at once, against the floor of encoding
-// a blank picture of the same size in the same run.
+// Chart pictures per second: a 12-point bar chart and a 50-slice pie, painted
+// alone, encoded alone and both, on one thread and on 8 threads at once, against
+// Qt's own PNG writer encoding the same bar chart in the same run.
 #include "ChartPainter.h"
+#include "PngEncoder.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -18,7 +19,7 @@ using namespace vornal;
 
 namespace {
 
-const QSize kSize(400, 300);
+const QSize kSize(600, 400);
 
 ChartDescription BarChart()
 {
@@ -76,10 +77,8 @@ double PerSecond(int threads, Render render)
     return done / seconds;
 }
 
-QByteArray BlankPng()
+QByteArray QtPng(const QImage& image)
 {
-    QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -95,24 +94,39 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const ChartDescription bar = BarChart();
     const ChartDescription pie = PieChart();
+    const QImage barImage = renderChart(bar, kSize);
+    const QImage pieImage = renderChart(pie, kSize);
+    // The painter alone yields an image; count it as a picture when it is not null.
+    const auto painted = [](const QImage& image) { return image.isNull() ? QByteArray() : QByteArray("x"); };
 
     struct Row {
         const char* name;
         std::function<QByteArray()> render;
     };
     const Row rows[] = {
-        {"bar, 12 points", [&] { return renderChartPng(bar, kSize); }},
-        {"pie, 50 slices", [&] { return renderChartPng(pie, kSize); }},
-        {"blank picture (floor)", [] { return BlankPng(); }},
+        {"bar: paint", [&] { return painted(renderChart(bar, kSize)); }},
+        {"bar: encode", [&] { return encodePng(barImage); }},
+        {"bar: paint + encode", [&] { return renderChartPng(bar, kSize); }},
+        {"pie: paint", [&] { return painted(renderChart(pie, kSize)); }},
+        {"pie: encode", [&] { return encodePng(pieImage); }},
+        {"pie: paint + encode", [&] { return renderChartPng(pie, kSize); }},
+        {"bar: Qt PNG writer", [&] { return QtPng(barImage); }},
     };
+    constexpr int kRows = sizeof rows / sizeof rows[0];
+    std::printf("%dx%d pictures\n", kSize.width(), kSize.height());
     std::printf("%-22s %12s %12s\n", "pictures per second", "1 thread", "8 threads");
-    double single[3] = {};
-    for (int i = 0; i < 3; ++i) {
+    double single[kRows] = {};
+    for (int i = 0; i < kRows; ++i) {
         single[i] = PerSecond(1, rows[i].render);
         const double eight = PerSecond(8, rows[i].render);
         std::printf("%-22s %12.0f %12.0f\n", rows[i].name, single[i], eight);
     }
-    // Time of a bar chart picture against the floor of encoding a blank one.
-    std::printf("ratio: %.2f\n", single[2] / single[0]);
+    std::printf("PNG size: bar %lld bytes (Qt %lld), pie %lld bytes (Qt %lld)\n", qint64(encodePng(barImage).size()),
+                qint64(QtPng(barImage).size()), qint64(encodePng(pieImage).size()), qint64(QtPng(pieImage).size()));
+    std::printf("bar pictures per second per thread: %.0f (goal 300)\n", single[2]);
+    // Encoding speed against Qt's PNG writer on the same picture.
+    std::printf("encoder ratio: %.2f\n", single[1] / single[6]);
+    // Whole bar pictures per thread against the goal of 300 per second.
+    std::printf("ratio: %.2f\n", single[2] / 300.0);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "ChartParts.h"
 #include "PaintKit.h"
+#include "PngEncoder.h"
 
 #include <QLinearGradient>
 
@@ -85,7 +86,7 @@ QImage renderChart(const ChartDescription& chart, const QSize& size, ChartPaintR
 
 QByteArray renderChartPng(const ChartDescription& chart, const QSize& size)
 {
-    return paintkit::pngData(renderChart(chart, size));
+    return encodePng(renderChart(chart, size));
 }
 
 } // namespace vornal

@@ -1,6 +1,7 @@
 #include "GaugePainter.h"
 
 #include "PaintKit.h"
+#include "PngEncoder.h"
 
 #include "Format.h"
 
@@ -225,7 +226,7 @@ QImage renderGauge(const GaugeDescription& gauge, const QSize& size)
 
 QByteArray renderGaugePng(const GaugeDescription& gauge, const QSize& size)
 {
-    return paintkit::pngData(renderGauge(gauge, size));
+    return encodePng(renderGauge(gauge, size));
 }
 
 } // namespace vornal

@@ -1,6 +1,5 @@
 #include "PaintKit.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QPaintDevice>
 #include <QTransform>
@@ -64,17 +63,6 @@ QImage whiteImage(const QSize& size)
     if (!image.isNull())
         image.fill(Qt::white);
     return image;
-}
-
-QByteArray pngData(const QImage& image)
-{
-    if (image.isNull())
-        return {};
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
 }
 
 void drawError(QPainter& painter, const QRectF& rect, const QString& message)

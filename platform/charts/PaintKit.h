@@ -38,9 +38,8 @@ QRectF anchoredTextRect(QSizeF size, bool centredBelow);
 QRectF rotatedTextBounds(QSizeF size, int angle, bool centredBelow);
 void drawAnchoredText(QPainter& painter, QPointF anchor, const QString& text, int angle, bool centredBelow);
 
-// A white image to paint on (null for an empty size) and its PNG data.
+// A white image to paint on (null for an empty size).
 QImage whiteImage(const QSize& size);
-QByteArray pngData(const QImage& image);
 
 // Fills rect white and writes message in it; used when painting fails.
 void drawError(QPainter& painter, const QRectF& rect, const QString& message);

@@ -6,6 +6,7 @@
 #include "ImageProbe.h"
 #include "PaintKit.h"
 #include "NonFinite.h"
+#include "PngEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -119,5 +120,5 @@ TEST(SampleImages, OneOfEachKind)
         QPainter painter(&image);
         paintCompare4(painter, image.rect(), compare);
     }
-    writeSample("compare4.png", paintkit::pngData(image), square);
+    writeSample("compare4.png", encodePng(image), square);
 }
