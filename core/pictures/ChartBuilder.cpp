@@ -101,9 +101,4 @@ ChartDescription BuildChartDescription(const ChartItemSettings& Settings, TDataS
     return chart;
 }
 
-QByteArray RenderChartItemPng(const ChartItemSettings& Settings, TDataSet* Data, QSize Size)
-{
-    return renderChartPng(BuildChartDescription(Settings, Data), Size);
-}
-
 } // namespace vornal

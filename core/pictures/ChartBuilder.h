@@ -19,7 +19,4 @@ class TDataSet;
 // for a field it lacks.
 ChartDescription BuildChartDescription(const ChartItemSettings& Settings, TDataSet* Data);
 
-// The same chart drawn as PNG of that size.
-QByteArray RenderChartItemPng(const ChartItemSettings& Settings, TDataSet* Data, QSize Size);
-
 } // namespace vornal

@@ -1,5 +1,7 @@
 #include "ChartDescription.h"
 
+#include <bit>
+
 namespace vornal {
 
 const std::vector<QColor>& defaultChartPalette()
@@ -40,6 +42,13 @@ QColor pointColor(const ChartDescription& chart, int seriesIndex, int pointIndex
     if (chart.kind == ChartKind::Pie || series.colorEach)
         return paletteColor(chart, pointIndex);
     return seriesColor(chart, seriesIndex);
+}
+
+bool ChartPoint::operator==(const ChartPoint& other) const
+{
+    const auto same = [](double a, double b) { return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b); };
+    return same(value, other.value) && same(x, other.x) && label == other.label && color == other.color &&
+           labelHidden == other.labelHidden;
 }
 
 void hideSmallLabels(ChartSeries& series, double percent)

@@ -30,6 +30,9 @@ struct ChartPoint {
     QString label;
     QColor color;             // invalid: the series' colour (or the palette's with colorEach)
     bool labelHidden = false; // no mark for this point
+
+    // NaN equals NaN here: a description compares equal to its copy.
+    bool operator==(const ChartPoint& other) const;
 };
 
 struct ChartSeries {
@@ -41,6 +44,8 @@ struct ChartSeries {
     bool colorEach = false;          // every point takes the palette colour of its index
     bool marksVisible = false;       // marks: the label (else the value) on pies, the value elsewhere
     std::vector<ChartPoint> points;
+
+    bool operator==(const ChartSeries&) const = default;
 };
 
 struct ChartAxis {
@@ -48,12 +53,16 @@ struct ChartAxis {
     bool grid = true;    // grid lines across the plot at the round steps (not between categories)
     QString title;
     int labelAngle = 0; // degrees, counter-clockwise; 90 reads upwards
+
+    bool operator==(const ChartAxis&) const = default;
 };
 
 struct ChartLegend {
     bool visible = false;
     LegendPosition position = LegendPosition::Right;
     TLegendTextStyle textStyle = ltsPlain;
+
+    bool operator==(const ChartLegend&) const = default;
 };
 
 struct ChartDescription {
@@ -80,6 +89,9 @@ struct ChartDescription {
 
     std::vector<QColor> palette = defaultChartPalette();
     FormatSettings format = FormatSettings::defaults();
+
+    // Equal descriptions paint the same picture.
+    bool operator==(const ChartDescription&) const = default;
 };
 
 // Automatic colours: a series' own colour, else the palette's colour for its

@@ -17,6 +17,8 @@ namespace vornal {
 struct GaugeNeedle {
     double value = 0; // not finite: no needle; outside min..max: at the end of the scale
     QColor color{255, 0, 0};
+
+    bool operator==(const GaugeNeedle&) const = default;
 };
 
 // A coloured stretch of the scale.
@@ -24,6 +26,8 @@ struct GaugeBand {
     double from = 0;
     double to = 0;
     QColor color;
+
+    bool operator==(const GaugeBand&) const = default;
 };
 
 struct GaugeDescription {
@@ -48,6 +52,9 @@ struct GaugeDescription {
     QColor valueFont{128, 128, 128};
 
     FormatSettings format = FormatSettings::defaults();
+
+    // Equal descriptions paint the same picture.
+    bool operator==(const GaugeDescription&) const = default;
 };
 
 // The scale runs clockwise over 270 degrees from the lower left (225 degrees,

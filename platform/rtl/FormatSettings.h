@@ -32,6 +32,8 @@ struct FormatSettings {
     // The process default: the C locale, with VORNAL_DATE_FORMAT (short date
     // format, its separator taken from it) and VORNAL_DECIMAL_SEPARATOR read once
     // on first use. Never mutated.
+    bool operator==(const FormatSettings&) const = default;
+
     static const FormatSettings& defaults();
     // Fixed settings for canonical text forms (files, SQL literals): "." and "yyyy-mm-dd".
     static const FormatSettings& invariant();

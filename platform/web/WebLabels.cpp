@@ -73,7 +73,7 @@ void Image::render(RenderContext& ctx) const
         ctx.html += QLatin1String("<div") + commonAttributes(cls) + clickAttributes() + QLatin1String("></div>");
         return;
     }
-    const QString url = ctx.addImage(name(), {bytes_, contentType_});
+    const QString url = ctx.addImage(name(), {bytes_, contentType_, {}});
     ctx.html += QLatin1String("<img") + commonAttributes(cls) + clickAttributes() +
                 QStringLiteral(" src=\"%1\" alt=\"%2\">").arg(htmlEscape(url), htmlEscape(alt_));
 }

@@ -123,7 +123,7 @@ QByteArray Page::renderDocument()
 {
     assignNames();
     const quint64 serial = ++session_.lastSerial_;
-    RenderContext ctx(session_.id(), serial);
+    RenderContext ctx(session_.id());
     QString& h = ctx.html;
     h += QLatin1String("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>");
     h += htmlEscape(title_);

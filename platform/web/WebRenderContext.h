@@ -9,21 +9,23 @@ namespace vornal::web {
 struct ImageData {
     QByteArray bytes;
     QByteArray contentType;
+    QByteArray version; // a hash of bytes, set by RenderContext::addImage
 };
 
 class RenderContext {
 public:
-    RenderContext(QString sessionId, quint64 serial) : sessionId_(std::move(sessionId)), serial_(serial) {}
+    explicit RenderContext(QString sessionId) : sessionId_(std::move(sessionId)) {}
 
     QString html;
 
-    // Keeps a picture for the session to serve and answers its address.
+    // Keeps a picture for the session to serve and answers its address, which
+    // carries the picture's version: the browser may keep what it fetched
+    // there, and fetches again only the pictures that changed.
     QString addImage(const QString& name, ImageData image);
     QHash<QString, ImageData> takeImages() { return std::move(images_); }
 
 private:
     QString sessionId_;
-    quint64 serial_;
     QHash<QString, ImageData> images_;
 };
 

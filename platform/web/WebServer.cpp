@@ -19,6 +19,15 @@ QString fromStd(const std::string& s)
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+// The first query field of that name, or empty.
+std::string queryValue(const HttpFields& query, std::string_view name)
+{
+    for (const auto& [key, value] : query)
+        if (key == name)
+            return value;
+    return {};
+}
+
 HttpResponse noStore(HttpResponse r)
 {
     r.set("Cache-Control", "no-store");
@@ -151,7 +160,7 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
                     return;
                 }
                 if (get && rest.rfind("/img/", 0) == 0 && rest.size() > 5) {
-                    reply.send(serveImage(id, fromStd(rest.substr(5))));
+                    reply.send(serveImage(id, fromStd(rest.substr(5)), queryValue(request.query, "v")));
                     return;
                 }
             }
@@ -253,14 +262,18 @@ HttpResponse Server::runPage(Session& session, const HttpRequest& request, bool 
     return seeOther(redirect.isEmpty() ? pagePath(session) : redirect);
 }
 
-HttpResponse Server::serveImage(const QString& id, const QString& name)
+HttpResponse Server::serveImage(const QString& id, const QString& name, const std::string& version)
 {
     std::shared_ptr<Session> session = sessions_->find(id);
     const std::optional<ImageData> image = session ? session->image(name) : std::nullopt;
     if (!image)
         return plain(404, "Not found");
-    return noStore(HttpResponse{200, image->contentType.toStdString(),
-                                std::string(image->bytes.constData(), size_t(image->bytes.size())), {}});
+    HttpResponse response{200, image->contentType.toStdString(),
+                          std::string(image->bytes.constData(), size_t(image->bytes.size())), {}};
+    // The address of this version never shows other bytes: the browser may keep them.
+    if (version == image->version.toStdString())
+        return response.set("Cache-Control", "private, max-age=31536000, immutable");
+    return noStore(std::move(response));
 }
 
 int Server::start()

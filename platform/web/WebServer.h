@@ -91,7 +91,8 @@ private:
     HttpResponse startSession(Parameters parameters, const QString& notice, const QString& clientAddress);
     void queuePage(HttpRequest&& request, HttpReply reply, const QString& id, bool post);
     HttpResponse runPage(Session& session, const HttpRequest& request, bool post);
-    HttpResponse serveImage(const QString& id, const QString& name);
+    // version: the request's "v", the picture's version it asks for.
+    HttpResponse serveImage(const QString& id, const QString& name, const std::string& version);
     void reapLoop();
 
     ServerConfig config_;

@@ -1,6 +1,7 @@
 #include "WebDashboardChart.h"
 
 #include "ChartBuilder.h"
+#include "ChartPainter.h"
 
 namespace vornal::web {
 
@@ -23,7 +24,12 @@ void TChartFrame::ShowChart(ChartItemSettings Settings, TDataSet* Data)
     // points in their slots.
     Settings.labelsAngle = 0;
     Settings.lineXAlways = false;
-    chart_->setPicture(RenderChartItemPng(Settings, Data, QSize(width(), height())));
+    ChartDescription chart = BuildChartDescription(Settings, Data);
+    const QSize size(width(), height());
+    if (last_.Same(chart, size))
+        return;
+    chart_->setPicture(renderChartPng(chart, size));
+    last_.Remember(std::move(chart), size);
 }
 
 } // namespace vornal::web

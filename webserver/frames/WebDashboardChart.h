@@ -1,7 +1,9 @@
 #pragma once
 // Base of the web chart frames: the chart is drawn on the server as a PNG
 // picture of the frame's size and shown as an image in the panel.
+#include "ChartDescription.h"
 #include "ChartItemSettings.h"
+#include "LastPicture.h"
 #include "WebDashboardFrame.h"
 #include "WebLabels.h"
 
@@ -21,11 +23,13 @@ public:
     Image* IWChart() const { return chart_; }
 
 protected:
-    // Draws the chart anew; nothing of an earlier drawing stays.
+    // Draws the chart anew, unless its data and the frame's size are those of
+    // the picture shown; nothing of an earlier drawing stays.
     void ShowChart(ChartItemSettings Settings, TDataSet* Data);
 
 private:
     Image* chart_;
+    TLastPicture<ChartDescription> last_;
 };
 
 } // namespace vornal::web

@@ -15,8 +15,15 @@ void TGaugeFrame::ItemChanged(TDashboardItem* Item)
     TWebDashboardFrame::ItemChanged(Item);
     gauge_->setName(name() + QStringLiteral("Gauge"));
     gauge_->setBounds(0, 0, width(), height());
-    if (auto* item = dynamic_cast<TDashboardGauge*>(Item))
-        gauge_->setPicture(renderGaugePng(BuildGaugeDescription(*item), QSize(width(), height())));
+    auto* item = dynamic_cast<TDashboardGauge*>(Item);
+    if (!item)
+        return;
+    GaugeDescription gauge = BuildGaugeDescription(*item);
+    const QSize size(width(), height());
+    if (last_.Same(gauge, size))
+        return;
+    gauge_->setPicture(renderGaugePng(gauge, size));
+    last_.Remember(std::move(gauge), size);
 }
 
 } // namespace vornal::web

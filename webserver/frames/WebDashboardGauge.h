@@ -1,5 +1,7 @@
 #pragma once
 // The web frame of a gauge item: the dial drawn on the server as a PNG picture.
+#include "GaugePainter.h"
+#include "LastPicture.h"
 #include "WebDashboardFrame.h"
 #include "WebLabels.h"
 
@@ -14,6 +16,7 @@ public:
 
 private:
     Image* gauge_;
+    TLastPicture<GaugeDescription> last_;
 };
 
 } // namespace vornal::web

@@ -5,6 +5,7 @@
 #include "DashboardLine.h"
 #include "DashboardPie.h"
 #include "WebDashboardBar.h"
+#include "WebDashboardChart.h"
 #include "WebDashboardPie.h"
 
 #include <QDir>
@@ -121,6 +122,9 @@ TEST_F(ChartFrames, ARefreshDrawsTheSameSeriesAgainAndNoneOfTheLastDrawing)
     render();
     const QImage bar = picture(QStringLiteral("Dashboard1FrameIWChart"));
     const QImage pie = picture(QStringLiteral("Dashboard2FrameIWChart"));
+    // The encoded bytes themselves: the same buffer means the picture was not drawn again.
+    const auto shownBytes = [this](int index) { return frame<TChartFrame>(index)->IWChart()->pictureBytes(); };
+    const QByteArray barBytes = shownBytes(0);
     TakeQueryLog();
 
     form_->Dashboard()->SetVariable(QStringLiteral("sales"), QStringLiteral("y"));
@@ -128,6 +132,7 @@ TEST_F(ChartFrames, ARefreshDrawsTheSameSeriesAgainAndNoneOfTheLastDrawing)
     render();
     EXPECT_EQ(picture(QStringLiteral("Dashboard1FrameIWChart")), bar);
     EXPECT_EQ(picture(QStringLiteral("Dashboard2FrameIWChart")), pie);
+    EXPECT_EQ(shownBytes(0).constData(), barBytes.constData()) << "the same rows painted again";
 
     // New rows draw a new picture.
     FakeTable fewer = SalesTable();
@@ -137,6 +142,7 @@ TEST_F(ChartFrames, ARefreshDrawsTheSameSeriesAgainAndNoneOfTheLastDrawing)
     EXPECT_EQ(TakeQueryLog().size(), 2);
     render();
     EXPECT_NE(picture(QStringLiteral("Dashboard1FrameIWChart")), bar);
+    EXPECT_NE(shownBytes(0), barBytes);
 }
 
 TEST_F(ChartFrames, ASeriesFieldTheRowsLackShowsInThePanel)

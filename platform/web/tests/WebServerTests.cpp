@@ -188,13 +188,14 @@ TEST(WebServer, ServesImagesFromSessionMemoryByNameOnly)
     const std::string id = ts.newSession();
     const std::string html = ts.page(id);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(html, m, std::regex("src=\"(/s/" + id + "/img/imgLogo\\?v=\\d+)\"")));
+    ASSERT_TRUE(std::regex_search(html, m, std::regex("src=\"(/s/" + id + "/img/imgLogo\\?v=[0-9a-f]+)\"")));
 
     auto c = ts.client();
     auto image = c.Get(m[1].str().c_str());
     ASSERT_TRUE(image);
     EXPECT_EQ(image->status, 200);
     EXPECT_EQ(image->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(image->get_header_value("Cache-Control"), "private, max-age=31536000, immutable");
     EXPECT_EQ(image->body, png.toStdString());
     QImage decoded;
     EXPECT_TRUE(decoded.loadFromData(QByteArray::fromStdString(image->body), "PNG"));
@@ -207,6 +208,58 @@ TEST(WebServer, ServesImagesFromSessionMemoryByNameOnly)
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 404);
     }
+}
+
+QByteArray pngOf(Qt::GlobalColor colour)
+{
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+// A picture's address changes with its bytes only; an address of bytes the
+// session no longer shows is not to be kept by the browser.
+TEST(WebServer, ImageAddressesCarryTheVersionOfThePicture)
+{
+    TestServer ts([](Page& p) {
+        auto* still = p.add<Image>("imgStill");
+        still->setPicture(pngOf(Qt::blue));
+        auto* changing = p.add<Image>("imgChanging");
+        changing->setPicture(pngOf(Qt::red));
+        p.add<Button>("btnChange")->setOnClick([changing] { changing->setPicture(pngOf(Qt::green)); });
+    });
+    const std::string id = ts.newSession();
+    const auto addressOf = [&](const std::string& html, const std::string& name) {
+        std::smatch m;
+        return std::regex_search(html, m, std::regex("src=\"(/s/" + id + "/img/" + name + "\\?v=[0-9a-f]+)\""))
+                   ? m[1].str()
+                   : std::string();
+    };
+    const std::string before = ts.page(id);
+    const std::string stillBefore = addressOf(before, "imgStill"), changingBefore = addressOf(before, "imgChanging");
+    ASSERT_FALSE(stillBefore.empty());
+    ASSERT_FALSE(changingBefore.empty());
+    EXPECT_EQ(addressOf(ts.page(id), "imgChanging"), changingBefore); // rendered again, same bytes
+
+    ASSERT_EQ(ts.post(id, clickOf(TestServer::serialOf(ts.page(id)), "btnChange"))->status, 303);
+    const std::string after = ts.page(id);
+    EXPECT_EQ(addressOf(after, "imgStill"), stillBefore);
+    const std::string changingAfter = addressOf(after, "imgChanging");
+    EXPECT_NE(changingAfter, changingBefore);
+
+    auto c = ts.client();
+    auto current = c.Get(changingAfter.c_str());
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->body, pngOf(Qt::green).toStdString());
+    EXPECT_EQ(current->get_header_value("Cache-Control"), "private, max-age=31536000, immutable");
+    auto stale = c.Get(changingBefore.c_str());
+    ASSERT_TRUE(stale);
+    EXPECT_EQ(stale->body, pngOf(Qt::green).toStdString());
+    EXPECT_EQ(stale->get_header_value("Cache-Control"), "no-store");
 }
 
 struct ManualClock {
