@@ -15,6 +15,19 @@ const TClassInfo& TComponent::StaticClassInfo()
     return info;
 }
 
+namespace {
+
+// Equal for names that compare equal ignoring case.
+size_t FoldedNameHash(QStringView name)
+{
+    size_t hash = 14695981039346656037ull;
+    for (const QChar c : name)
+        hash = (hash ^ c.toCaseFolded().unicode()) * 1099511628211ull;
+    return hash;
+}
+
+} // namespace
+
 bool IsValidIdent(QStringView name)
 {
     if (name.isEmpty())
@@ -59,7 +72,11 @@ void TComponent::SetName(const QString& name)
         owner_->ValidateRename(this, name_, name);
     else
         ValidateRename(nullptr, name_, name);
+    if (owner_)
+        owner_->UnindexName(this);
     name_ = name;
+    if (owner_)
+        owner_->IndexName(this);
 }
 
 void TComponent::ValidateRename(TComponent* component, const QString& currentName, const QString& newName)
@@ -90,10 +107,27 @@ TComponent* TComponent::FindComponent(QStringView name) const
 {
     if (name.isEmpty())
         return nullptr;
-    for (TComponent* c : components_)
-        if (name.compare(c->name_, Qt::CaseInsensitive) == 0)
-            return c;
+    const auto [first, last] = byName_.equal_range(FoldedNameHash(name));
+    for (auto it = first; it != last; ++it)
+        if (name.compare(it->second->name_, Qt::CaseInsensitive) == 0)
+            return it->second;
     return nullptr;
+}
+
+void TComponent::IndexName(TComponent* component)
+{
+    if (!component->name_.isEmpty())
+        byName_.emplace(FoldedNameHash(component->name_), component);
+}
+
+void TComponent::UnindexName(TComponent* component)
+{
+    const auto [first, last] = byName_.equal_range(FoldedNameHash(component->name_));
+    for (auto it = first; it != last; ++it)
+        if (it->second == component) {
+            byName_.erase(it);
+            return;
+        }
 }
 
 void TComponent::InsertComponent(TComponent* component)
@@ -102,6 +136,7 @@ void TComponent::InsertComponent(TComponent* component)
         component->owner_->RemoveComponent(component);
     ValidateRename(component, QString(), component->name_);
     components_.push_back(component);
+    IndexName(component);
     component->owner_ = this;
     Notification(component, TOperation::opInsert);
 }
@@ -114,8 +149,10 @@ void TComponent::RemoveComponent(TComponent* component)
     if (!(state_ & csDestroying))
         Notification(component, TOperation::opRemove);
     it = std::find(components_.begin(), components_.end(), component);
-    if (it != components_.end())
+    if (it != components_.end()) {
         components_.erase(it);
+        UnindexName(component);
+    }
     component->owner_ = nullptr;
 }
 
@@ -124,6 +161,7 @@ void TComponent::DestroyComponents()
     while (!components_.empty()) {
         TComponent* last = components_.back();
         components_.pop_back();
+        UnindexName(last);
         last->owner_ = nullptr;
         delete last;
     }

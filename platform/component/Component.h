@@ -5,6 +5,7 @@
 
 #include <QFlags>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace vornal {
@@ -78,10 +79,15 @@ protected:
     virtual void ValidateRename(TComponent* component, const QString& currentName, const QString& newName);
 
 private:
+    void IndexName(TComponent* component);
+    void UnindexName(TComponent* component);
+
     QString name_;
     qint64 tag_ = 0;
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
+    // The named ones among components_, by a hash of the case-folded name.
+    std::unordered_multimap<size_t, TComponent*> byName_;
     std::vector<TComponent*> freeNotifies_;
     TComponentState state_;
 };

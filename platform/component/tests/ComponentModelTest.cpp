@@ -87,6 +87,38 @@ TEST(Component, NamesAreIdentifiersUniqueAmongTheOwnersComponentsIgnoringCase)
     EXPECT_EQ(b->ComponentIndex(), 1);
 }
 
+// The lookup follows renames, moves to another owner and removals.
+TEST(Component, FindComponentFollowsRenamesMovesAndRemovals)
+{
+    TComponent owner, other;
+    std::vector<TComponent*> many;
+    for (int i = 0; i < 300; ++i) {
+        many.push_back(new TComponent(&owner));
+        many.back()->SetName(QStringLiteral("Item%1").arg(i));
+    }
+    EXPECT_EQ(owner.FindComponent(u"ITEM299"), many[299]);
+    EXPECT_EQ(owner.FindComponent(u"item0"), many[0]);
+    EXPECT_EQ(owner.FindComponent(u""), nullptr);
+
+    many[5]->SetName("Renamed");
+    EXPECT_EQ(owner.FindComponent(u"Item5"), nullptr);
+    EXPECT_EQ(owner.FindComponent(u"renamed"), many[5]);
+    many[6]->SetName("");
+    EXPECT_EQ(owner.FindComponent(u"Item6"), nullptr);
+    many[6]->SetName("Item5"); // the freed name is free again
+    EXPECT_EQ(owner.FindComponent(u"item5"), many[6]);
+
+    other.InsertComponent(many[7]);
+    EXPECT_EQ(owner.FindComponent(u"Item7"), nullptr);
+    EXPECT_EQ(other.FindComponent(u"Item7"), many[7]);
+    owner.RemoveComponent(many[8]);
+    EXPECT_EQ(owner.FindComponent(u"Item8"), nullptr);
+    delete many[8];
+    delete many[9];
+    EXPECT_EQ(owner.FindComponent(u"Item9"), nullptr);
+    EXPECT_EQ(owner.FindComponent(u"Item10"), many[10]);
+}
+
 TEST(Collection, ItemsKeepTheirOrderAndLeaveWhenFreed)
 {
     TTestItems items(nullptr);
