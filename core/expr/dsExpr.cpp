@@ -109,22 +109,24 @@ Variant TRPNFunction::Evaluate()
 
 namespace {
 
-bool Accepts(QChar letter, const Variant& value, QString& typeWord)
+bool Accepts(QChar letter, const Variant& value)
 {
     switch (letter.unicode()) {
-    case 'B':
-        typeWord = QStringLiteral("Boolean");
-        return value.type() == VarType::Boolean;
-    case 'D':
-        typeWord = QStringLiteral("DateTime");
-        return value.type() == VarType::Date || value.type() == VarType::Double;
-    case 'N':
-        typeWord = QStringLiteral("Number");
-        return value.isNumeric();
-    case 'S':
-        typeWord = QStringLiteral("String");
-        return value.isString();
+    case 'B': return value.type() == VarType::Boolean;
+    case 'D': return value.type() == VarType::Date || value.type() == VarType::Double;
+    case 'N': return value.isNumeric();
+    case 'S': return value.isString();
     default: return true;
+    }
+}
+
+QString TypeWord(QChar letter)
+{
+    switch (letter.unicode()) {
+    case 'B': return QStringLiteral("Boolean");
+    case 'D': return QStringLiteral("DateTime");
+    case 'N': return QStringLiteral("Number");
+    default: return QStringLiteral("String");
     }
 }
 
@@ -133,11 +135,11 @@ bool Accepts(QChar letter, const Variant& value, QString& typeWord)
 void TRPNFunction::CheckParams() const
 {
     for (qsizetype i = 0; i < paramTypes_.size() && std::size_t(i) < args_.size(); ++i) {
-        QString typeWord;
         const Variant& arg = args_[std::size_t(i)];
-        if (!Accepts(paramTypes_.at(i), arg, typeWord))
+        if (!Accepts(paramTypes_.at(i), arg))
             throw EExprException(QStringLiteral("Parameter %1 should be of type %2. Value of parameter is %3.")
-                                     .arg(QString::number(i + 1), typeWord, arg.toString(expr_->Settings())));
+                                     .arg(QString::number(i + 1), TypeWord(paramTypes_.at(i)),
+                                          arg.toString(expr_->Settings())));
     }
 }
 
