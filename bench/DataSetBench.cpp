@@ -189,7 +189,10 @@ try {
     std::printf("rows: %d\n", kRows);
     std::printf("bare sqlite3 step loop: %.3f s\n", bare);
     std::printf("query data set open + walk: %.3f s (open %.3f s, walk %.3f s)\n", ours, open, ours - open);
-    std::printf("memory held per row: %.1f bytes\n", double(heldBytes) / kRows);
+    // The values themselves: 8 bytes per number that is there, the name's characters.
+    const double rawBytes = (8.0 * (3 * kRows - got.nulls) + double(got.textLength)) / kRows;
+    std::printf("memory held per row: %.1f bytes (the row's values: %.1f bytes, %.2fx; goal <= 1.5x)\n",
+                double(heldBytes) / kRows, rawBytes, double(heldBytes) / kRows / rawBytes);
     std::printf("writing as much fresh memory alone: %.3f s\n", FreshMemorySeconds(heldBytes));
     std::printf("ratio: %.2f\n", bare / ours);
     return 0;

@@ -1,5 +1,6 @@
 // Writes a project of 1,000 panels as component text and reads it back, against
-// the floor of reading the same bytes line by line. Prints MB/s and the ratio.
+// the floor of reading the same bytes line by line. Prints MB/s and the speed of
+// reading and of writing as ratios to the floor's (1 = as fast).
 #include "DashboardBar.h"
 #include "DashboardFile.h"
 #include "DashboardGrid.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
     std::printf("write: %.1f ms (%.1f MB/s)\n", writeSeconds * 1e3, megabytes / writeSeconds);
     std::printf("read:  %.1f ms (%.1f MB/s)\n", readSeconds * 1e3, megabytes / readSeconds);
     std::printf("line-by-line floor: %.1f ms (%.1f MB/s)\n", floorSeconds * 1e3, megabytes / floorSeconds);
-    std::printf("ratio: %.2f\n", readSeconds / floorSeconds);
+    std::printf("read ratio: %.3f\n", floorSeconds / readSeconds);
+    std::printf("write ratio: %.3f\n", floorSeconds / writeSeconds);
     return 0;
 }
