@@ -182,26 +182,44 @@ bool TAggregateFunction::StepArgument(double& value)
 
 // ---------------------------------------------------------------- environment
 
+namespace {
+
+bool NameBefore(const std::shared_ptr<const TRPNFunctionItem>& item, const QString& key)
+{
+    return item->Name().compare(key, Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
+
 const TRPNFunctionItem* TdsExprEnvironment::Find(const QString& name) const
 {
-    const auto it = std::lower_bound(functions_.begin(), functions_.end(), name, [](const auto& item, const QString& key) {
-        return item->Info().FunctionName().compare(key, Qt::CaseInsensitive) < 0;
-    });
-    if (it != functions_.end() && (*it)->Info().FunctionName().compare(name, Qt::CaseInsensitive) == 0)
+    const auto it = std::lower_bound(functions_.begin(), functions_.end(), name, NameBefore);
+    if (it != functions_.end() && (*it)->Name().compare(name, Qt::CaseInsensitive) == 0)
         return it->get();
     return nullptr;
 }
 
+void TdsExprEnvironment::Insert(std::shared_ptr<const TRPNFunctionItem> item)
+{
+    if (Find(item->Name()))
+        return;
+    const auto at = std::lower_bound(functions_.begin(), functions_.end(), item->Name(), NameBefore);
+    functions_.insert(at, std::move(item));
+}
+
 void TdsExprEnvironment::RegisterFunction(TRPNFunctionFactory factory)
 {
-    auto item = std::make_unique<TRPNFunctionItem>(factory);
-    const QString name = item->Info().FunctionName();
-    if (Find(name))
+    Insert(std::make_shared<const TRPNFunctionItem>(factory));
+}
+
+void TdsExprEnvironment::RegisterFunctions(const TdsExprEnvironment& other)
+{
+    if (functions_.empty()) {
+        functions_ = other.functions_;
         return;
-    const auto at = std::lower_bound(functions_.begin(), functions_.end(), name, [](const auto& existing, const QString& key) {
-        return existing->Info().FunctionName().compare(key, Qt::CaseInsensitive) < 0;
-    });
-    functions_.insert(at, std::move(item));
+    }
+    for (const auto& item : other.functions_)
+        Insert(item);
 }
 
 std::unique_ptr<TRPNFunction> TdsExprEnvironment::CreateFunction(TdsRPNExpr* expr, const QString& name) const

@@ -224,16 +224,21 @@ std::unique_ptr<TRPNFunction> MakeRPNFunction(TdsRPNExpr* expr)
 }
 
 // One registered function class: its factory and a prototype that answers the
-// class operations.
+// class operations. Never changed once made, so environments share them.
 class TRPNFunctionItem {
 public:
-    explicit TRPNFunctionItem(TRPNFunctionFactory factory) : factory_(factory), info_(factory(nullptr)) {}
+    explicit TRPNFunctionItem(TRPNFunctionFactory factory)
+        : factory_(factory), info_(factory(nullptr)), name_(info_->FunctionName())
+    {
+    }
     const TRPNFunction& Info() const { return *info_; }
+    const QString& Name() const { return name_; } // Info().FunctionName()
     std::unique_ptr<TRPNFunction> Create(TdsRPNExpr* expr) const { return factory_(expr); }
 
 private:
     TRPNFunctionFactory factory_;
     std::unique_ptr<TRPNFunction> info_;
+    QString name_;
 };
 
 class TdsExprEnvironment {
@@ -250,6 +255,8 @@ public:
     {
         RegisterFunction(&MakeRPNFunction<T>);
     }
+    // Registers every class of other, as RegisterFunction would, sharing its registrations.
+    void RegisterFunctions(const TdsExprEnvironment& other);
     // A new function object for a registered name (ignoring case), else nullptr.
     std::unique_ptr<TRPNFunction> CreateFunction(TdsRPNExpr* expr, const QString& name) const;
     // The registered classes, sorted by name ignoring case.
@@ -262,7 +269,9 @@ public:
 private:
     const TRPNFunctionItem* Find(const QString& name) const;
 
-    std::vector<std::unique_ptr<TRPNFunctionItem>> functions_;
+    void Insert(std::shared_ptr<const TRPNFunctionItem> item);
+
+    std::vector<std::shared_ptr<const TRPNFunctionItem>> functions_;
 };
 
 // ---------------------------------------------------------------- expression

@@ -318,9 +318,7 @@ public:
     Variant Execute() override { return Variant(qEnvironmentVariable(TextArg(0).toLocal8Bit().constData())); }
 };
 
-} // namespace
-
-void RegisterStandardFunctions(TdsExprEnvironment& environment)
+void RegisterEachStandardFunction(TdsExprEnvironment& environment)
 {
     const TRPNFunctionFactory leading[] = {
         &MakeRPNFunction<TIfFunction>,   &MakeRPNFunction<TDateFunction>,       &MakeRPNFunction<TTimeFunction>,
@@ -348,6 +346,19 @@ void RegisterStandardFunctions(TdsExprEnvironment& environment)
         environment.RegisterFunction(factory);
     for (const auto factory : trailing)
         environment.RegisterFunction(factory);
+}
+
+} // namespace
+
+// Every data set item has an environment: the registrations are made once and shared.
+void RegisterStandardFunctions(TdsExprEnvironment& environment)
+{
+    static const auto standard = [] {
+        auto registered = std::make_unique<TdsExprEnvironment>();
+        RegisterEachStandardFunction(*registered);
+        return registered;
+    }();
+    environment.RegisterFunctions(*standard);
     if (RegisterFunctionsHook)
         RegisterFunctionsHook(environment);
 }
