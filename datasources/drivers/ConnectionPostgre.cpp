@@ -10,7 +10,7 @@ namespace vornal {
 
 namespace {
 
-constexpr const char* kConnectTimeoutSeconds = "15";
+constexpr const char* kPgConnectTimeoutSeconds = "15";
 
 // What the session must answer in: ISO dates and hex byte strings.
 constexpr const char* kSessionOptions = "-c DateStyle=ISO,YMD -c bytea_output=hex";
@@ -85,7 +85,7 @@ void TConnectionPostgre::Connect()
     add("password", password);
     add("dbname", database);
     add("client_encoding", QStringLiteral("UTF8"));
-    add("connect_timeout", QString::fromLatin1(kConnectTimeoutSeconds));
+    add("connect_timeout", QString::fromLatin1(kPgConnectTimeoutSeconds));
     add("options", QString::fromLatin1(kSessionOptions));
     std::vector<const char*> keywords;
     std::vector<const char*> values;
