@@ -45,8 +45,11 @@ std::optional<ParsedHash> ParseHash(const QString& stored)
     return parsed;
 }
 
+thread_local quint64 hashIterationsRun = 0;
+
 QByteArray Pbkdf2(const QString& password, const QByteArray& salt, int iterations, int length)
 {
+    hashIterationsRun += quint64(iterations) * quint64((length + kHashBytes - 1) / kHashBytes);
     const QByteArray secret = password.toUtf8();
     QByteArray out(length, '\0');
     if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
@@ -156,6 +159,11 @@ TSection* CheckLogin(const TdfmSettings& users, const QString& userName, const Q
     if (!VerifyPassword(stored->Value(), password))
         return nullptr;
     return user;
+}
+
+quint64 PasswordHashIterationsRun()
+{
+    return hashIterationsRun;
 }
 
 void SaveUsersFile(TdfmSettings& users, const QString& fileName)

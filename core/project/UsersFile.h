@@ -39,6 +39,8 @@ bool UserMaySeeDashboard(const TSection& user, const QString& fileName);
 // user without a password and a plain stored password cost one hash of the
 // default strength, like a wrong password.
 TSection* CheckLogin(const TdfmSettings& users, const QString& userName, const QString& password);
+// Password-hash iterations run so far on the calling thread: what logins cost.
+quint64 PasswordHashIterationsRun();
 
 // Replaces every plain password by its hash, then writes the file (folder
 // created when missing) readable and writable by its owner, readable by its

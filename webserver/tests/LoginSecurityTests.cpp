@@ -9,10 +9,8 @@
 
 #include <QUrl>
 
-#include <algorithm>
 #include <thread>
 
-#include <time.h>
 
 using namespace vornal;
 using namespace vornal::web;
@@ -93,30 +91,17 @@ TEST(LoginTiming, AnUnknownUserCostsWhatAWrongPasswordCosts)
     TSection* anna = users.Sections()->AddSection(QStringLiteral("anna"));
     SetUserPassword(*anna, QStringLiteral("right"));
     users.Sections()->AddSection(QStringLiteral("nopass"));
-    // The thread's processor time: the cost of the check, whatever else the machine runs.
-    auto cpuNow = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-    };
-    auto time = [&](const char* user) {
-        const double start = cpuNow();
+    // The hashing work of one refused login: its time, whatever else the machine runs.
+    auto work = [&](const char* user) {
+        const quint64 before = PasswordHashIterationsRun();
         EXPECT_EQ(CheckLogin(users, QString::fromLatin1(user), QStringLiteral("wrong")), nullptr);
-        return cpuNow() - start;
+        return PasswordHashIterationsRun() - before;
     };
-    std::vector<double> wrong, unknown, nopass;
-    for (int i = 0; i < 7; ++i) {
-        wrong.push_back(time("anna"));
-        unknown.push_back(time("nobody"));
-        nopass.push_back(time("nopass"));
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double reference = median(wrong);
-    EXPECT_NEAR(median(unknown) / reference, 1.0, 0.1);
-    EXPECT_NEAR(median(nopass) / reference, 1.0, 0.1);
+    const quint64 wrongPassword = work("anna");
+    EXPECT_GE(wrongPassword, quint64(PasswordHashIterations));
+    EXPECT_EQ(work("nobody"), wrongPassword);
+    EXPECT_EQ(work("nopass"), wrongPassword);
+    EXPECT_EQ(work("ANNA"), wrongPassword) << "names ignore case";
 }
 
 class LoginSecurity : public ServerFixture {
