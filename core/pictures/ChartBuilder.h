@@ -3,9 +3,6 @@
 #include "ChartDescription.h"
 #include "ChartItemSettings.h"
 
-#include <QByteArray>
-#include <QSize>
-
 namespace vornal {
 
 class TDataSet;
