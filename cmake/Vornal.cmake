@@ -158,9 +158,11 @@ if(NOT VORNAL_FUZZ)
 endif()
 
 # vornal_use_shared_pch(<folder>): every C++ library and program defined in
-# the folder and below it reuses vornal_pch.
+# the folder and below it reuses vornal_pch, except in folders of code without
+# Qt, which say so with set_directory_properties(PROPERTIES VORNAL_WITHOUT_QT ON).
 function(vornal_use_shared_pch folder)
-  if(NOT TARGET vornal_pch)
+  get_property(withoutQt DIRECTORY ${folder} PROPERTY VORNAL_WITHOUT_QT)
+  if(NOT TARGET vornal_pch OR withoutQt)
     return()
   endif()
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
