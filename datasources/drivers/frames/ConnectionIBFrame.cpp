@@ -4,29 +4,17 @@
 #include "FrameLayout.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace vornal {
 
-namespace {
-
-QString OpenDatabaseFile(QWidget* parent, const QString& startName)
-{
-    const QString chosen = QFileDialog::getOpenFileName(
-        parent, QString(), startName,
-        QStringLiteral("Firebird/Interbase Database Files (*.fdb *.gdb);;All Files (*.*)"));
-    return chosen.isEmpty() ? chosen : QFileInfo(chosen).absoluteFilePath();
-}
-
-} // namespace
-
 TConnectionIBFrame::TConnectionIBFrame(QWidget* parent)
     : QWidget(parent),
-      ChooseFile(OpenDatabaseFile),
+      ChooseFile([](QWidget* owner, const QString& startName) {
+          return ChooseExistingFile(owner, startName, QStringLiteral("Firebird/Interbase Database Files (*.fdb *.gdb);;All Files (*.*)"));
+      }),
       eDatabase(new QLineEdit),
       btnDatabaseName(new QPushButton(QStringLiteral("..."))),
       eUserName(new QLineEdit),

@@ -3,28 +3,17 @@
 #include "ConnectionSQLite.h"
 #include "FrameLayout.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace vornal {
 
-namespace {
-
-QString OpenDatabaseFile(QWidget* parent, const QString& startName)
-{
-    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), startName,
-                                                        QStringLiteral("Database Files (*.db);;All Files (*.*)"));
-    return chosen.isEmpty() ? chosen : QFileInfo(chosen).absoluteFilePath();
-}
-
-} // namespace
-
 TConnectionSQLiteFrame::TConnectionSQLiteFrame(QWidget* parent)
     : QWidget(parent),
-      ChooseFile(OpenDatabaseFile),
+      ChooseFile([](QWidget* owner, const QString& startName) {
+          return ChooseExistingFile(owner, startName, QStringLiteral("Database Files (*.db);;All Files (*.*)"));
+      }),
       eDatabaseName(new QLineEdit),
       btnDatabaseName(new QPushButton(QStringLiteral("..."))),
       eEncoding(new QLineEdit(QStringLiteral("UTF8")))

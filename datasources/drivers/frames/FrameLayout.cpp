@@ -3,6 +3,8 @@
 #include "Exception.h"
 #include "Format.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +23,12 @@ void AddFrameHeading(QGridLayout& grid, const QString& caption)
     bevel->setFrameShadow(QFrame::Sunken);
     row->addWidget(bevel, 1);
     grid.addLayout(row, 0, 0, 1, -1);
+}
+
+QString ChooseExistingFile(QWidget* parent, const QString& startName, const QString& filter)
+{
+    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), startName, filter);
+    return chosen.isEmpty() ? chosen : QFileInfo(chosen).absoluteFilePath();
 }
 
 void AddFrameRow(QGridLayout& grid, int row, const QString& caption, QWidget* control)

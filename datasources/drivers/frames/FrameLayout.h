@@ -16,6 +16,10 @@ void AddFrameHeading(QGridLayout& grid, const QString& caption);
 // label's mnemonic moves the focus to it).
 void AddFrameRow(QGridLayout& grid, int row, const QString& caption, QWidget* control);
 
+// A file dialog choosing an existing file, starting at the typed name; the
+// chosen file's absolute path, or empty when cancelled.
+QString ChooseExistingFile(QWidget* parent, const QString& startName, const QString& filter);
+
 // The port typed into a frame; text that is no integer raises the conversion error.
 int FramePort(const QString& text);
 
