@@ -151,7 +151,7 @@ Status EngineFile::Open(const std::string& path)
     if (Load16(h + kVersionAt) != kVersion || Load16(h + kPageSizeAt) != kPageSize ||
         Load32(h + kPageCountAt) != pager_.PageCount())
         return kDamagedFile;
-    // the header's own specification goes through the same checks as Create's
+    // the header's own descriptor goes through the same checks as Create's
     std::vector<std::uint8_t> stat(kStatFileSpec + kStatKeySpec * kMaxSegments, 0);
     Store16(stat.data(), Load16(h + kRecordLengthAt));
     Store16(stat.data() + 10, Load16(h + kFlagsAt));

@@ -24,7 +24,7 @@ constexpr std::size_t kStatFileSpec = 16;
 constexpr std::size_t kStatKeySpec = 16;
 constexpr std::uint16_t kVarRecs = 0x0001;
 
-// What Create takes: the file and key specifications in the Stat layout.
+// What Create takes: the file and key descriptors in the Stat layout.
 struct FileSpec {
     std::uint16_t recordLength = 0;
     std::uint16_t flags = 0;
@@ -57,7 +57,7 @@ public:
     bool HasOwner() const { return hasOwner_; }
 
     Status RecordCount(std::uint32_t& count);
-    // The Stat answer: file specification and one entry per segment.
+    // The Stat answer: file descriptor and one entry per segment.
     Status Stat(std::string& out);
 
     // Records. `record` holds the fixed part, then the tail.

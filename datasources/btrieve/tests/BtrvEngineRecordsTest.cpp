@@ -56,7 +56,7 @@ std::vector<std::int32_t> Walk(Client& c, std::int8_t key, bool forward = true)
 
 } // namespace
 
-TEST_F(EngineFile, CreateRefusesAnExistingFileAndBadSpecifications)
+TEST_F(EngineFile, CreateRefusesAnExistingFileAndBadDescriptors)
 {
     const std::string path = MakeFile();
     Client c;
@@ -195,7 +195,7 @@ TEST_F(EngineFile, ShortDataBufferCopiesWhatFitsAndTakesThePosition)
     EXPECT_EQ(IdOf(c.last), 3);
 }
 
-TEST_F(EngineFile, StatGivesTheSpecificationsBack)
+TEST_F(EngineFile, StatGivesTheDescriptorsBack)
 {
     const std::string path = Path();
     Client c;

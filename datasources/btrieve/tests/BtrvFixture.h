@@ -52,7 +52,7 @@ inline Bytes Little(std::uint64_t v, int n)
     return b;
 }
 
-// The create descriptor: file and key specifications in the Stat layout,
+// The create descriptor: file and key descriptors in the Stat layout,
 // optionally the fold table and the owner. `keys` counts the keys.
 inline Bytes CreateSpec(std::uint16_t recordLength, std::uint16_t fileFlags, int keys,
                         const std::vector<Segment>& segments, const std::string& owner = {})

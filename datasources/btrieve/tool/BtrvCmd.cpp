@@ -14,7 +14,7 @@ using namespace btrv;
 
 const char* kUsage = "usage: VornalBtrvCmd check FILE | dump FILE\n"
                      "  check  walks every page, record and key; reports damage (exit code 1)\n"
-                     "  dump   prints the file and key specifications and every record\n";
+                     "  dump   prints the file and key descriptors and every record\n";
 
 std::string Hex(const std::string& bytes)
 {
