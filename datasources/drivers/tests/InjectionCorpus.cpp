@@ -111,15 +111,16 @@ void RunInjectionCorpus(const InjectionEngine& engine)
 
     const CorpusTables tables;
     const std::vector<InjectionText> texts = CorpusFor(engine, tables);
-    connection.ExecSQL("CREATE TABLE " + tables.values + " (id INTEGER, txt " + engine.textType + ")", {});
-    connection.ExecSQL("CREATE TABLE " + tables.creds + " (id INTEGER, secret " + engine.textType + ")", {});
+    // Catalogue changes conflict with other tests' on a shared Firebird server.
+    ExecRetryingConflicts(connection, "CREATE TABLE " + tables.values + " (id INTEGER, txt " + engine.textType + ")");
+    ExecRetryingConflicts(connection, "CREATE TABLE " + tables.creds + " (id INTEGER, secret " + engine.textType + ")");
     struct Cleanup {
         TConnection& c;
         const CorpusTables& t;
         ~Cleanup()
         {
             for (const QString& table : {t.values, t.creds})
-                ErrorOf([&] { c.ExecSQL("DROP TABLE " + table, {}); });
+                ErrorOf([&] { ExecRetryingConflicts(c, "DROP TABLE " + table); });
         }
     } cleanup{connection, tables};
     connection.ExecSQL("INSERT INTO " + tables.creds + " VALUES (0, :s)", {{"s", Variant(tables.secret)}});
