@@ -45,20 +45,28 @@ void Control::fireEvent(const QString&, const QString&) {}
 
 QString Control::commonAttributes(const QString& cssClass, const QString& extraStyle) const
 {
+    // Built by appending: this runs for every control of every page render.
+    const auto px = [](QString& out, QLatin1String property, int value) {
+        out += property;
+        out += QString::number(value);
+        out += QLatin1String("px;");
+    };
     QString style;
-    if (align_ == Align::None)
-        style += QStringLiteral("left:%1px;top:%2px;").arg(left_).arg(top_);
+    if (align_ == Align::None) {
+        px(style, QLatin1String("left:"), left_);
+        px(style, QLatin1String("top:"), top_);
+    }
     if (!autoSize_) {
         if (align_ == Align::None)
-            style += QStringLiteral("width:%1px;").arg(width_);
-        style += QStringLiteral("height:%1px;").arg(height_);
+            px(style, QLatin1String("width:"), width_);
+        px(style, QLatin1String("height:"), height_);
     }
     if (zIndex_)
-        style += QStringLiteral("z-index:%1;").arg(zIndex_);
+        style += QLatin1String("z-index:") + QString::number(zIndex_) + u';';
     if (!font_.family.isEmpty())
-        style += QStringLiteral("font-family:%1;").arg(cssSafe(font_.family));
+        style += QLatin1String("font-family:") + cssSafe(font_.family) + u';';
     if (font_.size > 0)
-        style += QStringLiteral("font-size:%1pt;").arg(font_.size);
+        style += QLatin1String("font-size:") + QString::number(font_.size) + QLatin1String("pt;");
     if (font_.bold)
         style += QLatin1String("font-weight:bold;");
     if (font_.italic)
@@ -66,15 +74,15 @@ QString Control::commonAttributes(const QString& cssClass, const QString& extraS
     if (font_.underline)
         style += QLatin1String("text-decoration:underline;");
     if (font_.color.isValid())
-        style += QStringLiteral("color:%1;").arg(cssColor(font_.color));
+        style += QLatin1String("color:") + cssColor(font_.color) + u';';
     if (color_.isValid())
-        style += QStringLiteral("background-color:%1;").arg(cssColor(color_));
+        style += QLatin1String("background-color:") + cssColor(color_) + u';';
     style += extraStyle;
-    QString classes = QStringLiteral("vw-c ") + cssClass;
+    QString out = QLatin1String(" id=\"") + htmlEscape(name_) + QLatin1String("\" class=\"vw-c ") + cssClass;
     if (align_ == Align::Top)
-        classes += QLatin1String(" vw-top");
-    return QStringLiteral(" id=\"%1\" class=\"%2\" style=\"%3\"")
-        .arg(htmlEscape(name_), classes, htmlEscape(style));
+        out += QLatin1String(" vw-top");
+    out += QLatin1String("\" style=\"") + htmlEscape(style) + u'"';
+    return out;
 }
 
 QString Control::eventAttributes(const QString& event, const QString& arg) const

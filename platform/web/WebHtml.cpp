@@ -1,9 +1,17 @@
 #include "WebHtml.h"
 
+#include <algorithm>
+
 namespace vornal::web {
 
 QString htmlEscape(const QString& text)
 {
+    const auto special = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '&' || u == '<' || u == '>' || u == '"' || u == '\'';
+    };
+    if (std::none_of(text.begin(), text.end(), special))
+        return text; // shared, not copied
     QString out;
     out.reserve(text.size() + text.size() / 8);
     for (QChar c : text) {

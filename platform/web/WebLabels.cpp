@@ -51,8 +51,9 @@ void Link::render(RenderContext& ctx) const
 
 void Image::setPicture(QByteArray bytes, QByteArray contentType)
 {
-    bytes_ = std::move(bytes);
-    contentType_ = std::move(contentType);
+    picture_.version = bytes.isEmpty() ? QByteArray() : ImageVersion(bytes);
+    picture_.bytes = std::move(bytes);
+    picture_.contentType = std::move(contentType);
 }
 
 void Image::setPicture(const QImage& image)
@@ -69,11 +70,11 @@ void Image::render(RenderContext& ctx) const
     QString cls = QStringLiteral("vw-image");
     if (isClickable())
         cls += QLatin1String(" vw-click");
-    if (bytes_.isEmpty()) {
+    if (picture_.bytes.isEmpty()) {
         ctx.html += QLatin1String("<div") + commonAttributes(cls) + clickAttributes() + QLatin1String("></div>");
         return;
     }
-    const QString url = ctx.addImage(name(), {bytes_, contentType_, {}});
+    const QString url = ctx.addImage(name(), picture_);
     ctx.html += QLatin1String("<img") + commonAttributes(cls) + clickAttributes() +
                 QStringLiteral(" src=\"%1\" alt=\"%2\">").arg(htmlEscape(url), htmlEscape(alt_));
 }

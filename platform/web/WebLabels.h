@@ -1,6 +1,7 @@
 #pragma once
 // Controls that show things: text labels, links, pictures and raw HTML.
 #include "WebControl.h"
+#include "WebRenderContext.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -39,14 +40,13 @@ public:
     void setPicture(QByteArray bytes, QByteArray contentType = "image/png");
     // Encodes the image as PNG.
     void setPicture(const QImage& image);
-    const QByteArray& pictureBytes() const { return bytes_; }
+    const QByteArray& pictureBytes() const { return picture_.bytes; }
     const QString& altText() const { return alt_; }
     void setAltText(QString t) { alt_ = std::move(t); }
     void render(RenderContext& ctx) const override;
 
 private:
-    QByteArray bytes_;
-    QByteArray contentType_;
+    ImageData picture_; // its version hashed once per picture, not per render
     QString alt_;
 };
 

@@ -5,13 +5,17 @@
 
 namespace vornal::web {
 
-QString RenderContext::addImage(const QString& name, ImageData image)
+QByteArray ImageVersion(const QByteArray& bytes)
 {
-    image.version = QCryptographicHash::hash(image.bytes, QCryptographicHash::Sha1).toHex().left(20);
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(20);
+}
+
+QString RenderContext::addImage(const QString& name, const ImageData& image)
+{
     const QString url = QStringLiteral("/s/%1/img/%2?v=%3")
                             .arg(sessionId_, QString::fromLatin1(QUrl::toPercentEncoding(name)),
                                  QString::fromLatin1(image.version));
-    images_.insert(name, std::move(image));
+    images_.insert(name, image);
     return url;
 }
 

@@ -9,8 +9,10 @@ namespace vornal::web {
 struct ImageData {
     QByteArray bytes;
     QByteArray contentType;
-    QByteArray version; // a hash of bytes, set by RenderContext::addImage
+    QByteArray version; // a hash of bytes: the address changes with the picture
 };
+
+QByteArray ImageVersion(const QByteArray& bytes);
 
 class RenderContext {
 public:
@@ -21,7 +23,7 @@ public:
     // Keeps a picture for the session to serve and answers its address, which
     // carries the picture's version: the browser may keep what it fetched
     // there, and fetches again only the pictures that changed.
-    QString addImage(const QString& name, ImageData image);
+    QString addImage(const QString& name, const ImageData& image);
     QHash<QString, ImageData> takeImages() { return std::move(images_); }
 
 private:
