@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <pthread.h>
+#include <sys/resource.h>
 
 using namespace vornal;
 using namespace vornal::web;
@@ -28,6 +29,17 @@ void usage(QTextStream& out)
            "  /uninstall   stop, disable and remove that unit\n"
            "  The listen address is VORNAL_LISTEN_ADDRESS (default 0.0.0.0);\n"
            "  VORNAL_SESSION_TIMEOUT_SECONDS shortens the 10-minute idle time of a session.\n";
+}
+
+// Each kept-alive browser connection holds a file handle: take the hard limit,
+// not the soft 1,024 a shell or service starts with.
+void RaiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 } // namespace
@@ -60,6 +72,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    RaiseOpenFileLimit();
     // Every thread started from here on leaves the stop signals to the wait below.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

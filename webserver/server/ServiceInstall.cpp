@@ -163,6 +163,7 @@ QString ServiceUnitText(const ServiceUnit& Unit)
                           "KillSignal=SIGTERM\n"
                           "Restart=on-failure\n"
                           "RestartSec=5\n"
+                          "LimitNOFILE=65536\n"
                           "NoNewPrivileges=yes\n"
                           "ProtectSystem=strict\n"
                           "PrivateTmp=yes\n"

@@ -57,6 +57,7 @@ TEST(ServiceUnit, RunsTheProgramAsTheServiceUserOnAHardenedSystem)
                                       "KillSignal=SIGTERM",
                                       "Restart=on-failure",
                                       "RestartSec=5",
+                                      "LimitNOFILE=65536",
                                       "NoNewPrivileges=yes",
                                       "ProtectSystem=strict",
                                       "PrivateTmp=yes",
