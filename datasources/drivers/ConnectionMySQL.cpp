@@ -8,6 +8,7 @@
 #include <mysql.h>
 
 #include <mutex>
+#include <thread>
 
 namespace vornal {
 
@@ -24,6 +25,35 @@ void InitClientLibrary()
 }
 
 const QString LineBreak = QStringLiteral("\r\n");
+
+// Where and as whom a connection was opened: a second connection there ends
+// the first one's running statement.
+struct TMySQLKillTarget {
+    QByteArray host, user, password;
+    unsigned port = 0;
+    unsigned long threadId = 0;
+
+    // Starts the KILL QUERY on a thread of its own and returns at once.
+    void Start() const
+    {
+        std::thread([target = *this] {
+            MYSQL* mysql = mysql_init(nullptr);
+            if (!mysql)
+                return;
+            const unsigned timeout = kConnectTimeoutSeconds;
+            mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+            if (mysql_real_connect(mysql, target.host.isEmpty() ? nullptr : target.host.constData(),
+                                   target.user.constData(), target.password.constData(), nullptr, target.port,
+                                   nullptr, 0)) {
+                const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(target.threadId));
+                if (mysql_real_query(mysql, kill.constData(), static_cast<unsigned long>(kill.size())))
+                    qWarning("mysql: stopping a statement failed: %s", mysql_error(mysql));
+            }
+            mysql_close(mysql);
+            mysql_thread_end();
+        }).detach();
+    }
+};
 
 } // namespace
 
@@ -96,6 +126,12 @@ void TConnectionMySQL::Connect()
         throw Exception(message);
     }
     session_->handle = mysql;
+    session_->stop = CurrentStopFlag();
+    session_->cancel = {};
+    if (session_->stop) {
+        const TMySQLKillTarget target{host, user.toUtf8(), password.toUtf8(), unsigned(Port), mysql_thread_id(mysql)};
+        session_->cancel = [target] { target.Start(); };
+    }
 }
 
 void TConnectionMySQL::Disconnect()

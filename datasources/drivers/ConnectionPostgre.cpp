@@ -6,6 +6,8 @@
 
 #include <libpq-fe.h>
 
+#include <thread>
+
 namespace vornal {
 
 namespace {
@@ -107,6 +109,20 @@ void TConnectionPostgre::Connect()
     // Server notices (a table that was not there to drop) are no errors and go nowhere.
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     session_->handle = conn;
+    session_->stop = CurrentStopFlag();
+    session_->cancel = {};
+    if (session_->stop) {
+        // The cancel request goes over a connection of its own, off the raising thread.
+        std::shared_ptr<PGcancel> request(PQgetCancel(conn), PQfreeCancel);
+        if (request)
+            session_->cancel = [request] {
+                std::thread([request] {
+                    char error[256];
+                    if (!PQcancel(request.get(), error, sizeof error))
+                        qWarning("postgresql: stopping a statement failed: %s", error);
+                }).detach();
+            };
+    }
     if (schema.isEmpty())
         return;
     try {

@@ -19,7 +19,7 @@ constexpr int kStopCheckSteps = 1000;
 int StopRequested(void* session)
 {
     const StopFlag& stop = static_cast<TSQLiteSession*>(session)->stop;
-    return stop->load(std::memory_order_relaxed) ? 1 : 0;
+    return stop->raised() ? 1 : 0;
 }
 
 bool IsUtf8(const QString& encoding)

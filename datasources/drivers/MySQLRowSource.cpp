@@ -401,7 +401,7 @@ bool TMySQLRowSource::Describe(const QString& sql, const TParams&, TFieldDefs& d
     return true;
 }
 
-void TMySQLRowSource::Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows)
+void TMySQLRowSource::FetchRows(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows)
 {
     TMySQLStatement statement(session_->Require(), sql);
     MYSQL_STMT* stmt = statement.Handle();
@@ -462,12 +462,21 @@ void TMySQLRowSource::Fetch(const QString& sql, const TParams& params, TFieldDef
     }
 }
 
+void TMySQLRowSource::Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows)
+{
+    RunStoppable(session_->stop, session_->cancel, [&] { FetchRows(sql, params, defs, rows); });
+}
+
 qint64 TMySQLRowSource::Execute(const QString& sql, const TParams& params)
 {
-    TMySQLStatement statement(session_->Require(), sql);
-    statement.Execute(params);
-    const my_ulonglong affected = mysql_stmt_affected_rows(statement.Handle());
-    return affected == my_ulonglong(-1) ? -1 : qint64(affected);
+    qint64 count = -1;
+    RunStoppable(session_->stop, session_->cancel, [&] {
+        TMySQLStatement statement(session_->Require(), sql);
+        statement.Execute(params);
+        const my_ulonglong affected = mysql_stmt_affected_rows(statement.Handle());
+        count = affected == my_ulonglong(-1) ? -1 : qint64(affected);
+    });
+    return count;
 }
 
 QStringList TMySQLRowSource::PrimaryKey(const QString& tableName)

@@ -4,7 +4,9 @@
 // :name parameters bound by position, and the result columns read in the
 // binary protocol into typed fields.
 #include "SqlRowSource.h"
+#include "StopFlag.h"
 
+#include <functional>
 #include <memory>
 
 struct st_mysql;
@@ -15,6 +17,10 @@ namespace vornal {
 // that a query that outlives its driver finds it closed rather than freed.
 struct TMySQLSession {
     st_mysql* handle = nullptr;
+    // The flag of the work that connected, and what asks the server to end
+    // this connection's running statement when it is raised.
+    StopFlag stop;
+    std::function<void()> cancel;
     // The connection; "Not connected." when there is none.
     st_mysql& Require() const;
     // False while the session runs with NO_BACKSLASH_ESCAPES, as the server
@@ -41,6 +47,8 @@ public:
     SqlLexicalRules LexicalRules() const override;
 
 private:
+    void FetchRows(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows);
+
     std::shared_ptr<TMySQLSession> session_;
 };
 

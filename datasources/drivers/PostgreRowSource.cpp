@@ -147,7 +147,9 @@ bool TPostgreRowSource::Describe(const QString& sql, const TParams& params, TFie
 
 void TPostgreRowSource::Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows)
 {
-    const TResult result = TPostgreStatement(*session_, sql, params).Execute();
+    TResult result;
+    RunStoppable(session_->stop, session_->cancel,
+                 [&] { result = TPostgreStatement(*session_, sql, params).Execute(); });
     const PGresult* r = result.get();
     const std::vector<TPgColumnType> types = DescribeColumns(r, defs);
     const int columns = int(types.size());
@@ -161,7 +163,9 @@ void TPostgreRowSource::Fetch(const QString& sql, const TParams& params, TFieldD
 
 qint64 TPostgreRowSource::Execute(const QString& sql, const TParams& params)
 {
-    const TResult result = TPostgreStatement(*session_, sql, params).Execute();
+    TResult result;
+    RunStoppable(session_->stop, session_->cancel,
+                 [&] { result = TPostgreStatement(*session_, sql, params).Execute(); });
     const char* affected = PQcmdTuples(result.get());
     return *affected ? std::atoll(affected) : -1;
 }

@@ -4,6 +4,9 @@
 // refused by the server), its :name parameters sent as $n with their values
 // in text form, and the result columns read into typed fields.
 #include "SqlRowSource.h"
+#include "StopFlag.h"
+
+#include <functional>
 
 #include <memory>
 
@@ -15,6 +18,10 @@ namespace vornal {
 // so that a query that outlives its driver finds it closed rather than freed.
 struct TPostgreSession {
     pg_conn* handle = nullptr;
+    // The flag of the work that connected, and what asks the server to end
+    // this connection's running statement when it is raised.
+    StopFlag stop;
+    std::function<void()> cancel;
     // The connection; "Not connected." when there is none.
     pg_conn& Require() const;
     // The session's standard_conforming_strings (on while not connected).

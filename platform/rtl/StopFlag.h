@@ -2,13 +2,32 @@
 // Asks long-running work to stop. The web server gives the work of each
 // session a flag and raises it when the session is reaped or the server stops;
 // a database connection keeps the flag of the thread that opened it and ends
-// its running statement once the flag is up.
+// its running statement once the flag is up: by looking at the flag between
+// steps, or, for a server that runs the statement, through a hook that asks
+// the server to cancel it.
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace vornal {
 
-using StopFlag = std::shared_ptr<std::atomic<bool>>;
+class StopState {
+public:
+    bool raised() const { return raised_.load(std::memory_order_relaxed); }
+    // Raises the flag and runs the hooks set at this moment, once each.
+    void raise();
+
+private:
+    friend class StopHook;
+    std::atomic<bool> raised_{false};
+    std::mutex mutex_;
+    std::map<long, std::function<void()>> hooks_;
+    long nextHook_ = 0;
+};
+
+using StopFlag = std::shared_ptr<StopState>;
 
 // The error of a statement ended by its stop flag.
 inline constexpr const char* kQueryStopped = "The query was stopped: its session ended or the server is stopping.";
@@ -27,5 +46,24 @@ public:
 private:
     StopFlag previous_;
 };
+
+// While it lives, raising the flag runs the action (on the raising thread,
+// under the flag's lock: it must only start the cancelling, never wait for
+// it). A flag already raised runs it at once; a null flag never.
+class StopHook {
+public:
+    StopHook(StopFlag flag, std::function<void()> action);
+    ~StopHook();
+    StopHook(const StopHook&) = delete;
+    StopHook& operator=(const StopHook&) = delete;
+
+private:
+    StopFlag flag_;
+    long id_ = -1;
+};
+
+// Runs a statement's work with the cancel action hooked to the flag; once
+// the flag is raised the work ends with the stopped error, whatever its own.
+void RunStoppable(const StopFlag& flag, const std::function<void()>& cancel, const std::function<void()>& work);
 
 } // namespace vornal

@@ -27,7 +27,7 @@ Session::Session(QString id, Parameters startParameters, QString clientAddress)
       startParameters_(std::move(startParameters)),
       clientAddress_(std::move(clientAddress)),
       work_(std::make_shared<WorkQueue>()),
-      stop_(std::make_shared<std::atomic<bool>>(false))
+      stop_(std::make_shared<StopState>())
 {
 }
 

@@ -27,8 +27,8 @@ SessionRegistry::~SessionRegistry()
 bool SessionRegistry::isExpired(Session& s, std::chrono::steady_clock::time_point now) const
 {
     if (now - s.lastAccess_ > options_.idleTimeout)
-        s.stop_->store(true); // work still running stops, then the session goes
-    return s.stop_->load() && s.activeRequests_ == 0;
+        s.stop_->raise(); // work still running stops, then the session goes
+    return s.stop_->raised() && s.activeRequests_ == 0;
 }
 
 QString SessionRegistry::unusedId() const
@@ -117,7 +117,7 @@ std::shared_ptr<Session> SessionRegistry::acquire(const QString& id)
         expired = takeLocked(it);
         return nullptr; // freed after the lock is released
     }
-    if ((*it)->stop_->load())
+    if ((*it)->stop_->raised())
         return nullptr; // being reaped: its work ends first
     (*it)->activeRequests_++;
     (*it)->lastAccess_ = now;
@@ -129,7 +129,7 @@ void SessionRegistry::release(Session& session)
     std::shared_ptr<Session> reaped;
     std::lock_guard lock(mutex_);
     session.activeRequests_--;
-    if (session.stop_->load()) {
+    if (session.stop_->raised()) {
         // The work of a reaped session has ended: it goes now.
         if (session.activeRequests_ == 0) {
             auto it = sessions_.find(session.id_);
@@ -178,7 +178,7 @@ void SessionRegistry::stopAll()
 {
     std::lock_guard lock(mutex_);
     for (const auto& s : std::as_const(sessions_))
-        s->stop_->store(true);
+        s->stop_->raise();
 }
 
 void SessionRegistry::clear()
@@ -192,7 +192,7 @@ void SessionRegistry::clear()
     }
     // Queued work holds its session: dropped here, the sessions are freed.
     for (const auto& s : std::as_const(all)) {
-        s->stop_->store(true);
+        s->stop_->raise();
         PageWorkers::discard(*s->work_);
     }
 }

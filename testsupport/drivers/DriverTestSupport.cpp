@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "StopFlag.h"
+
 #include <atomic>
+#include <thread>
 
 namespace vornal::test {
 
@@ -126,6 +129,25 @@ void ExecRetryingConflicts(TConnection& driver, const QString& sql)
         }
         QThread::msleep(20 * attempt);
     }
+}
+
+void ExpectTheStopFlagEndsAStatement(TConnection& driver, const QString& twoMinuteQuery)
+{
+    const StopFlag stop = std::make_shared<StopState>();
+    {
+        ScopedStopFlag work(stop);
+        driver.Connect(); // keeps the flag of the work that opened it
+    }
+    std::thread raiser([stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop->raise();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const QString error = ErrorOf([&] { driver.OpenQuery(twoMinuteQuery, {})->Open(); });
+    raiser.join();
+    EXPECT_EQ(error, kQueryStopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60))
+        << "ended by the server, not by running out its time";
 }
 
 QString UniqueName(const QString& stem)

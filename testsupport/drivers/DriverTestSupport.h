@@ -94,6 +94,11 @@ void ExecRetryingConflicts(TConnection& driver, const QString& sql);
 // A name no other test process uses, for tables on the shared server.
 QString UniqueName(const QString& stem);
 
+// Connects the configured driver inside work with a stop flag, runs a query
+// of two minutes and raises the flag shortly after: the query must end with
+// the stopped error well before its time (the server was asked to end it).
+void ExpectTheStopFlagEndsAStatement(TConnection& driver, const QString& twoMinuteQuery);
+
 } // namespace vornal::test
 
 namespace vornal::test {

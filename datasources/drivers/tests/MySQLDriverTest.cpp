@@ -409,6 +409,15 @@ TEST_F(MySQLDriverTest, AQueryOutlivingItsConnectionReportsIt)
 
 } // namespace
 
+TEST_F(MySQLDriverTest, RaisingTheStopFlagOfItsConnectionEndsARunningStatementOnTheServer)
+{
+    if (!server)
+        GTEST_SKIP();
+    TConnectionMySQL worker;
+    Configure(worker);
+    ExpectTheStopFlagEndsAStatement(worker, "SELECT SLEEP(120) AS s");
+}
+
 TEST_F(MySQLDriverTest, AStatementThatOutlastsTheReadTimeoutEndsWithAnError)
 {
     if (!server)

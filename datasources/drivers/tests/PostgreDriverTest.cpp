@@ -412,6 +412,15 @@ TEST_F(PostgreDriverTest, TableDataSetWritesEachChangeThroughByItsPrimaryKey)
               (QStringList{"Robert", "Gus", "Néw"}));
 }
 
+TEST_F(PostgreDriverTest, RaisingTheStopFlagOfItsConnectionCancelsARunningStatement)
+{
+    if (!server)
+        GTEST_SKIP();
+    TConnectionPostgre worker;
+    Configure(worker);
+    ExpectTheStopFlagEndsAStatement(worker, "SELECT pg_sleep(120) AS s");
+}
+
 TEST_F(PostgreDriverTest, AQueryOutlivingItsConnectionReportsIt)
 {
     std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT * FROM " + table, {});

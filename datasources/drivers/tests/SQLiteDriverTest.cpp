@@ -450,7 +450,7 @@ TEST_F(SQLiteDriverTest, AQueryOutlivingItsConnectionReportsIt)
 
 TEST_F(SQLiteDriverTest, AStatementEndsOnceTheStopFlagOfItsConnectionIsRaised)
 {
-    const StopFlag stop = std::make_shared<std::atomic<bool>>(false);
+    const StopFlag stop = std::make_shared<StopState>();
     {
         ScopedStopFlag work(stop);
         driver.Connect(); // keeps the flag of the work that opened it
@@ -460,7 +460,7 @@ TEST_F(SQLiteDriverTest, AStatementEndsOnceTheStopFlagOfItsConnectionIsRaised)
         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 4000000000) SELECT count(*) AS c FROM n");
     std::thread raiser([stop] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        stop->store(true);
+        stop->raise();
     });
     EXPECT_EQ(ErrorOf([&] { Open(endless); }), kQueryStopped);
     raiser.join();

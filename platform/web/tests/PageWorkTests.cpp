@@ -146,9 +146,9 @@ TEST(PageWork, ASessionWithWorkInProgressIsReapedWhenItsWorkEnds)
             // Stands for a long statement that checks its stop flag.
             const StopFlag stop = CurrentStopFlag();
             enteredPromise.set_value();
-            for (int i = 0; i < 60000 && stop && !stop->load(); ++i)
+            for (int i = 0; i < 60000 && stop && !stop->raised(); ++i)
                 std::this_thread::sleep_for(1ms);
-            sawStop = stop && stop->load();
+            sawStop = stop && stop->raised();
         });
     }, config);
     SessionRegistry& sessions = ts.server().sessions();

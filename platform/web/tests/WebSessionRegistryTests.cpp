@@ -78,7 +78,7 @@ TEST(WebSessionRegistry, IdleSessionsExpireAndBusyOnesGoWhenTheirWorkEnds)
     registry.release(*active);
     clock.advance(500ms);
     EXPECT_EQ(registry.reapExpired(), 0u); // exactly the timeout is not past it
-    EXPECT_FALSE(busy->stopFlag()->load());
+    EXPECT_FALSE(busy->stopFlag()->raised());
     clock.advance(1ms);
     EXPECT_EQ(registry.reapExpired(), 1u);
     EXPECT_FALSE(registry.find(idleId));
@@ -87,11 +87,11 @@ TEST(WebSessionRegistry, IdleSessionsExpireAndBusyOnesGoWhenTheirWorkEnds)
     // Work that nobody has asked after for the idle time is told to stop; the
     // session stays until the work ends, and takes no new request meanwhile.
     EXPECT_TRUE(registry.find(busyId));
-    EXPECT_TRUE(busy->stopFlag()->load());
+    EXPECT_TRUE(busy->stopFlag()->raised());
     EXPECT_FALSE(registry.acquire(busyId));
     registry.release(*busy);
     EXPECT_FALSE(registry.find(busyId));
-    EXPECT_FALSE(active->stopFlag()->load());
+    EXPECT_FALSE(active->stopFlag()->raised());
 
     clock.advance(1000ms);
     EXPECT_FALSE(registry.acquire(activeId)); // expired on look-up, without the reaper
