@@ -2,6 +2,7 @@
 // Small controls of the control library: the flat panel, and the check box
 // and radio group that take part in validation and settings storage.
 #include "Colors.h"
+#include "FieldType.h"
 #include "IValidatedControl.h"
 
 #include <QCheckBox>
@@ -15,7 +16,6 @@ class QButtonGroup;
 namespace vornal {
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // A panel painted flat: its colour, a one-pixel line around it while either
 // bevel is set, and the caption vertically centred.

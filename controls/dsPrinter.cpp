@@ -210,9 +210,12 @@ void TdsPrinter::Print()
 int TdsPrinter::AddPage()
 {
     const TdsPageSettings& settings = *pageSettings_;
-    const QSize size = pagePixelSize(settings.GetPageWidth(), settings.GetPageHeight(), resolution_.width(),
-                                 resolution_.height());
-    TdsPage& page = pages_->Add(settings.Orientation(), size, resolution_.width(), resolution_.height());
+    const TPaperOrientation orientation = NewPageOrientation();
+    QSize units(settings.PageWidth(), settings.PageHeight());
+    if (orientation == poLandscape)
+        units.transpose();
+    const QSize size = pagePixelSize(units.width(), units.height(), resolution_.width(), resolution_.height());
+    TdsPage& page = pages_->Add(orientation, size, resolution_.width(), resolution_.height());
     page.Background = background_;
 
     auto device = std::make_unique<emf::EmfPaintDevice>(size, resolution_.width(), resolution_.height());
@@ -363,6 +366,11 @@ void TdsPrinter::DoPrintHeader()
 void TdsPrinter::DoPrintFooter()
 {
     fire(OnPrintFooter);
+}
+
+TPaperOrientation TdsPrinter::NewPageOrientation()
+{
+    return pageSettings_->Orientation();
 }
 
 } // namespace vornal

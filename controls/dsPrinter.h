@@ -117,6 +117,8 @@ protected:
     virtual void DoParseText(TEMFParser& Sender, QString& Text);
     virtual void DoPrintHeader();
     virtual void DoPrintFooter();
+    // The orientation a page takes when it is added: the page settings'.
+    virtual TPaperOrientation NewPageOrientation();
 
     int AddPage();
     void EndPage();

@@ -1,0 +1,81 @@
+#include "GridExportTable.h"
+
+namespace vornal {
+
+TExportTable::TExportTable(TDataSet& DataSet, std::vector<TExportColumn> Columns)
+    : dataSet_(DataSet), columns_(std::move(Columns))
+{
+    for (const TExportColumn& column : columns_)
+        fieldIndex_.push_back(column.Field ? column.Field->Index() : -1);
+}
+
+void TExportTable::ReadRow(int Index)
+{
+    dataSet_.ReadViewRow(Index, row_);
+}
+
+const Variant& TExportTable::value(int column) const
+{
+    static const Variant none = Variant::null();
+    const int index = fieldIndex_.at(std::size_t(column));
+    return index >= 0 && std::size_t(index) < row_.size() ? row_[std::size_t(index)] : none;
+}
+
+QString TExportTable::CellText(int Column) const
+{
+    const TField* field = columns_.at(std::size_t(Column)).Field;
+    if (!field)
+        return QString();
+    const TFieldType type = field->DataType();
+    const bool memo = type == ftMemo || type == ftWideMemo || type == ftFmtMemo;
+    return field->TextOf(value(Column), !memo);
+}
+
+bool TExportTable::CellIsNull(int Column) const
+{
+    return value(Column).isNullOrEmpty();
+}
+
+TExportCellKind TExportTable::CellKind(int Column) const
+{
+    const TField* field = columns_.at(std::size_t(Column)).Field;
+    if (!field || CellIsNull(Column))
+        return TExportCellKind::Text;
+    const TFieldType type = field->DataType();
+    double number;
+    if ((IsIntegerFieldType(type) || IsFloatFieldType(type)) && numberOf(Column, number))
+        return TExportCellKind::Number;
+    if (type == ftDate)
+        return TExportCellKind::Date;
+    if (type == ftTime)
+        return TExportCellKind::Time;
+    if (IsDateTimeFieldType(type))
+        return TExportCellKind::DateTime;
+    return TExportCellKind::Text;
+}
+
+bool TExportTable::numberOf(int column, double& number) const
+{
+    const Variant& v = value(column);
+    if (v.isString()) { // exact decimals are kept as text with a point
+        bool ok = false;
+        number = v.toString().toDouble(&ok);
+        return ok;
+    }
+    if (!v.isNumeric())
+        return false;
+    number = v.toDouble();
+    return true;
+}
+
+double TExportTable::CellNumber(int Column) const
+{
+    double number = 0;
+    if (CellKind(Column) == TExportCellKind::Number) {
+        numberOf(Column, number);
+        return number;
+    }
+    return value(Column).toDateTime(columns_.at(std::size_t(Column)).Field->formatSettings());
+}
+
+} // namespace vornal
