@@ -28,9 +28,13 @@ start_mariadb() {
 CREATE DATABASE vornal_test;
 CREATE USER 'vornal'@'127.0.0.1' IDENTIFIED BY 'vornal-test-pw';
 GRANT ALL ON vornal_test.* TO 'vornal'@'127.0.0.1';
+CREATE USER 'vornal_braces'@'127.0.0.1' IDENTIFIED BY 'a;b}c';
+GRANT ALL ON vornal_test.* TO 'vornal_braces'@'127.0.0.1';
 SQL
   export VORNAL_MYSQL_HOST=127.0.0.1 VORNAL_MYSQL_PORT=$port VORNAL_MYSQL_USER=vornal \
          VORNAL_MYSQL_PASSWORD=vornal-test-pw VORNAL_MYSQL_DATABASE=vornal_test
+  # A login whose password holds the characters a connection string must brace.
+  export VORNAL_MYSQL_BRACES_USER=vornal_braces
 }
 
 start_postgres() {

@@ -17,6 +17,16 @@ int PositiveSetting(const char* key, int fallback)
     return value > 0 && value <= 24 * 3600 ? int(value) : fallback;
 }
 
+// The environment's value, else the setting, else the fallback.
+QString OverridableSetting(const char* environment, const char* key, const char* fallback)
+{
+    const QString value = qEnvironmentVariable(environment);
+    if (!value.isEmpty())
+        return value;
+    const QString setting = IniFile(GetServerSettingsFileName()).readString(kSection, QString::fromLatin1(key));
+    return setting.isEmpty() ? QString::fromLatin1(fallback) : setting;
+}
+
 } // namespace
 
 QString GetServerSettingsFileName()
@@ -47,6 +57,23 @@ int GetMySQLTimeout()
 int GetPageWaitSeconds()
 {
     return PositiveSetting("PageWaitSeconds", 20);
+}
+
+QString GetMSSQLOdbcDriver()
+{
+    return OverridableSetting("VORNAL_MSSQL_ODBC_DRIVER", "MSSQLOdbcDriver", "FreeTDS");
+}
+
+QString GetOracleOdbcDriver()
+{
+    return OverridableSetting("VORNAL_ORACLE_ODBC_DRIVER", "OracleOdbcDriver", "Oracle");
+}
+
+QString GetMSSQLBrowseAddress()
+{
+    const QString address =
+        IniFile(GetServerSettingsFileName()).readString(kSection, QStringLiteral("MSSQLBrowseAddress"));
+    return address.isEmpty() ? QStringLiteral("255.255.255.255") : address;
 }
 
 QString ExpandDashboardsFolder(const QString& Text)

@@ -24,6 +24,16 @@ int GetMySQLTimeout();
 // server answers a page that reloads itself, 20 when missing or not above 0.
 int GetPageWaitSeconds();
 
+// The ODBC driver names of the SQL Server and Oracle drivers: the environment's
+// VORNAL_MSSQL_ODBC_DRIVER or VORNAL_ORACLE_ODBC_DRIVER, else "MSSQLOdbcDriver"
+// or "OracleOdbcDriver", else "FreeTDS" or "Oracle".
+QString GetMSSQLOdbcDriver();
+QString GetOracleOdbcDriver();
+
+// "MSSQLBrowseAddress": where the SQL Server frame asks for servers, the local
+// broadcast address when missing.
+QString GetMSSQLBrowseAddress();
+
 // Text with every "%DashboardsFolder%" (exact case) replaced by GetServerFolder;
 // the settings file is read only when the macro occurs.
 QString ExpandDashboardsFolder(const QString& Text);

@@ -1,7 +1,9 @@
 #include "RegConnections.h"
 
 #include "ConnectionIB.h"
+#include "ConnectionMSSQL.h"
 #include "ConnectionMySQL.h"
+#include "ConnectionOracle2.h"
 #include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
 
@@ -17,6 +19,8 @@ void RegisterConnections()
     RegisterConnection<TConnectionMySQL>();
     RegisterConnection<TConnectionSQLite>();
     RegisterConnection<TConnectionIB>();
+    RegisterConnection<TConnectionMSSQL>();
+    RegisterConnection<TConnectionOracle>();
     RegisterConnection<TConnectionPostgre>();
 }
 

@@ -15,6 +15,8 @@ public:
     virtual qint64 Execute(const QString& sql, const TParams& params) = 0;
     // A table or column name quoted for the dialect.
     virtual QString QuoteName(const QString& name) const = 0;
+    // A table name quoted for the dialect; QuoteName unless its names carry schemas.
+    virtual QString QuoteTableName(const QString& name) const { return QuoteName(name); }
     // The primary-key columns of a table in key order; none when it has none.
     virtual QStringList PrimaryKey(const QString& tableName) = 0;
 };

@@ -14,7 +14,7 @@ namespace {
 TSqlTableDataSet::TSqlTableDataSet(std::shared_ptr<TSqlRowSource> source, const QString& tableName)
     : TQueryDataSet(source), source_(std::move(source)), tableName_(tableName)
 {
-    SetSQL(QStringLiteral("SELECT * FROM ") + source_->QuoteName(tableName));
+    SetSQL(QStringLiteral("SELECT * FROM ") + source_->QuoteTableName(tableName));
 }
 
 TSqlTableDataSet::~TSqlTableDataSet()
@@ -80,7 +80,7 @@ void TSqlTableDataSet::WriteRow(int row, const std::vector<Variant>& columns)
     }
     if (assignments.isEmpty())
         return;
-    const QString sql = QStringLiteral("UPDATE ") + Source().QuoteName(tableName_) + QStringLiteral(" SET ")
+    const QString sql = QStringLiteral("UPDATE ") + Source().QuoteTableName(tableName_) + QStringLiteral(" SET ")
         + assignments.join(QStringLiteral(", ")) + KeyCondition(row, params);
     if (Source().Execute(sql, params) == 0)
         RecordNotFound();
@@ -104,7 +104,7 @@ int TSqlTableDataSet::InsertRow(int row, const std::vector<Variant>& columns)
         names << Source().QuoteName(FieldDefs()[0].Name);
         values << QStringLiteral("NULL");
     }
-    Source().Execute(QStringLiteral("INSERT INTO ") + Source().QuoteName(tableName_) + QStringLiteral(" (")
+    Source().Execute(QStringLiteral("INSERT INTO ") + Source().QuoteTableName(tableName_) + QStringLiteral(" (")
                          + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                          + values.join(QStringLiteral(", ")) + u')',
                      params);
@@ -114,7 +114,7 @@ int TSqlTableDataSet::InsertRow(int row, const std::vector<Variant>& columns)
 void TSqlTableDataSet::RemoveRow(int row)
 {
     TParams params;
-    const QString sql = QStringLiteral("DELETE FROM ") + Source().QuoteName(tableName_) + KeyCondition(row, params);
+    const QString sql = QStringLiteral("DELETE FROM ") + Source().QuoteTableName(tableName_) + KeyCondition(row, params);
     if (Source().Execute(sql, params) == 0)
         RecordNotFound();
     TQueryDataSet::RemoveRow(row);

@@ -6,6 +6,7 @@
 #include "ConnectionSQLite.h"
 #include "DataSetConformance.h"
 #include "DriverTestSupport.h"
+#include "OdbcTestSupport.h"
 
 namespace vornal {
 namespace {
@@ -123,11 +124,76 @@ const auto kMySQL = ServerFactories<TConnectionMySQL, test::MySqlServer>("MySQL"
 const auto kFirebird = ServerFactories<TConnectionIB, test::FirebirdServer>("Firebird", kFirebirdSchema);
 const auto kPostgre = ServerFactories<TConnectionPostgre, test::PgServer>("Postgre", kPostgreSchema);
 
+// The fixture table of the ODBC runs, one name for the whole run.
+const QString& OdbcFixtureName()
+{
+    static const QString name = test::UniqueName("odbcfixture");
+    return name;
+}
+
+// The ODBC back end's test connection, connected for the whole run, with the
+// table made anew from the rows; null without the driver or its server.
+TConnection* OverOdbc(const std::vector<conformance::Row>& rows, test::OdbcTestDialect dialect)
+{
+    static QTemporaryDir dir;
+    static test::TOdbcTestConnection mariadb;
+    static test::TOdbcTestConnection sqlite;
+    const QString& name = OdbcFixtureName();
+    test::TOdbcTestConnection& driver = dialect == test::OdbcTestDialect::MariaDB ? mariadb : sqlite;
+    if (!driver.IsConnected()) {
+        if (dialect == test::OdbcTestDialect::MariaDB) {
+            std::optional<test::MySqlServer> server;
+            test::CheckServer(server);
+            if (!server || !test::CheckOdbcDriver("libmaodbc.so"))
+                return nullptr;
+            driver.ConnectionString = test::MariaDBOdbcString(*server);
+            std::atexit([] {
+                if (mariadb.IsConnected())
+                    mariadb.ExecSQL("DROP TABLE IF EXISTS " + OdbcFixtureName(), {});
+            });
+        } else {
+            if (!test::CheckOdbcDriver("libsqlite3odbc.so"))
+                return nullptr;
+            test::CreateDatabaseFile(dir.path() + "/odbc.db", "");
+            driver.ConnectionString = test::SQLiteOdbcString(dir.path() + "/odbc.db");
+        }
+        driver.Dialect = dialect;
+        driver.Connect();
+    }
+    driver.ExecSQL("DROP TABLE IF EXISTS " + name, {});
+    // MariaDB's ODBC driver reports BOOLEAN (TINYINT(1)) as a small integer and BIT(1) as a Boolean.
+    QString columns = QString::fromLatin1(kMySQLSchema.columns);
+    if (dialect == test::OdbcTestDialect::MariaDB)
+        columns.replace("BOOLEAN", "BIT(1)");
+    driver.ExecSQL("CREATE TABLE " + name + " (" + columns + ")", {});
+    Fill(driver, name, rows);
+    return &driver;
+}
+
+std::pair<conformance::Factory, conformance::Factory> OdbcFactories(const std::string& engine,
+                                                                    test::OdbcTestDialect dialect)
+{
+    const auto query = [dialect](const std::vector<conformance::Row>& rows) -> std::unique_ptr<TDataSet> {
+        TConnection* driver = OverOdbc(rows, dialect);
+        return driver ? driver->OpenQuery(QString::fromLatin1(kMySQLSchema.select).arg(OdbcFixtureName()), {})
+                      : nullptr;
+    };
+    const auto table = [dialect](const std::vector<conformance::Row>& rows) -> std::unique_ptr<TDataSet> {
+        TConnection* driver = OverOdbc(rows, dialect);
+        return driver ? driver->CreateTableDataSet(OdbcFixtureName()) : nullptr;
+    };
+    return {{engine + "Query", query, false}, {engine + "Table", table, true}};
+}
+
+const auto kOdbcMariaDB = OdbcFactories("OdbcMariaDB", test::OdbcTestDialect::MariaDB);
+const auto kOdbcSQLite = OdbcFactories("OdbcSQLite", test::OdbcTestDialect::SQLite);
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DataSetConformance,
                          ::testing::Values(conformance::Factory{"SQLiteQuery", SQLiteQuery, false},
                                            conformance::Factory{"SQLiteTable", SQLiteTable, true}, kMySQL.first,
                                            kMySQL.second, kFirebird.first, kFirebird.second, kPostgre.first,
-                                           kPostgre.second),
+                                           kPostgre.second, kOdbcMariaDB.first, kOdbcMariaDB.second,
+                                           kOdbcSQLite.first, kOdbcSQLite.second),
                          conformance::FactoryName);
 
 } // namespace

@@ -1,5 +1,6 @@
 // The injection corpus on the real SQLite file and the real MariaDB,
-// PostgreSQL and Firebird servers; MariaDB in its default mode and with
+// PostgreSQL and Firebird servers, and through the ODBC back end with
+// MariaDB's and SQLite's ODBC drivers; MariaDB in its default mode and with
 // NO_BACKSLASH_ESCAPES, PostgreSQL with standard_conforming_strings on and off.
 #include "ConnectionIB.h"
 #include "ConnectionMySQL.h"
@@ -7,6 +8,7 @@
 #include "ConnectionSQLite.h"
 #include "DriverTestSupport.h"
 #include "InjectionCorpus.h"
+#include "OdbcTestSupport.h"
 
 using namespace vornal;
 using namespace vornal::test;
@@ -100,6 +102,46 @@ TEST_F(InjectionCorpusFirebird, Utf8Text)
     // Firebird compares texts as if padded with blanks; a mark after both ends keeps them.
     engine.equals = "txt || '.' = %1 || '.'";
     RunInjectionCorpus(engine);
+}
+
+// The back end's test connection with the dialect of the database behind it.
+InjectionEngine OdbcEngine(OdbcTestDialect dialect, const QString& connectionString)
+{
+    RegisterConnection<TOdbcTestConnection>();
+    InjectionEngine engine;
+    engine.driverClass = TOdbcTestConnection::StaticClassName;
+    // ODBC drivers end a text at a NUL.
+    engine.storesNul = false;
+    engine.configure = [dialect, connectionString](TConnection& c) {
+        auto& odbc = static_cast<TOdbcTestConnection&>(c);
+        odbc.Dialect = dialect;
+        odbc.ConnectionString = connectionString;
+    };
+    return engine;
+}
+
+TEST(InjectionCorpusOdbc, MariaDB)
+{
+    std::optional<MySqlServer> server;
+    CheckServer(server);
+    if (!server || !CheckOdbcDriver("libmaodbc.so"))
+        return;
+    InjectionEngine engine = OdbcEngine(OdbcTestDialect::MariaDB, MariaDBOdbcString(*server));
+    engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
+    engine.prepare = [](TConnection& c) {
+        c.ExecSQL("SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '')", {});
+    };
+    RunInjectionCorpus(engine);
+}
+
+TEST(InjectionCorpusOdbc, SQLite)
+{
+    if (!CheckOdbcDriver("libsqlite3odbc.so"))
+        return;
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/corpus.db";
+    CreateDatabaseFile(file, "");
+    RunInjectionCorpus(OdbcEngine(OdbcTestDialect::SQLite, SQLiteOdbcString(file)));
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 // project file, databases connected when the file opens, and items reading
 // their queries with the project's variables.
 #include "ConnectionIB.h"
+#include "ConnectionMSSQL.h"
 #include "ConnectionMySQL.h"
+#include "ConnectionOracle2.h"
 #include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
 #include "ServerDriverTest.h"
 
+#include "ComponentTextReader.h"
 #include "ComponentTextWriter.h"
 #include "DashboardFile.h"
 #include "DashboardGrid.h"
@@ -159,6 +162,62 @@ TEST_F(ProjectItemsTest, PostgreSQLWritesThePasswordOnlyWhenSavedAndThePortOnlyW
     EXPECT_EQ(copy.Port, 5433);
     EXPECT_EQ(copy.Database, "sales");
     EXPECT_EQ(copy.Schema, "%Schema%");
+}
+
+TEST_F(ProjectItemsTest, MSSQLStoresAuthenticationByNameAlways)
+{
+    auto* mssql = AddDatabase<TConnectionMSSQL>("Sales");
+    EXPECT_EQ(mssql->Authentication, auServer) << "a new driver logs in to SQL Server";
+    EXPECT_EQ(Trimmed(ConnectionLines()),
+              (QStringList{"Connection.Authentication = auServer", "Connection.SavePassword = False"}));
+    mssql->Authentication = auWindows;
+    mssql->Server = "db\\inst";
+    mssql->Password.Plain = "secret";
+    mssql->Password.Save = true;
+    const QStringList lines = Trimmed(ConnectionLines());
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1], "Connection.Authentication = auWindows");
+    EXPECT_FALSE(lines.join(u'\n').contains("secret"));
+
+    headless::TDashboard back;
+    TComponentTextReader().ReadRoot(back, WriteComponentText(root));
+    ASSERT_TRUE(back.AdoptProject());
+    auto* read = dynamic_cast<TConnectionMSSQL*>(back.Project()->Databases()->Items(0)->Connection());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Authentication, auWindows);
+    EXPECT_EQ(read->Password.Plain, "secret");
+}
+
+TEST_F(ProjectItemsTest, OraclePasswordIsWrittenEncipheredAndAPlainOneStillReads)
+{
+    auto* oracle = AddDatabase<TConnectionOracle>("Hr");
+    oracle->Server = "ORCL";
+    oracle->Password.Plain = "tiger";
+    oracle->Password.Save = true;
+    const QStringList written = WriteComponentText(root);
+    const QStringList lines = Trimmed(ConnectionLines());
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "Connection.Coded = True");
+    EXPECT_FALSE(lines.join(u'\n').contains("tiger"));
+    EXPECT_EQ(DecryptString(lines[2].section(u'\'', 1, 1)), "tiger");
+
+    const auto readBack = [](const QStringList& text) {
+        headless::TDashboard back;
+        TComponentTextReader().ReadRoot(back, text);
+        EXPECT_TRUE(back.AdoptProject());
+        auto* read = dynamic_cast<TConnectionOracle*>(back.Project()->Databases()->Items(0)->Connection());
+        return read ? read->Password.Plain : QString("(no driver)");
+    };
+    EXPECT_EQ(readBack(written), "tiger");
+
+    // A file from before: no Coded line, the password in plain text.
+    QStringList legacy;
+    for (const QString& line : written) {
+        if (line.trimmed().startsWith("Connection.Coded"))
+            continue;
+        legacy << (line.trimmed().startsWith("Connection.Password") ? "      Connection.Password = 'tiger'" : line);
+    }
+    EXPECT_EQ(readBack(legacy), "tiger");
 }
 
 TEST_F(ProjectItemsTest, SQLiteStoresItsFileAndEncoding)

@@ -1,0 +1,81 @@
+#pragma once
+// The SQL Server driver, on ODBC (FreeTDS's driver unless the settings name
+// another). Settings: Server ("host", "host,port" or "host\instance"),
+// Authentication, Database, UserName, Password (enciphered, stored only while
+// SavePassword); the four texts pass through the project's macro expansion on
+// connecting. SQL Server authentication asks for a password that is not
+// saved; Windows authentication sends no login and asks for FreeTDS's
+// integrated (Kerberos) one.
+#include "ConnectionPassword.h"
+#include "OdbcRowSource.h"
+
+namespace vornal {
+
+enum TMSAuthentication { auWindows = 0, auServer = 1 };
+
+// "[name]", every "]" doubled.
+QString QuoteMSSQLName(const QString& name);
+
+class TConnectionMSSQL : public TConnection {
+    VORNAL_CLASS(TConnectionMSSQL, TConnection)
+
+    TConnectionMSSQL();
+    ~TConnectionMSSQL() override;
+    static QString GetDriverName() { return QStringLiteral("MSSQL"); }
+
+    // --- published ---
+    QString Server;
+    TMSAuthentication Authentication = auServer;
+    QString Database;
+    QString UserName;
+    TSavedPassword Password; // plain in memory
+
+    void GetDescription(QStringList& lines) override;
+    QString GetLocationText() override;
+
+    void Connect() override;
+    void Disconnect() override;
+    bool IsConnected() const override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override;
+
+    // Tables and views as SQLTables lists them; "schema.name" outside the
+    // login's default schema.
+    void GetTableNames(QStringList& list) override;
+    // The columns of "SELECT * FROM t WHERE 1 = -1", described, not run.
+    void GetFieldNames(const QString& tableName, QStringList& list) override;
+    // CREATE TABLE from INFORMATION_SCHEMA.COLUMNS: each column once in its
+    // order, its length in characters ("max" for -1), " NOT NULL" where nulls
+    // are refused; "Unable to retrieve struct" for a table without columns.
+    QString GetTableScript(const QString& tableName) override;
+    // The server's databases, sorted.
+    QStringList GetDatabaseNames();
+
+    int ExecSQL(const QString& sql, const TVornalParams& params) override;
+    int ExecQuery(TQueryDataSet& query, const TVornalParams& params) override;
+    std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
+    int ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames, const QString& keyFields,
+                    const QString& mode) override;
+    SqlLexicalRules GetSQLLexicalRules() const override;
+
+    bool SupportsQueries() const override { return true; }
+    bool SupportsTables() const override { return true; }
+    bool ExtraCapability() const override { return true; }
+    bool SupportsTransactions() const override { return true; }
+    bool SupportsTableScript() const override { return true; }
+
+    // "SELECT TOP 100 * FROM [schema].[name]".
+    QString GetPreviewSQL(const QString& tableName) override;
+
+protected:
+    std::unique_ptr<TQueryDataSet> NewQuery() override;
+
+private:
+    std::shared_ptr<TOdbcRowSource> NewRowSource() const;
+
+    std::shared_ptr<TOdbcSession> session_;
+};
+
+} // namespace vornal

@@ -1,0 +1,673 @@
+// The ODBC interface on unixODBC, through its wide (UTF-16) functions.
+#include "OdbcInterface.h"
+
+#include "DateTime.h"
+#include "DecimalText.h"
+#include "SqlRowSource.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace vornal {
+
+namespace {
+
+constexpr SQLULEN kOdbcLoginTimeoutSeconds = 15;
+// Longest text bound as a varying text; longer ones go as long texts.
+constexpr qsizetype kOdbcVaryingLimit = 4000;
+// A declared text or binary length beyond this (or none) makes a memo or blob.
+constexpr SQLULEN kOdbcLongColumn = 65535;
+constexpr SQLSMALLINT kSsTime2 = -154;
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-16");
+
+const SQLWCHAR* Wide(const QString& text)
+{
+    return reinterpret_cast<const SQLWCHAR*>(text.utf16());
+}
+
+SQLWCHAR* Wide(std::vector<char16_t>& buffer)
+{
+    return reinterpret_cast<SQLWCHAR*>(buffer.data());
+}
+
+QString FromWide(const std::vector<char16_t>& buffer, qsizetype length)
+{
+    return QString::fromUtf16(buffer.data(), length);
+}
+
+// The diagnostic records of a handle: every text on a line of its own, the
+// first record's SQLSTATE.
+EOdbcError Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const QString& fallback)
+{
+    QStringList texts;
+    QString firstState;
+    for (SQLSMALLINT record = 1;; ++record) {
+        std::vector<char16_t> state(6);
+        std::vector<char16_t> message(1024);
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        SQLRETURN rc = SQLGetDiagRecW(type, handle, record, Wide(state), &native, Wide(message),
+                                      SQLSMALLINT(message.size()), &length);
+        if (rc == SQL_SUCCESS_WITH_INFO && length >= SQLSMALLINT(message.size())) {
+            message.resize(size_t(length) + 1);
+            rc = SQLGetDiagRecW(type, handle, record, Wide(state), &native, Wide(message), SQLSMALLINT(message.size()),
+                                &length);
+        }
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        if (firstState.isEmpty())
+            firstState = FromWide(state, 5);
+        texts << FromWide(message, std::min<qsizetype>(length, qsizetype(message.size()) - 1));
+    }
+    return EOdbcError(texts.isEmpty() ? fallback : texts.join(u'\n'), firstState);
+}
+
+void CheckOdbc(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
+{
+    if (!SQL_SUCCEEDED(rc))
+        throw Diagnostics(type, handle, QStringLiteral("ODBC call failed."));
+}
+
+// An ODBC handle freed with its object.
+class TOdbcHandle {
+public:
+    TOdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type)
+    {
+        const SQLRETURN rc = SQLAllocHandle(type, parent, &handle_);
+        if (!SQL_SUCCEEDED(rc)) {
+            handle_ = SQL_NULL_HANDLE;
+            if (parent != SQL_NULL_HANDLE)
+                throw Diagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent,
+                                  QStringLiteral("Out of memory"));
+            throw Exception(QStringLiteral("The ODBC driver manager could not be set up."));
+        }
+    }
+    ~TOdbcHandle()
+    {
+        if (handle_ != SQL_NULL_HANDLE)
+            SQLFreeHandle(type_, handle_);
+    }
+    TOdbcHandle(const TOdbcHandle&) = delete;
+    TOdbcHandle& operator=(const TOdbcHandle&) = delete;
+
+    SQLHANDLE Get() const { return handle_; }
+    void Check(SQLRETURN rc) const { CheckOdbc(rc, type_, handle_); }
+
+private:
+    SQLSMALLINT type_;
+    SQLHANDLE handle_ = SQL_NULL_HANDLE;
+};
+
+std::unique_ptr<TOdbcHandle> NewEnvironment()
+{
+    auto env = std::make_unique<TOdbcHandle>(SQL_HANDLE_ENV, SQLHANDLE(SQL_NULL_HANDLE));
+    env->Check(SQLSetEnvAttr(env->Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+    return env;
+}
+
+// How a result column is read and stored.
+enum class TOdbcKind { Integer, Unsigned, Boolean, Float, Decimal, Date, Time, DateTime, Text, Bytes };
+
+struct TOdbcColumnType {
+    TOdbcKind kind;
+    TFieldType type;
+    int size = 0;
+};
+
+int ColumnSize(SQLULEN size)
+{
+    return int(std::min<SQLULEN>(size, SQLULEN(std::numeric_limits<int>::max())));
+}
+
+bool IsLong(SQLULEN size)
+{
+    return size == 0 || size > kOdbcLongColumn;
+}
+
+TOdbcColumnType OdbcColumnType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT decimals, bool isUnsigned)
+{
+    switch (sqlType) {
+    case SQL_BIT: return {TOdbcKind::Boolean, ftBoolean};
+    case SQL_TINYINT:
+    case SQL_SMALLINT: return {TOdbcKind::Integer, isUnsigned && sqlType == SQL_SMALLINT ? ftWord : ftSmallint};
+    case SQL_INTEGER: return {TOdbcKind::Integer, isUnsigned ? ftLargeint : ftInteger};
+    case SQL_BIGINT: return {isUnsigned ? TOdbcKind::Unsigned : TOdbcKind::Integer, ftLargeint};
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return {TOdbcKind::Float, ftFloat};
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return {TOdbcKind::Decimal, ftFMTBcd, decimals};
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return {TOdbcKind::Date, ftDate};
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+    case kSsTime2: return {TOdbcKind::Time, ftTime};
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: return {TOdbcKind::DateTime, ftDateTime};
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+        if (IsLong(size))
+            return {TOdbcKind::Text, ftMemo};
+        return {TOdbcKind::Text, sqlType == SQL_CHAR ? ftFixedChar : ftString, ColumnSize(size)};
+    case SQL_LONGVARCHAR: return {TOdbcKind::Text, ftMemo};
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+        if (IsLong(size))
+            return {TOdbcKind::Text, ftWideMemo};
+        return {TOdbcKind::Text, sqlType == SQL_WCHAR ? ftFixedWideChar : ftWideString, ColumnSize(size)};
+    case SQL_WLONGVARCHAR: return {TOdbcKind::Text, ftWideMemo};
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+        if (IsLong(size))
+            return {TOdbcKind::Bytes, ftBlob};
+        return {TOdbcKind::Bytes, sqlType == SQL_BINARY ? ftBytes : ftVarBytes, ColumnSize(size)};
+    case SQL_LONGVARBINARY: return {TOdbcKind::Bytes, ftBlob};
+    case SQL_GUID: return {TOdbcKind::Text, ftGuid, 38};
+    default:
+        // Intervals and the drivers' own kinds (XML, variants, offsets) as their text.
+        return {TOdbcKind::Text, ftWideMemo};
+    }
+}
+
+bool IsWideField(TFieldType type)
+{
+    return type == ftWideString || type == ftFixedWideChar || type == ftWideMemo;
+}
+
+// A prepared statement, its parameters bound from values that it keeps.
+class TOdbcStatement {
+public:
+    TOdbcStatement(SQLHDBC dbc) : handle_(SQL_HANDLE_STMT, dbc) {}
+
+    SQLHSTMT Get() const { return handle_.Get(); }
+    void Check(SQLRETURN rc) const { handle_.Check(rc); }
+
+    void Prepare(const QString& sql, int valueCount)
+    {
+        Check(SQLPrepareW(Get(), const_cast<SQLWCHAR*>(Wide(sql)), SQLINTEGER(sql.size())));
+        SQLSMALLINT count = 0;
+        if (SQL_SUCCEEDED(SQLNumParams(Get(), &count)) && count != valueCount)
+            throw Exception(QStringLiteral("Only named parameters (:name) can be used in an ODBC statement."));
+    }
+
+    void Bind(const std::vector<TOdbcValue>& values)
+    {
+        bound_.resize(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            BindOne(SQLUSMALLINT(i + 1), values[i], bound_[i]);
+    }
+
+    // Executes; false when the statement changed no row (SQL_NO_DATA).
+    void Execute()
+    {
+        const SQLRETURN rc = SQLExecute(Get());
+        if (rc != SQL_NO_DATA)
+            Check(rc);
+    }
+
+    std::vector<TOdbcColumnType> DescribeColumns(TFieldDefs& defs)
+    {
+        SQLSMALLINT count = 0;
+        Check(SQLNumResultCols(Get(), &count));
+        std::vector<TOdbcColumnType> types;
+        for (SQLUSMALLINT c = 1; c <= count; ++c) {
+            std::vector<char16_t> name(256);
+            SQLSMALLINT nameLength = 0, sqlType = 0, decimals = 0, nullable = 0;
+            SQLULEN size = 0;
+            Check(SQLDescribeColW(Get(), c, Wide(name), SQLSMALLINT(name.size()), &nameLength, &sqlType, &size,
+                                  &decimals, &nullable));
+            if (nameLength >= SQLSMALLINT(name.size())) {
+                name.resize(size_t(nameLength) + 1);
+                Check(SQLDescribeColW(Get(), c, Wide(name), SQLSMALLINT(name.size()), &nameLength, &sqlType, &size,
+                                      &decimals, &nullable));
+            }
+            SQLLEN isUnsigned = SQL_FALSE;
+            SQLColAttributeW(Get(), c, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
+            const TOdbcColumnType type = OdbcColumnType(sqlType, size, decimals, isUnsigned == SQL_TRUE);
+            // The server checks nulls itself: a column it fills (a default, an identity) needs no value here.
+            defs.Add(FromWide(name, nameLength), type.type, type.size, false);
+            types.push_back(type);
+        }
+        return types;
+    }
+
+    // Every row of the result, each value read whole.
+    void FetchRows(const std::vector<TOdbcColumnType>& types, TRowBuffer& rows)
+    {
+        for (;;) {
+            const SQLRETURN rc = SQLFetch(Get());
+            if (rc == SQL_NO_DATA)
+                break;
+            Check(rc);
+            rows.AppendRow();
+            for (size_t c = 0; c < types.size(); ++c)
+                StoreValue(rows, int(c), types[c]);
+        }
+    }
+
+    // The columns of every row as texts (a null as empty text).
+    QList<QStringList> TextRows()
+    {
+        SQLSMALLINT count = 0;
+        Check(SQLNumResultCols(Get(), &count));
+        QList<QStringList> result;
+        for (;;) {
+            const SQLRETURN rc = SQLFetch(Get());
+            if (rc == SQL_NO_DATA)
+                break;
+            Check(rc);
+            QStringList row;
+            for (SQLUSMALLINT c = 1; c <= count; ++c)
+                row << ReadText(c).value_or(QString());
+            result << row;
+        }
+        return result;
+    }
+
+private:
+    struct TBound {
+        SQLLEN indicator = 0;
+        qint64 integer = 0;
+        double number = 0;
+        TIMESTAMP_STRUCT timestamp{};
+        DATE_STRUCT date{};
+        TIME_STRUCT time{};
+        QString text;
+        QByteArray bytes;
+    };
+
+    void BindOne(SQLUSMALLINT index, const TOdbcValue& value, TBound& b)
+    {
+        const Variant& v = value.value;
+        const bool binary = IsBinaryFieldType(value.type);
+        SQLSMALLINT cType = SQL_C_WCHAR, sqlType = SQL_WVARCHAR, digits = 0;
+        SQLULEN size = 1;
+        SQLPOINTER buffer = nullptr;
+        SQLLEN bufferLength = 0;
+        switch (v.type()) {
+        case VarType::Empty:
+        case VarType::Null:
+            b.indicator = SQL_NULL_DATA;
+            if (binary) {
+                cType = SQL_C_BINARY;
+                sqlType = SQL_VARBINARY;
+            }
+            break;
+        case VarType::Boolean:
+        case VarType::Integer:
+            b.integer = v.type() == VarType::Boolean ? (v.toBool() ? 1 : 0) : v.toInt64();
+            cType = SQL_C_SBIGINT;
+            sqlType = SQL_BIGINT;
+            size = 19;
+            buffer = &b.integer;
+            break;
+        case VarType::Double:
+            b.number = v.toDouble();
+            cType = SQL_C_DOUBLE;
+            sqlType = SQL_DOUBLE;
+            size = 15;
+            buffer = &b.number;
+            break;
+        case VarType::Date: BindDate(v.toDateTime(), value.type, b, cType, sqlType, size, digits, buffer); break;
+        case VarType::String:
+        case VarType::WideString:
+            if (binary) {
+                b.bytes = BinaryParamBytes(v.toString(), value.name);
+                cType = SQL_C_BINARY;
+                sqlType = b.bytes.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY;
+                size = SQLULEN(std::max<qsizetype>(b.bytes.size(), 1));
+                buffer = b.bytes.data();
+                bufferLength = SQLLEN(b.bytes.size());
+            } else {
+                b.text = v.toString();
+                sqlType = b.text.size() > kOdbcVaryingLimit ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+                size = SQLULEN(std::max<qsizetype>(b.text.size(), 1));
+                buffer = const_cast<char16_t*>(reinterpret_cast<const char16_t*>(b.text.utf16()));
+                bufferLength = SQLLEN(b.text.size() * qsizetype(sizeof(SQLWCHAR)));
+            }
+            b.indicator = bufferLength;
+            break;
+        }
+        Check(SQLBindParameter(Get(), index, SQL_PARAM_INPUT, cType, sqlType, size, digits, buffer, bufferLength,
+                               &b.indicator));
+    }
+
+    static void BindDate(TDateTime value, TFieldType declared, TBound& b, SQLSMALLINT& cType, SQLSMALLINT& sqlType,
+                         SQLULEN& size, SQLSMALLINT& digits, SQLPOINTER& buffer)
+    {
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+        DecodeDate(value, year, month, day);
+        DecodeTime(value, hour, minute, second, msec);
+        const bool timeOnly = declared == ftTime || (declared != ftDate && std::trunc(value) == 0 && value != 0);
+        if (timeOnly) {
+            b.time = {SQLUSMALLINT(hour), SQLUSMALLINT(minute), SQLUSMALLINT(second)};
+            cType = SQL_C_TYPE_TIME;
+            sqlType = SQL_TYPE_TIME;
+            size = 8;
+            buffer = &b.time;
+        } else if (declared == ftDate) {
+            b.date = {SQLSMALLINT(year), SQLUSMALLINT(month), SQLUSMALLINT(day)};
+            cType = SQL_C_TYPE_DATE;
+            sqlType = SQL_TYPE_DATE;
+            size = 10;
+            buffer = &b.date;
+        } else {
+            b.timestamp = {SQLSMALLINT(year),   SQLUSMALLINT(month),  SQLUSMALLINT(day),
+                           SQLUSMALLINT(hour),  SQLUSMALLINT(minute), SQLUSMALLINT(second),
+                           SQLUINTEGER(msec) * 1000000u};
+            cType = SQL_C_TYPE_TIMESTAMP;
+            sqlType = SQL_TYPE_TIMESTAMP;
+            size = 23;
+            digits = 3;
+            buffer = &b.timestamp;
+        }
+    }
+
+    // A fixed-size value; false for null.
+    template <class T>
+    bool ReadFixed(SQLUSMALLINT column, SQLSMALLINT cType, T& value)
+    {
+        SQLLEN indicator = 0;
+        Check(SQLGetData(Get(), column, cType, &value, sizeof(T), &indicator));
+        return indicator != SQL_NULL_DATA;
+    }
+
+    // A text or binary value read whole in pieces; none for null.
+    std::optional<QByteArray> ReadPieces(SQLUSMALLINT column, SQLSMALLINT cType)
+    {
+        const qsizetype terminator = cType == SQL_C_WCHAR ? qsizetype(sizeof(SQLWCHAR)) : 0;
+        QByteArray result;
+        QByteArray piece(16384, Qt::Uninitialized);
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = SQLGetData(Get(), column, cType, piece.data(), SQLLEN(piece.size()), &indicator);
+            if (rc == SQL_NO_DATA)
+                break;
+            Check(rc);
+            if (indicator == SQL_NULL_DATA)
+                return std::nullopt;
+            const bool truncated = indicator == SQL_NO_TOTAL || indicator > SQLLEN(piece.size() - terminator);
+            if (!truncated) {
+                result.append(piece.constData(), qsizetype(indicator));
+                break;
+            }
+            result.append(piece.constData(), piece.size() - terminator);
+            // The rest arrives in one more call when the driver said how much is left.
+            if (indicator != SQL_NO_TOTAL)
+                piece.resize(qsizetype(indicator) - (piece.size() - terminator) + terminator);
+        }
+        return result;
+    }
+
+    std::optional<QString> ReadText(SQLUSMALLINT column)
+    {
+        const std::optional<QByteArray> bytes = ReadPieces(column, SQL_C_WCHAR);
+        if (!bytes)
+            return std::nullopt;
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes->constData()),
+                                  bytes->size() / qsizetype(sizeof(SQLWCHAR)));
+    }
+
+    void StoreValue(TRowBuffer& rows, int c, const TOdbcColumnType& type)
+    {
+        const auto column = SQLUSMALLINT(c + 1);
+        switch (type.kind) {
+        case TOdbcKind::Integer: {
+            qint64 value = 0;
+            if (ReadFixed(column, SQL_C_SBIGINT, value))
+                rows.SetInteger(c, value);
+            break;
+        }
+        case TOdbcKind::Unsigned: {
+            quint64 value = 0;
+            if (!ReadFixed(column, SQL_C_UBIGINT, value))
+                break;
+            if (value > quint64(std::numeric_limits<qint64>::max()))
+                rows.SetFloat(c, double(value));
+            else
+                rows.SetInteger(c, qint64(value));
+            break;
+        }
+        case TOdbcKind::Boolean: {
+            unsigned char value = 0;
+            if (ReadFixed(column, SQL_C_BIT, value))
+                rows.SetValue(c, Variant(value != 0));
+            break;
+        }
+        case TOdbcKind::Float: {
+            double value = 0;
+            if (ReadFixed(column, SQL_C_DOUBLE, value))
+                rows.SetFloat(c, value);
+            break;
+        }
+        case TOdbcKind::Decimal: {
+            // Every digit kept: the field holds the canonical decimal text.
+            const std::optional<QString> text = ReadText(column);
+            if (!text)
+                break;
+            QString canonical;
+            rows.SetValue(c, Variant(TryCanonicalDecimal(text->trimmed(), u'.', canonical) ? canonical : *text));
+            break;
+        }
+        case TOdbcKind::Date: {
+            DATE_STRUCT d{};
+            TDateTime date;
+            if (ReadFixed(column, SQL_C_TYPE_DATE, d) && TryEncodeDate(d.year, d.month, d.day, date))
+                rows.SetValue(c, Variant::fromDateTime(date));
+            break;
+        }
+        case TOdbcKind::Time: {
+            TIME_STRUCT t{};
+            if (ReadFixed(column, SQL_C_TYPE_TIME, t))
+                rows.SetValue(c, Variant::fromDateTime((t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0));
+            break;
+        }
+        case TOdbcKind::DateTime: {
+            TIMESTAMP_STRUCT t{};
+            TDateTime date;
+            if (!ReadFixed(column, SQL_C_TYPE_TIMESTAMP, t) || !TryEncodeDate(t.year, t.month, t.day, date))
+                break;
+            const double seconds = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction / 1e9;
+            rows.SetValue(c, Variant::fromDateTime(ComposeDateTime(date, seconds / 86400.0)));
+            break;
+        }
+        case TOdbcKind::Text: {
+            const std::optional<QString> text = ReadText(column);
+            if (text)
+                rows.SetValue(c, IsWideField(type.type) ? Variant::wide(*text) : Variant(*text));
+            break;
+        }
+        case TOdbcKind::Bytes: {
+            const std::optional<QByteArray> bytes = ReadPieces(column, SQL_C_BINARY);
+            if (bytes)
+                rows.SetValue(c, Variant(QString::fromLatin1(*bytes)));
+            break;
+        }
+        }
+    }
+
+    TOdbcHandle handle_;
+    std::vector<TBound> bound_;
+};
+
+class TUnixOdbcConnection : public IOdbcConnection {
+public:
+    explicit TUnixOdbcConnection(const QString& connectionString)
+        : env_(NewEnvironment()), dbc_(SQL_HANDLE_DBC, env_->Get())
+    {
+        SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kOdbcLoginTimeoutSeconds),
+                           0);
+        std::vector<char16_t> completed(1024);
+        SQLSMALLINT length = 0;
+        dbc_.Check(SQLDriverConnectW(dbc_.Get(), nullptr, const_cast<SQLWCHAR*>(Wide(connectionString)),
+                                     SQLSMALLINT(connectionString.size()), Wide(completed),
+                                     SQLSMALLINT(completed.size()), &length, SQL_DRIVER_NOPROMPT));
+        connected_ = true;
+    }
+    ~TUnixOdbcConnection() override
+    {
+        if (connected_)
+            SQLDisconnect(dbc_.Get());
+    }
+
+    bool Describe(const QString& sql, int valueCount, TFieldDefs& defs) override
+    {
+        TOdbcStatement statement(dbc_.Get());
+        statement.Prepare(sql, valueCount);
+        return !statement.DescribeColumns(defs).empty();
+    }
+
+    qint64 Run(const QString& sql, const std::vector<TOdbcValue>& values, TFieldDefs* defs, TRowBuffer* rows) override
+    {
+        TOdbcStatement statement(dbc_.Get());
+        statement.Prepare(sql, int(values.size()));
+        statement.Bind(values);
+        statement.Execute();
+        SQLSMALLINT count = 0;
+        statement.Check(SQLNumResultCols(statement.Get(), &count));
+        if (count > 0 && defs) {
+            const std::vector<TOdbcColumnType> types = statement.DescribeColumns(*defs);
+            if (rows)
+                statement.FetchRows(types, *rows);
+        }
+        SQLLEN affected = -1;
+        if (!SQL_SUCCEEDED(SQLRowCount(statement.Get(), &affected)))
+            affected = -1;
+        return count > 0 ? -1 : qint64(affected);
+    }
+
+    QList<TOdbcTable> Tables() override
+    {
+        TOdbcStatement statement(dbc_.Get());
+        const QString pattern = QStringLiteral("%");
+        const QString types = QStringLiteral("TABLE,VIEW");
+        statement.Check(SQLTablesW(statement.Get(), nullptr, 0, nullptr, 0, const_cast<SQLWCHAR*>(Wide(pattern)),
+                                   SQL_NTS, const_cast<SQLWCHAR*>(Wide(types)), SQL_NTS));
+        QList<TOdbcTable> tables;
+        // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE
+        for (const QStringList& row : statement.TextRows()) {
+            const QString type = row.value(3).toUpper();
+            if (type == QLatin1String("TABLE") || type == QLatin1String("VIEW"))
+                tables.append({row.value(1), row.value(2)});
+        }
+        return tables;
+    }
+
+    QStringList Columns(const QString& schema, const QString& table) override
+    {
+        TOdbcStatement statement(dbc_.Get());
+        statement.Check(SQLColumnsW(statement.Get(), nullptr, 0, SchemaArgument(schema), SQL_NTS,
+                                    const_cast<SQLWCHAR*>(Wide(table)), SQL_NTS, nullptr, 0));
+        // The name is a pattern ("_" matches any character): only the table itself counts.
+        QStringList names;
+        for (const QStringList& row : statement.TextRows())
+            if (row.value(2) == table)
+                names << row.value(3);
+        return names;
+    }
+
+    QStringList PrimaryKey(const QString& schema, const QString& table) override
+    {
+        TOdbcStatement statement(dbc_.Get());
+        statement.Check(SQLPrimaryKeysW(statement.Get(), nullptr, 0, SchemaArgument(schema), SQL_NTS,
+                                        const_cast<SQLWCHAR*>(Wide(table)), SQL_NTS));
+        // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, COLUMN_NAME, KEY_SEQ
+        QList<QStringList> rows = statement.TextRows();
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const QStringList& a, const QStringList& b) { return a.value(4).toInt() < b.value(4).toInt(); });
+        QStringList keys;
+        for (const QStringList& row : rows)
+            keys << row.value(3);
+        return keys;
+    }
+
+    void SetAutoCommit(bool on) override
+    {
+        dbc_.Check(SQLSetConnectAttrW(dbc_.Get(), SQL_ATTR_AUTOCOMMIT,
+                                      reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0));
+    }
+
+    void EndTransaction(bool commit) override
+    {
+        dbc_.Check(SQLEndTran(SQL_HANDLE_DBC, dbc_.Get(), commit ? SQL_COMMIT : SQL_ROLLBACK));
+    }
+
+private:
+    // No schema argument for an empty schema: drivers without schemas refuse one.
+    static SQLWCHAR* SchemaArgument(const QString& schema)
+    {
+        return schema.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(Wide(schema));
+    }
+
+    std::unique_ptr<TOdbcHandle> env_;
+    TOdbcHandle dbc_;
+    bool connected_ = false;
+};
+
+class TUnixOdbc : public IOdbc {
+public:
+    std::unique_ptr<IOdbcConnection> Connect(const QString& connectionString) override
+    {
+        return std::make_unique<TUnixOdbcConnection>(connectionString);
+    }
+
+    QStringList Drivers() override
+    {
+        const auto env = NewEnvironment();
+        QStringList names;
+        std::vector<char16_t> name(512), attributes(2048);
+        SQLUSMALLINT direction = SQL_FETCH_FIRST;
+        for (;;) {
+            SQLSMALLINT nameLength = 0, attributesLength = 0;
+            const SQLRETURN rc = SQLDriversW(env->Get(), direction, Wide(name), SQLSMALLINT(name.size()), &nameLength,
+                                             Wide(attributes), SQLSMALLINT(attributes.size()), &attributesLength);
+            if (!SQL_SUCCEEDED(rc))
+                break;
+            names << FromWide(name, std::min<qsizetype>(nameLength, qsizetype(name.size()) - 1));
+            direction = SQL_FETCH_NEXT;
+        }
+        return names;
+    }
+
+    QList<TOdbcDataSource> DataSources() override
+    {
+        const auto env = NewEnvironment();
+        QList<TOdbcDataSource> sources;
+        std::vector<char16_t> name(SQL_MAX_DSN_LENGTH + 1), driver(512);
+        SQLUSMALLINT direction = SQL_FETCH_FIRST;
+        for (;;) {
+            SQLSMALLINT nameLength = 0, driverLength = 0;
+            const SQLRETURN rc = SQLDataSourcesW(env->Get(), direction, Wide(name), SQLSMALLINT(name.size()),
+                                                 &nameLength, Wide(driver), SQLSMALLINT(driver.size()), &driverLength);
+            if (!SQL_SUCCEEDED(rc))
+                break;
+            sources.append({FromWide(name, std::min<qsizetype>(nameLength, qsizetype(name.size()) - 1)),
+                            FromWide(driver, std::min<qsizetype>(driverLength, qsizetype(driver.size()) - 1))});
+            direction = SQL_FETCH_NEXT;
+        }
+        return sources;
+    }
+};
+
+IOdbc* installedOdbc = nullptr;
+
+} // namespace
+
+IOdbc& Odbc()
+{
+    static TUnixOdbc unixOdbc;
+    return installedOdbc ? *installedOdbc : unixOdbc;
+}
+
+void SetOdbc(IOdbc* odbc)
+{
+    installedOdbc = odbc;
+}
+
+} // namespace vornal

@@ -1,0 +1,368 @@
+// The ODBC back end live through Debian's ODBC drivers: MariaDB's against the
+// MariaDB server of the environment, SQLite's on files the tests write, and
+// FreeTDS's against a closed port.
+#include "ConnectionMSSQL.h"
+#include "DashboardServerSettings.h"
+#include "OdbcConnect.h"
+#include "OdbcTestSupport.h"
+#include "ServerDriverTest.h"
+
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace vornal;
+using namespace vornal::test;
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const QString& value) : name_(name) { qputenv(name, value.toUtf8()); }
+    ~TScopedEnv() { qunsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+QString LongText(qsizetype size)
+{
+    QString text;
+    for (qsizetype i = 0; text.size() < size; ++i)
+        text += QStringLiteral("line %1 äß€ ✓\n").arg(i);
+    return text.left(size);
+}
+
+// Every byte value, repeated up to size bytes, as binary values are read.
+QString LongBytes(qsizetype size)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < size; ++i)
+        bytes += char(i * 7 % 256);
+    return QString::fromLatin1(bytes);
+}
+
+// What each engine calls the column types of the value table.
+struct OdbcEngine {
+    const char* name;
+    const char* columns;
+    const char* options; // after the column list
+};
+
+constexpr OdbcEngine kMariaDBEngine{"MariaDB", "id INT NOT NULL PRIMARY KEY, n BIGINT, f DOUBLE, d DECIMAL(12,3), "
+                                               "dt DATETIME, day DATE, t TIME, s VARCHAR(40), w LONGTEXT, "
+                                               "b LONGBLOB, ok BIT(1)",
+                             " DEFAULT CHARSET utf8mb4"};
+constexpr OdbcEngine kSQLiteEngine{"SQLite", "id INTEGER NOT NULL PRIMARY KEY, n BIGINT, f DOUBLE, d DECIMAL(12,3), "
+                                             "dt TIMESTAMP, day DATE, t TIME, s VARCHAR(40), w TEXT, b BLOB, "
+                                             "ok BOOLEAN",
+                            ""};
+
+// The shared checks, on a connected test connection of either engine.
+class OdbcLive : public ::testing::Test {
+protected:
+    void UseTable(const OdbcEngine& engine)
+    {
+        table = UniqueName("odbc");
+        driver.ExecSQL("CREATE TABLE " + table + " (" + engine.columns + ")" + engine.options, {});
+    }
+    void TearDown() override
+    {
+        if (table.isEmpty() || !driver.IsConnected())
+            return;
+        if (driver.InTransaction())
+            driver.Rollback();
+        driver.ExecSQL("DROP TABLE " + table, {});
+    }
+    int Count()
+    {
+        auto query = driver.OpenQuery("SELECT count(*) AS n FROM " + table, {});
+        query->Open();
+        return query->FieldByName("n").AsInteger();
+    }
+
+    void ValuesOfEveryKindRoundTrip();
+    void RowsAffectedAndTransactions();
+    void CatalogueListsAndTableDataSet();
+    void ASecondStatementIsRefused();
+
+    TOdbcTestConnection driver;
+    QString table;
+};
+
+void OdbcLive::ValuesOfEveryKindRoundTrip()
+{
+    const QString text = LongText(100 * 1024);
+    const QString bytes = LongBytes(100 * 1024);
+    const TDateTime when = ComposeDateTime(EncodeDate(2024, 2, 29), EncodeTime(13, 45, 30, 0));
+    const TDateTime day = EncodeDate(1999, 12, 31);
+    const TDateTime time = EncodeTime(23, 59, 58, 0);
+    TQueryDataSet insert(driver.NewRowSource());
+    insert.SetSQL("INSERT INTO " + table + " VALUES (:id, :n, :f, :d, :dt, :day, :t, :s, :w, :b, :ok)");
+    insert.ParamByName("id").SetValue(Variant(qint64(1)));
+    insert.ParamByName("n").SetValue(Variant(qint64(9007199254740993)));
+    insert.ParamByName("f").SetValue(Variant(-2.5));
+    insert.ParamByName("d").SetValue(Variant(QStringLiteral("123456789.125")));
+    insert.ParamByName("dt").SetValue(Variant::fromDateTime(when));
+    insert.ParamByName("day").SetDataType(ftDate);
+    insert.ParamByName("day").SetValue(Variant::fromDateTime(day));
+    insert.ParamByName("t").SetValue(Variant::fromDateTime(time));
+    insert.ParamByName("s").SetValue(Variant::wide(QStringLiteral("wide ünïcödé ✓")));
+    insert.ParamByName("w").SetValue(Variant(text));
+    insert.ParamByName("b").SetDataType(ftBlob);
+    insert.ParamByName("b").SetValue(Variant(bytes));
+    insert.ParamByName("ok").SetValue(Variant(true));
+    EXPECT_EQ(driver.ExecQuery(insert, {}), 1);
+    driver.ExecSQL("INSERT INTO " + table + " (id) VALUES (:id)", {{"id", Variant(qint64(2))}});
+
+    auto rows = driver.OpenQuery("SELECT * FROM " + table + " ORDER BY id", {});
+    rows->Open();
+    EXPECT_EQ(rows->FieldByName("n").AsLargeInt(), 9007199254740993);
+    EXPECT_EQ(rows->FieldByName("f").AsFloat(), -2.5);
+    EXPECT_EQ(rows->FieldByName("d").AsString(), "123456789.125");
+    EXPECT_EQ(rows->FieldByName("dt").AsDateTime(), when);
+    EXPECT_EQ(rows->FieldByName("day").AsDateTime(), day);
+    EXPECT_NEAR(rows->FieldByName("t").AsDateTime(), time, 1e-9);
+    EXPECT_EQ(rows->FieldByName("s").AsString(), "wide ünïcödé ✓");
+    EXPECT_EQ(rows->FieldByName("w").AsString(), text) << "a 100 KiB text arrives whole";
+    EXPECT_EQ(rows->FieldByName("b").AsString(), bytes) << "100 KiB of bytes arrive whole";
+    EXPECT_TRUE(rows->FieldByName("ok").AsBoolean());
+    rows->Next();
+    for (const char* name : {"n", "f", "d", "dt", "day", "t", "s", "w", "b", "ok"})
+        EXPECT_TRUE(rows->FieldByName(name).IsNull()) << name << " is null";
+
+    // Each variable type as a filter value.
+    const struct {
+        const char* column;
+        Variant value;
+    } filters[] = {{"n", Variant(qint64(9007199254740993))}, {"f", Variant(-2.5)}, {"dt", Variant::fromDateTime(when)},
+                   {"s", Variant(QStringLiteral("wide ünïcödé ✓"))}, {"ok", Variant(true)}};
+    for (const auto& filter : filters) {
+        auto found = driver.OpenQuery(QStringLiteral("SELECT id FROM %1 WHERE %2 = :v").arg(table, filter.column),
+                                      {{"v", filter.value}});
+        found->Open();
+        EXPECT_EQ(Column(*found, "id"), QStringList{"1"}) << filter.column;
+    }
+}
+
+void OdbcLive::RowsAffectedAndTransactions()
+{
+    for (int id = 1; id <= 3; ++id)
+        driver.ExecSQL("INSERT INTO " + table + " (id, n) VALUES (:id, 5)", {{"id", Variant(qint64(id))}});
+    EXPECT_EQ(driver.ExecSQL("UPDATE " + table + " SET n = 6 WHERE id < :top", {{"top", Variant(qint64(3))}}), 2);
+    EXPECT_EQ(driver.ExecSQL("DELETE FROM " + table + " WHERE id = 99", {}), 0);
+
+    driver.StartTransaction();
+    EXPECT_TRUE(driver.InTransaction());
+    driver.ExecSQL("DELETE FROM " + table, {});
+    driver.Rollback();
+    EXPECT_FALSE(driver.InTransaction());
+    EXPECT_EQ(Count(), 3) << "the rollback brought the rows back";
+    driver.StartTransaction();
+    driver.ExecSQL("DELETE FROM " + table + " WHERE id = 1", {});
+    driver.Commit();
+    EXPECT_EQ(Count(), 2);
+}
+
+void OdbcLive::CatalogueListsAndTableDataSet()
+{
+    const QString view = table + "_v";
+    driver.ExecSQL("CREATE VIEW " + view + " AS SELECT id, s FROM " + table, {});
+    QStringList tables;
+    driver.GetTableNames(tables);
+    EXPECT_TRUE(tables.contains(table));
+    EXPECT_TRUE(tables.contains(view));
+    QStringList fields;
+    driver.GetFieldNames(table, fields);
+    EXPECT_EQ(fields.mid(0, 3), QStringList({"id", "n", "f"}));
+    driver.ExecSQL("DROP VIEW " + view, {});
+
+    auto data = driver.CreateTableDataSet(table);
+    data->Open();
+    data->Append();
+    data->FieldByName("id").SetValue(Variant(qint64(4)));
+    data->FieldByName("s").SetValue(Variant(QStringLiteral("new")));
+    data->Post();
+    data->Edit();
+    data->FieldByName("s").SetValue(Variant(QStringLiteral("changed")));
+    data->Post();
+    auto check = driver.OpenQuery("SELECT s FROM " + table + " WHERE id = 4", {});
+    check->Open();
+    EXPECT_EQ(Column(*check, "s"), QStringList{"changed"}) << "found again by its primary key";
+}
+
+void OdbcLive::ASecondStatementIsRefused()
+{
+    const QString batch = "SELECT 1; DROP TABLE " + table;
+    EXPECT_FALSE(ErrorOf([&] { driver.ExecSQL(batch, {}); }).isEmpty());
+    EXPECT_FALSE(ErrorOf([&] { driver.OpenQuery(batch, {})->Open(); }).isEmpty());
+    EXPECT_NO_THROW(Count()) << "the table is still there";
+}
+
+class OdbcMariaDB : public OdbcLive {
+protected:
+    void SetUp() override
+    {
+        CheckServer(server);
+        if (!server || !CheckOdbcDriver("libmaodbc.so"))
+            return;
+        driver.ConnectionString = MariaDBOdbcString(*server);
+        driver.Connect();
+        UseTable(kMariaDBEngine);
+    }
+    std::optional<MySqlServer> server;
+};
+
+TEST_F(OdbcMariaDB, ValuesOfEveryKindRoundTrip)
+{
+    ValuesOfEveryKindRoundTrip();
+}
+
+TEST_F(OdbcMariaDB, RowsAffectedAndTransactions)
+{
+    RowsAffectedAndTransactions();
+}
+
+TEST_F(OdbcMariaDB, CatalogueListsAndTableDataSet)
+{
+    CatalogueListsAndTableDataSet();
+}
+
+TEST_F(OdbcMariaDB, ASecondStatementIsRefused)
+{
+    ASecondStatementIsRefused();
+}
+
+TEST_F(OdbcMariaDB, BadInputGivesTheDriversMessageAndLeavesItDisconnected)
+{
+    TOdbcTestConnection other;
+    MySqlServer wrong = *server;
+    wrong.password += "-wrong";
+    other.ConnectionString = MariaDBOdbcString(wrong);
+    EXPECT_TRUE(ErrorOf([&] { other.Connect(); }).contains("Access denied"));
+    EXPECT_FALSE(other.IsConnected());
+    wrong = *server;
+    wrong.host = "no-such-host.invalid";
+    other.ConnectionString = MariaDBOdbcString(wrong);
+    EXPECT_FALSE(ErrorOf([&] { other.Connect(); }).isEmpty());
+    EXPECT_FALSE(other.IsConnected());
+
+    const QString missing = ErrorOf([&] { driver.OpenQuery("SELECT * FROM " + table + "_missing", {})->Open(); });
+    EXPECT_TRUE(missing.contains("doesn't exist")) << missing.toStdString();
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(OdbcMariaDB, APasswordWithSemicolonAndBraceIsOneValue)
+{
+    const QString user = qEnvironmentVariable("VORNAL_MYSQL_BRACES_USER");
+    if (user.isEmpty())
+        GTEST_SKIP() << "the servers were started without the login of VORNAL_MYSQL_BRACES_USER";
+    MySqlServer braces = *server;
+    braces.user = user;
+    braces.password = "a;b}c";
+    TOdbcTestConnection other;
+    other.ConnectionString = MariaDBOdbcString(braces);
+    ASSERT_NO_THROW(other.Connect()) << other.ConnectionString.toStdString();
+    auto who = other.OpenQuery("SELECT CURRENT_USER() AS u", {});
+    who->Open();
+    EXPECT_TRUE(who->FieldByName("u").AsString().startsWith(user));
+}
+
+class OdbcSQLite : public OdbcLive {
+protected:
+    void SetUp() override
+    {
+        if (!CheckOdbcDriver("libsqlite3odbc.so"))
+            return;
+        CreateDatabaseFile(folder.path() + "/live.db", "");
+        driver.Dialect = OdbcTestDialect::SQLite;
+        driver.ConnectionString = SQLiteOdbcString(folder.path() + "/live.db");
+        driver.Connect();
+        UseTable(kSQLiteEngine);
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(OdbcSQLite, ValuesOfEveryKindRoundTrip)
+{
+    ValuesOfEveryKindRoundTrip();
+}
+
+TEST_F(OdbcSQLite, RowsAffectedAndTransactions)
+{
+    RowsAffectedAndTransactions();
+}
+
+TEST_F(OdbcSQLite, CatalogueListsAndTableDataSet)
+{
+    CatalogueListsAndTableDataSet();
+}
+
+TEST_F(OdbcSQLite, ASecondStatementIsRefused)
+{
+    ASecondStatementIsRefused();
+}
+
+TEST_F(OdbcSQLite, DriverAndDataSourceListsComeFromTheIniFiles)
+{
+    const QStringList drivers = Odbc().Drivers();
+    for (const QString& name : {kMariaDBOdbc, kSQLiteOdbc, kFreeTdsOdbc, kUnloadableOdbc})
+        EXPECT_TRUE(drivers.contains(name)) << name.toStdString();
+    EXPECT_TRUE(Odbc().DataSources().isEmpty());
+}
+
+// The SQL Server driver's messages through the real unixODBC.
+TEST(OdbcMissingDriver, UnknownAndUnloadableDriversAreToldApart)
+{
+    UseTestOdbcIni();
+    TConnectionMSSQL driver;
+    driver.Server = "127.0.0.1";
+    driver.Password.Save = true;
+    {
+        TScopedEnv name("VORNAL_MSSQL_ODBC_DRIVER", "No Such Driver");
+        EXPECT_EQ(ErrorOf([&] { driver.Connect(); }),
+                  "The ODBC driver \"No Such Driver\" for SQL Server is not installed. Install FreeTDS's ODBC driver "
+                  "(Debian package tdsodbc) or name the installed one in MSSQLOdbcDriver.");
+    }
+    {
+        TScopedEnv name("VORNAL_MSSQL_ODBC_DRIVER", kUnloadableOdbc);
+        const QString message = ErrorOf([&] { driver.Connect(); });
+        EXPECT_TRUE(message.startsWith("The ODBC driver \"Unloadable Test\" cannot be loaded: ")) << message.toStdString();
+        EXPECT_TRUE(message.contains("libnone.so")) << "unixODBC's own text follows";
+    }
+    EXPECT_EQ(ErrorOf([] { ConnectOdbcString("DSN=NoSuchSource"); }),
+              "ODBC data source or driver \"NoSuchSource\" is not defined.");
+    EXPECT_FALSE(driver.IsConnected());
+}
+
+TEST(OdbcFreeTds, AClosedPortGivesFreeTdsOwnMessage)
+{
+    if (!CheckOdbcDriver("libtdsodbc.so"))
+        return;
+    UseTestOdbcIni();
+    // A loopback port that was free a moment ago: nothing listens there.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    const int port = ntohs(address.sin_port);
+    TScopedEnv name("VORNAL_MSSQL_ODBC_DRIVER", kFreeTdsOdbc);
+    TConnectionMSSQL driver;
+    driver.Server = QStringLiteral("127.0.0.1,%1").arg(port);
+    driver.UserName = "sa";
+    driver.Password.Plain = "x";
+    driver.Password.Save = true;
+    const QString message = ErrorOf([&] { driver.Connect(); });
+    EXPECT_TRUE(message.contains("[FreeTDS]")) << message.toStdString();
+    EXPECT_FALSE(driver.IsConnected());
+}
+
+} // namespace

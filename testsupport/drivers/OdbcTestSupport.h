@@ -1,0 +1,77 @@
+#pragma once
+// The ODBC drivers of the live tests: the tests' own odbcinst.ini in a
+// temporary folder (ODBCSYSINI, ODBCINI) naming Debian's driver libraries by
+// path, and a driver over the ODBC back end with a whole connection string
+// and the dialect of the database behind it.
+#include "DriverTestSupport.h"
+#include "OdbcRowSource.h"
+
+namespace vornal::test {
+
+// Driver names of the tests' odbcinst.ini.
+inline const QString kMariaDBOdbc = QStringLiteral("MariaDB Test");
+inline const QString kSQLiteOdbc = QStringLiteral("SQLite3 Test");
+inline const QString kFreeTdsOdbc = QStringLiteral("FreeTDS Test");
+// Registered, its library missing.
+inline const QString kUnloadableOdbc = QStringLiteral("Unloadable Test");
+
+// Writes the tests' odbcinst.ini once per process and points unixODBC at it.
+void UseTestOdbcIni();
+// The installed library of the package's driver ("libmaodbc.so"); empty when absent.
+QString OdbcDriverLibrary(const QString& fileName);
+// True when the library is installed; else skips the current test, or fails it
+// when VORNAL_REQUIRE_SERVERS=1.
+bool CheckOdbcDriver(const QString& fileName);
+
+// "MariaDB" or "SQLite".
+enum class OdbcTestDialect { MariaDB, SQLite };
+
+// A connection over the ODBC back end, for the back end's own tests.
+class TOdbcTestConnection : public TConnection {
+    VORNAL_CLASS(TOdbcTestConnection, TConnection)
+
+    TOdbcTestConnection();
+    ~TOdbcTestConnection() override;
+    static QString GetDriverName() { return QStringLiteral("ODBC test"); }
+
+    QString ConnectionString;
+    OdbcTestDialect Dialect = OdbcTestDialect::MariaDB;
+
+    void GetDescription(QStringList& lines) override;
+    QString GetLocationText() override { return ConnectionString; }
+    void Connect() override;
+    void Disconnect() override { session_->Close(); }
+    bool IsConnected() const override { return session_->connection != nullptr; }
+    void StartTransaction() override { session_->StartTransaction(); }
+    void Commit() override { session_->Commit(); }
+    void Rollback() override { session_->Rollback(); }
+    bool InTransaction() const override { return session_->inTransaction; }
+    void GetTableNames(QStringList& list) override;
+    void GetFieldNames(const QString& tableName, QStringList& list) override;
+    int ExecSQL(const QString& sql, const TVornalParams& params) override;
+    int ExecQuery(TQueryDataSet& query, const TVornalParams& params) override;
+    std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
+    SqlLexicalRules GetSQLLexicalRules() const override { return OdbcDialect().rules; }
+    QString GetSQLLiteralText(const QString& text) const override;
+    bool SupportsQueries() const override { return true; }
+    bool SupportsTables() const override { return true; }
+    bool ExtraCapability() const override { return true; }
+    bool SupportsTransactions() const override { return true; }
+
+    TOdbcDialect OdbcDialect() const;
+    std::shared_ptr<TOdbcRowSource> NewRowSource() const;
+    TOdbcSession& Session() const { return *session_; }
+
+protected:
+    std::unique_ptr<TQueryDataSet> NewQuery() override { return std::make_unique<TQueryDataSet>(NewRowSource()); }
+
+private:
+    std::shared_ptr<TOdbcSession> session_;
+};
+
+// The connection string of the MariaDB server through the tests' MariaDB driver.
+QString MariaDBOdbcString(const MySqlServer& server);
+// The connection string of a SQLite file through the tests' SQLite driver.
+QString SQLiteOdbcString(const QString& file);
+
+} // namespace vornal::test
