@@ -73,7 +73,7 @@ QString GetMSSQLBrowseAddress()
 {
     const QString address =
         IniFile(GetServerSettingsFileName()).readString(kSection, QStringLiteral("MSSQLBrowseAddress"));
-    return address.isEmpty() ? QStringLiteral("255.255.255.255") : address;
+    return address.isEmpty() ? QStringLiteral("255.255.255.255:1434") : address;
 }
 
 QString ExpandDashboardsFolder(const QString& Text)

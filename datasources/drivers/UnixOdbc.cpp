@@ -512,8 +512,13 @@ public:
     }
     ~TUnixOdbcConnection() override
     {
-        if (connected_)
+        if (!connected_)
+            return;
+        // A transaction still open keeps the driver from disconnecting: it is rolled back.
+        if (!SQL_SUCCEEDED(SQLDisconnect(dbc_.Get()))) {
+            SQLEndTran(SQL_HANDLE_DBC, dbc_.Get(), SQL_ROLLBACK);
             SQLDisconnect(dbc_.Get());
+        }
     }
 
     bool Describe(const QString& sql, int valueCount, TFieldDefs& defs) override

@@ -2,8 +2,12 @@
 
 #include "ConnectionIB.h"
 #include "ConnectionIBFrame.h"
+#include "ConnectionMSSQL.h"
+#include "ConnectionMSSQLFrame.h"
 #include "ConnectionMySQL.h"
 #include "ConnectionMySQLFrame.h"
+#include "ConnectionOracle2.h"
+#include "ConnectionOracleFrame.h"
 #include "ConnectionPostgre.h"
 #include "ConnectionPostgreFrame.h"
 #include "ConnectionSQLite.h"
@@ -26,7 +30,11 @@ void RegisterConnectionFrames()
     Bind<TConnectionMySQL, TConnectionMySQLFrame>();
     Bind<TConnectionSQLite, TConnectionSQLiteFrame>();
     Bind<TConnectionIB, TConnectionIBFrame>();
-    // The PostgreSQL frame reads its database list through the driver it was made for.
+    Bind<TConnectionOracle, TConnectionOracleFrame>();
+    // The SQL Server and PostgreSQL frames read their database lists through the driver they were made for.
+    RegisterConnectionFrame(TConnectionMSSQL::StaticClassName, [](TConnection& driver) {
+        return std::make_unique<TConnectionMSSQLFrame>(dynamic_cast<TConnectionMSSQL&>(driver));
+    });
     RegisterConnectionFrame(TConnectionPostgre::StaticClassName, [](TConnection& driver) {
         return std::make_unique<TConnectionPostgreFrame>(dynamic_cast<TConnectionPostgre&>(driver));
     });

@@ -1,7 +1,6 @@
 #include "ConnectionPostgreFrame.h"
 
 #include "ConnectionPostgre.h"
-#include "dsMsgBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -72,28 +71,17 @@ void TConnectionPostgreFrame::ShowSettings(const TConnection& connection)
 
 void TConnectionPostgreFrame::eDatabaseDropDown()
 {
-    const QString typed = eDatabase->currentText();
-    eDatabase->clear();
-    eDatabase->setEditText(typed);
-    QStringList names;
-    try {
-        driver_.ReadFromFrame(*this);
-        // With no database chosen yet the list comes through the maintenance database.
-        if (driver_.Database.isEmpty())
-            driver_.Database = QStringLiteral("postgres");
-        driver_.Connect();
-        names = driver_.GetDatabaseNames();
-        driver_.Disconnect();
-    } catch (const EAbort&) {
-        driver_.Disconnect();
-        return;
-    } catch (const Exception& e) {
-        driver_.Disconnect();
-        ShowError(e.message());
-        return;
-    }
-    eDatabase->addItems(names);
-    eDatabase->setEditText(typed);
+    FillDropDownList(
+        *eDatabase,
+        [this] {
+            driver_.ReadFromFrame(*this);
+            // With no database chosen yet the list comes through the maintenance database.
+            if (driver_.Database.isEmpty())
+                driver_.Database = QStringLiteral("postgres");
+            driver_.Connect();
+            return driver_.GetDatabaseNames();
+        },
+        [this] { driver_.Disconnect(); });
 }
 
 } // namespace vornal

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Format.h"
+#include "dsMsgBox.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -45,6 +46,27 @@ int FramePort(const QString& text)
     if (port < std::numeric_limits<int>::min() || port > std::numeric_limits<int>::max())
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return int(port);
+}
+
+void FillDropDownList(QComboBox& box, const std::function<QStringList()>& read, const std::function<void()>& done)
+{
+    const QString typed = box.currentText();
+    box.clear();
+    box.setEditText(typed);
+    QStringList names;
+    try {
+        names = read();
+        done();
+    } catch (const EAbort&) {
+        done();
+        return;
+    } catch (const Exception& e) {
+        done();
+        ShowError(e.message());
+        return;
+    }
+    box.addItems(names);
+    box.setEditText(typed);
 }
 
 } // namespace vornal

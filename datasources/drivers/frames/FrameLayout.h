@@ -23,6 +23,11 @@ QString ChooseExistingFile(QWidget* parent, const QString& startName, const QStr
 // The port typed into a frame; text that is no integer raises the conversion error.
 int FramePort(const QString& text);
 
+// Fills an editable combo box's list from read, the typed text kept; a
+// cancelled login leaves the list empty, another error goes to the message
+// boxes and leaves it empty. done runs on every path.
+void FillDropDownList(QComboBox& box, const std::function<QStringList()>& read, const std::function<void()>& done);
+
 // An editable combo box that fills its list when the list opens.
 class TDropDownComboBox : public QComboBox {
 public:

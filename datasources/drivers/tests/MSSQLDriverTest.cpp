@@ -1,9 +1,13 @@
 // The SQL Server driver over the fake ODBC: the connection strings it
 // composes, when it prompts, its table list, script, preview and description.
 #include "ConnectionMSSQL.h"
+#include "ConnectionOracle2.h"
 #include "DriverTestSupport.h"
 #include "FakeOdbc.h"
+#include "OdbcConnect.h"
 #include "ServerDriverTest.h"
+
+#include <QFile>
 
 using namespace vornal;
 using namespace vornal::test;
@@ -177,6 +181,35 @@ TEST_F(MSSQLDriver, DatabasesTransactionsAndTableDataSetGoThroughTheConnection)
     driver.Commit();
     EXPECT_EQ(odbc.statements.back().sql, "INSERT INTO [dbo].[Orders] ([ID]) VALUES (?)");
     EXPECT_EQ(odbc.calls, QStringList({"autocommit off", "commit", "autocommit on"}));
+}
+
+TEST(OdbcDriverNames, TheEnvironmentThenTheSettingsFileThenTheDefault)
+{
+    TestFolders folders;
+    TFakeOdbc odbc;
+    odbc.drivers << "Site TDS" << "Env TDS" << "Site Oracle";
+    const auto connectedThrough = [&odbc](TConnection& driver) {
+        driver.Connect();
+        return OdbcStringValue(odbc.connectionStrings.last(), "Driver");
+    };
+    TConnectionMSSQL mssql;
+    mssql.Password.Save = true;
+    TConnectionOracle oracle;
+    oracle.Password.Save = true;
+    ScopedEnv noMssql("VORNAL_MSSQL_ODBC_DRIVER", QByteArray());
+    ScopedEnv noOracle("VORNAL_ORACLE_ODBC_DRIVER", QByteArray());
+    EXPECT_EQ(connectedThrough(mssql), "FreeTDS");
+    EXPECT_EQ(connectedThrough(oracle), "Oracle");
+
+    QFile ini(folders.ProductFolder() + "VornalDashboard.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Settings]\r\nMSSQLOdbcDriver=Site TDS\r\nOracleOdbcDriver=Site Oracle\r\n");
+    ini.close();
+    EXPECT_EQ(connectedThrough(mssql), "Site TDS");
+    EXPECT_EQ(connectedThrough(oracle), "Site Oracle");
+
+    ScopedEnv fromEnvironment("VORNAL_MSSQL_ODBC_DRIVER", "Env TDS");
+    EXPECT_EQ(connectedThrough(mssql), "Env TDS");
 }
 
 } // namespace

@@ -19,16 +19,6 @@ using namespace vornal::test;
 
 namespace {
 
-// Sets an environment variable for the life of the object.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const QString& value) : name_(name) { qputenv(name, value.toUtf8()); }
-    ~TScopedEnv() { qunsetenv(name_); }
-
-private:
-    const char* name_;
-};
-
 QString LongText(qsizetype size)
 {
     QString text;
@@ -166,6 +156,13 @@ void OdbcLive::RowsAffectedAndTransactions()
     driver.ExecSQL("DELETE FROM " + table + " WHERE id = 1", {});
     driver.Commit();
     EXPECT_EQ(Count(), 2);
+
+    driver.StartTransaction();
+    driver.ExecSQL("DELETE FROM " + table, {});
+    driver.Disconnect();
+    EXPECT_FALSE(driver.InTransaction());
+    driver.Connect();
+    EXPECT_EQ(Count(), 2) << "disconnecting rolled the open transaction back";
 }
 
 void OdbcLive::CatalogueListsAndTableDataSet()
@@ -323,13 +320,13 @@ TEST(OdbcMissingDriver, UnknownAndUnloadableDriversAreToldApart)
     driver.Server = "127.0.0.1";
     driver.Password.Save = true;
     {
-        TScopedEnv name("VORNAL_MSSQL_ODBC_DRIVER", "No Such Driver");
+        ScopedEnv name("VORNAL_MSSQL_ODBC_DRIVER", "No Such Driver");
         EXPECT_EQ(ErrorOf([&] { driver.Connect(); }),
                   "The ODBC driver \"No Such Driver\" for SQL Server is not installed. Install FreeTDS's ODBC driver "
                   "(Debian package tdsodbc) or name the installed one in MSSQLOdbcDriver.");
     }
     {
-        TScopedEnv name("VORNAL_MSSQL_ODBC_DRIVER", kUnloadableOdbc);
+        ScopedEnv name("VORNAL_MSSQL_ODBC_DRIVER", kUnloadableOdbc.toUtf8());
         const QString message = ErrorOf([&] { driver.Connect(); });
         EXPECT_TRUE(message.startsWith("The ODBC driver \"Unloadable Test\" cannot be loaded: ")) << message.toStdString();
         EXPECT_TRUE(message.contains("libnone.so")) << "unixODBC's own text follows";
@@ -354,7 +351,7 @@ TEST(OdbcFreeTds, AClosedPortGivesFreeTdsOwnMessage)
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(probe);
     const int port = ntohs(address.sin_port);
-    TScopedEnv name("VORNAL_MSSQL_ODBC_DRIVER", kFreeTdsOdbc);
+    ScopedEnv name("VORNAL_MSSQL_ODBC_DRIVER", kFreeTdsOdbc.toUtf8());
     TConnectionMSSQL driver;
     driver.Server = QStringLiteral("127.0.0.1,%1").arg(port);
     driver.UserName = "sa";

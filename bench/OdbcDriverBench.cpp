@@ -1,0 +1,191 @@
+// Opening and walking a 100,000-row query through the ODBC back end's query
+// data set (MariaDB's ODBC driver), against a bare SQLFetch loop with bound
+// columns over the same query on the same server in the same run. Prints
+// both times and the ratio of the back end's speed to the bare loop's (1 = as
+// fast). The server comes from VORNAL_MYSQL_HOST, _PORT, _USER, _PASSWORD and
+// _DATABASE; the driver library is named by its path.
+#include "MySQLRowSource.h"
+#include "OdbcConnect.h"
+#include "OdbcRowSource.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+using namespace vornal;
+
+namespace {
+
+constexpr int kRows = 100000;
+
+QString Env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+QString DriverLibrary()
+{
+    for (const QString& folder : QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-gnu")}, QDir::Dirs))
+        if (QFile::exists("/usr/lib/" + folder + "/odbc/libmaodbc.so"))
+            return "/usr/lib/" + folder + "/odbc/libmaodbc.so";
+    return QString();
+}
+
+QString ConnectionString()
+{
+    return OdbcDriverConnectionString(DriverLibrary(), {{"Server", Env("VORNAL_MYSQL_HOST")},
+                                                        {"Port", Env("VORNAL_MYSQL_PORT")},
+                                                        {"Database", Env("VORNAL_MYSQL_DATABASE")},
+                                                        {"UID", Env("VORNAL_MYSQL_USER")},
+                                                        {"PWD", Env("VORNAL_MYSQL_PASSWORD")},
+                                                        {"CHARSET", "utf8mb4"}});
+}
+
+QString Table()
+{
+    return QStringLiteral("bench_odbc_%1").arg(QCoreApplication::applicationPid());
+}
+
+QString Query()
+{
+    return "SELECT id, name, amount, day FROM " + Table();
+}
+
+struct Totals {
+    long long ids = 0, textLength = 0, nulls = 0, days = 0;
+    double amount = 0;
+    bool operator==(const Totals&) const = default;
+};
+
+void Check(SQLRETURN rc, const char* what)
+{
+    if (!SQL_SUCCEEDED(rc))
+        throw std::runtime_error(what);
+}
+
+Totals BareLoop()
+{
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    SQLHSTMT stmt = nullptr;
+    Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), "environment");
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), "connection");
+    const QByteArray connection = ConnectionString().toUtf8();
+    Check(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)connection.constData(), SQL_NTS, nullptr, 0, nullptr,
+                           SQL_DRIVER_NOPROMPT),
+          "connect");
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), "statement");
+    const QByteArray sql = Query().toUtf8();
+    Check(SQLExecDirect(stmt, (SQLCHAR*)sql.constData(), SQL_NTS), "query");
+    SQLBIGINT id = 0;
+    char name[256];
+    double amount = 0;
+    DATE_STRUCT day{};
+    SQLLEN idLength = 0, nameLength = 0, amountLength = 0, dayLength = 0;
+    SQLBindCol(stmt, 1, SQL_C_SBIGINT, &id, 0, &idLength);
+    SQLBindCol(stmt, 2, SQL_C_CHAR, name, sizeof name, &nameLength);
+    SQLBindCol(stmt, 3, SQL_C_DOUBLE, &amount, 0, &amountLength);
+    SQLBindCol(stmt, 4, SQL_C_TYPE_DATE, &day, 0, &dayLength);
+    Totals t;
+    while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        t.ids += id;
+        t.textLength += nameLength;
+        if (amountLength == SQL_NULL_DATA)
+            ++t.nulls;
+        else
+            t.amount += amount;
+        if (dayLength != SQL_NULL_DATA)
+            ++t.days;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return t;
+}
+
+TOdbcDialect Dialect()
+{
+    return {MySQLLexicalRules(true), QuoteMySQLName, false};
+}
+
+Totals BackEndWalk()
+{
+    auto session = std::make_shared<TOdbcSession>();
+    session->connection = Odbc().Connect(ConnectionString());
+    TQueryDataSet query(std::make_shared<TOdbcRowSource>(session, Dialect()));
+    query.SetSQL(Query());
+    query.Open();
+    TField& id = query.FieldByName("id");
+    TField& name = query.FieldByName("name");
+    TField& amount = query.FieldByName("amount");
+    TField& day = query.FieldByName("day");
+    Totals t;
+    for (query.First(); !query.Eof(); query.Next()) {
+        t.ids += id.AsLargeInt();
+        t.textLength += name.AsString().size(); // ASCII names: characters = bytes
+        if (amount.IsNull())
+            ++t.nulls;
+        else
+            t.amount += amount.AsFloat();
+        if (day.AsDateTime() > 0)
+            ++t.days;
+    }
+    return t;
+}
+
+template <typename F> double Seconds(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+try {
+    QCoreApplication app(argc, argv);
+    if (Env("VORNAL_MYSQL_HOST").isEmpty() || DriverLibrary().isEmpty()) {
+        std::printf("skipped: no MariaDB server (VORNAL_MYSQL_HOST) or no MariaDB ODBC driver (odbc-mariadb)\n");
+        return 0;
+    }
+    auto session = std::make_shared<TOdbcSession>();
+    session->connection = Odbc().Connect(ConnectionString());
+    TOdbcRowSource setup(session, Dialect());
+    setup.Execute("DROP TABLE IF EXISTS " + Table(), {});
+    setup.Execute("CREATE TABLE " + Table() + " (id INT, name VARCHAR(40), amount DOUBLE, day DATE)", {});
+    setup.Execute("INSERT INTO " + Table()
+                      + " SELECT seq, CONCAT('customer ', seq % 5000), IF(seq % 10 = 0, NULL, seq * 0.25),"
+                        " DATE '2024-01-01' + INTERVAL (seq % 365) DAY FROM seq_0_to_99999",
+                  {});
+    double bare = 1e9, ours = 1e9;
+    Totals expected, got;
+    for (int run = 0; run < 3; ++run) {
+        bare = std::min(bare, Seconds([&] { expected = BareLoop(); }));
+        ours = std::min(ours, Seconds([&] { got = BackEndWalk(); }));
+    }
+    setup.Execute("DROP TABLE " + Table(), {});
+    if (!(got == expected)) {
+        std::printf("the back end read other values than the bare loop\n");
+        return 1;
+    }
+    std::printf("rows: %d\n", kRows);
+    std::printf("bare SQLFetch loop (connect, query, fetch bound columns): %.3f s\n", bare);
+    std::printf("ODBC back end query data set (connect, open, walk): %.3f s\n", ours);
+    std::printf("ratio: %.2f\n", bare / ours);
+    return 0;
+} catch (const std::exception& e) {
+    std::printf("failed: %s\n", e.what());
+    return 1;
+} catch (const vornal::Exception& e) {
+    std::printf("failed: %s\n", e.message().toUtf8().constData());
+    return 1;
+}
