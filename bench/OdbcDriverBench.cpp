@@ -4,6 +4,7 @@
 // both times and the ratio of the back end's speed to the bare loop's (1 = as
 // fast). The server comes from VORNAL_MYSQL_HOST, _PORT, _USER, _PASSWORD and
 // _DATABASE; the driver library is named by its path.
+#include "MySQLDialect.h"
 #include "MySQLRowSource.h"
 #include "OdbcConnect.h"
 #include "OdbcRowSource.h"
@@ -184,8 +185,5 @@ try {
     return 0;
 } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());
-    return 1;
-} catch (const vornal::Exception& e) {
-    std::printf("failed: %s\n", e.message().toUtf8().constData());
     return 1;
 }
