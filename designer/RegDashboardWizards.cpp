@@ -2,6 +2,7 @@
 
 #include "DashboardBar.h"
 #include "DashboardCompare4.h"
+#include "DashboardCube.h"
 #include "DashboardGauge.h"
 #include "DashboardHBar.h"
 #include "DashboardLine.h"
@@ -9,6 +10,7 @@
 #include "DashboardWizards.h"
 #include "FrmBar.h"
 #include "FrmCompare4.h"
+#include "FrmCube.h"
 #include "FrmGauge.h"
 #include "FrmHBar.h"
 #include "FrmLine.h"
@@ -26,7 +28,7 @@ void RegisterDashboardWizards()
     RegisterDashboardWizard<TDashboardBar, TBarFrame>({});
     RegisterDashboardWizard<TDashboardHBar, THBarFrame>({});
     RegisterDashboardWizard<TDashboardLine, TLineFrame>({});
-    // Cube: no frame yet.
+    RegisterDashboardWizard<TDashboardCube, TCubeFrame>({});
     RegisterDashboardWizard<TDashboardCompare4, TCompare4Frame>({});
     // Text, Url and Filter: no frames yet.
 }

@@ -54,6 +54,11 @@ int GetMySQLTimeout()
     return PositiveSetting("MySQLTimeoutSeconds", 300);
 }
 
+int GetOlapToolSeconds()
+{
+    return PositiveSetting("OlapToolTimeoutSeconds", 300);
+}
+
 int GetPageWaitSeconds()
 {
     return PositiveSetting("PageWaitSeconds", 20);

@@ -20,6 +20,10 @@ int GetServerPort();
 // 300 when missing or not above 0.
 int GetMySQLTimeout();
 
+// "OlapToolTimeoutSeconds": how long the OLAP tool may rebuild a cube before
+// it is stopped, 300 when missing or not above 0.
+int GetOlapToolSeconds();
+
 // "PageWaitSeconds": how long a web request waits for its page before the
 // server answers a page that reloads itself, 20 when missing or not above 0.
 int GetPageWaitSeconds();

@@ -16,6 +16,11 @@ form { margin: 0; }
 .vw-grid { overflow: auto; }
 .vw-grid table { border-collapse: collapse; }
 .vw-grid th, .vw-grid td { border: 1px solid #c0c0c0; padding: 2px 4px; }
+.vw-cube { overflow: auto; }
+.vw-cube table { border-collapse: collapse; }
+.vw-cube th, .vw-cube td { border: 1px solid #c0c0c0; padding: 2px 4px; white-space: nowrap; }
+.vw-cube th { text-align: left; font-weight: normal; background: #f0f0f0; }
+.vw-cube td { text-align: right; }
 .vw-pager { margin-top: 4px; }
 .vw-pager .vw-current { font-weight: bold; }
 .vw-submit { position: absolute; left: -10000px; width: 1px; height: 1px; }

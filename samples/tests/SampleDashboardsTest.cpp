@@ -114,7 +114,7 @@ TEST_F(SampleDashboards, ReadStrictlyAndAsTheDesignerWritesThem)
     }
 }
 
-TEST_F(SampleDashboards, ShowEveryItemKindButTheCube)
+TEST_F(SampleDashboards, ShowEveryItemKind)
 {
     QStringList shown;
     for (const QString& file : SampleFiles()) {
@@ -125,8 +125,7 @@ TEST_F(SampleDashboards, ShowEveryItemKindButTheCube)
     }
     QStringList kinds;
     for (const TRegisteredDashboardItem& kind : RegisteredItems())
-        if (kind.ItemClass->name != QStringLiteral("TDashboardCube"))
-            kinds << kind.ItemClass->name;
+        kinds << kind.ItemClass->name;
     shown.sort();
     kinds.sort();
     EXPECT_EQ(shown.join(u' ').toStdString(), kinds.join(u' ').toStdString());
@@ -147,7 +146,7 @@ TEST_F(SampleDashboards, HoldThePanelsAndVariablesTheBrowserTestsUse)
         {"Regions.vdash",
          {"Dashboard1 RegionFilter TDashboardFilter", "Dashboard2 RevenueByRegion TDashboardHBar",
           "Dashboard3 RegionShare TDashboardPie", "Dashboard4 LatestOrders TDashboardGrid",
-          "Dashboard5 RegionNote TDashboardText"},
+          "Dashboard5 RegionNote TDashboardText", "Dashboard6 RegionCube TDashboardCube"},
          {"SalesYear vtInteger", "FromDate vtDate", "Region vtString"}},
         {"Products.vdash",
          {"Dashboard1 ProductFilter TDashboardFilter", "Dashboard2 TopProducts TDashboardGrid",

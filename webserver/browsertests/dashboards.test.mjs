@@ -698,6 +698,15 @@ async function checkPanel(page, panel) {
       assert.doesNotMatch(text, /%\w+%/, `${where} has its fields and variables replaced`);
       break;
     }
+    case 'TDashboardCube': {
+      const table = page.locator(`${frame}Cube table`);
+      assert.equal(await table.count(), 1, `${where} shows one table`);
+      assert.ok(await page.locator(`${frame}Cube tr`).count() > 2, `${where} has rows`);
+      assert.match(await table.innerText(), /Grand Total/, `${where} has its totals`);
+      const numbers = await page.locator(`${frame}Cube td`).allInnerTexts();
+      assert.ok(numbers.some((n) => /^\d[\d,]*(\.\d+)?$/.test(n)), `${where} has numbers`);
+      break;
+    }
     case 'TDashboardFilter':
       assert.ok(await page.locator(`#RefreshButton${panel.name}Frame`).isVisible(), `${where} Refresh button`);
       assert.ok(await page.locator(`${frame} select, ${frame} input`).count() > 0, `${where} editors`);

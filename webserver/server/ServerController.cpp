@@ -2,6 +2,7 @@
 
 #include "DashboardBar.h"
 #include "DashboardCompare4.h"
+#include "DashboardCube.h"
 #include "DashboardFilter.h"
 #include "DashboardGauge.h"
 #include "DashboardGrid.h"
@@ -18,6 +19,7 @@
 #include "UserSessionUnit.h"
 #include "WebDashboardBar.h"
 #include "WebDashboardCompare4.h"
+#include "WebDashboardCube.h"
 #include "WebDashboardFilter.h"
 #include "WebDashboardGauge.h"
 #include "WebDashboardGrid.h"
@@ -41,7 +43,6 @@ void RegisterWebServerClasses()
         InstallDBFilter(); // the record filter language behind every data set
         RegisterDashboardItemKinds();
         RegisterWebDashboardClasses();
-        // The cube kind has no web frame yet: its panels show caption and description only.
         RegisterWebDashboardClass<TDashboardPie, TPieFrame>();
         RegisterWebDashboardClass<TDashboardBar, TBarFrame>();
         RegisterWebDashboardClass<TDashboardHBar, THBarFrame>();
@@ -51,6 +52,7 @@ void RegisterWebServerClasses()
         RegisterWebDashboardClass<TDashboardFilter, TFilterFrame>();
         RegisterWebDashboardClass<TDashboardText, TTextFrame>();
         RegisterWebDashboardClass<TDashboardCompare4, TCompare4Frame>();
+        RegisterWebDashboardClass<TDashboardCube, TCubeFrame>();
     });
 }
 

@@ -1,0 +1,115 @@
+// The desktop cube frame: the pivot over the item's cube, drilling, the
+// printed picture of the view, and a damaged cube in the panel.
+#include "CubeFile.h"
+#include "CubeTempFiles.h"
+#include "FramesFixture.h"
+#include "FrmCube.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QTableWidget>
+
+namespace vornal {
+namespace {
+
+using desktop::TCubeFrame;
+
+QString CubeItem(const QString& cubeFile)
+{
+    return QStringLiteral("    object Cube1: TDashboardCube\r\n      Caption = 'Cube'\r\n      Cube = %1\r\n    end\r\n")
+        .arg(test::ComponentString(cubeFile));
+}
+
+class CubeFrames : public test::FramesFixture {
+protected:
+    void SetUp() override
+    {
+        FramesFixture::SetUp();
+        olap::OlapCube cube;
+        cube.name = "Sales";
+        cube.factCount = 4;
+        cube.dimensions.push_back({"Region", {"North", "South"}, {0, 0, 1, 1}});
+        cube.dimensions.push_back({"Product", {"Cocoa", "Tea"}, {0, 1, 1, 1}});
+        cube.dimensions.push_back({"Year", {"2023", "2024"}, {0, 1, 0, 1}});
+        cube.measures.push_back({"Amount", olap::Aggregation::Sum, {10, 20, 30, 40}, {0, 0, 0, 0}});
+        cube.defaultLayout = {{"Region", "Product"}, {"Year"}, {"Amount"}};
+        cubeFile = dir.filePath("sales.cube");
+        olap::WriteCubeFile(cube, cubeFile);
+    }
+    static QStringList RowHeaders(const QTableWidget* grid, int firstRow)
+    {
+        QStringList texts;
+        for (int r = firstRow; r < grid->rowCount(); ++r) {
+            QString text;
+            for (int c = 0; c < 2; ++c)
+                if (grid->item(r, c))
+                    text += grid->item(r, c)->text();
+            texts << text;
+        }
+        return texts;
+    }
+
+    QString cubeFile;
+};
+
+TEST_F(CubeFrames, ThePivotShowsTheCubeAndDrillsOnItsHeaders)
+{
+    Open({{CubeItem(cubeFile), 420, 300}});
+    auto* frame = FrameOf<TCubeFrame>(0);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(Panel(0)->ErrorLabel(), nullptr);
+    EXPECT_EQ(frame->Cube1->Grid()->frameShape(), QFrame::NoFrame);
+    const QTableWidget* grid = frame->Cube1->Grid();
+    EXPECT_EQ(RowHeaders(grid, 1), QStringList({"- North", "Cocoa", "Tea", "- South", "Tea", "Grand Total"}));
+    EXPECT_EQ(grid->item(3, 2)->text(), "") << "North/Tea has nothing in 2023";
+    EXPECT_EQ(grid->item(3, 3)->text(), "20");
+    EXPECT_EQ(grid->item(6, 4)->text(), "100");
+
+    EXPECT_TRUE(frame->Cube1->ToggleHeader(1, 0)); // North collapses
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RowHeaders(grid, 1), QStringList({"+ North", "- South", "Tea", "Grand Total"}));
+    EXPECT_EQ(grid->item(1, 4)->text(), "30");
+    EXPECT_FALSE(frame->Cube1->ToggleHeader(2, 1)) << "a leaf has nothing to drill";
+    EXPECT_TRUE(frame->Cube1->ToggleHeader(1, 0));
+    EXPECT_EQ(RowHeaders(grid, 1).first(), "- North");
+}
+
+TEST_F(CubeFrames, PrintToDrawsTheViewAtTheRectanglesWidthTopAligned)
+{
+    Open({{CubeItem(cubeFile), 420, 300}});
+    auto* frame = FrameOf<TCubeFrame>(0);
+    ASSERT_NE(frame, nullptr);
+    QImage page(500, 900, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    const QRect rect(50, 100, 400, 700);
+    {
+        QPainter painter(&page);
+        frame->PrintTo(painter, rect);
+    }
+    const auto inkInRows = [&](int top, int bottom, int left, int right) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(inkInRows(0, rect.top(), 0, page.width())) << "nothing above the rectangle";
+    EXPECT_TRUE(inkInRows(rect.top(), rect.top() + 20, rect.left(), rect.right())) << "the table starts at the top";
+    EXPECT_TRUE(inkInRows(rect.top(), rect.bottom(), rect.right() - 8, rect.right() + 1)) << "and spans the width";
+    EXPECT_FALSE(inkInRows(rect.top() + rect.height() / 2, page.height(), 0, page.width()))
+        << "a short table leaves the rest empty";
+    EXPECT_EQ(QDir(olap::CubeTempFolder()).entryList(QDir::Files), QStringList()) << "no snapshot left behind";
+}
+
+TEST_F(CubeFrames, ADamagedCubeShowsItsMessageInThePanel)
+{
+    QFile file(cubeFile);
+    ASSERT_TRUE(file.resize(40));
+    Open({{CubeItem(cubeFile), 420, 300}});
+    ASSERT_NE(Panel(0)->ErrorLabel(), nullptr);
+    EXPECT_EQ(Panel(0)->ErrorLabel()->text(), "Cube file " + cubeFile + " is damaged.");
+}
+
+} // namespace
+} // namespace vornal
