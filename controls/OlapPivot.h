@@ -5,7 +5,12 @@
 // filter its members), the measures shown, and totals on or off.
 #include "OlapControl.h"
 
+#include <QHash>
+#include <QPair>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QHBoxLayout;

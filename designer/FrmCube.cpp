@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTableWidget>
 #include <QTextDocument>
 
 #include <cmath>

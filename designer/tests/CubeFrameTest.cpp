@@ -5,6 +5,7 @@
 #include "FramesFixture.h"
 #include "FrmCube.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>

@@ -41,7 +41,7 @@ export function prepareFolders(paths, extraDashboards) {
   const samples = path.join(root, 'Samples');
   fs.mkdirSync(samples);
   for (const name of fs.readdirSync(paths.samples)) {
-    if (name.endsWith('.vdash') || name === 'sales.db') fs.copyFileSync(path.join(paths.samples, name), path.join(samples, name));
+    if (name.endsWith('.vdash') || ['sales.db', 'Sales.volap', 'sales.cube'].includes(name)) fs.copyFileSync(path.join(paths.samples, name), path.join(samples, name));
   }
   for (const file of extraDashboards) fs.copyFileSync(file, path.join(samples, path.basename(file)));
   for (const folder of ['appdata', 'documents', 'config', 'temp']) fs.mkdirSync(path.join(root, folder));

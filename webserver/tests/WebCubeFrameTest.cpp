@@ -51,6 +51,11 @@ QByteArray cubeProject(const QString& cube, const QString& etl, const QStringLis
     return FrameProject({}, {{item, 400, 300}});
 }
 
+bool shows(const std::string& html, const std::string& text)
+{
+    return WebTestClient::shows(html, text);
+}
+
 QStringList leftTempFiles()
 {
     return QDir(olap::CubeTempFolder()).entryList(QDir::Files);
