@@ -23,7 +23,7 @@ QString pivotNumber(const std::optional<double>& value, const FormatSettings& fo
     return value ? FormatFloat(QStringLiteral("#,##0.##"), *value, format) : QString();
 }
 
-QTableWidgetItem* headerCell(const QString& text)
+QTableWidgetItem* pivotHeaderCell(const QString& text)
 {
     auto* cell = new QTableWidgetItem(text);
     cell->setFlags(Qt::ItemIsEnabled);
@@ -31,7 +31,7 @@ QTableWidgetItem* headerCell(const QString& text)
     return cell;
 }
 
-QString drillMark(const olap::PivotNode& node)
+QString pivotDrillMark(const olap::PivotNode& node)
 {
     if (!node.expandable)
         return {};
@@ -225,21 +225,21 @@ void TOlapPivot::FillGrid(const olap::PivotResult& result)
     const QString grandTotal = tr("Grand Total");
 
     for (int h = 0; h < int(result.rowDimensions.size()); ++h)
-        grid_->setItem(headerRows - 1, h, headerCell(result.rowDimensions[h]));
+        grid_->setItem(headerRows - 1, h, pivotHeaderCell(result.rowDimensions[h]));
     for (int c = 0; c < int(result.columns.size()); ++c) {
         const olap::PivotNode& node = result.columns[size_t(c)];
         for (int m = 0; m < measures; ++m) {
             const int column = rowHeaders + c * measures + m;
             if (measureRow)
-                grid_->setItem(columnLevels, column, headerCell(result.measures[m]));
+                grid_->setItem(columnLevels, column, pivotHeaderCell(result.measures[m]));
             if (node.grandTotal) {
-                grid_->setItem(0, column, headerCell(result.columnDimensions.isEmpty() && !measureRow
+                grid_->setItem(0, column, pivotHeaderCell(result.columnDimensions.isEmpty() && !measureRow
                                                          ? result.measures[m] : grandTotal));
                 continue;
             }
             for (int level = 0; level < int(node.path.size()); ++level) {
                 const bool own = level == node.path.size() - 1;
-                grid_->setItem(level, column, headerCell((own ? drillMark(node) : QString()) + node.path[level]));
+                grid_->setItem(level, column, pivotHeaderCell((own ? pivotDrillMark(node) : QString()) + node.path[level]));
                 if (own && node.expandable && m == 0)
                     headerNodes_.insert({level, column}, {olap::PivotAxis::Columns, node.path});
             }
@@ -249,10 +249,10 @@ void TOlapPivot::FillGrid(const olap::PivotResult& result)
         const olap::PivotNode& node = result.rows[size_t(r)];
         const int row = headerRows + r;
         if (node.grandTotal) {
-            grid_->setItem(row, 0, headerCell(grandTotal));
+            grid_->setItem(row, 0, pivotHeaderCell(grandTotal));
         } else {
             const int level = int(node.path.size()) - 1;
-            grid_->setItem(row, level, headerCell(drillMark(node) + node.path.last()));
+            grid_->setItem(row, level, pivotHeaderCell(pivotDrillMark(node) + node.path.last()));
             if (node.expandable)
                 headerNodes_.insert({row, level}, {olap::PivotAxis::Rows, node.path});
         }
