@@ -1,5 +1,6 @@
 #include "dsMsgBox.h"
 
+#include "DataSet.h"
 #include "Exception.h"
 
 namespace vornal {
@@ -123,5 +124,13 @@ int AskYesNoCancel(const QString& Message)
 {
     return ShowMessageBox(Message, QString::fromLatin1(SMsgBoxQuestion), mbYesNoCancel, miQuestion);
 }
+
+// Errors a data set cannot raise where they happen show as error boxes.
+namespace {
+const bool dataSetErrorsShown = [] {
+    SetDataSetExceptionHandler([](const Exception& error) { ShowError(error.message()); });
+    return true;
+}();
+} // namespace
 
 } // namespace vornal

@@ -374,6 +374,34 @@ void TDataSet::SetState(TDataSetState state)
     DataEvent(deUpdateState);
 }
 
+// --- blob streams and errors ---
+
+namespace {
+TDataSetExceptionHandler& ExceptionHandler()
+{
+    static TDataSetExceptionHandler handler;
+    return handler;
+}
+} // namespace
+
+void SetDataSetExceptionHandler(TDataSetExceptionHandler handler)
+{
+    ExceptionHandler() = std::move(handler);
+}
+
+std::unique_ptr<TBlobStream> TDataSet::CreateBlobStream(TField& field, TBlobStreamMode mode)
+{
+    return std::make_unique<TFieldBlobStream>(*this, field, mode);
+}
+
+void TDataSet::InternalHandleException(const Exception& error)
+{
+    if (ExceptionHandler())
+        ExceptionHandler()(error);
+    else
+        qWarning("%s", error.what());
+}
+
 // --- checks ---
 
 void TDataSet::Error(const QString& message) const

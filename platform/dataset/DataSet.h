@@ -8,6 +8,7 @@
 // prior record, read a column of the loaded record, bookmarks, and, when they
 // allow editing, post and delete. Random-access sources derive from
 // TRowDataSet instead, which implements the protocol over record numbers.
+#include "BlobStream.h"
 #include "DataSetError.h"
 #include "Field.h"
 #include "FieldDefs.h"
@@ -40,6 +41,11 @@ class TDataSet;
 using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
 using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
 using TDataObserver = std::function<void(TDataEvent event, TField* field)>;
+
+// What the default InternalHandleException does with an error; the
+// application installs one that shows it (the default writes it to the log).
+using TDataSetExceptionHandler = std::function<void(const Exception& error)>;
+void SetDataSetExceptionHandler(TDataSetExceptionHandler handler);
 
 class TDataSet {
 public:
@@ -156,6 +162,12 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
 
+    // A stream over a blob or memo field; by default over the field's value.
+    virtual std::unique_ptr<TBlobStream> CreateBlobStream(TField& field, TBlobStreamMode mode);
+    // An error that cannot be raised where it happened (a stream committing in
+    // its destructor) goes here.
+    void HandleException(const Exception& error) { InternalHandleException(error); }
+
     // Field access; used by TField. Virtual for data sets with states of their own.
     virtual Variant GetFieldData(const TField& field) const;
     virtual void SetFieldData(TField& field, const Variant& value);
@@ -221,6 +233,8 @@ protected:
     // followed it.
     virtual void InternalDelete();
     virtual void InternalCancel() {}
+    // Default: the process-wide handler of DataSetExceptionHandler.
+    virtual void InternalHandleException(const Exception& error);
 
     // Called after Filter, Filtered, FilterOptions or OnFilterRecord changed on an
     // open data set; the default is ResetCursor.

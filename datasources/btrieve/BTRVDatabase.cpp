@@ -1,4 +1,4 @@
-#include "BTRVTables.h"
+#include "BTRVDatabase.h"
 
 #include "BTRVAPI32.h"
 #include "BTRVStatusCheck.h"

@@ -1,0 +1,521 @@
+// Settings, opening and closing, the record image and the moves in physical
+// order of TBTRVTable.
+#include "BTRVTable.h"
+
+#include "BTRVDatabase.h"
+#include "BTRVFieldData.h"
+#include "BTRVStreams.h"
+#include "dsMsgBox.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstring>
+
+namespace vornal {
+
+namespace {
+
+constexpr int kStatBufferSize = 1920;
+constexpr int kStatEntry = 16;
+constexpr int kMaxStatEntries = (kStatBufferSize - kStatEntry) / kStatEntry; // 119
+constexpr std::uint16_t kSegmented = 0x10;
+constexpr int kBookmarkSize = 5;
+constexpr int kMaxOwnerLength = 8;
+// The key buffer holds the path and its terminating zero.
+constexpr int kMaxLocationLength = B_KEY_BUFFER_LENGTH - 1;
+
+std::uint16_t TableLoad16(const char* p)
+{
+    return std::uint16_t(std::uint8_t(p[0]) | std::uint8_t(p[1]) << 8);
+}
+
+std::uint32_t TableLoad32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+void TableStore32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = std::uint8_t(v >> (8 * i));
+}
+
+} // namespace
+
+TBTRVTable::TBTRVTable()
+{
+    text_.sender = this;
+}
+
+TBTRVTable::~TBTRVTable()
+{
+    CloseOnDestroy();
+}
+
+QString TBTRVTable::Frame(const QString& message) const
+{
+    return BtrvMessageFrame(Name(), message, tableName_);
+}
+
+void TBTRVTable::Fail(const QString& message) const
+{
+    throw EBTRVException(Frame(message));
+}
+
+// --- settings ---
+
+TBTRVDatabase* TBTRVTable::Database() const
+{
+    return database_ ? database_ : DefaultBtrvDatabase();
+}
+
+void TBTRVTable::SetDatabase(TBTRVDatabase* database)
+{
+    if (database == database_)
+        return;
+    Close();
+    database_ = database;
+}
+
+void TBTRVTable::SetTableName(const QString& name)
+{
+    if (name == tableName_)
+        return;
+    Close();
+    tableName_ = name;
+}
+
+void TBTRVTable::SetExclusive(bool value)
+{
+    if (value == exclusive_)
+        return;
+    Close();
+    exclusive_ = value;
+    if (value)
+        readOnly_ = false;
+}
+
+void TBTRVTable::SetReadOnly(bool value)
+{
+    if (value == readOnly_)
+        return;
+    Close();
+    readOnly_ = value;
+    if (value)
+        exclusive_ = false;
+}
+
+void TBTRVTable::SetLockFlags(TLockFlags flags)
+{
+    lockFlags_ = NormalizeLockFlags(flags);
+}
+
+void TBTRVTable::SetOffsets(TFieldOffsets offsets)
+{
+    offsets_ = offsets;
+    if (offsets == foAuto)
+        btrvFields_.ComputeOffsets();
+}
+
+void TBTRVTable::SetIndexName(const QString& name)
+{
+    if (name == indexName_ && Active())
+        return;
+    if (!name.isEmpty() && Active())
+        throw Exception(QStringLiteral("Can't find index with name ") + name + QStringLiteral(" on table ") +
+                        tableName_);
+    indexName_ = name;
+    keyNumber_ = B_NO_INDEX;
+}
+
+void TBTRVTable::SetIndexFieldNames(const QString& names)
+{
+    (void)names; // no index has segments to match until index definitions exist
+}
+
+void TBTRVTable::SetFileFlags(TBTIFileFlags flags)
+{
+    if ((flags ^ fileFlags_) & VarRecs) {
+        bool streams = false;
+        for (const auto& field : btrvFields_)
+            streams = streams || field->HoldsStream();
+        if (!streams)
+            Fail(QStringLiteral("Cannot set VarRecs flag maunally"));
+    }
+    if (flags & FKeyOnly)
+        Fail(QStringLiteral("Cannot set KeyOnly flag if number of indexes is not 1"));
+    if (!Active())
+        fileFlags_ = flags & 0x1FFF;
+}
+
+void TBTRVTable::Assign(const TBTRVTable& source)
+{
+    if (&source == this)
+        return;
+    Close();
+    btrvFields_.Assign(source.btrvFields_);
+    database_ = source.database_;
+    SetFilterOptions(source.FilterOptions());
+    SetFilter(source.Filter());
+    SetFiltered(source.Filtered());
+    extendedFilter_ = source.extendedFilter_;
+    fileOwner_ = source.fileOwner_;
+    indexName_ = source.indexName_;
+    fileFlags_ = source.fileFlags_;
+    pageSize_ = source.pageSize_;
+    forcePageSize_ = source.forcePageSize_;
+    offsets_ = source.offsets_;
+    structFromDDF_ = source.structFromDDF_;
+    tableName_ = source.tableName_;
+    exclusive_ = source.exclusive_;
+    readOnly_ = source.readOnly_;
+    keyExclusive_ = source.keyExclusive_;
+    lockFlags_ = source.lockFlags_;
+    zStringOptions_ = source.zStringOptions_;
+    text_ = source.text_;
+    text_.sender = this;
+    OnStatusError = source.OnStatusError;
+    BeforeOpen = source.BeforeOpen;
+    AfterOpen = source.AfterOpen;
+    BeforeClose = source.BeforeClose;
+    AfterClose = source.AfterClose;
+    BeforeInsert = source.BeforeInsert;
+    AfterInsert = source.AfterInsert;
+    BeforeEdit = source.BeforeEdit;
+    AfterEdit = source.AfterEdit;
+    BeforePost = source.BeforePost;
+    AfterPost = source.AfterPost;
+    BeforeCancel = source.BeforeCancel;
+    AfterCancel = source.AfterCancel;
+    BeforeDelete = source.BeforeDelete;
+    AfterDelete = source.AfterDelete;
+    BeforeScroll = source.BeforeScroll;
+    AfterScroll = source.AfterScroll;
+    OnNewRecord = source.OnNewRecord;
+    OnCalcFields = source.OnCalcFields;
+    SetActive(source.Active());
+}
+
+// --- engine calls ---
+
+std::int16_t TBTRVTable::Call(std::uint16_t operation, void* data, std::uint16_t& length, std::int8_t keyNumber,
+                              void* key)
+{
+    status_ = BtrieveCallWithClient(operation, position_.data(), data, length, key ? key : key_.data(), keyNumber,
+                                    Database()->ClientIdentifier().data());
+    return status_;
+}
+
+std::int16_t TBTRVTable::Check(std::int16_t status)
+{
+    TStatusErrorEvent handler;
+    if (OnStatusError)
+        handler = [this](TComponent*, std::int16_t s, bool& raise) { OnStatusError(*this, s, raise); };
+    status_ = CheckStatus(nullptr, Name(), tableName_, IsVarRecs(), status, handler);
+    return status_;
+}
+
+std::optional<std::uint32_t> TBTRVTable::EnginePosition()
+{
+    std::uint8_t data[4] = {};
+    std::uint16_t length = 4;
+    if (Call(B_GET_POSITION, data, length, keyNumber_) != B_NO_ERROR)
+        return std::nullopt;
+    return TableLoad32(data);
+}
+
+// --- opening and closing ---
+
+void TBTRVTable::InternalInitFieldDefs()
+{
+    FieldDefs().Clear();
+    location_ = tableName_;
+    if (structFromDDF_)
+        Fail(QStringLiteral("Can't init fields from DDF if database is not assigned"));
+    if (offsets_ == foAuto)
+        btrvFields_.ComputeOffsets();
+    for (const auto& field : btrvFields_)
+        FieldDefs().Add(field->FieldName(), field->FieldType(), field->FieldDefSize(),
+                        field->Flags() & ffRequired);
+}
+
+void TBTRVTable::InternalOpen()
+{
+    btrvFields_.CheckVariableLength();
+    InternalInitFieldDefs();
+    if (!QFileInfo(location_).isFile())
+        Fail(QStringLiteral("File : \"") + location_ + QStringLiteral("\" doesn't exists"));
+    if (fileOwner_.size() > kMaxOwnerLength)
+        Fail(QStringLiteral("Length of the FileOwner can't be more than 8 characters"));
+    if (location_.toLocal8Bit().size() > kMaxLocationLength)
+        Fail(QStringLiteral("Length of the TableName can't be more than 254 characters"));
+    OpenFile();
+    ReadStat();
+    BuildLayout();
+    nav_ = Nav::FirstPending;
+    keyNumber_ = B_NO_INDEX;
+    if (!indexName_.isEmpty())
+        Fail(QStringLiteral("Can't find index with name ") + indexName_ + QStringLiteral(" on table ") + tableName_);
+}
+
+void TBTRVTable::OpenFile()
+{
+    position_.fill(0);
+    char owner[9] = {};
+    const QByteArray ownerBytes = fileOwner_.toLocal8Bit();
+    std::memcpy(owner, ownerBytes.constData(), std::size_t(ownerBytes.size()));
+    std::array<char, 256> path{};
+    const QByteArray pathBytes = location_.toLocal8Bit();
+    std::memcpy(path.data(), pathBytes.constData(), std::size_t(pathBytes.size()));
+    std::uint16_t length = std::uint16_t(ownerBytes.size() + 1);
+    const std::int8_t mode = exclusive_ ? B_OPEN_EXCLUSIVE : readOnly_ ? B_OPEN_READONLY : B_OPEN_NORMAL;
+    const std::int16_t status = Check(Call(B_OPEN, owner, length, mode, path.data()));
+    if (status != B_NO_ERROR)
+        Fail(QStringLiteral("InternalOpen: Status ") + QString::number(status));
+    cursorOpen_ = true;
+}
+
+void TBTRVTable::ReadStat()
+{
+    QByteArray buffer(kStatBufferSize, '\0');
+    std::uint16_t length = kStatBufferSize;
+    const std::int16_t status = Call(B_STAT, buffer.data(), length, B_NO_INDEX);
+    if (status != B_DATA_BUFFER_LENGTH)
+        Check(status);
+    if (status_ != B_NO_ERROR && status != B_DATA_BUFFER_LENGTH)
+        Fail(QStringLiteral("InternalOpen: Status ") + QString::number(status_));
+    const int returned = std::min<int>(length, kStatBufferSize);
+    if (returned < kStatEntry)
+        throw EBTRVBadRecordDef(Frame(QStringLiteral("Bad record definition, the file specification is cut short")));
+    const int keys = std::uint8_t(buffer[4]);
+    int entries = 0;
+    for (int key = 0; key < keys; ++key) {
+        for (;;) {
+            if (entries >= kMaxStatEntries || kStatEntry * (entries + 2) > returned)
+                throw EBTRVBadRecordDef(
+                    Frame(QStringLiteral("Bad record definition, key specifications reach beyond the Stat answer")));
+            const std::uint16_t flags = TableLoad16(buffer.constData() + kStatEntry * (entries + 1) + 4);
+            ++entries;
+            if (!(flags & kSegmented))
+                break;
+        }
+    }
+    stat_ = buffer.left(kStatEntry * (entries + 1));
+    fileFlags_ = TableLoad16(stat_.constData() + 10);
+    statStale_ = false;
+}
+
+void TBTRVTable::BuildLayout()
+{
+    recordLength_ = TableLoad16(stat_.constData());
+    for (const auto& field : btrvFields_)
+        if (field->IsVariable())
+            recordLength_ += 2;
+    for (const auto& field : btrvFields_) {
+        const int length = field->IsVariable() ? 2 : field->StoredLength();
+        if (field->Offset() + length > recordLength_)
+            throw EBTRVBadRecordDef(Frame(QStringLiteral(
+                "Bad record definition, a field's offset + size reaches beyond physical record definition")));
+    }
+    template_.assign(std::size_t(recordLength_ + kBookmarkSize), 0);
+    for (const auto& field : btrvFields_) {
+        if (!field->TrueNull())
+            continue;
+        if (field->Offset() <= 0 || field->Offset() > int(template_.size()))
+            Fail(QStringLiteral("Offset of the field ") + field->FieldName() + QStringLiteral(" is out of bounds"));
+        template_[std::size_t(field->Offset() - 1)] = 1;
+    }
+    work_ = template_;
+    record_ = template_;
+    bookmark_.fill(0);
+}
+
+void TBTRVTable::InternalClose()
+{
+    cache_.clear();
+    template_.clear();
+    work_.clear();
+    record_.clear();
+    if (!cursorOpen_)
+        return;
+    // The engine's answer does not keep the file open here: the buffers are gone.
+    cursorOpen_ = false;
+    stat_.clear();
+    char none = 0;
+    std::uint16_t length = 0;
+    const std::int16_t status = Call(B_CLOSE, &none, length, 0);
+    if (status != B_FILE_NOT_OPEN)
+        Check(status);
+}
+
+// --- the record image ---
+
+Variant TBTRVTable::GetColumnValue(int column) const
+{
+    const TBTRVField& field = ColumnField(column);
+    const Variant value = ReadBtrvField(field, record_.data(), text_);
+    if (!field.HoldsStream() || value.isNull())
+        return value;
+    auto* self = const_cast<TBTRVTable*>(this);
+    std::unique_ptr<TBTRVStream> stream = MakeBtrvStream(*self, *FindField(field.FieldName()), field, bmRead);
+    stream->LoadFromRecord(record_.data(), TableLoad32(bookmark_.data()));
+    if (stream->Size() == 0 && !field.TrueNull())
+        return Variant::null();
+    return StreamValue(field, stream->Bytes());
+}
+
+QByteArray TBTRVTable::StreamBytes(const TBTRVField& field, const Variant& value) const
+{
+    if (value.isNullOrEmpty())
+        return QByteArray();
+    if (field.FieldType() == ftBlob)
+        return value.toString().toLatin1();
+    return text_.ToRecord(value.toString());
+}
+
+Variant TBTRVTable::StreamValue(const TBTRVField& field, const QByteArray& bytes) const
+{
+    if (field.FieldType() == ftBlob)
+        return Variant(QString::fromLatin1(bytes));
+    return Variant(text_.FromRecord(bytes));
+}
+
+TBookmark TBTRVTable::InternalGetBookmark() const
+{
+    return TBookmark(reinterpret_cast<const char*>(bookmark_.data()), kBookmarkSize);
+}
+
+int TBTRVTable::InternalCompareBookmarks(const TBookmark& a, const TBookmark& b) const
+{
+    const std::uint32_t x = TableLoad32(reinterpret_cast<const std::uint8_t*>(a.constData()));
+    const std::uint32_t y = TableLoad32(reinterpret_cast<const std::uint8_t*>(b.constData()));
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// --- moving ---
+
+std::int16_t TBTRVTable::Fetch(std::uint16_t stepOperation, std::uint16_t getOperation)
+{
+    std::copy(template_.begin(), template_.begin() + recordLength_, work_.begin());
+    std::uint16_t length = std::uint16_t(recordLength_);
+    const std::uint16_t operation = (keyNumber_ < 0 ? stepOperation : getOperation) + Bias();
+    return Check(Call(operation, work_.data(), length, keyNumber_));
+}
+
+void TBTRVTable::TakeFetched()
+{
+    std::copy(work_.begin(), work_.begin() + recordLength_, record_.begin());
+    const std::optional<std::uint32_t> position = EnginePosition();
+    TableStore32(bookmark_.data(), position.value_or(0));
+    bookmark_[4] = 0;
+}
+
+TDataSet::TGetResult TBTRVTable::InternalGetRecord(TGetMode mode)
+{
+    std::int16_t status;
+    if (mode == gmNext) {
+        if (nav_ == Nav::FirstPending)
+            status = Fetch(B_STEP_FIRST, B_GET_FIRST);
+        else if (nav_ == Nav::LastPending) {
+            status = Fetch(B_STEP_LAST, B_GET_LAST);
+            if (status == B_NO_ERROR)
+                status = Fetch(B_STEP_NEXT, B_GET_NEXT);
+        } else
+            status = Fetch(B_STEP_NEXT, B_GET_NEXT);
+        forward_ = true;
+    } else {
+        if (nav_ == Nav::FirstPending)
+            return grBOF;
+        status = nav_ == Nav::LastPending ? Fetch(B_STEP_LAST, B_GET_LAST) : Fetch(B_STEP_PREVIOUS, B_GET_PREVIOUS);
+        forward_ = false;
+    }
+    nav_ = Nav::Positioned;
+    if (status == B_INVALID_POSITIONING || status == B_END_OF_FILE)
+        return mode == gmNext ? grEOF : grBOF;
+    if (status != B_NO_ERROR)
+        Fail(QStringLiteral("GetRecord: Status ") + QString::number(status));
+    TakeFetched();
+    return grOK;
+}
+
+void TBTRVTable::ReadAt(std::uint32_t position)
+{
+    std::copy(template_.begin(), template_.begin() + recordLength_, work_.begin());
+    TableStore32(work_.data(), position);
+    std::uint16_t length = std::uint16_t(recordLength_);
+    const std::int16_t status = Check(Call(B_GET_DIRECT + Bias(), work_.data(), length, keyNumber_));
+    if (status != B_NO_ERROR)
+        Error(dsmsg::RecordNotFound);
+    nav_ = Nav::Positioned;
+    TakeFetched();
+}
+
+void TBTRVTable::InternalGotoBookmark(const TBookmark& bookmark)
+{
+    if (bookmark.size() < 4)
+        Error(dsmsg::RecordNotFound);
+    ReadAt(TableLoad32(reinterpret_cast<const std::uint8_t*>(bookmark.constData())));
+}
+
+int TBTRVTable::GetRecordCount()
+{
+    if (statStale_) {
+        std::uint16_t length = std::uint16_t(stat_.size());
+        const std::int16_t status = Call(B_STAT, stat_.data(), length, B_NO_INDEX);
+        if (status != B_DATA_BUFFER_LENGTH)
+            Check(status);
+        statStale_ = false;
+    }
+    return int(TableLoad32(reinterpret_cast<const std::uint8_t*>(stat_.constData()) + 6));
+}
+
+int TBTRVTable::GetRecNo()
+{
+    if (!HasRecord())
+        return 0;
+    std::uint8_t data[4] = {};
+    if (keyNumber_ < 0)
+        std::memcpy(data, bookmark_.data(), 4);
+    std::uint16_t length = 4;
+    const std::int16_t answer = Call(B_FIND_PERCENT, data, length, keyNumber_);
+    double fraction = 0.5;
+    if (answer != B_OPERATION_NOT_ALLOWED) {
+        fraction = Check(answer) == B_NO_ERROR ? double(data[0] | data[1] << 8) / 10000.0 : 0.0;
+    }
+    return int(std::lround(GetRecordCount() * fraction));
+}
+
+bool TBTRVTable::LoadRecNo(int recNo)
+{
+    const int count = GetRecordCount();
+    if (count <= 0)
+        return false;
+    const long percent = std::lround(double(recNo) / count * 10000.0);
+    std::copy(template_.begin(), template_.begin() + recordLength_, work_.begin());
+    work_[0] = std::uint8_t(percent);
+    work_[1] = std::uint8_t(percent >> 8);
+    std::uint16_t length = std::uint16_t(recordLength_);
+    if (Check(Call(B_SEEK_PERCENT + Bias(), work_.data(), length, keyNumber_)) != B_NO_ERROR)
+        return false;
+    const std::optional<std::uint32_t> position = EnginePosition();
+    if (!position)
+        return false;
+    ReadAt(*position);
+    return true;
+}
+
+bool TBTRVTable::FindRecord(bool restart, bool forward)
+{
+    try {
+        if (restart)
+            forward ? First() : Last();
+        else
+            forward ? Next() : Prior();
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace vornal
