@@ -32,7 +32,7 @@ std::uint16_t Load16(const std::uint8_t* p)
 
 } // namespace
 
-TBTRVStream::TBTRVStream(TBTRVTable& table, TField& field, const TBTRVField& btrvField, TBlobStreamMode mode)
+TBTRVStream::TBTRVStream(TBTRVTable& table, TField* field, const TBTRVField& btrvField, TBlobStreamMode mode)
     : TBlobStream(table, field, mode), table_(table), btrvField_(btrvField)
 {
 }
@@ -45,9 +45,9 @@ void TBTRVStream::Replace(const QByteArray& bytes)
 
 void TBTRVStream::Store()
 {
-    if (!table_.CachedStream(btrvField_))
+    if (!Field() || !table_.CachedStream(btrvField_))
         throw Exception(QStringLiteral("TBTRVStream.Destroy: ups"));
-    table_.SetFieldData(Field(), table_.StreamValue(btrvField_, Bytes()));
+    table_.SetFieldData(*Field(), table_.StreamValue(btrvField_, Bytes()));
 }
 
 QByteArray TBTRVStream::ReadChunks(std::uint32_t position, std::uint32_t offset, std::uint32_t size, bool retry)
@@ -162,7 +162,7 @@ int TBTRVLVARStream::SaveToRecord(std::vector<std::uint8_t>& image)
     return written;
 }
 
-std::unique_ptr<TBTRVStream> MakeBtrvStream(TBTRVTable& table, TField& field, const TBTRVField& btrvField,
+std::unique_ptr<TBTRVStream> MakeBtrvStream(TBTRVTable& table, TField* field, const TBTRVField& btrvField,
                                             TBlobStreamMode mode)
 {
     if (btrvField.IsVariable())

@@ -16,7 +16,7 @@ class TBTRVTable;
 
 class TBTRVStream : public TBlobStream {
 public:
-    TBTRVStream(TBTRVTable& table, TField& field, const TBTRVField& btrvField, TBlobStreamMode mode);
+    TBTRVStream(TBTRVTable& table, TField* field, const TBTRVField& btrvField, TBlobStreamMode mode);
 
     const TBTRVField& BtrvField() const { return btrvField_; }
     TBTRVTable& Table() const { return table_; }
@@ -66,7 +66,7 @@ public:
 };
 
 // A stream of the field's class.
-std::unique_ptr<TBTRVStream> MakeBtrvStream(TBTRVTable& table, TField& field, const TBTRVField& btrvField,
+std::unique_ptr<TBTRVStream> MakeBtrvStream(TBTRVTable& table, TField* field, const TBTRVField& btrvField,
                                             TBlobStreamMode mode);
 
 } // namespace vornal

@@ -358,7 +358,7 @@ Variant TBTRVTable::GetColumnValue(int column) const
     if (!field.HoldsStream() || value.isNull())
         return value;
     auto* self = const_cast<TBTRVTable*>(this);
-    std::unique_ptr<TBTRVStream> stream = MakeBtrvStream(*self, *FindField(field.FieldName()), field, bmRead);
+    std::unique_ptr<TBTRVStream> stream = MakeBtrvStream(*self, nullptr, field, bmRead);
     stream->LoadFromRecord(record_.data(), TableLoad32(bookmark_.data()));
     if (stream->Size() == 0 && !field.TrueNull())
         return Variant::null();

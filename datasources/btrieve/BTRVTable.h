@@ -167,7 +167,9 @@ private:
     const TBTRVField& ColumnField(int column) const { return btrvFields_[column]; }
     // posting
     TBTRVStream* CachedStream(const TBTRVField& field) const;
-    TBTRVStream& EnsureCached(TField& field, bool load);
+    // The cached stream of a column, created (and read from the current
+    // record when load) when there is none.
+    TBTRVStream& EnsureCached(int column, bool load);
     void PostWhole(bool insert, std::vector<std::uint8_t>& image);
     void PostChunks(bool insert, std::vector<std::uint8_t>& image);
     void WriteFixedPart(bool insert, std::vector<std::uint8_t>& image);

@@ -53,12 +53,13 @@ TBTRVStream* TBTRVTable::CachedStream(const TBTRVField& field) const
     return nullptr;
 }
 
-TBTRVStream& TBTRVTable::EnsureCached(TField& field, bool load)
+TBTRVStream& TBTRVTable::EnsureCached(int column, bool load)
 {
-    const TBTRVField& btrvField = ColumnField(field.FieldNo() - 1);
+    const TBTRVField& btrvField = ColumnField(column);
     if (TBTRVStream* cached = CachedStream(btrvField))
         return *cached;
-    std::unique_ptr<TBTRVStream> stream = MakeBtrvStream(*this, field, btrvField, bmReadWrite);
+    std::unique_ptr<TBTRVStream> stream =
+        MakeBtrvStream(*this, FindField(btrvField.FieldName()), btrvField, bmReadWrite);
     if (load && State() == dsEdit && HasRecord())
         stream->LoadFromRecord(record_.data(), PostLoad32(bookmark_.data()));
     cache_.push_back(std::move(stream));
@@ -71,7 +72,7 @@ std::unique_ptr<TBlobStream> TBTRVTable::CreateBlobStream(TField& field, TBlobSt
     if (field.Calculated() || field.FieldNo() <= 0 || !ColumnField(field.FieldNo() - 1).HoldsStream())
         return TDataSet::CreateBlobStream(field, mode);
     const TBTRVField& btrvField = ColumnField(field.FieldNo() - 1);
-    std::unique_ptr<TBTRVStream> stream = MakeBtrvStream(*this, field, btrvField, mode);
+    std::unique_ptr<TBTRVStream> stream = MakeBtrvStream(*this, &field, btrvField, mode);
     if (!IsEditing(State())) {
         if (HasRecord())
             stream->LoadFromRecord(record_.data(), PostLoad32(bookmark_.data()));
@@ -79,8 +80,10 @@ std::unique_ptr<TBlobStream> TBTRVTable::CreateBlobStream(TField& field, TBlobSt
     }
     TBTRVStream* cached = CachedStream(btrvField);
     if (mode != bmRead) {
+        // The cached stream starts from the stored value, so that a writer
+        // that never commits changes nothing.
         if (!cached)
-            cached = &EnsureCached(field, mode == bmReadWrite);
+            cached = &EnsureCached(field.FieldNo() - 1, true);
         if (mode == bmReadWrite)
             stream->Reset(cached->Bytes());
         return stream;
@@ -105,7 +108,7 @@ void TBTRVTable::SetFieldData(TField& field, const Variant& value)
         assigned_[column] = true;
     const TBTRVField& btrvField = ColumnField(int(column));
     if (btrvField.HoldsStream())
-        EnsureCached(field, false).Replace(StreamBytes(btrvField, value));
+        EnsureCached(int(column), false).Replace(StreamBytes(btrvField, value));
 }
 
 void TBTRVTable::InternalEdit()
@@ -177,8 +180,7 @@ void TBTRVTable::InternalPost(TPostMode mode, const std::vector<Variant>& column
     } else {
         for (int column = 0; column < btrvFields_.Count(); ++column)
             if (ColumnField(column).HoldsStream())
-                if (TField* field = FindField(ColumnField(column).FieldName()))
-                    EnsureCached(*field, true);
+                EnsureCached(column, true);
         int total = 0;
         for (const auto& stream : cache_) {
             total += int(stream->Size());

@@ -72,7 +72,7 @@ void TBlobStream::CommitOnDestroy() noexcept
 }
 
 TFieldBlobStream::TFieldBlobStream(TDataSet& dataSet, TField& field, TBlobStreamMode mode)
-    : TBlobStream(dataSet, field, mode)
+    : TBlobStream(dataSet, &field, mode)
 {
     if (mode == bmWrite)
         return;
@@ -83,7 +83,7 @@ TFieldBlobStream::TFieldBlobStream(TDataSet& dataSet, TField& field, TBlobStream
 void TFieldBlobStream::Store()
 {
     const QByteArray& bytes = Bytes();
-    Field().SetValue(Variant(IsBinaryType(Field().DataType()) ? QString::fromLatin1(bytes) : DecodeText(bytes)));
+    Field()->SetValue(Variant(IsBinaryType(Field()->DataType()) ? QString::fromLatin1(bytes) : DecodeText(bytes)));
 }
 
 } // namespace vornal

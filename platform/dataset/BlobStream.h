@@ -45,10 +45,11 @@ private:
 
 class TBlobStream : public TMemoryStream {
 public:
-    TBlobStream(TDataSet& dataSet, TField& field, TBlobStreamMode mode) : dataSet_(dataSet), field_(field), mode_(mode) {}
+    // field may be null for a stream a data set reads for itself.
+    TBlobStream(TDataSet& dataSet, TField* field, TBlobStreamMode mode) : dataSet_(dataSet), field_(field), mode_(mode) {}
 
     TDataSet& DataSet() const { return dataSet_; }
-    TField& Field() const { return field_; }
+    TField* Field() const { return field_; }
     TBlobStreamMode Mode() const { return mode_; }
     bool Modified() const { return modified_; }
     qint64 Write(const char* data, qint64 count) override;
@@ -67,7 +68,7 @@ protected:
 
 private:
     TDataSet& dataSet_;
-    TField& field_;
+    TField* field_;
     TBlobStreamMode mode_;
     bool modified_ = false;
 };

@@ -31,7 +31,9 @@ using Script = std::function<std::int16_t(const LoggedCall& call, char* data, st
 struct EngineLog {
     std::vector<LoggedCall> calls;
     Script script;              // set: answers instead of the engine
-    int failAt = -1;            // with the engine: this call (index in calls) answers failStatus
+    // With the engine: the failNth call (from 1) of failOperation answers failStatus.
+    std::uint16_t failOperation = 0xFFFF;
+    int failNth = 0;
     std::int16_t failStatus = 2;
 
     static EngineLog& Current()
@@ -65,7 +67,7 @@ inline std::int16_t LoggingCallId(std::uint16_t op, void* position, void* data, 
                          QByteArray(static_cast<const char*>(key), keyLength)});
     if (log.script)
         return log.script(log.calls.back(), static_cast<char*>(data), length);
-    if (int(log.calls.size()) - 1 == log.failAt)
+    if (op == log.failOperation && --log.failNth == 0)
         return log.failStatus;
     return RealCallId()(op, position, data, length, key, keyLength, keyNumber, client);
 }
