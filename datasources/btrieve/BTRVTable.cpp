@@ -202,8 +202,11 @@ void TBTRVTable::Assign(const TBTRVTable& source)
 std::int16_t TBTRVTable::Call(std::uint16_t operation, void* data, std::uint16_t& length, std::int8_t keyNumber,
                               void* key)
 {
+    TBTRVDatabase* database = Database();
+    if (!database) // the databases were shut down
+        return status_ = B_RECORD_MANAGER_INACTIVE;
     status_ = BtrieveCallWithClient(operation, position_.data(), data, length, key ? key : key_.data(), keyNumber,
-                                    Database()->ClientIdentifier().data());
+                                    database->ClientIdentifier().data());
     return status_;
 }
 

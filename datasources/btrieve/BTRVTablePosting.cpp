@@ -267,11 +267,11 @@ void TBTRVTable::WriteFixedPart(bool insert, std::vector<std::uint8_t>& image)
 void TBTRVTable::PostChunks(bool insert, std::vector<std::uint8_t>& image)
 {
     TBTRVDatabase* database = Database();
-    const bool ownTransaction = !database->InTransaction();
+    const bool ownTransaction = !database || !database->InTransaction();
     char none = 0;
     if (ownTransaction) {
         std::uint16_t length = 0;
-        const std::uint16_t begin = B_BEGIN_TRAN + (database->TransactionType() == TTransactionType::ttConcurent
+        const std::uint16_t begin = B_BEGIN_TRAN + (database && database->TransactionType() == TTransactionType::ttConcurent
                                                         ? kConcurrentTransaction
                                                         : 0);
         if (Check(Call(begin, &none, length, 0)) != B_NO_ERROR)

@@ -79,8 +79,10 @@ protected:
 TEST_F(BlobTable, ValuesOfEverySizeThroughInsertAndEdit)
 {
     int id = 0;
-    for (int size : kSizes)
-        Add(++id, Text(size, id), Binary(size / 2, id), "tail" + QString::number(id));
+    for (int size : kSizes) {
+        ++id;
+        Add(id, Text(size, id), Binary(size / 2, id), "tail" + QString::number(id));
+    }
     table.Close();
     table.Open();
     id = 0;

@@ -84,11 +84,20 @@ inline std::int16_t NoCallback(std::uint16_t, std::uint16_t, void*, void**, void
     return 0;
 }
 
+// A test that ran BtrvShutdown leaves the process without databases; tables
+// need one.
+inline void EnsureDatabase()
+{
+    if (!vornal::DefaultBtrvDatabase())
+        new vornal::TBTRVDatabase(nullptr);
+}
+
 // Routes the binding through the log while it lives.
 class LoggedEngine {
 public:
     explicit LoggedEngine(Script script = {})
     {
+        EnsureDatabase();
         EngineLog::Current() = EngineLog{};
         EngineLog::Current().script = std::move(script);
         vornal::SetBtrieveEngineForTests(vornal::TBtrieveEntryPoints{LoggingCall, LoggingCallId, NoCallback});
@@ -104,6 +113,7 @@ public:
 inline QString MakeEngineFile(const QTemporaryDir& dir, const QString& name, std::uint16_t recordLength,
                               std::uint16_t flags)
 {
+    EnsureDatabase();
     const QString path = dir.filePath(name);
     Client client(7);
     EXPECT_EQ(client.Create(path.toStdString(), CreateSpec(recordLength, flags, 1, {{1, 4, 0x0103, 1}})), 0);

@@ -201,6 +201,7 @@ TEST_F(ScriptedTable, StatAnswersThatDoNotDescribeTheRecordFail)
             EXPECT_EQ(dynamic_cast<const EBTRVBadRecordDef*>(&e) != nullptr, c.badRecordDef) << c.name;
         }
         EXPECT_FALSE(table.Active());
+        ASSERT_FALSE(engine.Log().calls.empty()) << c.name;
         EXPECT_EQ(engine.Log().calls.back().operation, B_CLOSE) << c.name << ": the opened file is closed again";
     }
 }
