@@ -51,12 +51,12 @@ void MakeFile(const QString& path)
     file.client[14] = 1;
     const QByteArray name = path.toLocal8Bit();
     std::memcpy(file.key, name.constData(), std::size_t(name.size()));
-    unsigned char spec[32] = {};
-    spec[0] = kRecordLength;
-    spec[4] = 1;
-    spec[16] = 1, spec[18] = 4, spec[20] = 0x00, spec[21] = 0x01, spec[26] = 1;
-    std::uint16_t length = sizeof spec;
-    Expect(file.Call(B_CREATE, spec, length, -1), "create");
+    unsigned char descriptor[32] = {};
+    descriptor[0] = kRecordLength;
+    descriptor[4] = 1;
+    descriptor[16] = 1, descriptor[18] = 4, descriptor[20] = 0x00, descriptor[21] = 0x01, descriptor[26] = 1;
+    std::uint16_t length = sizeof descriptor;
+    Expect(file.Call(B_CREATE, descriptor, length, -1), "create");
     length = 1;
     char owner[1] = {};
     Expect(file.Call(B_OPEN, owner, length, 0), "open");
