@@ -1,7 +1,7 @@
 #include "FAbout.h"
 
+#include "OpenDocument.h"
 #include "Process.h"
-#include "UrlOpener.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "FAbout.h"
+#include "OpenDocument.h"
 #include "Process.h"
-#include "UrlOpener.h"
 
 #include <QLabel>
 #include <QPushButton>

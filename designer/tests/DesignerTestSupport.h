@@ -2,12 +2,11 @@
 // Fakes of the designer tests: an item kind with a frame bound to it, an
 // item kind without a frame, scripted file choosers and a few helpers.
 #include "DashboardItem.h"
-#include "FileDialogs.h"
 #include "FrmDashboard.h"
+#include "ScriptedDesktop.h"
 
 #include <QFile>
 #include <QLabel>
-#include <QQueue>
 #include <QStringList>
 
 #include <ostream>
@@ -67,24 +66,6 @@ public:
 void RegisterFakes();
 inline bool EditorAnswer = true;
 inline int EditorRuns = 0;
-
-class TScriptedFileDialogs : public desktop::IFileDialogs {
-public:
-    QQueue<QString> OpenAnswers;
-    QQueue<QString> SaveAnswers;
-    int Asked = 0;
-
-    QString GetOpenFileName(QWidget*, const QString&) override
-    {
-        ++Asked;
-        return OpenAnswers.isEmpty() ? QString() : OpenAnswers.dequeue();
-    }
-    QString GetSaveFileName(QWidget*, const QString&, const QString&) override
-    {
-        ++Asked;
-        return SaveAnswers.isEmpty() ? QString() : SaveAnswers.dequeue();
-    }
-};
 
 inline QByteArray ReadBytes(const QString& fileName)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Hands an address to the desktop (browser, mail program, file manager).
-// Tests replace the opener.
+// Hands an address or a file to the desktop (browser, mail program, the
+// file's default program). Tests replace the opener.
 #include <QUrl>
 
 #include <functional>
@@ -11,6 +11,8 @@ using TUrlOpener = std::function<bool(const QUrl& Url)>;
 
 // Opens Url through the current opener; true when it was handed over.
 bool OpenUrl(const QUrl& Url);
+// Opens a local file with its default program, through the same opener.
+bool OpenDocument(const QString& FileName);
 // Installs an opener; an empty one goes back to the desktop's.
 void SetUrlOpener(TUrlOpener Opener);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The designer's file choosers behind an interface, so that tests answer them.
+// File choosers behind an interface, so that tests answer them.
 #include <QString>
 
 class QWidget;

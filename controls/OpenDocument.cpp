@@ -1,4 +1,4 @@
-#include "UrlOpener.h"
+#include "OpenDocument.h"
 
 #include <QDesktopServices>
 
@@ -6,7 +6,7 @@ namespace vornal::desktop {
 
 namespace {
 
-TUrlOpener& CurrentOpener()
+TUrlOpener& CurrentUrlOpener()
 {
     static TUrlOpener opener;
     return opener;
@@ -16,13 +16,18 @@ TUrlOpener& CurrentOpener()
 
 bool OpenUrl(const QUrl& Url)
 {
-    const TUrlOpener& opener = CurrentOpener();
+    const TUrlOpener& opener = CurrentUrlOpener();
     return opener ? opener(Url) : QDesktopServices::openUrl(Url);
+}
+
+bool OpenDocument(const QString& FileName)
+{
+    return OpenUrl(QUrl::fromLocalFile(FileName));
 }
 
 void SetUrlOpener(TUrlOpener Opener)
 {
-    CurrentOpener() = std::move(Opener);
+    CurrentUrlOpener() = std::move(Opener);
 }
 
 } // namespace vornal::desktop

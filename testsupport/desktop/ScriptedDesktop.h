@@ -1,0 +1,48 @@
+#pragma once
+// Stand-ins for the desktop in widget tests: file choosers that give queued
+// answers, and an opener that records what it was asked to open.
+#include "FileDialogs.h"
+#include "OpenDocument.h"
+
+#include <QQueue>
+#include <QStringList>
+#include <QUrl>
+
+namespace vornal::test {
+
+class TScriptedFileDialogs : public desktop::IFileDialogs {
+public:
+    QQueue<QString> OpenAnswers;
+    QQueue<QString> SaveAnswers;
+    int Asked = 0;
+
+    QString GetOpenFileName(QWidget*, const QString&) override
+    {
+        ++Asked;
+        return OpenAnswers.isEmpty() ? QString() : OpenAnswers.dequeue();
+    }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&) override
+    {
+        ++Asked;
+        return SaveAnswers.isEmpty() ? QString() : SaveAnswers.dequeue();
+    }
+};
+
+// Installs itself as the desktop's opener for its lifetime.
+class TRecordingOpener {
+public:
+    TRecordingOpener()
+    {
+        desktop::SetUrlOpener([this](const QUrl& url) {
+            Opened.append(url);
+            return true;
+        });
+    }
+    ~TRecordingOpener() { desktop::SetUrlOpener({}); }
+    TRecordingOpener(const TRecordingOpener&) = delete;
+    TRecordingOpener& operator=(const TRecordingOpener&) = delete;
+
+    QList<QUrl> Opened;
+};
+
+} // namespace vornal::test
