@@ -22,7 +22,12 @@ private:
 
 TDataSet::TDataSet() : fieldDefs_(*this) {}
 
-TDataSet::~TDataSet() = default;
+TDataSet::~TDataSet()
+{
+    const auto notifications = std::move(freeNotifications_);
+    for (const auto& notification : notifications)
+        notification.second();
+}
 
 // --- opening ---
 
@@ -342,6 +347,17 @@ void TDataSet::RemoveObserver(int id)
 {
     observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [id](const Observer& o) { return o.id == id; }),
                      observers_.end());
+}
+
+int TDataSet::AddFreeNotification(std::function<void()> notify)
+{
+    freeNotifications_.emplace_back(nextObserverId_, std::move(notify));
+    return nextObserverId_++;
+}
+
+void TDataSet::RemoveFreeNotification(int id)
+{
+    std::erase_if(freeNotifications_, [id](const auto& notification) { return notification.first == id; });
 }
 
 void TDataSet::EnableControls()

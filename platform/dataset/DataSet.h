@@ -102,6 +102,12 @@ public:
     int ViewIndex(); // position of the current record, -1 when there is none
     // values receives one value per field of Fields(), calculated ones included.
     void ReadViewRow(int index, std::vector<Variant>& values);
+    // Rows on demand: a data set that reads its source in batches has the view
+    // rows fetched so far; CanFetchMore tells whether the source holds more and
+    // FetchMore reads the next batch. Others have every row from the start.
+    int FetchedViewCount();
+    bool CanFetchMore();
+    void FetchMore();
 
     // Bookmarks: an empty bookmark marks no record.
     TBookmark GetBookmark();
@@ -157,6 +163,10 @@ public:
     // Views
     int AddObserver(TDataObserver observer);
     void RemoveObserver(int id);
+    // Called from the destructor, so that a view holding the data set drops
+    // it; a view that goes first removes its notification.
+    int AddFreeNotification(std::function<void()> notify);
+    void RemoveFreeNotification(int id);
     void DisableControls() { ++disableCount_; }
     // The last one tells the views once about what happened meanwhile.
     void EnableControls();
@@ -220,6 +230,9 @@ protected:
     virtual int GetViewCount();
     virtual int GetViewIndex();
     virtual bool LoadViewRecord(int index); // load the record at that position
+    virtual int GetFetchedViewCount() { return GetViewCount(); }
+    virtual bool GetCanFetchMore() { return false; }
+    virtual void InternalFetchMore() {}
 
     // --- editing protocol (read-only unless GetCanModify says otherwise) ---
     virtual bool GetCanModify() const { return false; }
@@ -321,6 +334,7 @@ private:
         TDataObserver callback;
     };
     std::vector<Observer> observers_;
+    std::vector<std::pair<int, std::function<void()>>> freeNotifications_;
     int nextObserverId_ = 1;
     int disableCount_ = 0;
     bool destroying_ = false;

@@ -280,6 +280,23 @@ void TDataSet::ReadViewRow(int index, std::vector<Variant>& values)
         values[size_t(i)] = GetFieldData(*fields_[i]);
 }
 
+int TDataSet::FetchedViewCount()
+{
+    CheckActive();
+    return GetFetchedViewCount();
+}
+
+bool TDataSet::CanFetchMore()
+{
+    return active_ && GetCanFetchMore();
+}
+
+void TDataSet::FetchMore()
+{
+    CheckActive();
+    InternalFetchMore();
+}
+
 int TDataSet::GetViewCount()
 {
     int count = 0;

@@ -15,6 +15,13 @@ bool TRowSource::Describe(const QString&, const TParams&, TFieldDefs&)
     return false;
 }
 
+std::unique_ptr<TRowCursor> TRowSource::FetchBatches(const QString& sql, const TParams& params, TFieldDefs& defs,
+                                                     TRowBuffer& rows, int)
+{
+    Fetch(sql, params, defs, rows);
+    return nullptr;
+}
+
 SqlLexicalRules TRowSource::LexicalRules() const
 {
     return GenericSqlRules();
@@ -43,21 +50,45 @@ void TQueryDataSet::SetSQL(const QString& sql)
 
 void TQueryDataSet::OpenRows()
 {
+    DropCursor();
     ClearRows();
     FieldDefs().Clear();
     try {
-        TRowBuffer rows(Store(), FieldDefs());
-        source_->Fetch(sql_, params_, FieldDefs(), rows);
+        buffer_.reset(new TRowBuffer(Store(), FieldDefs()));
+        if (batchSize_ > 0)
+            cursor_ = source_->FetchBatches(sql_, params_, FieldDefs(), *buffer_, batchSize_);
+        else
+            source_->Fetch(sql_, params_, FieldDefs(), *buffer_);
+        if (!cursor_)
+            buffer_.reset();
+        TMemDataSet::OpenRows();
     } catch (...) {
+        DropCursor();
         ClearRows();
         throw;
     }
-    TMemDataSet::OpenRows();
 }
 
 void TQueryDataSet::CloseRows()
 {
+    DropCursor();
     ClearRows();
+}
+
+bool TQueryDataSet::FetchMoreRows()
+{
+    if (!cursor_)
+        return false;
+    const int before = RowCount();
+    if (!cursor_->FetchBatch(*buffer_, batchSize_))
+        DropCursor();
+    return RowCount() > before;
+}
+
+void TQueryDataSet::DropCursor()
+{
+    cursor_.reset();
+    buffer_.reset();
 }
 
 void TQueryDataSet::InternalInitFieldDefs()

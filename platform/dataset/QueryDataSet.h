@@ -1,9 +1,12 @@
 #pragma once
-// The result of an SQL query, fetched whole when the data set opens and held
-// in memory; read-only. An SQL driver supplies a TRowSource that runs the text
-// on its engine.
+// The result of an SQL query, held in memory; read-only. An SQL driver
+// supplies a TRowSource that runs the text on its engine. The rows are fetched
+// whole when the data set opens, or, with a batch size set and a source that
+// can deliver batches, a batch at a time as views and navigation need them.
 #include "MemDataSet.h"
 #include "Params.h"
+
+#include <algorithm>
 
 namespace vornal {
 
@@ -30,6 +33,15 @@ private:
     int row_ = -1;
 };
 
+// The rest of a result that a source delivers in batches. The data set that
+// holds it drops it when it closes.
+class TRowCursor {
+public:
+    virtual ~TRowCursor() = default;
+    // Appends up to count further rows; false once the rows have ended.
+    virtual bool FetchBatch(TRowBuffer& rows, int count) = 0;
+};
+
 class TRowSource {
 public:
     virtual ~TRowSource() = default;
@@ -39,6 +51,11 @@ public:
     // Run sql with the parameter values: describe its columns into defs (which
     // arrive empty), then append every row to rows. Engine errors are raised.
     virtual void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows) = 0;
+    // As Fetch, but a source that can keep its result open appends at most
+    // batch rows and returns a cursor for the rest (null when none is left).
+    // The default fetches every row.
+    virtual std::unique_ptr<TRowCursor> FetchBatches(const QString& sql, const TParams& params, TFieldDefs& defs,
+                                                     TRowBuffer& rows, int batch);
     // How the engine reads quotes and comments, for the parameter scan
     // (GenericSqlRules by default).
     virtual SqlLexicalRules LexicalRules() const;
@@ -58,15 +75,25 @@ public:
     TParam& ParamByName(const QString& name) const { return params_.ParamByName(name); }
     TParam* FindParam(const QString& name) const { return params_.FindParam(name); }
     TRowSource& RowSource() const { return *source_; }
+    // Rows per batch; 0 (the default) fetches every row at the open.
+    int FetchBatchSize() const { return batchSize_; }
+    void SetFetchBatchSize(int size) { batchSize_ = std::max(size, 0); }
 
 protected:
     void OpenRows() override;
     void CloseRows() override;
     void InternalInitFieldDefs() override;
     bool GetCanModify() const override { return false; }
+    bool FetchMoreRows() override;
+    bool MoreRowsPending() const override { return cursor_ != nullptr; }
 
 private:
+    void DropCursor();
+
     std::shared_ptr<TRowSource> source_;
+    int batchSize_ = 0;
+    std::unique_ptr<TRowBuffer> buffer_;
+    std::unique_ptr<TRowCursor> cursor_;
     QString sql_;
     TParams params_;
 };

@@ -60,17 +60,37 @@ void TRowDataSet::RowsReset()
         ResetCursor();
 }
 
+bool TRowDataSet::HoldRow(int row)
+{
+    while (row >= RowCount())
+        if (!FetchMoreRows())
+            return false;
+    return true;
+}
+
+void TRowDataSet::FetchAllRows()
+{
+    while (FetchMoreRows()) {
+    }
+}
+
+void TRowDataSet::InternalLast()
+{
+    FetchAllRows();
+    row_ = RowCount();
+}
+
 TDataSet::TGetResult TRowDataSet::InternalGetRecord(TGetMode mode)
 {
-    const int count = RowCount();
     if (mode == gmNext) {
-        if (row_ + 1 < count) {
+        if (HoldRow(row_ + 1)) {
             ++row_;
             return grOK;
         }
-        row_ = count;
+        row_ = RowCount();
         return grEOF;
     }
+    const int count = RowCount();
     row_ = std::min(row_, count);
     if (row_ > 0) {
         --row_;
@@ -165,7 +185,10 @@ const std::vector<int>& TRowDataSet::VisibleRows()
 
 int TRowDataSet::VisibleCount()
 {
-    return IsFiltering() ? int(VisibleRows().size()) : RowCount();
+    if (IsFiltering())
+        return int(VisibleRows().size());
+    FetchAllRows();
+    return RowCount();
 }
 
 int TRowDataSet::VisibleIndex()
@@ -195,9 +218,18 @@ bool TRowDataSet::LoadRecNo(int recNo)
 
 bool TRowDataSet::LoadViewRecord(int index)
 {
-    if (index < 0 || index >= VisibleCount())
+    if (index < 0)
         return false;
-    row_ = IsFiltering() ? VisibleRows()[size_t(index)] : index;
+    if (IsFiltering()) {
+        const std::vector<int>& rows = VisibleRows();
+        if (index >= int(rows.size()))
+            return false;
+        row_ = rows[size_t(index)];
+        return true;
+    }
+    if (!HoldRow(index))
+        return false;
+    row_ = index;
     return true;
 }
 
@@ -211,6 +243,7 @@ void TRowDataSet::FilterChanged()
 
 void TRowDataSet::InternalPost(TPostMode mode, const std::vector<Variant>& columns)
 {
+    FetchAllRows(); // record identities and appends need every row
     visibleValid_ = false;
     if (mode == pmEdit) {
         WriteRow(row_, columns);
@@ -228,6 +261,7 @@ void TRowDataSet::InternalPost(TPostMode mode, const std::vector<Variant>& colum
 
 void TRowDataSet::InternalDelete()
 {
+    FetchAllRows();
     visibleValid_ = false;
     MaterializeIds(RowCount());
     RemoveRow(row_);

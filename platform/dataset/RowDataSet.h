@@ -18,7 +18,12 @@ protected:
     // Open the source and fill FieldDefs; the rows are counted afterwards.
     virtual void OpenRows() = 0;
     virtual void CloseRows() = 0;
+    // The rows held so far; a source read in batches may hold more.
     virtual int RowCount() const = 0;
+    // Reads the source's next batch; false when no row was added (the
+    // default: every row is held from the open).
+    virtual bool FetchMoreRows() { return false; }
+    virtual bool MoreRowsPending() const { return false; }
     virtual Variant RowValue(int row, int column) const = 0;
     // Writing, for data sets that allow editing (GetCanModify); the defaults refuse.
     virtual void WriteRow(int row, const std::vector<Variant>& columns);
@@ -34,7 +39,7 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void InternalFirst() override { row_ = -1; }
-    void InternalLast() override { row_ = RowCount(); }
+    void InternalLast() override;
     TGetResult InternalGetRecord(TGetMode mode) override;
     Variant GetColumnValue(int column) const override { return RowValue(row_, column); }
     TBookmark InternalGetBookmark() const override;
@@ -49,11 +54,17 @@ protected:
     int GetViewCount() override { return VisibleCount(); }
     int GetViewIndex() override { return VisibleIndex(); }
     bool LoadViewRecord(int index) override;
+    int GetFetchedViewCount() override { return IsFiltering() ? VisibleCount() : RowCount(); }
+    bool GetCanFetchMore() override { return !IsFiltering() && MoreRowsPending(); }
+    void InternalFetchMore() override { FetchMoreRows(); }
     void InternalPost(TPostMode mode, const std::vector<Variant>& columns) override;
     void InternalDelete() override;
     void FilterChanged() override;
 
 private:
+    // Fetches until the row is held or the source is done; whether it is held.
+    bool HoldRow(int row);
+    void FetchAllRows();
     quint64 RowId(int row) const;
     int RowOfBookmark(const TBookmark& bookmark) const;
     void MaterializeIds(int count);

@@ -1,6 +1,6 @@
 // The shared data-set conformance table, run against the in-memory data set
-// (editable and read-only), the query data set and a data set written against
-// the bare cursor protocol.
+// (editable and read-only), the query data set (fetched whole and in batches)
+// and a data set written against the bare cursor protocol.
 #include "DataSetConformance.h"
 #include "MemDataSet.h"
 #include "SequentialDataSet.h"
@@ -21,15 +21,17 @@ std::unique_ptr<TDataSet> MakeMem(const std::vector<conformance::Row>& rows, boo
     return ds;
 }
 
-std::unique_ptr<TDataSet> MakeQuery(const std::vector<conformance::Row>& rows)
+std::unique_ptr<TDataSet> MakeQuery(const std::vector<conformance::Row>& rows, int batchSize)
 {
     auto source = std::make_shared<testing::TableRowSource>();
+    source->batches = true;
     source->columns = {{"ID", ftInteger, 0}, {"Name", ftString, 0}, {"Price", ftFloat, 0},
                        {"Born", ftDate, 0}, {"Active", ftBoolean, 0}};
     for (const auto& row : rows)
         source->rows.push_back(conformance::RowValues(row));
     auto ds = std::make_unique<TQueryDataSet>(source);
     ds->SetSQL("SELECT * FROM fixture");
+    ds->SetFetchBatchSize(batchSize);
     return ds;
 }
 
@@ -46,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         conformance::Factory{"Mem", [](const auto& rows) { return MakeMem(rows, false); }, true},
         conformance::Factory{"MemReadOnly", [](const auto& rows) { return MakeMem(rows, true); }, false},
-        conformance::Factory{"Query", MakeQuery, false},
+        conformance::Factory{"Query", [](const auto& rows) { return MakeQuery(rows, 0); }, false},
+        conformance::Factory{"QueryInBatches", [](const auto& rows) { return MakeQuery(rows, 2); }, false},
         conformance::Factory{"Sequential", MakeSequential, true}),
     conformance::FactoryName);
 

@@ -2,6 +2,8 @@
 #include "TableRowSource.h"
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vornal {
 namespace {
 
@@ -131,6 +133,84 @@ TEST(QueryDataSet, PersistentFieldMissingFromTheResultFailsTheOpen)
     }
     EXPECT_FALSE(query.Active());
     EXPECT_EQ(query.FieldCount(), 1) << "persistent fields stay";
+}
+
+} // namespace
+} // namespace vornal
+
+namespace vornal {
+namespace {
+
+// Ten rows, IDs 1..10, delivered three at a time.
+std::shared_ptr<testing::TableRowSource> TenRows()
+{
+    auto source = std::make_shared<testing::TableRowSource>();
+    source->columns = {{"ID", ftInteger, 0}};
+    for (int i = 1; i <= 10; ++i)
+        source->rows.push_back({Variant(i)});
+    source->batches = true;
+    return source;
+}
+
+struct BatchCase {
+    const char* what;
+    std::function<int(TQueryDataSet&)> action; // gives a value to check
+    int result;
+    int delivered; // rows the source handed over by then
+};
+
+TEST(QueryDataSetBatches, EachCallerFetchesWhatItNeeds)
+{
+    const BatchCase cases[] = {
+        {"open", [](TQueryDataSet& q) { return q.FieldByName("ID").AsInteger(); }, 1, 3},
+        {"view rows fetched so far", [](TQueryDataSet& q) { return q.FetchedViewCount(); }, 3, 3},
+        {"next within the batch", [](TQueryDataSet& q) { q.MoveBy(2); return q.FieldByName("ID").AsInteger(); }, 3, 3},
+        {"next past it", [](TQueryDataSet& q) { q.MoveBy(3); return q.FieldByName("ID").AsInteger(); }, 4, 6},
+        {"view row beyond", [](TQueryDataSet& q) { std::vector<Variant> v; q.ReadViewRow(6, v); return v[0].toInt(); }, 7, 9},
+        {"fetch more", [](TQueryDataSet& q) { q.FetchMore(); return q.FetchedViewCount(); }, 6, 6},
+        {"locate", [](TQueryDataSet& q) { return int(q.Locate("ID", Variant(8))); }, 1, 9},
+        {"lookup", [](TQueryDataSet& q) { return q.Lookup("ID", Variant(10), "ID").toInt(); }, 10, 10},
+        {"record count", [](TQueryDataSet& q) { return q.RecordCount(); }, 10, 10},
+        {"last", [](TQueryDataSet& q) { q.Last(); return q.FieldByName("ID").AsInteger(); }, 10, 10},
+        {"view count", [](TQueryDataSet& q) { return q.ViewCount(); }, 10, 10},
+        {"filter", [](TQueryDataSet& q) {
+             q.SetOnFilterRecord([](TDataSet& d, bool& accept) { accept = d.FieldByName("ID").AsInteger() > 8; });
+             q.SetFiltered(true);
+             return q.FetchedViewCount();
+         }, 2, 10},
+    };
+    for (const BatchCase& c : cases) {
+        auto source = TenRows();
+        TQueryDataSet query(source);
+        query.SetSQL("SELECT * FROM ten");
+        query.SetFetchBatchSize(3);
+        query.Open();
+        EXPECT_EQ(c.action(query), c.result) << c.what;
+        EXPECT_EQ(source->delivered, c.delivered) << c.what;
+        EXPECT_EQ(query.CanFetchMore(), c.delivered < 10) << c.what;
+    }
+}
+
+TEST(QueryDataSetBatches, ClosingDropsTheRestAndAFailedBatchKeepsTheRowsHeld)
+{
+    auto source = TenRows();
+    TQueryDataSet query(source);
+    query.SetSQL("SELECT * FROM ten");
+    query.SetFetchBatchSize(4);
+    query.Open();
+    query.Close();
+    query.Open();
+    EXPECT_EQ(source->fetches, 2);
+    EXPECT_EQ(source->delivered, 8) << "each open fetched one batch";
+    EXPECT_EQ(query.RecordCount(), 10);
+
+    source->delivered = 0;
+    source->failAfterRows = 5;
+    query.Close();
+    query.Open();
+    EXPECT_THROW(query.Last(), Exception);
+    EXPECT_EQ(query.FetchedViewCount(), 5) << "the rows read before the failure stay";
+    EXPECT_EQ(query.FieldByName("ID").AsInteger(), 1);
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// The read-only data grid: a table view over a DataSetTableModel with column
+// titles, a row indicator, resizable columns, column and row lines and memo
+// text drawn. Its current row follows the data set's cursor and moves it when
+// the user picks another row.
+#include "DataSetTableModel.h"
+
+#include <QTableView>
+
+namespace vornal {
+
+class TDBGridEh : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGridEh(QWidget* parent = nullptr);
+
+    DataSetTableModel* Model() const { return model_; }
+    TDataSet* DataSet() const { return model_->DataSet(); }
+    void SetDataSet(TDataSet* dataSet) { model_->SetDataSet(dataSet); }
+
+    std::vector<TColumnEh>& Columns() { return model_->Columns(); }
+    TColumnEh* FindColumn(const QString& fieldName) { return model_->FindColumn(fieldName); }
+    // Applies changed column settings (widths, visibility, titles, colours).
+    void ColumnsChanged();
+    // Columns anew from the data set's fields with default settings.
+    void RebuildColumns() { model_->RebuildColumns(); }
+
+    QFont TitleFont() const { return titleFont_; }
+    void SetTitleFont(const QFont& font);
+
+    // Default width of a column in pixels: its title or its field's display
+    // width in the grid's font, whichever is wider (at most 40 characters).
+    int DefaultColumnWidth(const TColumnEh& column) const;
+
+private:
+    void ApplyColumns();
+    void FollowDataSet(int row);
+    void MoveDataSet(int row);
+
+    DataSetTableModel* model_;
+    QFont titleFont_;
+    bool following_ = false;
+};
+
+} // namespace vornal
