@@ -102,6 +102,10 @@ void DataSetTableModel::Reload()
     rows_ = 0;
     const bool active = dataSet_ && dataSet_->Active();
     bool rebuilt = false;
+    if (!dataSet_ && !columns_.empty()) {
+        columns_.clear(); // no data set, no columns; a closed one keeps them for its reopening
+        rebuilt = true;
+    }
     if (active && (columns_.empty() || !ColumnsMatchFields(columns_, dataSet_->Fields()))) {
         columns_.clear();
         for (const auto& field : dataSet_->Fields()) {

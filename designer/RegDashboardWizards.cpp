@@ -4,17 +4,23 @@
 #include "DashboardCompare4.h"
 #include "DashboardCube.h"
 #include "DashboardGauge.h"
+#include "DashboardGrid.h"
 #include "DashboardHBar.h"
 #include "DashboardLine.h"
 #include "DashboardPie.h"
+#include "DashboardText.h"
+#include "DashboardUrl.h"
 #include "DashboardWizards.h"
 #include "FrmBar.h"
 #include "FrmCompare4.h"
 #include "FrmCube.h"
 #include "FrmGauge.h"
+#include "FrmGrid.h"
 #include "FrmHBar.h"
 #include "FrmLine.h"
 #include "FrmPie.h"
+#include "FrmText.h"
+#include "FrmUrl.h"
 
 namespace vornal::desktop {
 
@@ -22,7 +28,7 @@ namespace vornal::desktop {
 // answers false for every kind.
 void RegisterDashboardWizards()
 {
-    // Grid: no frame yet.
+    RegisterDashboardWizard<TDashboardGrid, TGridFrame>({});
     RegisterDashboardWizard<TDashboardGauge, TGaugeFrame>({});
     RegisterDashboardWizard<TDashboardPie, TPieFrame>({});
     RegisterDashboardWizard<TDashboardBar, TBarFrame>({});
@@ -30,7 +36,9 @@ void RegisterDashboardWizards()
     RegisterDashboardWizard<TDashboardLine, TLineFrame>({});
     RegisterDashboardWizard<TDashboardCube, TCubeFrame>({});
     RegisterDashboardWizard<TDashboardCompare4, TCompare4Frame>({});
-    // Text, Url and Filter: no frames yet.
+    RegisterDashboardWizard<TDashboardText, TTextFrame>({});
+    RegisterDashboardWizard<TDashboardUrl, TUrlFrame>({});
+    // Filter: no frame yet.
 }
 
 } // namespace vornal::desktop

@@ -161,6 +161,7 @@ TEST_F(DBGridEhTest, EditsFiltersAndAFreedDataSetReachTheGrid)
     data.reset();
     EXPECT_EQ(grid.DataSet(), nullptr);
     EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_EQ(grid.model()->columnCount(), 0);
     grid.show();
     grid.viewport()->grab(); // paints without the data set
 }

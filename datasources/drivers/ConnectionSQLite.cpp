@@ -89,6 +89,7 @@ void TConnectionSQLite::Connect()
 
 void TConnectionSQLite::Disconnect()
 {
+    session_->ReleaseOpenResults();
     if (session_->handle)
         sqlite3_close(session_->handle);
     session_->handle = nullptr;

@@ -232,7 +232,87 @@ void StoreValue(const TSQLiteSession& session, sqlite3_stmt* stmt, int c, TField
     }
 }
 
+// Reads up to limit rows (all when negative) into rows, noting the values of
+// the undeclared columns; false once the rows have ended.
+bool ReadSQLiteRows(const TSQLiteSession& session, TSQLiteStatement& statement, const std::vector<TFieldType>& types,
+                    std::vector<TUntypedColumn>& untyped, TRowBuffer& rows, qint64 limit)
+{
+    sqlite3_stmt* stmt = statement.Handle();
+    for (qint64 read = 0; limit < 0 || read < limit; ++read) {
+        if (!statement.Step())
+            return false;
+        rows.AppendRow();
+        SeeRow(stmt, untyped);
+        for (int c = 0; c < int(types.size()); ++c)
+            StoreValue(session, stmt, c, types[size_t(c)], rows);
+    }
+    return true;
+}
+
+// Undeclared columns are stored as the values come (ftUnknown) and typed
+// once the rows seen decide, so a later real widens an integer column.
+std::vector<TFieldType> DescribeForFetch(const TSQLiteSession& session, sqlite3_stmt* stmt, TFieldDefs& defs)
+{
+    DescribeColumns(session, stmt, {}, defs);
+    std::vector<TFieldType> types;
+    for (int c = 0; c < defs.Count(); ++c)
+        types.push_back(defs[c].DataType);
+    return types;
+}
+
+void TypeUntypedColumns(const std::vector<TUntypedColumn>& untyped, TFieldDefs& defs)
+{
+    for (const TUntypedColumn& column : untyped)
+        defs[column.Column()].DataType = column.Type();
+}
+
+// The open statement of a result read in batches.
+class TSQLiteBatchCursor final : public TRowCursor, public TSQLiteSession::TOpenResult {
+public:
+    TSQLiteBatchCursor(std::shared_ptr<TSQLiteSession> session, std::unique_ptr<TSQLiteStatement> statement,
+                       std::vector<TFieldType> types)
+        : session_(std::move(session)), statement_(std::move(statement)), types_(std::move(types))
+    {
+        session_->AddOpenResult(this);
+    }
+    ~TSQLiteBatchCursor() override { session_->RemoveOpenResult(this); }
+
+    bool FetchBatch(TRowBuffer& rows, int count) override
+    {
+        if (!statement_)
+            throw Exception(QStringLiteral("Not connected."));
+        std::vector<TUntypedColumn> typed; // the undeclared columns were typed at the first batch
+        return ReadSQLiteRows(*session_, *statement_, types_, typed, rows, count);
+    }
+    void Release() override { statement_.reset(); }
+
+private:
+    std::shared_ptr<TSQLiteSession> session_;
+    std::unique_ptr<TSQLiteStatement> statement_;
+    std::vector<TFieldType> types_;
+};
+
 } // namespace
+
+void TSQLiteSession::AddOpenResult(TOpenResult* result)
+{
+    const std::lock_guard<std::mutex> guard(openResultsLock_);
+    openResults_.push_back(result);
+}
+
+void TSQLiteSession::RemoveOpenResult(TOpenResult* result)
+{
+    const std::lock_guard<std::mutex> guard(openResultsLock_);
+    std::erase(openResults_, result);
+}
+
+void TSQLiteSession::ReleaseOpenResults()
+{
+    const std::lock_guard<std::mutex> guard(openResultsLock_);
+    for (TOpenResult* result : openResults_)
+        result->Release();
+    openResults_.clear();
+}
 
 sqlite3& TSQLiteSession::Require() const
 {
@@ -292,23 +372,28 @@ void TSQLiteRowSource::Fetch(const QString& sql, const TParams& params, TFieldDe
 {
     TSQLiteStatement statement(*session_, sql);
     statement.Bind(params);
-    sqlite3_stmt* stmt = statement.Handle();
-    std::vector<TUntypedColumn> untyped = UntypedColumns(stmt);
-    // Undeclared columns are stored as the values come (ftUnknown) and typed
-    // once every row has been seen, so a later real widens an integer column.
-    DescribeColumns(*session_, stmt, {}, defs);
-    const int count = defs.Count();
-    std::vector<TFieldType> types;
-    for (int c = 0; c < count; ++c)
-        types.push_back(defs[c].DataType);
-    while (statement.Step()) {
-        rows.AppendRow();
-        SeeRow(stmt, untyped);
-        for (int c = 0; c < count; ++c)
-            StoreValue(*session_, stmt, c, types[size_t(c)], rows);
-    }
-    for (const TUntypedColumn& column : untyped)
-        defs[column.Column()].DataType = column.Type();
+    std::vector<TUntypedColumn> untyped = UntypedColumns(statement.Handle());
+    const std::vector<TFieldType> types = DescribeForFetch(*session_, statement.Handle(), defs);
+    ReadSQLiteRows(*session_, statement, types, untyped, rows, -1);
+    TypeUntypedColumns(untyped, defs);
+}
+
+std::unique_ptr<TRowCursor> TSQLiteRowSource::FetchBatches(const QString& sql, const TParams& params,
+                                                           TFieldDefs& defs, TRowBuffer& rows, int batch)
+{
+    auto statement = std::make_unique<TSQLiteStatement>(*session_, sql);
+    statement->Bind(params);
+    std::vector<TUntypedColumn> untyped = UntypedColumns(statement->Handle());
+    std::vector<TFieldType> types = DescribeForFetch(*session_, statement->Handle(), defs);
+    bool more = ReadSQLiteRows(*session_, *statement, types, untyped, rows, std::max(batch, 1));
+    const bool settled =
+        std::all_of(untyped.begin(), untyped.end(), [](const TUntypedColumn& c) { return c.Settled(); });
+    if (more && !settled)
+        more = ReadSQLiteRows(*session_, *statement, types, untyped, rows, -1);
+    TypeUntypedColumns(untyped, defs);
+    if (!more)
+        return nullptr;
+    return std::make_unique<TSQLiteBatchCursor>(session_, std::move(statement), std::move(types));
 }
 
 qint64 TSQLiteRowSource::Execute(const QString& sql, const TParams& params)

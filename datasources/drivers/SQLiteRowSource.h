@@ -7,10 +7,13 @@
 #include "StopFlag.h"
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 struct sqlite3;
 
 namespace vornal {
+
 
 // The open database of an SQLite driver, shared with the queries it made, so
 // that a query that outlives its driver finds it closed rather than freed.
@@ -26,6 +29,24 @@ struct TSQLiteSession {
     sqlite3& Require() const;
     QByteArray Encode(const QString& text) const;
     QString Decode(const char* data, qsizetype size) const;
+
+    // A result read in batches keeps its statement open between batches. It
+    // registers here and is released (its statement finalised) before the
+    // database closes; afterwards it reports "Not connected.".
+    class TOpenResult {
+    public:
+        virtual void Release() = 0;
+
+    protected:
+        ~TOpenResult() = default;
+    };
+    void AddOpenResult(TOpenResult* result);
+    void RemoveOpenResult(TOpenResult* result);
+    void ReleaseOpenResults();
+
+private:
+    std::mutex openResultsLock_;
+    std::vector<TOpenResult*> openResults_;
 };
 
 // A name between double quotes, inner double quotes doubled.
@@ -42,6 +63,10 @@ public:
 
     bool Describe(const QString& sql, const TParams& params, TFieldDefs& defs) override;
     void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows) override;
+    // Undeclared columns are typed from the first batch; when one of them
+    // could still change its type, the rest is fetched at once.
+    std::unique_ptr<TRowCursor> FetchBatches(const QString& sql, const TParams& params, TFieldDefs& defs,
+                                             TRowBuffer& rows, int batch) override;
     qint64 Execute(const QString& sql, const TParams& params) override;
     QString QuoteName(const QString& name) const override { return QuoteSQLiteName(name); }
     QStringList PrimaryKey(const QString& tableName) override;

@@ -2,6 +2,7 @@
 
 #include "DashboardGauge.h"
 #include "DashboardText.h"
+#include "DashboardTextHtml.h"
 #include "GaugeBuilder.h"
 #include "WebDashboardCompare4.h"
 #include "WebDashboardGauge.h"

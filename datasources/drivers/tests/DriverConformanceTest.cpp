@@ -47,6 +47,13 @@ std::unique_ptr<TDataSet> SQLiteQuery(const std::vector<conformance::Row>& rows)
     return SQLite(rows).OpenQuery(kColumns + "fixture ORDER BY ID", {});
 }
 
+std::unique_ptr<TDataSet> SQLiteQueryInBatches(const std::vector<conformance::Row>& rows)
+{
+    std::unique_ptr<TQueryDataSet> query = SQLite(rows).OpenQuery(kColumns + "fixture ORDER BY ID", {});
+    query->SetFetchBatchSize(2);
+    return query;
+}
+
 std::unique_ptr<TDataSet> SQLiteTable(const std::vector<conformance::Row>& rows)
 {
     return SQLite(rows).CreateTableDataSet("fixture");
@@ -190,6 +197,7 @@ const auto kOdbcSQLite = OdbcFactories("OdbcSQLite", test::OdbcTestDialect::SQLi
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DataSetConformance,
                          ::testing::Values(conformance::Factory{"SQLiteQuery", SQLiteQuery, false},
+                                           conformance::Factory{"SQLiteQueryInBatches", SQLiteQueryInBatches, false},
                                            conformance::Factory{"SQLiteTable", SQLiteTable, true}, kMySQL.first,
                                            kMySQL.second, kFirebird.first, kFirebird.second, kPostgre.first,
                                            kPostgre.second, kOdbcMariaDB.first, kOdbcMariaDB.second,

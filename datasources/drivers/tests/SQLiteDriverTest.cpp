@@ -198,7 +198,8 @@ TEST_F(SQLiteDriverTest, ReadsTypedColumnsNullsAndDates)
     EXPECT_TRUE(expressions->FieldByName("blank").IsNull());
 }
 
-// Undeclared columns take their type from every row, not from the first one.
+// Undeclared columns take their type from every row, not from the first one,
+// also when the rows come in batches of one.
 TEST_F(SQLiteDriverTest, TypesExpressionColumnsFromAllTheirValues)
 {
     driver.Connect();
@@ -222,6 +223,11 @@ TEST_F(SQLiteDriverTest, TypesExpressionColumnsFromAllTheirValues)
         auto query = Open(c.sql);
         EXPECT_EQ(query->FieldByName("e").DataType(), c.type) << c.sql;
         EXPECT_EQ(Column(*query, "e"), c.texts) << c.sql;
+        std::unique_ptr<TQueryDataSet> batched = driver.OpenQuery(c.sql, {});
+        batched->SetFetchBatchSize(1);
+        batched->Open();
+        EXPECT_EQ(batched->FieldByName("e").DataType(), c.type) << "in batches: " << c.sql;
+        EXPECT_EQ(Column(*batched, "e"), c.texts) << "in batches: " << c.sql;
         std::unique_ptr<TQueryDataSet> described = driver.OpenQuery(c.sql, {});
         described->FieldDefs().Update();
         EXPECT_EQ(described->FieldDefs()[0].DataType, c.type) << "described: " << c.sql;
@@ -444,6 +450,73 @@ TEST_F(SQLiteDriverTest, AQueryOutlivingItsConnectionReportsIt)
         query = temporary.OpenQuery("SELECT * FROM people", {});
     }
     EXPECT_EQ(ErrorOf([&] { query->Open(); }), "Not connected.");
+}
+
+// A result read in batches: the statement stays open between batches, beside
+// other statements of the connection, and is finalised when the connection
+// closes, so that the file's lock goes with it.
+class SQLiteBatchTest : public SQLiteDriverTest {
+protected:
+    void SetUp() override
+    {
+        SQLiteDriverTest::SetUp();
+        driver.Connect();
+        driver.ExecSQL("CREATE TABLE numbers (n INTEGER PRIMARY KEY)", {});
+        driver.ExecSQL("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100) "
+                       "INSERT INTO numbers SELECT x FROM c",
+                       {});
+    }
+    std::unique_ptr<TQueryDataSet> HalfRead()
+    {
+        std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT n FROM numbers ORDER BY n", {});
+        query->SetFetchBatchSize(10);
+        query->Open();
+        query->MoveBy(14); // the second batch
+        return query;
+    }
+    // Whether another connection can write the file at once.
+    bool OthersCanWrite()
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const int rc = sqlite3_exec(db, "INSERT INTO logs VALUES ('other')", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc == SQLITE_OK;
+    }
+};
+
+TEST_F(SQLiteBatchTest, ASecondQueryRunsWhileTheFirstIsHalfRead)
+{
+    std::unique_ptr<TQueryDataSet> first = HalfRead();
+    EXPECT_EQ(first->FetchedViewCount(), 20);
+    EXPECT_EQ(first->FieldByName("n").AsInteger(), 15);
+    std::unique_ptr<TQueryDataSet> second = Open("SELECT n FROM numbers WHERE n > 95 ORDER BY n");
+    EXPECT_EQ(Column(*second, "n"), (QStringList{"96", "97", "98", "99", "100"}));
+    EXPECT_EQ(first->RecordCount(), 100);
+    QStringList all = Column(*first, "n");
+    EXPECT_EQ(all.size(), 100);
+    EXPECT_EQ(all.first(), "1");
+    EXPECT_EQ(all.last(), "100");
+}
+
+TEST_F(SQLiteBatchTest, DisconnectingFinalisesAHalfReadResult)
+{
+    std::unique_ptr<TQueryDataSet> query = HalfRead();
+    EXPECT_FALSE(OthersCanWrite()) << "the open statement holds the file's read lock";
+    driver.Disconnect();
+    EXPECT_FALSE(driver.IsConnected());
+    EXPECT_TRUE(OthersCanWrite()) << "the connection closed with its statement";
+    EXPECT_EQ(ErrorOf([&] { query->Last(); }), "Not connected.");
+    EXPECT_EQ(query->FetchedViewCount(), 20) << "the rows read so far stay";
+    EXPECT_EQ(query->FieldByName("n").AsInteger(), 15);
+    query->Close();
+    query.reset();
+
+    // Closing a half-read query lets go of the lock as well.
+    driver.Connect();
+    query = HalfRead();
+    query->Close();
+    EXPECT_TRUE(OthersCanWrite());
 }
 
 } // namespace

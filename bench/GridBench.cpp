@@ -1,0 +1,169 @@
+// A grid item over a 1,000,000-row, five-column SQLite query: the time from
+// opening the item to the first painted screen of an 800 x 600 grid and the
+// memory that took, against the bare sqlite3 prepare/step loop over every row
+// of the same query on the same file in the same run. Prints both ratios
+// (bare / grid for time, grid / bare for memory growth) and the time to
+// scroll the grid to its last row.
+#include "ConnectionSQLite.h"
+#include "DashboardGrid.h"
+#include "DashboardHeadless.h"
+#include "DashboardItemKinds.h"
+#include "DashboardProject.h"
+#include "FrmGrid.h"
+#include "QueryDataSet.h"
+#include "RegConnections.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+using namespace vornal;
+
+namespace {
+
+constexpr int kRows = 1000000;
+const char* kQuery = "SELECT id, name, amount, day, code FROM big";
+
+void Check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void CreateDatabase(const QString& fileName)
+{
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(fileName.toUtf8().constData(), &db), db);
+    Check(sqlite3_exec(db,
+                       "CREATE TABLE big(id INTEGER, name TEXT, amount REAL, day DATE, code TEXT);"
+                       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000)"
+                       " INSERT INTO big SELECT x, 'customer ' || (x % 5000), x * 0.25,"
+                       " date('2000-01-01', '+' || (x % 9000) || ' days'), 'c' || (x % 97) FROM n;",
+                       nullptr, nullptr, nullptr),
+          db);
+    sqlite3_close(db);
+}
+
+// Resident memory of the process in kB.
+long ResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+template <typename F> double Seconds(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long long BareLoop(const QString& fileName)
+{
+    sqlite3* db = nullptr;
+    Check(sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
+    sqlite3_stmt* stmt = nullptr;
+    Check(sqlite3_prepare_v2(db, kQuery, -1, &stmt, nullptr), db);
+    long long sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        sum += sqlite3_column_int64(stmt, 0);
+        sqlite3_column_text(stmt, 1);
+        sqlite3_column_double(stmt, 2);
+        sqlite3_column_text(stmt, 3);
+        sum += sqlite3_column_bytes(stmt, 4);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return sum;
+}
+
+struct Dashboard {
+    TComponent owner; // owns the item; freed after the project
+    TDashboardProject project;
+    TDashboardGrid* item = nullptr;
+
+    explicit Dashboard(const QString& fileName)
+    {
+        TDashboardDatabase* database = project.Databases()->Add();
+        database->SetDatabaseName("Sales");
+        database->SetConnectionType("TConnectionSQLite");
+        static_cast<TConnectionSQLite*>(database->Connection())->DatabaseName = fileName;
+        database->Connect();
+        item = new TDashboardGrid(&owner);
+        item->SetCaption("Big");
+        item->SetDatabase("Sales");
+        item->SQL()->SetText(kQuery);
+        item->SetProject(&project);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+try {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString fileName = dir.path() + "/bench.db";
+    CreateDatabase(fileName);
+    RegisterConnections();
+    RegisterDashboardItemKinds();
+    headless::RegisterHeadlessDashboardClasses();
+
+    long long sum = 0;
+    const long bareBefore = ResidentKb();
+    const double bare = Seconds([&] { sum = BareLoop(fileName); });
+    const long bareGrowth = std::max(ResidentKb() - bareBefore, 1L);
+
+    Dashboard dashboard(fileName);
+    desktop::TGridFrame frame;
+    frame.resize(800, 600);
+    frame.show();
+    QApplication::processEvents();
+    const long gridBefore = ResidentKb();
+    const double firstScreen = Seconds([&] {
+        dashboard.item->Open();
+        frame.BindItem(dashboard.item);
+        frame.DBGridEh1->viewport()->grab();
+    });
+    const long gridGrowth = ResidentKb() - gridBefore;
+    TDBGridEh* grid = frame.DBGridEh1;
+    if (grid->model()->index(0, 0).data().toString() != QStringLiteral("1")) {
+        std::printf("the grid shows other rows than the query\n");
+        return 1;
+    }
+    const double scroll = Seconds([&] {
+        do {
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+            QApplication::processEvents();
+        } while (grid->model()->canFetchMore(QModelIndex()));
+        grid->viewport()->grab();
+    });
+    if (grid->model()->rowCount() != kRows) {
+        std::printf("the grid scrolled to row %d of %d\n", grid->model()->rowCount(), kRows);
+        return 1;
+    }
+
+    std::printf("rows: %d (checksum %lld)\n", kRows, sum);
+    std::printf("bare sqlite3 prepare/step loop over all rows: %.3f s, memory growth %ld kB\n", bare, bareGrowth);
+    std::printf("grid item, open to first painted 800 x 600 screen: %.3f s, memory growth %ld kB\n", firstScreen,
+                gridGrowth);
+    std::printf("scrolling the grid to its last row: %.3f s\n", scroll);
+    std::printf("memory ratio (grid / bare): %.2f\n", double(gridGrowth) / double(bareGrowth));
+    std::printf("ratio: %.2f\n", bare / firstScreen);
+    return 0;
+} catch (const std::exception& e) {
+    std::printf("failed: %s\n", e.what());
+    return 1;
+}

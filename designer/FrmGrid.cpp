@@ -1,0 +1,205 @@
+#include "FrmGrid.h"
+
+#include "DashboardGrid.h"
+#include "DataSetRows.h"
+#include "FieldKinds.h"
+#include "ItemColors.h"
+#include "QueryDataSet.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+
+namespace vornal::desktop {
+
+namespace {
+
+constexpr int kGridFontPixels = 13;
+constexpr int kGridTitlePixels = 11;
+constexpr int kSmallestPrintPixels = 4;
+const QColor kPrintHeaderColor(0xC0, 0xC0, 0xC0);
+
+QFont GridFont(int pixels)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+void ApplyColumnSetting(TColumnEh& column, const TGridColumn& setting, TDataSet& data)
+{
+    if (setting.Width() > 0)
+        column.Width = setting.Width();
+    column.Alignment = setting.Alignment();
+    column.TitleCaption = setting.Caption();
+    column.Visible = setting.Visible();
+    if (setting.Color() != clNone)
+        column.Color = ItemColor(setting.Color());
+    if (setting.TitleColor() != clNone)
+        column.TitleColor = ItemColor(setting.TitleColor());
+    TField* field = data.FindField(column.FieldName);
+    if (auto* number = dynamic_cast<TNumericField*>(field))
+        number->SetDisplayFormat(setting.Format());
+    else if (auto* date = dynamic_cast<TDateTimeField*>(field))
+        date->SetDisplayFormat(setting.Format());
+}
+
+// The row colour a colour field's value gives; none for 0 or a value that is
+// no number.
+QColor RowColorOf(const Variant& value)
+{
+    if (value.isNullOrEmpty())
+        return {};
+    try {
+        const int color = value.toInt();
+        return color ? ItemColor(TColor(color)) : QColor();
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+// Rows of the data set by position, fetching further batches as needed,
+// without moving its cursor; false past the last row or when reading fails.
+bool ReadPrintRow(TDataSet& data, int row, std::vector<Variant>& values)
+{
+    try {
+        while (row >= data.FetchedViewCount() && data.CanFetchMore())
+            data.FetchMore();
+        if (row >= data.FetchedViewCount())
+            return false;
+        data.ReadViewRow(row, values);
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+QString PrintCellText(const TField* field, const std::vector<Variant>& values)
+{
+    if (!field || field->Index() < 0 || field->Index() >= int(values.size()))
+        return {};
+    try {
+        return GridCellText(*field, values[size_t(field->Index())]);
+    } catch (const Exception&) {
+        return {}; // a value the field's format cannot show
+    }
+}
+
+} // namespace
+
+TGridFrame::TGridFrame(QWidget* parent) : TDashboardFrame(parent)
+{
+    DBGridEh1 = new TDBGridEh(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setFont(GridFont(kGridFontPixels));
+    DBGridEh1->SetTitleFont(GridFont(kGridTitlePixels));
+    SetView(DBGridEh1);
+}
+
+void TGridFrame::ItemChanged(TDashboardItem* Item)
+{
+    auto* item = dynamic_cast<TDashboardGrid*>(Item);
+    if (!item)
+        return;
+    DataSetTableModel* model = DBGridEh1->Model();
+    model->SetRowColorHook(nullptr);
+    TDataSet* data = OpenRows(item->DataSet());
+    DBGridEh1->SetDataSet(data);
+    if (!data)
+        return;
+    DBGridEh1->RebuildColumns();
+    model->SetRowColors(ItemColor(item->EvenColor()), ItemColor(item->OddColor()));
+
+    const TGridColumns* settings = item->Columns();
+    for (TColumnEh& column : DBGridEh1->Columns())
+        if (const TGridColumn* setting = settings->FindColumn(column.FieldName))
+            ApplyColumnSetting(column, *setting, *data);
+    DBGridEh1->ColumnsChanged();
+
+    if (item->ColorField().isEmpty())
+        return;
+    // Found once here, so that nothing raises while cells are painted.
+    const TField& colorField = data->FieldByName(item->ColorField());
+    const size_t index = size_t(colorField.Index());
+    model->SetRowColorHook([index](const std::vector<Variant>& values) {
+        return index < values.size() ? RowColorOf(values[index]) : QColor();
+    });
+}
+
+void TGridFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
+{
+    TDataSet* data = DBGridEh1->DataSet();
+    if (!data || !data->Active() || Rect.width() <= 0 || Rect.height() <= 0)
+        return;
+    Canvas.save();
+    Canvas.setPen(Qt::black);
+
+    // Shrink the font until "Sample Text" takes no larger share of the
+    // rectangle than of the grid on screen.
+    const QString sampleText = QStringLiteral("Sample Text");
+    const double width = Rect.width();
+    const int gridWidth = std::max(DBGridEh1->width(), 1);
+    const double scale = width / gridWidth;
+    const double ratio = gridWidth / std::max(QFontMetricsF(DBGridEh1->font()).horizontalAdvance(sampleText), 1.0);
+    QFont font = DBGridEh1->font();
+    int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    auto sample = [&] { return std::max(QFontMetricsF(font, Canvas.device()).horizontalAdvance(sampleText), 1.0); };
+    while (width / sample() < ratio && pixels > kSmallestPrintPixels)
+        font.setPixelSize(--pixels);
+    Canvas.setFont(font);
+    const QFontMetrics metrics(font, Canvas.device());
+    const int indent = metrics.horizontalAdvance(u'i');
+    const int textHeight = metrics.height();
+    const int rowHeight = textHeight + textHeight / 4;
+
+    struct PrintColumn {
+        const TColumnEh* column;
+        int width;
+    };
+    std::vector<PrintColumn> columns;
+    const std::vector<TColumnEh>& gridColumns = DBGridEh1->Columns();
+    for (int i = 0; i < int(gridColumns.size()); ++i)
+        if (gridColumns[size_t(i)].Visible)
+            columns.push_back({&gridColumns[size_t(i)], qRound(DBGridEh1->columnWidth(i) * scale)});
+
+    const int left = Rect.x();
+    const int rightEdge = Rect.x() + Rect.width();
+    const int top = Rect.y();
+    const int bottom = Rect.y() + Rect.height();
+    Canvas.fillRect(QRect(left, top, Rect.width(), rowHeight), kPrintHeaderColor);
+    Canvas.drawLine(left, top + rowHeight, rightEdge, top + rowHeight);
+    int x = left;
+    for (const PrintColumn& c : columns) {
+        if (x >= rightEdge)
+            break;
+        const int columnRight = std::min(x + c.width, rightEdge);
+        if (columnRight < rightEdge)
+            Canvas.drawLine(columnRight, top, columnRight, bottom);
+        Canvas.drawText(QRect(x + indent, top, columnRight - x - indent, rowHeight), Qt::AlignLeft | Qt::AlignTop,
+                        c.column->FieldName);
+        x += c.width;
+    }
+
+    std::vector<Variant> values;
+    for (int row = 0, y = top + rowHeight; y < bottom && ReadPrintRow(*data, row, values); ++row, y += rowHeight) {
+        x = left;
+        for (const PrintColumn& c : columns) {
+            if (x >= rightEdge)
+                break;
+            const int columnRight = std::min(x + c.width, rightEdge);
+            const QString text = PrintCellText(c.column->Field(), values);
+            const QRect cell(x, y, columnRight - x, rowHeight);
+            switch (c.column->Alignment) {
+            case taRightJustify:
+                Canvas.drawText(cell.adjusted(0, 0, -indent, 0), Qt::AlignRight | Qt::AlignTop, text);
+                break;
+            case taCenter: Canvas.drawText(cell, Qt::AlignHCenter | Qt::AlignTop, text); break;
+            case taLeftJustify: Canvas.drawText(cell.adjusted(indent, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text); break;
+            }
+            Canvas.drawLine(x, y + rowHeight, columnRight, y + rowHeight);
+            x += c.width;
+        }
+    }
+    Canvas.restore();
+}
+
+} // namespace vornal::desktop

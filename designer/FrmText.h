@@ -1,0 +1,21 @@
+#pragma once
+// The desktop frame of a text item: the item's HTML, its placeholders filled
+// in as on the web, in a rich-text label below the description. The label
+// loads nothing from the network.
+#include "FrmDashboard.h"
+
+namespace vornal::desktop {
+
+class TTextFrame : public TDashboardFrame {
+    Q_OBJECT
+public:
+    explicit TTextFrame(QWidget* parent = nullptr);
+
+    void ItemChanged(TDashboardItem* Item) override;
+    // The same HTML laid out at the rectangle's width and clipped to it.
+    void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+
+    QLabel* HTMLabel1 = nullptr;
+};
+
+} // namespace vornal::desktop

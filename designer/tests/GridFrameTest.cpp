@@ -1,0 +1,323 @@
+// The grid frame over a small SQLite table: column settings, row colours, the
+// colour field, printing into a rectangle, and a million-row query that opens
+// without reading every row.
+#include "FramesFixture.h"
+#include "PaintedTexts.h"
+
+#include "DashboardGrid.h"
+#include "FakeConnection.h"
+#include "FrmGrid.h"
+#include "QueryDataSet.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace vornal {
+namespace {
+
+using desktop::TGridFrame;
+using test::ComponentString;
+using test::QueryItem;
+
+const QString kGridTables = QStringLiteral(R"(
+CREATE TABLE people (amount REAL, name TEXT, born DATE, code TEXT, colour INTEGER, note TEXT);
+INSERT INTO people VALUES (1234.5, 'Ann', '2020-01-15', '7', 0, 'a');
+INSERT INTO people VALUES (-7.25, 'Bob', '2019-06-30', '8', 255, 'b');
+INSERT INTO people VALUES (0, 'Cy', '2018-03-09', '9', 0, 'c');
+INSERT INTO people VALUES (42, 'Dee', '2021-12-01', '10', 0, 'd');
+)");
+
+QString Column(const QStringList& lines)
+{
+    return QStringLiteral("        item\r\n          ") + lines.join(QStringLiteral("\r\n          ")) +
+           QStringLiteral("\r\n        end");
+}
+
+QString GridItem(const QStringList& columns, const QStringList& extra = {})
+{
+    QStringList lines = {QStringLiteral("OddColor = clYellow"), QStringLiteral("EvenColor = clLime")};
+    lines << extra;
+    if (!columns.isEmpty())
+        lines << QStringLiteral("Columns = <\r\n") + columns.join(QStringLiteral("\r\n")) + u'>';
+    return QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Grid1"), QStringLiteral("SELECT * FROM people"),
+                     lines);
+}
+
+// The settings of the table below: a field name in other letters, an empty
+// caption, a hidden column, formats on a float, a date and a string, colours.
+QStringList Settings()
+{
+    return {Column({QStringLiteral("FieldName = 'AMOUNT'"), QStringLiteral("Width = 111"),
+                    QStringLiteral("Alignment = taRightJustify"), QStringLiteral("Caption = ''"),
+                    QStringLiteral("Format = '#,##0.00'"), QStringLiteral("Color = clNone"),
+                    QStringLiteral("TitleColor = clRed")}),
+            Column({QStringLiteral("FieldName = 'name'"), QStringLiteral("Caption = 'Name'"),
+                    QStringLiteral("Color = clAqua")}),
+            Column({QStringLiteral("FieldName = 'born'"), QStringLiteral("Caption = 'Born on'"),
+                    QStringLiteral("Format = 'yyyy|mm|dd'")}),
+            Column({QStringLiteral("FieldName = 'code'"), QStringLiteral("Format = '#,##0.00'")}),
+            Column({QStringLiteral("FieldName = 'note'"), QStringLiteral("Visible = False")})};
+}
+
+class GridFrames : public test::FramesFixture {
+protected:
+    void SetUp() override
+    {
+        FramesFixture::SetUp();
+        test::CreateDatabaseFile(databaseFile, kGridTables);
+    }
+    TGridFrame* OpenGrid(const QString& item, int width = 600, int height = 300)
+    {
+        Open({{item, width, height}});
+        return FrameOf<TGridFrame>(0);
+    }
+    static int ColumnOf(TGridFrame* frame, const QString& field)
+    {
+        const auto& columns = frame->DBGridEh1->Columns();
+        for (int i = 0; i < int(columns.size()); ++i)
+            if (columns[size_t(i)].FieldName == field)
+                return i;
+        return -1;
+    }
+    static QString Cell(TGridFrame* frame, int row, const QString& field)
+    {
+        return frame->DBGridEh1->model()->index(row, ColumnOf(frame, field)).data().toString();
+    }
+    static QColor Background(TGridFrame* frame, int row, const QString& field)
+    {
+        return frame->DBGridEh1->model()->index(row, ColumnOf(frame, field)).data(Qt::BackgroundRole).value<QColor>();
+    }
+};
+
+TEST_F(GridFrames, ColumnSettingsApplyByFieldNameIgnoringCase)
+{
+    TGridFrame* frame = OpenGrid(GridItem(Settings()));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Panel(0)->ErrorLabel(), nullptr);
+    TDBGridEh* grid = frame->DBGridEh1;
+    ASSERT_EQ(grid->model()->rowCount(), 4);
+    QAbstractItemModel* model = grid->model();
+
+    struct TitleCase {
+        const char* field;
+        const char* title;
+        bool hidden;
+    } titles[] = {
+        {"amount", "AMOUNT", false}, {"name", "Name", false}, {"born", "Born on", false},
+        {"code", "code", false},     {"note", "note", true},  {"colour", "colour", false},
+    };
+    for (const TitleCase& c : titles) {
+        const int column = ColumnOf(frame, QString::fromUtf8(c.field));
+        ASSERT_GE(column, 0) << c.field;
+        EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), QString::fromUtf8(c.title)) << c.field;
+        EXPECT_EQ(grid->isColumnHidden(column), c.hidden) << c.field;
+    }
+    EXPECT_EQ(grid->columnWidth(ColumnOf(frame, "amount")), 111);
+    EXPECT_EQ(model->headerData(ColumnOf(frame, "amount"), Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+              QColor(Qt::red));
+    EXPECT_EQ(model->index(0, ColumnOf(frame, "amount")).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                  Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+
+    struct CellCase {
+        int row;
+        const char* field;
+        const char* text;
+    } cells[] = {
+        {0, "amount", "1,234.50"}, {1, "amount", "-7.25"}, {0, "born", "2020|01|15"},
+        {0, "code", "7"},          {3, "code", "10"},      {3, "name", "Dee"},
+    };
+    for (const CellCase& c : cells)
+        EXPECT_EQ(Cell(frame, c.row, c.field), QString::fromUtf8(c.text)) << c.row << " " << c.field;
+}
+
+TEST_F(GridFrames, RowColoursAlternateUnderColumnColoursAndTheColourField)
+{
+    TGridFrame* frame = OpenGrid(GridItem(Settings(), {QStringLiteral("ColorField = 'colour'")}));
+    ASSERT_NE(frame, nullptr);
+    const QColor odd(Qt::yellow), even(Qt::green), aqua(Qt::cyan), red(Qt::red);
+    struct ColourCase {
+        int row;
+        const char* field;
+        QColor colour;
+    } cases[] = {
+        {0, "amount", odd},  {2, "amount", odd},  {3, "amount", even}, // clNone keeps the alternation
+        {0, "name", aqua},   {3, "name", aqua},                         // the column's colour
+        {1, "amount", red},  {1, "name", red},    {1, "code", red},    // colour field 255 wins
+    };
+    for (const ColourCase& c : cases)
+        EXPECT_EQ(Background(frame, c.row, c.field), c.colour) << c.row << " " << c.field;
+
+    // What is painted in the amount column.
+    TDBGridEh* grid = frame->DBGridEh1;
+    const QImage image = test::Grabbed(grid->viewport());
+    const int column = ColumnOf(frame, "amount");
+    EXPECT_EQ(image.pixelColor(grid->columnViewportPosition(column) + 3, grid->rowViewportPosition(1) + 3), red);
+    // Row 0 is the current one and shows the selection; row 2 its own colour.
+    EXPECT_EQ(image.pixelColor(grid->columnViewportPosition(column) + 3, grid->rowViewportPosition(2) + 3), odd);
+}
+
+TEST_F(GridFrames, AColourFieldTheRowsLackShowsInThePanelAndTheRowsStay)
+{
+    TGridFrame* frame = OpenGrid(GridItem({}, {QStringLiteral("ColorField = 'nocolour'")}));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(Panel(0)->ErrorLabel(), nullptr);
+    EXPECT_TRUE(Panel(0)->ErrorLabel()->text().contains(QStringLiteral("Field 'nocolour' not found")))
+        << Panel(0)->ErrorLabel()->text().toStdString();
+    EXPECT_EQ(frame->DBGridEh1->model()->rowCount(), 4);
+    EXPECT_EQ(Background(frame, 1, "amount"), QColor(Qt::green));
+    test::Grabbed(frame->DBGridEh1->viewport()); // paints without raising
+}
+
+TEST_F(GridFrames, WithoutColumnSettingsEveryFieldShowsUnderItsName)
+{
+    TGridFrame* frame = OpenGrid(GridItem({}));
+    ASSERT_NE(frame, nullptr);
+    const QStringList names = {"amount", "name", "born", "code", "colour", "note"};
+    ASSERT_EQ(frame->DBGridEh1->model()->columnCount(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(frame->DBGridEh1->model()->headerData(i, Qt::Horizontal).toString(), names[i]);
+        EXPECT_FALSE(frame->DBGridEh1->isColumnHidden(i));
+        EXPECT_GT(frame->DBGridEh1->columnWidth(i), 0);
+    }
+    EXPECT_EQ(Cell(frame, 0, "amount"), QStringLiteral("1234.5"));
+}
+
+// --- printing into a rectangle ---
+
+struct PrintSetup {
+    TGridFrame* frame;
+    QFont font;
+    int rowHeight;
+    int indent;
+};
+
+class GridPrint : public GridFrames {
+protected:
+    // A grid whose first column is the right-aligned amount, printed at the
+    // grid's own width, so that the font keeps its size.
+    PrintSetup Prepare()
+    {
+        TGridFrame* frame = OpenGrid(GridItem({Column({QStringLiteral("FieldName = 'amount'"), QStringLiteral("Width = 90"),
+                                                       QStringLiteral("Alignment = taRightJustify")}),
+                                               Column({QStringLiteral("FieldName = 'name'"), QStringLiteral("Width = 80")})}));
+        const QFont font = frame->DBGridEh1->font();
+        const QFontMetrics metrics(font);
+        return {frame, font, metrics.height() + metrics.height() / 4, metrics.horizontalAdvance(u'i')};
+    }
+};
+
+TEST_F(GridPrint, RowsStopOnceARowStartsBelowTheRectangle)
+{
+    const PrintSetup s = Prepare();
+    ASSERT_NE(s.frame, nullptr);
+    const int width = s.frame->DBGridEh1->width();
+    struct Case {
+        int height;
+        QStringList drawn;
+    } cases[] = {
+        {s.rowHeight * 3 + 1, {"Ann", "Bob", "Cy"}}, // the third row starts inside and overhangs
+        {s.rowHeight * 3, {"Ann", "Bob"}},
+        {s.rowHeight * 10, {"Ann", "Bob", "Cy", "Dee"}},
+    };
+    for (const Case& c : cases) {
+        const test::PaintedTexts texts = test::RecordTexts(QSize(width, c.height + 50), [&](QPainter& painter) {
+            s.frame->PrintTo(painter, QRect(0, 0, width, c.height));
+        });
+        QStringList names;
+        for (const test::PaintedText& text : texts)
+            if (QStringList{"Ann", "Bob", "Cy", "Dee"}.contains(text.text))
+                names << text.text;
+        EXPECT_EQ(names, c.drawn) << c.height;
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0].text, QStringLiteral("amount")) << "the header writes field names";
+    }
+}
+
+TEST_F(GridPrint, RightAlignedTextEndsOneIndentBeforeTheColumnEdge)
+{
+    const PrintSetup s = Prepare();
+    ASSERT_NE(s.frame, nullptr);
+    const int width = s.frame->DBGridEh1->width();
+    const int columnRight = s.frame->DBGridEh1->columnWidth(0);
+    const test::PaintedTexts texts = test::RecordTexts(QSize(width, 300), [&](QPainter& painter) {
+        s.frame->PrintTo(painter, QRect(0, 0, width, 300));
+    });
+    const QFontMetricsF metrics(s.font);
+    for (const char* value : {"1234.5", "-7.25", "42"}) {
+        const test::PaintedTexts found = test::TextsSaying(texts, QString::fromUtf8(value));
+        ASSERT_EQ(found.size(), 1u) << value;
+        const double end = found[0].at.x() + metrics.horizontalAdvance(QString::fromUtf8(value));
+        EXPECT_NEAR(end, columnRight - s.indent, 1.0) << value;
+    }
+    const test::PaintedTexts names = test::TextsSaying(texts, QStringLiteral("Ann"));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_NEAR(names[0].at.x(), columnRight + s.indent, 1.0) << "left-aligned text starts one indent in";
+}
+
+TEST_F(GridPrint, TheHeaderIsSilverTheCursorStaysAndAVeryWideGridStillEnds)
+{
+    const PrintSetup s = Prepare();
+    ASSERT_NE(s.frame, nullptr);
+    TDataSet* data = s.frame->DBGridEh1->DataSet();
+    ASSERT_NE(data, nullptr);
+    data->Next();
+    data->Next();
+    const int width = s.frame->DBGridEh1->width();
+    for (const QSize size : {QSize(width, 200), QSize(12, 200)}) { // the narrow one cannot reach the ratio
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            s.frame->PrintTo(painter, QRect(QPoint(0, 0), size));
+        }
+        EXPECT_EQ(image.pixelColor(1, 1), QColor(0xC0, 0xC0, 0xC0)) << size.width();
+        EXPECT_EQ(data->FieldByName("name").AsString(), QStringLiteral("Cy")) << size.width();
+    }
+    EXPECT_EQ(s.frame->DBGridEh1->currentIndex().row(), 2);
+}
+
+// --- rows on demand ---
+
+const QString kBigTable = QStringLiteral(R"(
+CREATE TABLE big (id INTEGER, name TEXT, amount REAL, born DATE, code TEXT);
+WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000)
+INSERT INTO big SELECT x, 'name' || x, x * 0.5, date('2000-01-01', '+' || (x % 9000) || ' days'), 'c' || (x % 97) FROM n;
+)");
+
+TEST_F(GridFrames, AMillionRowQueryOpensWithOneBatchAndScrollsToTheEnd)
+{
+    test::CreateDatabaseFile(databaseFile, kBigTable);
+    Open({{QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Big"),
+                     QStringLiteral("SELECT id, name, amount, born, code FROM big ORDER BY rowid"), {}),
+           800, 600}});
+    TGridFrame* frame = FrameOf<TGridFrame>(0);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(Panel(0)->ErrorLabel(), nullptr);
+    TDBGridEh* grid = frame->DBGridEh1;
+    test::Grabbed(grid->viewport());
+    auto* query = dynamic_cast<TQueryDataSet*>(grid->DataSet());
+    ASSERT_NE(query, nullptr);
+    const int batch = query->FetchBatchSize();
+    ASSERT_GT(batch, 0);
+    EXPECT_EQ(query->FetchedViewCount(), batch) << "the first screen needed one batch";
+    EXPECT_EQ(grid->model()->rowCount(), batch);
+    EXPECT_TRUE(query->CanFetchMore());
+
+    for (int i = 0; i < 1000000 / batch + 10 && grid->model()->canFetchMore(QModelIndex()); ++i) {
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(grid->model()->rowCount(), 1000000);
+    EXPECT_FALSE(query->CanFetchMore());
+    EXPECT_EQ(query->RecordCount(), 1000000);
+    const int last = grid->rowAt(grid->viewport()->height() - 2);
+    EXPECT_GT(last, 999900);
+    EXPECT_EQ(grid->model()->index(999999, 0).data().toString(), QStringLiteral("1000000"));
+}
+
+} // namespace
+} // namespace vornal
