@@ -2,7 +2,7 @@
 
 #include "DashboardUrl.h"
 #include "HtmlText.h"
-#include "UrlOpener.h"
+#include "OpenDocument.h"
 
 #include <QLabel>
 

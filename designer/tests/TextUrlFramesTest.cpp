@@ -13,7 +13,7 @@
 #include "FrmText.h"
 #include "FrmUrl.h"
 #include "RegDashboardWizards.h"
-#include "UrlOpener.h"
+#include "OpenDocument.h"
 #include "WebDashboardText.h"
 
 #include <QLabel>
