@@ -103,4 +103,10 @@ void TDBGridEh::MoveDataSet(int row)
     following_ = false;
 }
 
+int TDBGridEh::ColumnScreenWidth(int column) const
+{
+    const int shown = columnWidth(column);
+    return shown > 0 ? shown : model_->Columns()[std::size_t(column)].Width;
+}
+
 } // namespace vornal

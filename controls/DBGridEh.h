@@ -31,6 +31,9 @@ public:
     // Default width of a column in pixels: its title or its field's display
     // width in the grid's font, whichever is wider (at most 40 characters).
     int DefaultColumnWidth(const TColumnEh& column) const;
+    // Width of a column as shown, in screen pixels; its set width while the
+    // view has none.
+    int ColumnScreenWidth(int column) const;
 
 private:
     void ApplyColumns();

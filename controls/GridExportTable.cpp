@@ -1,5 +1,8 @@
 #include "GridExportTable.h"
 
+#include "DBGridEh.h"
+#include "Exception.h"
+
 namespace vornal {
 
 TExportTable::TExportTable(TDataSet& DataSet, std::vector<TExportColumn> Columns)
@@ -24,11 +27,7 @@ const Variant& TExportTable::value(int column) const
 QString TExportTable::CellText(int Column) const
 {
     const TField* field = columns_.at(std::size_t(Column)).Field;
-    if (!field)
-        return QString();
-    const TFieldType type = field->DataType();
-    const bool memo = type == ftMemo || type == ftWideMemo || type == ftFmtMemo;
-    return field->TextOf(value(Column), !memo);
+    return field ? GridCellText(*field, value(Column)) : QString();
 }
 
 bool TExportTable::CellIsNull(int Column) const
@@ -76,6 +75,20 @@ double TExportTable::CellNumber(int Column) const
         return number;
     }
     return value(Column).toDateTime(columns_.at(std::size_t(Column)).Field->formatSettings());
+}
+
+TExportTable GridExportTable(TDBGridEh& Grid)
+{
+    TDataSet* dataSet = Grid.DataSet();
+    if (!dataSet)
+        throw Exception(QStringLiteral("The grid has no data set."));
+    std::vector<TExportColumn> columns;
+    for (int i = 0; i < int(Grid.Columns().size()); ++i) {
+        const TColumnEh& column = Grid.Columns()[std::size_t(i)];
+        if (column.Visible)
+            columns.push_back({column.TitleCaption, column.Field(), Grid.ColumnScreenWidth(i), column.Alignment});
+    }
+    return TExportTable(*dataSet, std::move(columns));
 }
 
 } // namespace vornal

@@ -8,6 +8,8 @@
 
 namespace vornal {
 
+class TDBGridEh;
+
 struct TExportColumn {
     QString Title;
     TField* Field = nullptr; // a column without a field exports empty cells
@@ -46,5 +48,9 @@ private:
     std::vector<int> fieldIndex_; // per column, -1 without field
     std::vector<Variant> row_;
 };
+
+// The grid's visible columns in order over its data set; raises an
+// Exception when the grid has no data set.
+TExportTable GridExportTable(TDBGridEh& Grid);
 
 } // namespace vornal

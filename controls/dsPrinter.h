@@ -86,6 +86,8 @@ public:
     int PixelsToUnitsX(int Pixels) const;
     int PixelsToUnitsY(int Pixels) const;
     QSize Resolution() const { return resolution_; }
+    // Pixels per inch of the screen, whether printers are installed or not.
+    QSize ScreenResolution() const { return device_->ScreenResolution(); }
     void UpdateResolution();
 
     // Using the result

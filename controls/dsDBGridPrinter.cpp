@@ -1,0 +1,222 @@
+#include "dsDBGridPrinter.h"
+
+#include "Exception.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <cmath>
+
+namespace vornal {
+
+namespace {
+
+bool isMemoField(const TField& field)
+{
+    const TFieldType type = field.DataType();
+    return type == ftMemo || type == ftWideMemo || type == ftFmtMemo;
+}
+
+bool isPictureField(const TField& field)
+{
+    return field.DataType() == ftGraphic || field.DataType() == ftTypedBinary;
+}
+
+// Controls disabled while the grid prints, enabled again however it ends.
+class TControlsDisabled {
+public:
+    explicit TControlsDisabled(TDataSet& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
+    ~TControlsDisabled() { dataSet_.EnableControls(); }
+    TControlsDisabled(const TControlsDisabled&) = delete;
+    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+private:
+    TDataSet& dataSet_;
+};
+
+} // namespace
+
+TdsDBGridPrinter::TdsDBGridPrinter(std::unique_ptr<IPrinterDevice> Device) : TdsPrinter(std::move(Device)) {}
+
+int TdsDBGridPrinter::columnWidthUnits(int column) const
+{
+    const int pixels = grid_->ColumnScreenWidth(column);
+    const int pixelsPerInch = std::max(ScreenResolution().width(), 1);
+    int units = int(std::lround(double(pixels) / pixelsPerInch * 254));
+    if (FontWidth() != 0)
+        units = units * FontWidth() / 100;
+    return units;
+}
+
+// Places the visible columns left to right, a new page across whenever the
+// next one would pass the printable width; a column wider than a whole page
+// takes the page it starts on (and is clipped there). True when they take
+// no more than PagesAcross pages.
+bool TdsDBGridPrinter::layOut()
+{
+    layout_.clear();
+    const int printable = PageSettings().GetPrintableWidth();
+    const int left = PageSettings().Margins().Left();
+    int sum = 0;
+    int pages = 1;
+    const int columns = int(grid_->Columns().size());
+    for (int i = 0; i < columns; ++i) {
+        if (!grid_->Columns()[std::size_t(i)].Visible)
+            continue;
+        const int width = columnWidthUnits(i);
+        if (printable < sum + width && sum > 0) {
+            ++pages;
+            sum = 0;
+        }
+        layout_.push_back(TColumnPlace{i, pages - 1, sum + left, width});
+        sum += width;
+    }
+    return pages <= pagesAcross_;
+}
+
+void TdsDBGridPrinter::PrepareLayout()
+{
+    if (!grid_)
+        throw Exception(QStringLiteral("DBGrid not assigned."));
+    TdsPageSettings& settings = PageSettings();
+    // Portrait, then landscape, then the same with one more page across.
+    for (pagesAcross_ = 1;; ++pagesAcross_) {
+        settings.SetOrientation(poPortrait);
+        if (layOut())
+            break;
+        settings.SetOrientation(poLandscape);
+        if (layOut())
+            break;
+    }
+    y_ = settings.Margins().Top();
+}
+
+void TdsDBGridPrinter::selectPage(int page)
+{
+    if (page < CanvasCount())
+        SetCanvasIndex(page);
+}
+
+void TdsDBGridPrinter::printColumnTitles(int rowHeight)
+{
+    while (CanvasCount() < pagesAcross_)
+        AddAdjacentPage();
+    for (const TColumnPlace& place : layout_) {
+        selectPage(place.Page);
+        TdsMetafileCanvas& canvas = GetCanvas();
+        const QFont normal = canvas.font();
+        QFont bold = normal;
+        bold.setBold(true);
+        canvas.setFont(bold);
+        canvas.TextOut(UnitsToPixelsX(place.Left), UnitsToPixelsY(y_),
+                       grid_->Columns()[std::size_t(place.Column)].TitleCaption);
+        canvas.setFont(normal);
+        const int lineY = UnitsToPixelsY(y_) + UnitsToPixelsY(rowHeight);
+        canvas.drawLine(UnitsToPixelsX(place.Left), lineY, UnitsToPixelsX(place.Left + place.Width), lineY);
+    }
+    y_ += 2 * rowHeight;
+}
+
+void TdsDBGridPrinter::printRecord(const std::vector<Variant>& values, int rowHeight)
+{
+    const int printableRight = PageSettings().GetPageWidth() - PageSettings().Margins().Right();
+    for (const TColumnPlace& place : layout_) {
+        const TField* field = grid_->Columns()[std::size_t(place.Column)].Field();
+        if (!field || std::size_t(field->Index()) >= values.size())
+            continue;
+        const Variant& value = values[std::size_t(field->Index())];
+        selectPage(place.Page);
+        TdsMetafileCanvas& canvas = GetCanvas();
+        const int x = UnitsToPixelsX(place.Left);
+        const int y = UnitsToPixelsY(y_);
+        // An over-wide column ends at the right margin.
+        const int right = UnitsToPixelsX(std::min(place.Left + place.Width, printableRight));
+        if (isMemoField(*field)) {
+            const QRect box(QPoint(x, y), QPoint(right, UnitsToPixelsY(y_ + rowHeight * MaxMemoRows)));
+            const int flags = Qt::AlignLeft | Qt::AlignTop | (WordWrapMemos ? Qt::TextWordWrap : 0);
+            canvas.drawText(box, flags, GridCellText(*field, value));
+        } else if (isPictureField(*field)) {
+            // A value that is no picture leaves the cell empty.
+            const QImage picture = value.isString() ? QImage::fromData(value.toString().toLatin1()) : QImage();
+            if (!picture.isNull())
+                canvas.drawImage(QRect(QPoint(x, y), QPoint(UnitsToPixelsX(place.Left + rowHeight),
+                                                              UnitsToPixelsY(y_ + rowHeight))),
+                                 picture);
+        } else {
+            QString text;
+            try {
+                text = GridCellText(*field, value);
+            } catch (const Exception&) {
+                continue; // a value the field's format cannot show
+            }
+            canvas.save();
+            canvas.setClipRect(QRect(QPoint(x, y), QPoint(right, UnitsToPixelsY(y_ + rowHeight))));
+            canvas.TextOut(x, y, text);
+            canvas.restore();
+        }
+    }
+}
+
+void TdsDBGridPrinter::PrintGrid()
+{
+    if (!grid_)
+        throw Exception(QStringLiteral("DBGrid not assigned."));
+    TDataSet* dataSet = grid_->DataSet();
+    if (!dataSet)
+        throw Exception(QStringLiteral("DBGrid has no data set."));
+    TControlsDisabled disabled(*dataSet);
+
+    SetFont(grid_->font());
+    const int textHeight = QFontMetrics(GetCanvas().font(), GetCanvas().device()).height();
+    const int rowHeight = PixelsToUnitsY(textHeight + textHeight / 4);
+    const TdsPageSettings& settings = PageSettings();
+
+    if (!Title.isEmpty()) {
+        selectPage(0);
+        GetCanvas().TextOut(UnitsToPixelsX(settings.Margins().Left()), UnitsToPixelsY(y_), Title);
+        y_ += 2 * rowHeight;
+    }
+    printColumnTitles(rowHeight);
+
+    bool hasMemo = false;
+    for (const TColumnPlace& place : layout_) {
+        const TField* field = grid_->Columns()[std::size_t(place.Column)].Field();
+        hasMemo = hasMemo || (field && isMemoField(*field));
+    }
+    const int recordHeight = rowHeight * (hasMemo ? std::max(MaxMemoRows, 1) : 1);
+
+    std::vector<Variant> values;
+    bool pageHasRecords = false;
+    const int count = dataSet->ViewCount();
+    for (int i = 0; i < count; ++i) {
+        // A record that would pass the bottom margin starts a new page,
+        // unless the page has no record yet.
+        if (pageHasRecords && settings.GetPageHeight() - settings.Margins().Bottom() < y_ + recordHeight) {
+            NewPage();
+            y_ = settings.Margins().Top();
+            printColumnTitles(rowHeight);
+            pageHasRecords = false;
+        }
+        dataSet->ReadViewRow(i, values);
+        printRecord(values, rowHeight);
+        pageHasRecords = true;
+        if (OnPrintRecord)
+            OnPrintRecord(*this);
+        y_ += recordHeight;
+    }
+    layout_.clear();
+}
+
+void TdsDBGridPrinter::Print()
+{
+    PrepareLayout();
+    BeginDoc();
+    try {
+        PrintGrid();
+    } catch (...) {
+        EndDoc();
+        throw;
+    }
+    EndDoc();
+}
+
+} // namespace vornal
