@@ -30,7 +30,7 @@ TEST(SampleScreenshot, TheSalesOverviewShowsItsChartsGaugeAndComparison)
         EXPECT_EQ(panel->ErrorLabel(), nullptr);
         drawn += panel->Frame() != nullptr;
     }
-    EXPECT_EQ(drawn, 4) << "gauge, line, bar and comparison";
+    EXPECT_EQ(drawn, 5) << "text, gauge, line, bar and comparison";
 
     const QImage shot = form.grab().toImage();
     ASSERT_FALSE(shot.isNull());
