@@ -1,6 +1,5 @@
 #include "DashboardDataset.h"
 
-#include "DashboardGrid.h"
 #include "DashboardJson.h"
 #include "DashboardLog.h"
 #include "DashboardProject.h"
@@ -15,15 +14,6 @@
 namespace vornal {
 
 namespace {
-
-// A grid shows its first rows at once and fetches more as it scrolls; the
-// other kinds read every row when they open.
-constexpr int kGridFetchBatch = 1000;
-
-int FetchBatchSizeOf(const TDashboardDataset& item)
-{
-    return dynamic_cast<const TDashboardGrid*>(&item) ? kGridFetchBatch : 0;
-}
 
 // A calculated field that cannot give its value fails the item's data set.
 [[noreturn]] void CalculationFailed(const TCalculatedField& calculated, const QString& message)
@@ -133,7 +123,7 @@ void TDashboardDataset::OpenDataSet()
     AddLogLine(Caption() + QStringLiteral(" - Open query\r\n") + sql);
 
     std::unique_ptr<TQueryDataSet> query = connection->OpenQuery(sql, params);
-    query->SetFetchBatchSize(FetchBatchSizeOf(*this));
+    query->SetFetchBatchSize(FetchBatchSize());
     try {
         if (calculatedFields_->Count() > 0) {
             query->FieldDefs().Update();

@@ -49,6 +49,8 @@ class TDashboardDataset : public TDashboardItem {
 
 protected:
     void ReleaseProjectData() override;
+    // Rows the query reads at a time; 0 reads them all when it opens.
+    virtual int FetchBatchSize() const { return 0; }
 
 private:
     void FreeDataSet();

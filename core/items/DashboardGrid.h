@@ -79,6 +79,10 @@ class TDashboardGrid : public TDashboardDataset {
     void AssignSettings(const TDashboardItem* Source) override;
     QString GetJSON() override;
 
+protected:
+    // A grid shows its first rows at once and fetches more as it scrolls.
+    int FetchBatchSize() const override { return 1000; }
+
 private:
     std::unique_ptr<TGridColumns> columns_;
     int dpi_ = 0;
