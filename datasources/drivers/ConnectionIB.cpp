@@ -105,7 +105,11 @@ void TConnectionIB::Connect()
     isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &db,
                         static_cast<short>(dpb.size()), dpb.constData());
     CheckIBStatus(status);
-    session_->db = db;
+    {
+        const std::lock_guard<std::mutex> lock(session_->attachment);
+        session_->db = db;
+    }
+    HookIBCancel(session_);
 }
 
 void TConnectionIB::Disconnect()
@@ -114,6 +118,7 @@ void TConnectionIB::Disconnect()
     if (session_->transaction)
         isc_rollback_transaction(status, &session_->transaction);
     session_->transaction = 0;
+    const std::lock_guard<std::mutex> lock(session_->attachment);
     if (session_->db)
         isc_detach_database(status, &session_->db);
     session_->db = 0;

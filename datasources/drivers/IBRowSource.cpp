@@ -6,6 +6,7 @@
 #include <ibase.h>
 
 #include <cmath>
+#include <thread>
 #include <type_traits>
 
 namespace vornal {
@@ -649,35 +650,66 @@ bool TIBRowSource::Describe(const QString& sql, const TParams&, TFieldDefs& defs
 
 void TIBRowSource::Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows)
 {
-    {
+    bool fetched = false;
+    RunStoppable(session_->stop, session_->cancel, [&] {
         TTransaction transaction(*session_, true);
         TIBStatement statement(transaction, sql);
-        if (statement.ReturnsRows()) {
-            statement.Describe(defs);
-            statement.BindOutput();
-            statement.Execute(params);
-            const int count = statement.Out()->sqld;
-            while (statement.Next()) {
-                rows.AppendRow();
-                for (int c = 0; c < count; ++c)
-                    statement.Store(rows, c);
-            }
-            transaction.Commit();
+        if (!statement.ReturnsRows())
             return;
+        statement.Describe(defs);
+        statement.BindOutput();
+        statement.Execute(params);
+        const int count = statement.Out()->sqld;
+        while (statement.Next()) {
+            rows.AppendRow();
+            for (int c = 0; c < count; ++c)
+                statement.Store(rows, c);
         }
-    }
+        transaction.Commit();
+        fetched = true;
+    });
     // A statement without rows changes data: it runs in a writing transaction.
-    Execute(sql, params);
+    if (!fetched)
+        Execute(sql, params);
 }
 
 qint64 TIBRowSource::Execute(const QString& sql, const TParams& params)
 {
-    TTransaction transaction(*session_, false);
-    TIBStatement statement(transaction, sql);
-    statement.Execute(params);
-    const qint64 affected = statement.RowsAffected();
-    transaction.Commit();
+    qint64 affected = -1;
+    RunStoppable(session_->stop, session_->cancel, [&] {
+        TTransaction transaction(*session_, false);
+        TIBStatement statement(transaction, sql);
+        statement.Execute(params);
+        affected = statement.RowsAffected();
+        transaction.Commit();
+    });
     return affected;
+}
+
+void HookIBCancel(const std::shared_ptr<TIBSession>& session)
+{
+    session->stop = CurrentStopFlag();
+    session->cancel = {};
+    if (!session->stop)
+        return;
+    // The cancel goes from a thread of its own, and only to the attachment
+    // the statement runs on: a session detached (and its handle reused) since
+    // is left alone.
+    const std::weak_ptr<TIBSession> weak = session;
+    const unsigned int db = session->db;
+    session->cancel = [weak, db] {
+        std::thread([weak, db] {
+            const std::shared_ptr<TIBSession> target = weak.lock();
+            if (!target)
+                return;
+            const std::lock_guard<std::mutex> lock(target->attachment);
+            if (target->db != db)
+                return;
+            ISC_STATUS_ARRAY status;
+            isc_db_handle handle = db;
+            fb_cancel_operation(status, &handle, fb_cancel_raise);
+        }).detach();
+    };
 }
 
 QStringList TIBRowSource::PrimaryKey(const QString& tableName)

@@ -6,9 +6,12 @@
 // read-only transaction ended after its fetch, and a changing statement in one
 // of its own that commits at once.
 #include "SqlRowSource.h"
+#include "StopFlag.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace vornal {
 
@@ -17,9 +20,18 @@ namespace vornal {
 struct TIBSession {
     unsigned int db = 0;
     unsigned int transaction = 0; // the one StartTransaction began, until Commit or Rollback
+    // The stop flag of the work that attached, and what cancels a running
+    // statement when it is raised (nothing outside such work).
+    StopFlag stop;
+    std::function<void()> cancel;
+    // Held while the attachment is detached or a cancel is sent to it.
+    std::mutex attachment;
     // "Not connected." when there is no attachment.
     void Require() const;
 };
+
+// Hooks the session's statements to the stop flag of the calling thread's work.
+void HookIBCancel(const std::shared_ptr<TIBSession>& session);
 
 // Raises the client's message when a call's status vector holds an error.
 void CheckIBStatus(const intptr_t* status);
