@@ -192,21 +192,26 @@ void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id
     }
     auto use = std::make_shared<SessionUse>(*sessions_, session);
     reply.sendAfter(config_.pageWait, stillWorking(pagePath(*session)));
-    workers_->post(session->work_, [this, use, reply, post, request = std::move(request)] {
+    workers_->post(session->work_, [this, use, reply, post, request = std::move(request)]() mutable {
         Session& s = use->session();
         // A page the browser no longer waits for is rendered by its next request.
         if (!post && reply.answered())
             return;
         ScopedStopFlag stop(s.stopFlag());
-        try {
-            reply.send(runPage(s, request, post));
-        } catch (const std::exception& e) {
-            qWarning("web: %s %s failed: %s", request.method.c_str(), request.path.c_str(), e.what());
-            reply.send(plain(500, kInternalError));
-        } catch (...) {
-            qWarning("web: %s %s failed", request.method.c_str(), request.path.c_str());
-            reply.send(plain(500, kInternalError));
-        }
+        HttpResponse answer = [&] {
+            try {
+                return runPage(s, request, post);
+            } catch (const std::exception& e) {
+                qWarning("web: %s %s failed: %s", request.method.c_str(), request.path.c_str(), e.what());
+            } catch (...) {
+                qWarning("web: %s %s failed", request.method.c_str(), request.path.c_str());
+            }
+            return plain(500, kInternalError);
+        }();
+        // The session's use ends before the browser has the answer, so that
+        // its next request finds the activity of this one recorded.
+        use.reset();
+        reply.send(std::move(answer));
     });
 }
 
