@@ -3,6 +3,7 @@
 // exactly one statement (anything after it is refused), its :name parameters
 // are bound by name, and the columns are typed from their declarations (the
 // first row's values for expressions).
+#include "SQLiteStatement.h"
 #include "SqlRowSource.h"
 #include "StopFlag.h"
 
@@ -14,21 +15,16 @@ struct sqlite3;
 
 namespace vornal {
 
-
 // The open database of an SQLite driver, shared with the queries it made, so
 // that a query that outlives its driver finds it closed rather than freed.
-struct TSQLiteSession {
+struct TSQLiteSession : TSQLiteText {
     sqlite3* handle = nullptr;
-    // Code page of the texts in the database; empty for UTF-8.
-    QString codePage;
     // Raised when the work that opened the database is to stop; the running
     // statement then ends with "The query was stopped.".
     StopFlag stop;
 
     // The database; "Not connected." when there is none.
     sqlite3& Require() const;
-    QByteArray Encode(const QString& text) const;
-    QString Decode(const char* data, qsizetype size) const;
 
     // A result read in batches keeps its statement open between batches. It
     // registers here and is released (its statement finalised) before the
@@ -49,10 +45,6 @@ private:
     std::vector<TOpenResult*> openResults_;
 };
 
-// A name between double quotes, inner double quotes doubled.
-QString QuoteSQLiteName(const QString& name);
-// SQLite's quotes: '', "", `` and [].
-SqlLexicalRules SQLiteLexicalRules();
 // The body of a string literal holding exactly text: single quotes doubled;
 // a NUL, which ends an SQLite text, joined in as "'||char(0)||'".
 QString SQLiteLiteralText(const QString& text);

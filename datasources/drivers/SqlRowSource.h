@@ -25,10 +25,6 @@ public:
 // parameters by position.
 QString PositionalPlaceholders(const QString& sql, const std::vector<TSqlParamRef>& refs);
 
-// The bytes of a text bound to a binary column: each character one byte, as
-// binary values are read; a character beyond U+00FF raises, naming the parameter.
-QByteArray BinaryParamBytes(const QString& text, const QString& name);
-
 // Parameters by name from a driver's parameter list; a repeated name keeps
 // its first value.
 TParams ToParams(const TVornalParams& params);

@@ -115,6 +115,47 @@ TSQLiteColumnType SQLiteDeclaredType(const QString& declared)
     return {};
 }
 
+QString SQLiteDeclaration(TFieldType type, int size, int precision)
+{
+    switch (type) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftGuid: return size > 0 ? QStringLiteral("VARCHAR(%1)").arg(size) : QStringLiteral("TEXT");
+    case ftMemo:
+    case ftFmtMemo:
+    case ftWideMemo: return QStringLiteral("TEXT");
+    case ftSmallint:
+    case ftShortint:
+    case ftByte: return QStringLiteral("SMALLINT");
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: return QStringLiteral("INT");
+    case ftLargeint:
+    case ftLongWord: return QStringLiteral("BIGINT");
+    case ftFloat:
+    case ftSingle:
+    case ftExtended: return QStringLiteral("DOUBLE");
+    case ftCurrency: return QStringLiteral("CURRENCY");
+    case ftBCD:
+    case ftFMTBcd: return QStringLiteral("DECIMAL(%1,%2)").arg(precision > 0 ? precision : 18).arg(size);
+    case ftBoolean: return QStringLiteral("BOOLEAN");
+    case ftDate: return QStringLiteral("DATE");
+    case ftTime: return QStringLiteral("TIME");
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp: return QStringLiteral("DATETIME");
+    case ftBlob:
+    case ftBytes:
+    case ftVarBytes:
+    case ftGraphic:
+    case ftTypedBinary:
+    case ftOraBlob: return QStringLiteral("BLOB");
+    default: return QString();
+    }
+}
+
 bool ParseSQLiteDateTime(std::string_view text, TDateTime& value)
 {
     while (!text.empty() && IsBlank(text.front()))

@@ -20,6 +20,12 @@ struct TSQLiteColumnType {
 // "BOOLEAN" ftBoolean, "DECIMAL(10,2)" ftFMTBcd, and so on.
 TSQLiteColumnType SQLiteDeclaredType(const QString& declared);
 
+// The declaration of a column holding a field type, such that
+// SQLiteDeclaredType gives the type back (or its nearest kin: memo texts come
+// back as strings, time stamps as date-times); empty for a type it cannot
+// name, whose values then decide.
+QString SQLiteDeclaration(TFieldType type, int size = 0, int precision = 0);
+
 // "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS[.SSS]]" (or with "T"), "HH:MM[:SS[.SSS]]",
 // each optionally followed by "Z"; false for any other text.
 bool ParseSQLiteDateTime(std::string_view text, TDateTime& value);

@@ -1,0 +1,217 @@
+// The local SQL engine against bare sqlite3 on the same rows: a GROUP BY over
+// 100,000 rows and an equality join of two 10,000-row tables, each run as a
+// query data set on the engine (its tables loaded from in-memory data sets)
+// and as a bare sqlite3 step loop over plain in-memory tables holding the
+// same rows. Prints the times and the ratios (engine time / bare time); the
+// engine's first query, which loads the table, is timed apart.
+#include "MemDataSet.h"
+#include "SqlEngine.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+using namespace vornal;
+
+namespace {
+
+constexpr int kGroupRows = 100000;
+constexpr int kJoinRows = 10000;
+const char* kGroupQuery = "SELECT grp, count(*), sum(amount) FROM sales GROUP BY grp ORDER BY grp";
+const char* kJoinQuery = "SELECT o.id, c.name, o.amount FROM orders o JOIN customers c ON c.id = o.customer";
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+void Check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+QString GroupName(int i)
+{
+    return QStringLiteral("group %1").arg(i % 100);
+}
+
+double Amount(int i)
+{
+    return (i % 1000) * 0.25;
+}
+
+// A table given as columns and a row maker, for both sides.
+struct TableSpec {
+    QString name;
+    std::vector<TFieldDef> fields;
+    int rows;
+    std::function<std::vector<Variant>(int)> row;
+};
+
+TFieldDef Field(const QString& name, TFieldType type)
+{
+    TFieldDef def;
+    def.Name = name;
+    def.DataType = type;
+    return def;
+}
+
+class MemProvider : public ISqlTableProvider {
+public:
+    explicit MemProvider(const TableSpec& spec) : spec_(spec) {}
+    std::vector<TFieldDef> Fields() override { return spec_.fields; }
+    std::shared_ptr<TDataSet> DataSet() override
+    {
+        auto data = std::make_shared<TMemDataSet>();
+        for (const TFieldDef& f : spec_.fields)
+            data->FieldDefs().Add(f.Name, f.DataType);
+        data->Open();
+        for (int i = 0; i < spec_.rows; ++i)
+            data->AppendRecord(spec_.row(i));
+        return data;
+    }
+
+private:
+    TableSpec spec_;
+};
+
+void FillBare(sqlite3* db, const TableSpec& spec)
+{
+    QStringList columns, marks;
+    for (const TFieldDef& f : spec.fields) {
+        columns << f.Name + (f.DataType == ftString ? " TEXT" : f.DataType == ftFloat ? " REAL" : " INTEGER");
+        marks << "?";
+    }
+    Check(sqlite3_exec(db, ("CREATE TABLE " + spec.name + "(" + columns.join(", ") + "); BEGIN;").toUtf8(), nullptr,
+                       nullptr, nullptr),
+          db);
+    sqlite3_stmt* insert = nullptr;
+    Check(sqlite3_prepare_v2(db, ("INSERT INTO " + spec.name + " VALUES(" + marks.join(",") + ")").toUtf8(), -1,
+                             &insert, nullptr),
+          db);
+    for (int i = 0; i < spec.rows; ++i) {
+        const std::vector<Variant> row = spec.row(i);
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (row[c].type() == VarType::String)
+                sqlite3_bind_text(insert, int(c) + 1, row[c].toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            else if (row[c].type() == VarType::Double)
+                sqlite3_bind_double(insert, int(c) + 1, row[c].toDouble());
+            else
+                sqlite3_bind_int64(insert, int(c) + 1, row[c].toInt64());
+        }
+        Check(sqlite3_step(insert), db);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+}
+
+// Every value of every row read, as a query data set holds them; a checksum.
+double BareLoop(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    Check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
+    double sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
+                sum += sqlite3_column_bytes(stmt, c) + (sqlite3_column_text(stmt, c) ? 0 : 1);
+            else
+                sum += sqlite3_column_double(stmt, c);
+        }
+    sqlite3_finalize(stmt);
+    return sum;
+}
+
+double EngineQuery(const std::shared_ptr<TSqlEngine>& engine, const char* sql)
+{
+    TQueryDataSet query(std::make_shared<TSqlEngineRowSource>(engine));
+    query.SetSQL(sql);
+    query.Open();
+    double sum = 0;
+    for (query.First(); !query.Eof(); query.Next())
+        for (int c = 0; c < query.FieldCount(); ++c) {
+            const TField& field = *query.Fields()[c];
+            sum += field.DataType() == ftString ? field.AsString().toUtf8().size() : field.Value().toDouble();
+        }
+    return sum;
+}
+
+struct Measure {
+    double load, engine, bare;
+};
+
+Measure Run(const std::vector<TableSpec>& tables, const char* sql, int repeats)
+{
+    auto engine = std::make_shared<TSqlEngine>();
+    for (const TableSpec& spec : tables)
+        engine->RegisterTable(spec.name, std::make_shared<MemProvider>(spec));
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(":memory:", &db), db);
+    for (const TableSpec& spec : tables)
+        FillBare(db, spec);
+
+    Clock::time_point start = Clock::now();
+    const double first = EngineQuery(engine, sql);
+    Measure m{Seconds(start), 0, 0};
+    start = Clock::now();
+    double engineSum = 0;
+    for (int i = 0; i < repeats; ++i)
+        engineSum = EngineQuery(engine, sql);
+    m.engine = Seconds(start) / repeats;
+    start = Clock::now();
+    double bareSum = 0;
+    for (int i = 0; i < repeats; ++i)
+        bareSum = BareLoop(db, sql);
+    m.bare = Seconds(start) / repeats;
+    sqlite3_close(db);
+    if (first != engineSum || std::abs(engineSum - bareSum) > 1e-6 * std::abs(bareSum))
+        throw std::runtime_error("the engine and the bare loop disagree");
+    return m;
+}
+
+void Print(const char* what, const Measure& m)
+{
+    std::printf("%s: engine %.4f s (first query with loading %.4f s), bare sqlite3 %.4f s\n", what, m.engine, m.load,
+                m.bare);
+    std::printf("%s ratio: %.2f\n", what, m.engine / m.bare);
+}
+
+} // namespace
+
+int main()
+{
+    const TableSpec sales{"sales",
+                          {Field("id", ftInteger), Field("grp", ftString), Field("amount", ftFloat)},
+                          kGroupRows,
+                          [](int i) { return std::vector<Variant>{Variant(i), Variant(GroupName(i)), Variant(Amount(i))}; }};
+    const TableSpec orders{"orders",
+                           {Field("id", ftInteger), Field("customer", ftInteger), Field("amount", ftFloat)},
+                           kJoinRows,
+                           [](int i) {
+                               return std::vector<Variant>{Variant(i), Variant((i * 7919) % kJoinRows), Variant(Amount(i))};
+                           }};
+    const TableSpec customers{"customers",
+                              {Field("id", ftInteger), Field("name", ftString)},
+                              kJoinRows,
+                              [](int i) { return std::vector<Variant>{Variant(i), Variant(GroupName(i))}; }};
+    try {
+        const Measure group = Run({sales}, kGroupQuery, 5);
+        const Measure join = Run({orders, customers}, kJoinQuery, 5);
+        Print("group by", group);
+        Print("join", join);
+        // The slower of the two.
+        std::printf("ratio: %.2f\n", std::max(group.engine / group.bare, join.engine / join.bare));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,437 @@
+#include "SqlEngine.h"
+
+#include "SQLiteValues.h"
+#include "StopFlag.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace vornal {
+
+namespace {
+
+const QString kOneStatement = QStringLiteral("Only one statement can be run at a time.");
+// Virtual-machine steps between two looks at the stop flag.
+constexpr int kEngineStopCheckSteps = 1000;
+
+// The first word of a statement, comments and blanks skipped, in capitals.
+QString FirstWord(const QString& sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        if (sql[i].isSpace()) {
+            ++i;
+        } else if (sql.mid(i, 2) == u"--") {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (sql.mid(i, 2) == u"/*") {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < n && (sql[end].isLetterOrNumber() || sql[end] == u'_'))
+        ++end;
+    return end > i ? sql.mid(i, end - i).toUpper() : sql.mid(i, 1);
+}
+
+bool IsQueryOrChange(const QString& word)
+{
+    static const QStringList words{QStringLiteral("SELECT"), QStringLiteral("WITH"),   QStringLiteral("VALUES"),
+                                   QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                   QStringLiteral("REPLACE")};
+    return words.contains(word);
+}
+
+int EngineStopRequested(void* flag)
+{
+    return static_cast<StopState*>(flag)->raised() ? 1 : 0;
+}
+
+} // namespace
+
+struct TSqlEngine::Table {
+    QString name;
+    std::shared_ptr<ISqlTableProvider> provider;
+    std::vector<TFieldDef> fields;
+    bool editable = false;
+    bool loaded = false;
+    // Kept while loaded for an editable table, to post changes to.
+    std::shared_ptr<TDataSet> data;
+    QHash<qint64, TBookmark> records; // by rowid
+};
+
+struct TSqlEngine::Change {
+    int operation; // SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE
+    Table* table;
+    qint64 rowid;
+};
+
+// Decides what a user statement may do, and notes the tables it uses. Our
+// own statements (loading, savepoints) run with it switched off.
+class TSqlEngine::Authorizer {
+public:
+    explicit Authorizer(TSqlEngine& engine) : engine_(engine) {}
+
+    bool internal = false;
+    bool recording = false;
+    QString word;   // the first word of the statement being prepared
+    QString denied; // the message of a refusal, empty while none
+    std::vector<Table*> used;
+
+    static int Callback(void* self, int action, const char* a, const char* b, const char*, const char*)
+    {
+        return static_cast<Authorizer*>(self)->Decide(action, a, b);
+    }
+
+    static void Changed(void* self, int operation, const char*, const char* table, sqlite3_int64 rowid)
+    {
+        auto& authorizer = *static_cast<Authorizer*>(self);
+        if (!authorizer.recording)
+            return;
+        if (Table* t = authorizer.engine_.FindTable(QString::fromUtf8(table)))
+            authorizer.engine_.changes_.push_back({operation, t, rowid});
+    }
+
+private:
+    int Decide(int action, const char* a, const char* b)
+    {
+        if (internal)
+            return SQLITE_OK;
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE: return SQLITE_OK;
+        case SQLITE_FUNCTION:
+            return QByteArray(b).compare("load_extension", Qt::CaseInsensitive) == 0 ? Deny() : SQLITE_OK;
+        case SQLITE_READ: return Use(a) ? SQLITE_OK : Deny();
+        case SQLITE_INSERT: return ChangeTable(a) ? SQLITE_OK : Deny();
+        case SQLITE_UPDATE: {
+            Table* table = ChangeTable(a);
+            const QString column = QString::fromUtf8(b);
+            const bool known = table && std::any_of(table->fields.begin(), table->fields.end(), [&](const TFieldDef& f) {
+                                   return f.Name.compare(column, Qt::CaseInsensitive) == 0;
+                               });
+            return known ? SQLITE_OK : Deny(); // never the rowid, which finds the records
+        }
+        // Ignoring the delete itself makes SQLite delete row by row, so that
+        // each deletion is seen.
+        case SQLITE_DELETE: return ChangeTable(a) ? SQLITE_IGNORE : Deny();
+        default: return Deny();
+        }
+    }
+
+    Table* Use(const char* name)
+    {
+        Table* table = engine_.FindTable(QString::fromUtf8(name));
+        if (table && std::find(used.begin(), used.end(), table) == used.end())
+            used.push_back(table);
+        return table;
+    }
+
+    Table* ChangeTable(const char* name)
+    {
+        Table* table = engine_.FindTable(QString::fromUtf8(name));
+        return table && table->editable && engine_.writesAllowed_ ? Use(name) : nullptr;
+    }
+
+    int Deny()
+    {
+        if (denied.isEmpty())
+            denied = QStringLiteral("Statement not allowed: ") + word;
+        return SQLITE_DENY;
+    }
+
+    TSqlEngine& engine_;
+};
+
+// Runs the engine's own statements with the authorizer switched off.
+class TEngineInternalScope {
+public:
+    explicit TEngineInternalScope(bool& internal) : internal_(internal), was_(internal) { internal_ = true; }
+    ~TEngineInternalScope() { internal_ = was_; }
+    TEngineInternalScope(const TEngineInternalScope&) = delete;
+    TEngineInternalScope& operator=(const TEngineInternalScope&) = delete;
+
+private:
+    bool& internal_;
+    bool was_;
+};
+
+TSqlEngine::TSqlEngine() : authorizer_(std::make_unique<Authorizer>(*this)) {}
+
+TSqlEngine::~TSqlEngine()
+{
+    Reset();
+}
+
+sqlite3& TSqlEngine::Database()
+{
+    if (db_)
+        return *db_;
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(":memory:", &db, flags, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw Exception(message);
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    // Sorts and temporary results stay in memory too.
+    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    sqlite3_set_authorizer(db, &Authorizer::Callback, authorizer_.get());
+    sqlite3_update_hook(db, &Authorizer::Changed, authorizer_.get());
+    if (const StopFlag stop = CurrentStopFlag()) {
+        stop_ = stop;
+        sqlite3_progress_handler(db, kEngineStopCheckSteps, EngineStopRequested, stop_.get());
+    }
+    db_ = db;
+    return *db_;
+}
+
+void TSqlEngine::Internal(const QString& sql)
+{
+    TEngineInternalScope scope(authorizer_->internal);
+    TSQLiteStatement(Database(), sql).Execute(TParams());
+}
+
+TSqlEngine::Table* TSqlEngine::FindTable(const QString& name)
+{
+    return byName_.value(name.toLower());
+}
+
+void TSqlEngine::RegisterTable(const QString& name, std::shared_ptr<ISqlTableProvider> provider)
+{
+    if (byName_.contains(name.toLower()))
+        throw Exception(QStringLiteral("Table %1 is registered already.").arg(name));
+    auto table = std::make_unique<Table>();
+    table->name = name;
+    table->fields = provider->Fields();
+    table->editable = provider->Editable();
+    table->provider = std::move(provider);
+    QStringList columns;
+    for (const TFieldDef& field : table->fields) {
+        const QString declaration = SQLiteDeclaration(field.DataType, field.Size, field.Precision);
+        columns << (declaration.isEmpty() ? QuoteSQLiteName(field.Name)
+                                          : QuoteSQLiteName(field.Name) + u' ' + declaration);
+    }
+    if (columns.isEmpty())
+        throw Exception(QStringLiteral("Table %1 has no columns.").arg(name));
+    Internal(QStringLiteral("CREATE TABLE ") + QuoteSQLiteName(name) + u'(' + columns.join(QStringLiteral(", ")) + u')');
+    byName_.insert(name.toLower(), table.get());
+    tables_.push_back(std::move(table));
+}
+
+bool TSqlEngine::HasTable(const QString& name) const
+{
+    return byName_.contains(name.toLower());
+}
+
+QStringList TSqlEngine::TableNames() const
+{
+    QStringList names;
+    for (const auto& table : tables_)
+        names << table->name;
+    return names;
+}
+
+QStringList TSqlEngine::FieldNames(const QString& name) const
+{
+    QStringList names;
+    if (const Table* table = byName_.value(name.toLower()))
+        for (const TFieldDef& field : table->fields)
+            names << field.Name;
+    return names;
+}
+
+void TSqlEngine::Reset()
+{
+    byName_.clear();
+    tables_.clear();
+    changes_.clear();
+    if (db_)
+        sqlite3_close(db_);
+    db_ = nullptr;
+    stop_.reset();
+}
+
+void TSqlEngine::Load(Table& table)
+{
+    std::shared_ptr<TDataSet> data = table.provider->DataSet();
+    if (!data)
+        throw Exception(QStringLiteral("Table %1 has no data.").arg(table.name));
+    if (!data->Active())
+        data->Open();
+    std::vector<TField*> fields;
+    QStringList marks;
+    for (const TFieldDef& def : table.fields) {
+        fields.push_back(data->FindField(def.Name));
+        marks << QStringLiteral("?");
+    }
+    TEngineInternalScope scope(authorizer_->internal);
+    Internal(QStringLiteral("SAVEPOINT engine_load"));
+    try {
+        TSQLiteStatement insert(Database(), QStringLiteral("INSERT INTO ") + QuoteSQLiteName(table.name)
+                                                + QStringLiteral(" VALUES (") + marks.join(u',') + u')');
+        data->DisableControls();
+        struct Enable {
+            TDataSet& d;
+            ~Enable() { d.EnableControls(); }
+        } enable{*data};
+        for (data->First(); !data->Eof(); data->Next()) {
+            for (size_t c = 0; c < fields.size(); ++c)
+                insert.BindValue(int(c) + 1, fields[c] ? fields[c]->Value() : Variant::null(),
+                                 table.fields[c].DataType);
+            insert.Step();
+            insert.Reset();
+            if (table.editable)
+                table.records.insert(sqlite3_last_insert_rowid(db_), data->GetBookmark());
+        }
+    } catch (...) {
+        Internal(QStringLiteral("ROLLBACK TO engine_load"));
+        Internal(QStringLiteral("RELEASE engine_load"));
+        table.records.clear();
+        throw;
+    }
+    Internal(QStringLiteral("RELEASE engine_load"));
+    table.loaded = true;
+    if (table.editable)
+        table.data = std::move(data);
+}
+
+void TSqlEngine::Unload(Table& table)
+{
+    Internal(QStringLiteral("DELETE FROM ") + QuoteSQLiteName(table.name));
+    table.loaded = false;
+    table.records.clear();
+    table.data.reset();
+}
+
+std::unique_ptr<TSQLiteStatement> TSqlEngine::Prepare(const QString& sql)
+{
+    Authorizer& authorizer = *authorizer_;
+    authorizer.word = FirstWord(sql);
+    if (!authorizer.word.isEmpty() && authorizer.word != u";" && !IsQueryOrChange(authorizer.word))
+        throw Exception(QStringLiteral("Statement not allowed: ") + authorizer.word);
+    authorizer.denied.clear();
+    authorizer.used.clear();
+    std::unique_ptr<TSQLiteStatement> statement;
+    try {
+        statement = std::make_unique<TSQLiteStatement>(Database(), sql);
+    } catch (const Exception& e) {
+        if (!authorizer.denied.isEmpty() && e.message() != kOneStatement)
+            throw Exception(authorizer.denied);
+        throw;
+    }
+    const std::vector<Table*> used = authorizer.used;
+    for (Table* table : used)
+        if (!table->loaded)
+            Load(*table);
+    return statement;
+}
+
+qint64 TSqlEngine::Run(TSQLiteStatement& statement, const TParams& params, TFieldDefs* defs, TRowBuffer* rows)
+{
+    const auto run = [&]() -> qint64 {
+        if (rows) {
+            statement.Fetch(params, *defs, *rows);
+            return sqlite3_changes64(db_);
+        }
+        return statement.Execute(params);
+    };
+    if (sqlite3_stmt_readonly(statement.Handle()))
+        return run();
+    Internal(QStringLiteral("SAVEPOINT engine_write"));
+    changes_.clear();
+    try {
+        authorizer_->recording = true;
+        const qint64 count = run();
+        authorizer_->recording = false;
+        PostChanges();
+        Internal(QStringLiteral("RELEASE engine_write"));
+        changes_.clear();
+        return count;
+    } catch (...) {
+        authorizer_->recording = false;
+        statement.Reset();
+        Internal(QStringLiteral("ROLLBACK TO engine_write"));
+        Internal(QStringLiteral("RELEASE engine_write"));
+        // A data set may hold part of the changes: its table is read again
+        // on its next use.
+        for (const Change& change : changes_)
+            if (change.table->loaded)
+                Unload(*change.table);
+        changes_.clear();
+        throw;
+    }
+}
+
+void TSqlEngine::PostChanges()
+{
+    for (const Change& change : changes_) {
+        Table& table = *change.table;
+        TDataSet& data = *table.data;
+        if (change.operation == SQLITE_DELETE) {
+            data.GotoBookmark(table.records.value(change.rowid));
+            data.Delete();
+            table.records.remove(change.rowid);
+            continue;
+        }
+        TEngineInternalScope scope(authorizer_->internal);
+        TSQLiteStatement row(Database(), QStringLiteral("SELECT * FROM ") + QuoteSQLiteName(table.name)
+                                             + QStringLiteral(" WHERE rowid = ?"));
+        row.BindValue(1, Variant(change.rowid), ftLargeint);
+        if (!row.Step())
+            continue; // gone again within the statement
+        if (change.operation == SQLITE_INSERT) {
+            data.Append();
+        } else {
+            data.GotoBookmark(table.records.value(change.rowid));
+            data.Edit();
+        }
+        for (size_t c = 0; c < table.fields.size(); ++c)
+            if (TField* field = data.FindField(table.fields[c].Name))
+                field->SetValue(row.ColumnValue(int(c), table.fields[c].DataType));
+        data.Post();
+        if (change.operation == SQLITE_INSERT)
+            table.records.insert(change.rowid, data.GetBookmark());
+    }
+}
+
+void TSqlEngine::Describe(const QString& sql, const TParams& params, TFieldDefs& defs)
+{
+    Prepare(sql)->Describe(params, defs);
+}
+
+void TSqlEngine::Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows)
+{
+    std::unique_ptr<TSQLiteStatement> statement = Prepare(sql);
+    Run(*statement, params, &defs, &rows);
+}
+
+qint64 TSqlEngine::Execute(const QString& sql, const TParams& params)
+{
+    std::unique_ptr<TSQLiteStatement> statement = Prepare(sql);
+    return Run(*statement, params, nullptr, nullptr);
+}
+
+bool TSqlEngineRowSource::Describe(const QString& sql, const TParams& params, TFieldDefs& defs)
+{
+    engine_->Describe(sql, params, defs);
+    return true;
+}
+
+void TSqlEngineRowSource::Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows)
+{
+    engine_->Fetch(sql, params, defs, rows);
+}
+
+} // namespace vornal

@@ -1,0 +1,107 @@
+#pragma once
+// The local SQL engine of the drivers whose data are not in a database (Excel
+// and Access files, text files, XML): SQL in SQLite's dialect over data sets
+// registered as tables. One engine per connection, an in-memory SQLite
+// database that never touches a file.
+//
+// A registered table is created empty with its columns; its rows are read
+// from the provider's data set when a statement first uses it, and kept until
+// Reset. The engine is locked down: memory only, defensive mode, no
+// extensions, no attached databases, untrusted schema; statements may read
+// registered tables and call plain functions, and change a table only when
+// its provider is editable and the engine allows writes. Anything else is
+// refused with "Statement not allowed: " and the statement's first word.
+#include "QueryDataSet.h"
+#include "SQLiteStatement.h"
+#include "StopFlag.h"
+
+#include <QHash>
+#include <memory>
+#include <vector>
+
+namespace vornal {
+
+// Where a table of the engine comes from.
+class ISqlTableProvider {
+public:
+    virtual ~ISqlTableProvider() = default;
+    // The columns; asked once, when the table is registered.
+    virtual std::vector<TFieldDef> Fields() = 0;
+    // The rows, asked when a statement first uses the table (open or closed;
+    // the engine opens it). Its errors fail that statement.
+    virtual std::shared_ptr<TDataSet> DataSet() = 0;
+    // Whether statements may change the table: each change is posted to the
+    // data set. A read-only provider's data set is released once loaded.
+    virtual bool Editable() const { return false; }
+};
+
+class TSqlEngine {
+public:
+    TSqlEngine();
+    ~TSqlEngine();
+    TSqlEngine(const TSqlEngine&) = delete;
+    TSqlEngine& operator=(const TSqlEngine&) = delete;
+
+    // Registers a table by name (ignoring case); a name given twice raises.
+    void RegisterTable(const QString& name, std::shared_ptr<ISqlTableProvider> provider);
+    bool HasTable(const QString& name) const;
+    // Registered names as given, in registration order.
+    QStringList TableNames() const;
+    // Field names of a registered table; none for another name.
+    QStringList FieldNames(const QString& name) const;
+    // Forgets every table and its rows.
+    void Reset();
+
+    // Whether editable tables may be changed (off by default).
+    bool WritesAllowed() const { return writesAllowed_; }
+    void SetWritesAllowed(bool allowed) { writesAllowed_ = allowed; }
+
+    // One statement with its :name parameters bound by name.
+    void Describe(const QString& sql, const TParams& params, TFieldDefs& defs);
+    void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows);
+    // The rows the statement changed.
+    qint64 Execute(const QString& sql, const TParams& params);
+
+private:
+    struct Table;
+    class Authorizer;
+    struct Change;
+
+    sqlite3& Database();
+    // Prepares a user statement and loads the tables it uses.
+    std::unique_ptr<TSQLiteStatement> Prepare(const QString& sql);
+    void Load(Table& table);
+    void Unload(Table& table);
+    void Internal(const QString& sql);
+    // Runs a prepared statement (fetching into rows when given) and posts its
+    // changes to the data sets; on a failure nothing stays changed.
+    qint64 Run(TSQLiteStatement& statement, const TParams& params, TFieldDefs* defs, TRowBuffer* rows);
+    void PostChanges();
+    Table* FindTable(const QString& name);
+
+    sqlite3* db_ = nullptr;
+    std::vector<std::unique_ptr<Table>> tables_;
+    QHash<QString, Table*> byName_; // lower-case name
+    bool writesAllowed_ = false;
+    std::unique_ptr<Authorizer> authorizer_;
+    std::vector<Change> changes_;
+    StopFlag stop_;
+};
+
+// Queries on an engine, for TQueryDataSet; the engine is shared, so a query
+// outliving its driver finds the engine reset rather than freed.
+class TSqlEngineRowSource : public TRowSource {
+public:
+    explicit TSqlEngineRowSource(std::shared_ptr<TSqlEngine> engine) : engine_(std::move(engine)) {}
+
+    bool Describe(const QString& sql, const TParams& params, TFieldDefs& defs) override;
+    void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows) override;
+    qint64 Execute(const QString& sql, const TParams& params) { return engine_->Execute(sql, params); }
+    SqlLexicalRules LexicalRules() const override { return SQLiteLexicalRules(); }
+    TSqlEngine& Engine() const { return *engine_; }
+
+private:
+    std::shared_ptr<TSqlEngine> engine_;
+};
+
+} // namespace vornal

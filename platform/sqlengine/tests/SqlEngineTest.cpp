@@ -1,0 +1,288 @@
+// The local SQL engine over in-memory data sets: tables load when a statement
+// first uses them, queries run in SQLite's dialect, changes reach editable
+// data sets only, and everything that could reach a file or the schema is
+// refused.
+#include "DateTime.h"
+#include "MemDataSet.h"
+#include "SqlEngine.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vornal {
+namespace {
+
+// A provider over an in-memory data set that counts how often its rows are asked for.
+class CountingProvider : public ISqlTableProvider {
+public:
+    CountingProvider(std::vector<TFieldDef> fields, std::vector<std::vector<Variant>> rows, bool editable = false)
+        : fields_(std::move(fields)), rows_(std::move(rows)), editable_(editable)
+    {
+    }
+
+    std::vector<TFieldDef> Fields() override { return fields_; }
+    std::shared_ptr<TDataSet> DataSet() override
+    {
+        ++opens;
+        if (failure)
+            throw Exception(*failure);
+        if (!data) {
+            data = std::make_shared<TMemDataSet>();
+            for (const TFieldDef& f : fields_)
+                data->FieldDefs().Add(f.Name, f.DataType, f.Size);
+            data->Open();
+            for (const auto& row : rows_)
+                data->AppendRecord(row);
+        }
+        return data;
+    }
+    bool Editable() const override { return editable_; }
+
+    int opens = 0;
+    std::optional<QString> failure;
+    std::shared_ptr<TMemDataSet> data;
+
+private:
+    std::vector<TFieldDef> fields_;
+    std::vector<std::vector<Variant>> rows_;
+    bool editable_;
+};
+
+TFieldDef Def(const QString& name, TFieldType type, int size = 0)
+{
+    TFieldDef def;
+    def.Name = name;
+    def.DataType = type;
+    def.Size = size;
+    return def;
+}
+
+Variant Date(int y, int m, int d)
+{
+    return Variant::fromDateTime(EncodeDate(y, m, d));
+}
+
+std::shared_ptr<CountingProvider> Orders(bool editable = false)
+{
+    return std::make_shared<CountingProvider>(
+        std::vector<TFieldDef>{Def("Id", ftInteger), Def("Customer", ftString, 20), Def("Amount", ftFloat),
+                               Def("Day", ftDate), Def("Paid", ftBoolean)},
+        std::vector<std::vector<Variant>>{{Variant(1), Variant("Ann"), Variant(10.5), Date(2024, 1, 2), Variant(true)},
+                                          {Variant(2), Variant("Bob"), Variant(4.0), Date(2024, 1, 3), Variant(false)},
+                                          {Variant(3), Variant("Ann"), Variant(2.5), Date(2024, 2, 1), Variant(true)}},
+        editable);
+}
+
+std::shared_ptr<CountingProvider> Customers()
+{
+    return std::make_shared<CountingProvider>(
+        std::vector<TFieldDef>{Def("Name", ftString, 20), Def("City", ftString, 20)},
+        std::vector<std::vector<Variant>>{{Variant("Ann"), Variant("Oslo")}, {Variant("Bob"), Variant("Rome")}});
+}
+
+class SqlEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine = std::make_shared<TSqlEngine>();
+        engine->RegisterTable("Sheet1$", orders);
+        engine->RegisterTable("Customers", customers);
+    }
+
+    // Opens the query and gives its rows as text, one line per row, values joined by "|".
+    QStringList Rows(const QString& sql, const std::function<void(TQueryDataSet&)>& bind = {})
+    {
+        TQueryDataSet query(std::make_shared<TSqlEngineRowSource>(engine));
+        query.SetSQL(sql);
+        if (bind)
+            bind(query);
+        query.Open();
+        QStringList rows;
+        for (query.First(); !query.Eof(); query.Next()) {
+            QStringList values;
+            for (int i = 0; i < query.FieldCount(); ++i)
+                values << query.Fields()[i]->AsString();
+            rows << values.join(u'|');
+        }
+        lastTypes.clear();
+        for (const TFieldDef& def : query.FieldDefs())
+            lastTypes << def.DataType;
+        return rows;
+    }
+
+    QString ErrorOf(const std::function<void()>& work)
+    {
+        try {
+            work();
+        } catch (const Exception& e) {
+            return e.message();
+        }
+        return "(no error)";
+    }
+
+    std::shared_ptr<CountingProvider> orders = Orders();
+    std::shared_ptr<CountingProvider> customers = Customers();
+    std::shared_ptr<TSqlEngine> engine;
+    QList<TFieldType> lastTypes;
+};
+
+TEST_F(SqlEngineTest, TablesLoadOnlyWhenAStatementUsesThemAndStayUntilReset)
+{
+    EXPECT_EQ(engine->TableNames(), QStringList({"Sheet1$", "Customers"}));
+    EXPECT_EQ(engine->FieldNames("sheet1$"), QStringList({"Id", "Customer", "Amount", "Day", "Paid"}));
+    EXPECT_EQ(orders->opens, 0) << "registering reads no rows";
+
+    EXPECT_EQ(Rows("SELECT count(*) FROM [SHEET1$]"), QStringList{"3"});
+    EXPECT_EQ(orders->opens, 1);
+    EXPECT_EQ(customers->opens, 0) << "a table no statement used stays unread";
+    Rows("SELECT Id FROM [Sheet1$] WHERE Id > 1");
+    EXPECT_EQ(orders->opens, 1) << "the rows are kept";
+    EXPECT_EQ(orders.use_count(), 2) << "only the engine and the test hold the provider";
+    EXPECT_EQ(orders->data.use_count(), 1) << "a read-only table's data set is released once loaded";
+
+    engine->Reset();
+    EXPECT_TRUE(engine->TableNames().isEmpty());
+    EXPECT_EQ(ErrorOf([&] { Rows("SELECT * FROM [Sheet1$]"); }), "no such table: Sheet1$");
+}
+
+TEST_F(SqlEngineTest, QueriesInSQLitesDialect)
+{
+    // Joins, aggregates and ORDER BY over bracketed names.
+    EXPECT_EQ(Rows("SELECT c.City, sum(o.Amount) AS Total, count(*) FROM [Sheet1$] o "
+                   "JOIN Customers c ON c.Name = o.Customer GROUP BY c.City ORDER BY Total DESC"),
+              QStringList({"Oslo|13|2", "Rome|4|1"}));
+    EXPECT_EQ(lastTypes, QList<TFieldType>({ftString, ftFloat, ftLargeint}))
+        << "a plain column takes its field's type, an expression its values'";
+
+    EXPECT_EQ(Rows("SELECT Id, iif(Paid, 'yes', 'no') FROM [Sheet1$] ORDER BY Id DESC"),
+              QStringList({"3|yes", "2|no", "1|yes"}));
+
+    // Parameters bound by name, a repeated one included.
+    EXPECT_EQ(Rows("SELECT Id FROM [Sheet1$] WHERE Customer = :who AND Amount > :least OR Id = :least",
+                   [](TQueryDataSet& q) {
+                       q.ParamByName("who").SetAsString("Ann");
+                       q.ParamByName("least").SetAsFloat(3);
+                   }),
+              QStringList({"1", "3"}));
+
+    // Dates are kept as dates: compared and returned as such.
+    EXPECT_EQ(Rows("SELECT Day, Paid FROM [Sheet1$] WHERE Day >= :from ORDER BY Day",
+                   [](TQueryDataSet& q) { q.ParamByName("from").SetAsDateTime(EncodeDate(2024, 1, 3)); }),
+              QStringList({Variant::fromDateTime(EncodeDate(2024, 1, 3)).toString() + "|False",
+                           Variant::fromDateTime(EncodeDate(2024, 2, 1)).toString() + "|True"}));
+    EXPECT_EQ(lastTypes, QList<TFieldType>({ftDate, ftBoolean}));
+}
+
+TEST_F(SqlEngineTest, RefusesEverythingBeyondReadingAndFunctions)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString file = dir.filePath("out.db");
+    const struct {
+        QString sql;
+        QString message;
+    } cases[] = {
+        {"ATTACH DATABASE '" + file + "' AS other", "Statement not allowed: ATTACH"},
+        {"attach 'relative.db' as other", "Statement not allowed: ATTACH"},
+        {"DETACH DATABASE other", "Statement not allowed: DETACH"},
+        {"VACUUM", "Statement not allowed: VACUUM"},
+        {"VACUUM INTO '" + file + "'", "Statement not allowed: VACUUM"},
+        {"/* comment */ PRAGMA writable_schema = 1", "Statement not allowed: PRAGMA"},
+        {"CREATE TABLE t (a)", "Statement not allowed: CREATE"},
+        {"CREATE TEMP VIEW v AS SELECT 1", "Statement not allowed: CREATE"},
+        {"DROP TABLE [Sheet1$]", "Statement not allowed: DROP"},
+        {"ALTER TABLE Customers ADD COLUMN x", "Statement not allowed: ALTER"},
+        {"BEGIN", "Statement not allowed: BEGIN"},
+        {"COMMIT", "Statement not allowed: COMMIT"},
+        {"ROLLBACK", "Statement not allowed: ROLLBACK"},
+        {"SAVEPOINT s", "Statement not allowed: SAVEPOINT"},
+        {"RELEASE s", "Statement not allowed: RELEASE"},
+        {"SELECT load_extension('" + dir.filePath("x.so") + "')", "Statement not allowed: SELECT"},
+        {"SELECT * FROM sqlite_master", "Statement not allowed: SELECT"},
+        {"SELECT * FROM pragma_table_info('Customers')", "Statement not allowed: SELECT"},
+        {"INSERT INTO Customers VALUES ('Cy', 'Kyiv')", "Statement not allowed: INSERT"},
+        {"UPDATE [Sheet1$] SET Amount = 0", "Statement not allowed: UPDATE"},
+        {"DELETE FROM Customers", "Statement not allowed: DELETE"},
+        {"SELECT 1; DROP TABLE Customers", "Only one statement can be run at a time."},
+        {"SELECT 1; ATTACH '" + file + "' AS x", "Only one statement can be run at a time."},
+        {"SELECT 1; SELECT 2", "Only one statement can be run at a time."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { engine->Execute(c.sql, TParams()); }), c.message) << c.sql.toStdString();
+        EXPECT_EQ(ErrorOf([&] { Rows(c.sql); }), c.message) << c.sql.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(Rows("SELECT count(*) FROM Customers"), QStringList{"2"}) << "nothing was changed or dropped";
+    QDir::setCurrent(previous);
+}
+
+TEST_F(SqlEngineTest, ChangesReachAnEditableTableOnlyWhereWritesAreAllowed)
+{
+    auto editable = Orders(true);
+    engine->RegisterTable("Ledger", editable);
+    EXPECT_EQ(ErrorOf([&] { engine->Execute("DELETE FROM Ledger", TParams()); }), "Statement not allowed: DELETE")
+        << "the owner has not allowed writes";
+    engine->SetWritesAllowed(true);
+    EXPECT_EQ(ErrorOf([&] { engine->Execute("DELETE FROM Customers", TParams()); }), "Statement not allowed: DELETE")
+        << "a read-only table stays refused";
+
+    TParams params;
+    params.Add("amount").SetValue(Variant(7.25));
+    EXPECT_EQ(engine->Execute("UPDATE Ledger SET Amount = :amount, Paid = 1 WHERE Customer = 'Bob'", params), 1);
+    EXPECT_EQ(engine->Execute("INSERT INTO Ledger (Id, Customer, Amount, Day) "
+                              "SELECT 4, Name, 1, '2024-03-04' FROM Customers WHERE City = 'Rome'",
+                              TParams()),
+              1);
+    EXPECT_EQ(engine->Execute("DELETE FROM Ledger WHERE Id = 1", TParams()), 1);
+
+    TMemDataSet& data = *editable->data;
+    QStringList posted;
+    for (data.First(); !data.Eof(); data.Next())
+        posted << QStringList{data.FieldByName("Id").AsString(), data.FieldByName("Customer").AsString(),
+                              data.FieldByName("Amount").AsString(), data.FieldByName("Paid").AsString(),
+                              QString::number(data.FieldByName("Day").AsDateTime())}
+                      .join(u'|');
+    EXPECT_EQ(posted, QStringList({"2|Bob|7.25|True|" + QString::number(EncodeDate(2024, 1, 3)),
+                                   "3|Ann|2.5|True|" + QString::number(EncodeDate(2024, 2, 1)),
+                                   "4|Bob|1||" + QString::number(EncodeDate(2024, 3, 4))}));
+    EXPECT_EQ(Rows("SELECT Id FROM Ledger ORDER BY Id"), QStringList({"2", "3", "4"}));
+
+    // Deleting every row goes row by row, so the data set sees each one.
+    EXPECT_EQ(engine->Execute("DELETE FROM Ledger", TParams()), 3);
+    EXPECT_EQ(data.RecordCount(), 0);
+    EXPECT_EQ(ErrorOf([&] { engine->Execute("UPDATE Ledger SET rowid = 5", TParams()); }),
+              "Statement not allowed: UPDATE");
+}
+
+TEST_F(SqlEngineTest, AChangeTheDataSetRefusesLeavesBothUnchanged)
+{
+    auto editable = Orders(true);
+    engine->RegisterTable("Ledger", editable);
+    engine->SetWritesAllowed(true);
+    EXPECT_EQ(Rows("SELECT count(*) FROM Ledger"), QStringList{"3"});
+    editable->data->SetReadOnly(true);
+    EXPECT_NE(ErrorOf([&] { engine->Execute("UPDATE Ledger SET Amount = 0", TParams()); }), "(no error)");
+    editable->data->SetReadOnly(false);
+    EXPECT_EQ(Rows("SELECT sum(Amount) FROM Ledger"), QStringList{"17"});
+    EXPECT_EQ(editable->opens, 2) << "the table is read again from its data set";
+}
+
+TEST_F(SqlEngineTest, ADamagedSourceFailsAtFirstUse)
+{
+    auto damaged = Customers();
+    damaged->failure = "The file is damaged.";
+    EXPECT_NO_THROW(engine->RegisterTable("Broken", damaged));
+    EXPECT_EQ(Rows("SELECT count(*) FROM Customers"), QStringList{"2"}) << "other tables still work";
+    EXPECT_EQ(ErrorOf([&] { Rows("SELECT * FROM Broken"); }), "The file is damaged.");
+    EXPECT_EQ(ErrorOf([&] { Rows("SELECT * FROM Customers JOIN Broken ON 1 = 1"); }), "The file is damaged.");
+    damaged->failure.reset();
+    EXPECT_EQ(Rows("SELECT Name FROM Broken ORDER BY Name DESC"), QStringList({"Bob", "Ann"}))
+        << "a later use tries again";
+
+    EXPECT_EQ(ErrorOf([&] { engine->RegisterTable("broken", Customers()); }), "Table broken is registered already.");
+}
+
+} // namespace
+} // namespace vornal
