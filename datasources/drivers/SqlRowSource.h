@@ -2,6 +2,7 @@
 // What the drivers' engines do beyond fetching a query's rows: run a statement
 // that changes data, quote a name for their dialect and name a table's
 // primary key. The drivers' queries and table data sets run on it.
+#include "ParamBytes.h"
 #include "QueryDataSet.h"
 #include "VornalDatabaseConnection.h"
 

@@ -1,8 +1,6 @@
 #include "Params.h"
 #include "DataSetError.h"
 
-#include <algorithm>
-
 namespace vornal {
 
 namespace {
@@ -26,13 +24,6 @@ bool IsNameChar(QChar c)
 }
 
 } // namespace
-
-QByteArray BinaryParamBytes(const QString& text, const QString& name)
-{
-    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; }))
-        throw Exception(QStringLiteral("The value of parameter %1 holds a character that is no byte.").arg(name));
-    return text.toLatin1();
-}
 
 void TParam::SetValue(const Variant& value)
 {

@@ -49,10 +49,6 @@ private:
     Variant value_ = Variant::null();
 };
 
-// The bytes of a text bound to a binary column: each character one byte, as
-// binary values are read; a character beyond U+00FF raises, naming the parameter.
-QByteArray BinaryParamBytes(const QString& text, const QString& name);
-
 class TParams {
 public:
     TParam& Add(const QString& name, TFieldType type = ftUnknown);

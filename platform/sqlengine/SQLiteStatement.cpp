@@ -1,6 +1,7 @@
 #include "SQLiteStatement.h"
 
 #include "CodePage.h"
+#include "ParamBytes.h"
 #include "SQLiteValues.h"
 #include "StopFlag.h"
 
