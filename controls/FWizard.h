@@ -45,7 +45,8 @@ public:
     void btnNextClick();
     void btnPreviousClick();
     void btnCancelClick();
-    void FormShow();
+    // Run on showing; descendants call the base first.
+    virtual void FormShow();
 
     // Escape and the window's close box cancel through Cancel.
     void reject() override;

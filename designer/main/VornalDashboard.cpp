@@ -1,5 +1,6 @@
 // The desktop designer.
 #include "BTRVTables.h"
+#include "DMDashboard.h"
 #include "FMain.h"
 #include "dsMessageBoxForm.h"
 #include "dsMsgBox.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         vornal::desktop::TMainForm mainForm(QApplication::arguments().mid(1));
+        vornal::desktop::DataModuleDashboard();
         mainForm.show();
         result = app.exec();
     }
