@@ -3,13 +3,12 @@
 #include "DashboardJson.h"
 #include "DashboardLog.h"
 #include "DashboardProject.h"
+#include "DashboardQueryText.h"
 #include "FieldKinds.h"
 #include "Format.h"
 #include "QueryDataSet.h"
 #include "VornalDatabaseConnection.h"
 #include "dsExprFunctions.h"
-
-#include <QSet>
 
 namespace vornal {
 
@@ -87,14 +86,7 @@ QString TDashboardDataset::SubstitutedSQL() const
     // Texts are quoted as the engine of the item's database reads them.
     const TDashboardDatabase* database = Project()->Databases()->FindDatabase(database_);
     const TConnection* connection = database ? database->Connection() : nullptr;
-    TDashboardVariables* variables = Project()->Variables();
-    for (int i = 0; i < variables->Count(); ++i) {
-        TDashboardVariable* variable = variables->Items(i);
-        const QString placeholder = u'%' + variable->VarName() + u'%';
-        if (text.contains(placeholder, Qt::CaseSensitive))
-            text.replace(placeholder, variable->GetSQLText(connection), Qt::CaseSensitive);
-    }
-    return text;
+    return SubstituteSQLVariables(text, *Project()->Variables(), connection);
 }
 
 void TDashboardDataset::OpenDataSet()
@@ -106,16 +98,7 @@ void TDashboardDataset::OpenDataSet()
     const QString sql = SubstitutedSQL();
 
     TConnection* connection = project->Databases()->DatabaseByName(database_)->RequireConnection();
-    TVornalParams found;
-    connection->GetSQLParams(sql, found);
-    TVornalParams params;
-    QSet<QString> names;
-    for (const TVornalParam& param : found) {
-        if (names.contains(param.Name))
-            continue;
-        names.insert(param.Name);
-        params.append({param.Name, project->Variables()->VariableByName(param.Name)->GetResultValue()});
-    }
+    const TVornalParams params = SQLVariableParams(*connection, sql, *project->Variables());
 
     connection = project->Databases()->DatabaseByName(database_)->RequireConnection();
     if (!connection->IsConnected())

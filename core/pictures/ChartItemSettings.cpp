@@ -24,6 +24,22 @@ ChartItemSettings ReadPieSettings(const TDashboardPie& Pie)
     return settings;
 }
 
+ChartSeriesSettings ReadChartSeriesSettings(const TDashboardChartSeries& Item, bool Horizontal)
+{
+    ChartSeriesSettings series;
+    series.title = Item.Title();
+    series.color = ItemColor(Item.Color());
+    if (Horizontal) {
+        series.valueField = Item.XValues();
+        series.labelField = Item.YValues();
+    } else {
+        series.valueField = Item.YValues();
+        series.xField = Item.XValues();
+        series.labelField = Item.XLabels();
+    }
+    return series;
+}
+
 ChartItemSettings ReadChartSettings(const TDashboardChart& Chart)
 {
     ChartItemSettings settings;
@@ -45,20 +61,8 @@ ChartItemSettings ReadChartSettings(const TDashboardChart& Chart)
     settings.xLabel = Chart.XLabel();
     settings.yLabel = Chart.YLabel();
     settings.labelsAngle = Chart.LabelsAngle();
-    for (const TDashboardChartSeries* item : Chart.Series()) {
-        ChartSeriesSettings series;
-        series.title = item->Title();
-        series.color = ItemColor(item->Color());
-        if (horizontal) {
-            series.valueField = item->XValues();
-            series.labelField = item->YValues();
-        } else {
-            series.valueField = item->YValues();
-            series.xField = item->XValues();
-            series.labelField = item->XLabels();
-        }
-        settings.series.push_back(series);
-    }
+    for (const TDashboardChartSeries* item : Chart.Series())
+        settings.series.push_back(ReadChartSeriesSettings(*item, horizontal));
     return settings;
 }
 

@@ -14,6 +14,7 @@ namespace vornal {
 
 class TDashboardPie;
 class TDashboardChart;
+class TDashboardChartSeries;
 
 enum class ChartItemKind { Pie, Bar, HorizontalBar, Line };
 
@@ -49,5 +50,7 @@ ChartItemSettings ReadPieSettings(const TDashboardPie& Pie);
 // A bar, horizontal-bar or line item with its series. The horizontal bar's
 // values come from XValues and its labels from YValues.
 ChartItemSettings ReadChartSettings(const TDashboardChart& Chart);
+// One series of such a chart; Horizontal for a horizontal bar's.
+ChartSeriesSettings ReadChartSeriesSettings(const TDashboardChartSeries& Item, bool Horizontal);
 
 } // namespace vornal

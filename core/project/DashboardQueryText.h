@@ -1,0 +1,22 @@
+#pragma once
+// How a query text meets the project's variables: "%VarName%" replaced by the
+// variable's SQL text, ":Name" parameters valued by the variable of that name.
+// The query item and the query wizard's test run the same text this way.
+#include "VornalDatabaseConnection.h"
+
+namespace vornal {
+
+class TDashboardVariables;
+
+// Text with every "%VarName%" (exact case) of the variables, in list order,
+// replaced by the variable's SQL text for the connection (strings quoted as
+// its engine reads them, numbers and dates in canonical form); only the
+// variables whose placeholder occurs are evaluated.
+QString SubstituteSQLVariables(const QString& Text, TDashboardVariables& Variables, const TConnection* Connection);
+
+// The connection's parameters of the text, each name once (at its first
+// occurrence, names compared exactly), each valued by the result value of the
+// variable of that name; "Variable X doesn't exists." when there is none.
+TVornalParams SQLVariableParams(TConnection& Connection, const QString& SQL, TDashboardVariables& Variables);
+
+} // namespace vornal
