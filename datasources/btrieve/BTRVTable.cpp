@@ -1,10 +1,12 @@
-// Settings, opening and closing, the record image and the moves in physical
-// order of TBTRVTable.
+// Settings, index selection, the master link, opening and closing and the
+// record image of TBTRVTable.
 #include "BTRVTable.h"
 
 #include "BTRVDatabase.h"
 #include "BTRVFieldData.h"
+#include "BTRVFilter.h"
 #include "BTRVStreams.h"
+#include "DataSource.h"
 #include "dsMsgBox.h"
 
 #include <QFileInfo>
@@ -35,17 +37,14 @@ std::uint32_t TableLoad32(const std::uint8_t* p)
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-void TableStore32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-
 } // namespace
 
 TBTRVTable::TBTRVTable()
+    : engineFilter_(std::make_unique<TExtendedFilter>(*this)), masterLink_(std::make_unique<TMasterDataLink>())
 {
     text_.sender = this;
+    masterLink_->OnMasterChange = [this] { ApplyRange(); };
+    masterLink_->OnMasterDisable = [this] { CancelRange(); };
 }
 
 TBTRVTable::~TBTRVTable()
@@ -122,16 +121,64 @@ void TBTRVTable::SetIndexName(const QString& name)
 {
     if (name == indexName_ && Active())
         return;
-    if (!name.isEmpty() && Active())
-        throw Exception(QStringLiteral("Can't find index with name ") + name + QStringLiteral(" on table ") +
-                        tableName_);
-    indexName_ = name;
+    CancelRange();
+    if (!name.isEmpty() && (Active() || indexDefs_.Count() > 0)) {
+        const TBTRVIndex& index = indexDefs_.FindIndex(name);
+        if (Active())
+            CheckBrowseMode();
+        indexName_ = index.Name();
+        keyNumber_ = std::int8_t(index.Number());
+    } else {
+        indexName_ = name;
+        keyNumber_ = B_NO_INDEX;
+    }
+    if (Active() && GetRecordCount() > 0)
+        Reposition();
+}
+
+void TBTRVTable::ApplyIndexName()
+{
     keyNumber_ = B_NO_INDEX;
+    if (indexName_.isEmpty())
+        return;
+    const TBTRVIndex& index = indexDefs_.FindIndex(indexName_);
+    indexName_ = index.Name();
+    keyNumber_ = std::int8_t(index.Number());
+}
+
+TBTRVIndex* TBTRVTable::CurrentIndex() const
+{
+    return indexName_.isEmpty() ? nullptr : indexDefs_.Find(indexName_);
+}
+
+QString TBTRVTable::IndexFieldNames() const
+{
+    const TBTRVIndex* index = CurrentIndex();
+    return index ? index->Fields() : QString();
+}
+
+TBTRVIndex* TBTRVTable::IndexOnFields(const QString& keyFields) const
+{
+    QStringList names;
+    for (const QString& name : keyFields.split(u';', Qt::SkipEmptyParts))
+        names << name.trimmed();
+    for (const auto& index : indexDefs_) {
+        const QStringList fields = index->FieldList();
+        if (fields.size() != names.size())
+            continue;
+        bool same = true;
+        for (qsizetype i = 0; i < names.size() && same; ++i)
+            same = fields[i].compare(names[i], Qt::CaseInsensitive) == 0;
+        if (same)
+            return index.get();
+    }
+    return nullptr;
 }
 
 void TBTRVTable::SetIndexFieldNames(const QString& names)
 {
-    (void)names; // no index has segments to match until index definitions exist
+    if (const TBTRVIndex* index = IndexOnFields(names))
+        SetIndexName(index->Name());
 }
 
 void TBTRVTable::SetFileFlags(TBTIFileFlags flags)
@@ -143,10 +190,54 @@ void TBTRVTable::SetFileFlags(TBTIFileFlags flags)
         if (!streams)
             Fail(QStringLiteral("Cannot set VarRecs flag maunally"));
     }
-    if (flags & FKeyOnly)
+    if ((flags & FKeyOnly) && indexDefs_.Count() != 1)
         Fail(QStringLiteral("Cannot set KeyOnly flag if number of indexes is not 1"));
     if (!Active())
         fileFlags_ = flags & 0x1FFF;
+}
+
+void TBTRVTable::SetExtendedFilter(const QString& text)
+{
+    extendedFilter_ = text;
+    engineFilter_->SetOptions(FilterOptions());
+    engineFilter_->SetText(text);
+    derivedFor_.reset();
+    if (Active() && Filtered()) {
+        CheckBrowseMode();
+        ResetCursor();
+    }
+}
+
+void TBTRVTable::SetKeyExclusive(bool value)
+{
+    if (value == keyExclusive_)
+        return;
+    keyExclusive_ = value;
+    if (Active() && range_.active)
+        First();
+}
+
+TDataSource* TBTRVTable::MasterSource() const
+{
+    return masterLink_->DataSource();
+}
+
+void TBTRVTable::SetMasterSource(TDataSource* source)
+{
+    if (source && IsLinkedTo(source))
+        Error(QStringLiteral("Circular data link"));
+    masterLink_->SetDataSource(source);
+}
+
+const QString& TBTRVTable::MasterFields() const
+{
+    return masterLink_->FieldNames();
+}
+
+void TBTRVTable::SetMasterFields(const QString& names)
+{
+    masterLink_->SetFieldNames(names);
+    ApplyRange();
 }
 
 void TBTRVTable::Assign(const TBTRVTable& source)
@@ -155,6 +246,8 @@ void TBTRVTable::Assign(const TBTRVTable& source)
         return;
     Close();
     btrvFields_.Assign(source.btrvFields_);
+    acs_.Assign(source.acs_);
+    indexDefs_.Assign(source.indexDefs_);
     database_ = source.database_;
     SetFilterOptions(source.FilterOptions());
     SetFilter(source.Filter());
@@ -171,6 +264,8 @@ void TBTRVTable::Assign(const TBTRVTable& source)
     exclusive_ = source.exclusive_;
     readOnly_ = source.readOnly_;
     keyExclusive_ = source.keyExclusive_;
+    SetMasterSource(source.MasterSource());
+    masterLink_->SetFieldNames(source.MasterFields());
     lockFlags_ = source.lockFlags_;
     zStringOptions_ = source.zStringOptions_;
     text_ = source.text_;
@@ -194,6 +289,7 @@ void TBTRVTable::Assign(const TBTRVTable& source)
     AfterScroll = source.AfterScroll;
     OnNewRecord = source.OnNewRecord;
     OnCalcFields = source.OnCalcFields;
+    engineFilter_->SetText(extendedFilter_);
     SetActive(source.Active());
 }
 
@@ -230,12 +326,16 @@ std::optional<std::uint32_t> TBTRVTable::EnginePosition()
 
 // --- opening and closing ---
 
-void TBTRVTable::InternalInitFieldDefs()
+void TBTRVTable::ResolveLocation()
 {
-    FieldDefs().Clear();
     location_ = tableName_;
     if (structFromDDF_)
         Fail(QStringLiteral("Can't init fields from DDF if database is not assigned"));
+}
+
+void TBTRVTable::InitFieldDefs()
+{
+    FieldDefs().Clear();
     if (offsets_ == foAuto)
         btrvFields_.ComputeOffsets();
     for (const auto& field : btrvFields_)
@@ -243,10 +343,17 @@ void TBTRVTable::InternalInitFieldDefs()
                         field->Flags() & ffRequired);
 }
 
+void TBTRVTable::InternalInitFieldDefs()
+{
+    ResolveLocation();
+    InitFieldDefs();
+}
+
 void TBTRVTable::InternalOpen()
 {
-    btrvFields_.CheckVariableLength();
-    InternalInitFieldDefs();
+    ResolveLocation();
+    if (btrvFields_.Count() > 0)
+        btrvFields_.CheckVariableLength();
     if (!QFileInfo(location_).isFile())
         Fail(QStringLiteral("File : \"") + location_ + QStringLiteral("\" doesn't exists"));
     if (fileOwner_.size() > kMaxOwnerLength)
@@ -255,11 +362,21 @@ void TBTRVTable::InternalOpen()
         Fail(QStringLiteral("Length of the TableName can't be more than 254 characters"));
     OpenFile();
     ReadStat();
+    // A file without a field list gets one from its keys before the field
+    // definitions are made, so the first opening shows it already.
+    if (btrvFields_.Count() == 0) {
+        DeriveBtrvFields(stat_, btrvFields_);
+        btrvFields_.CheckVariableLength();
+    }
+    InitFieldDefs();
     BuildLayout();
+    BuildIndexDefs(stat_, btrvFields_, indexDefs_);
     nav_ = Nav::FirstPending;
-    keyNumber_ = B_NO_INDEX;
-    if (!indexName_.isEmpty())
-        Fail(QStringLiteral("Can't find index with name ") + indexName_ + QStringLiteral(" on table ") + tableName_);
+    if ((fileFlags_ & FKeyOnly) && indexDefs_.Count() > 0)
+        indexName_ = indexDefs_[0].Name();
+    ApplyIndexName();
+    derivedFor_.reset();
+    engineFilter_->SetText(extendedFilter_);
 }
 
 void TBTRVTable::OpenFile()
@@ -337,6 +454,8 @@ void TBTRVTable::BuildLayout()
 void TBTRVTable::InternalClose()
 {
     cache_.clear();
+    blockCache_.clear();
+    range_ = Range{};
     template_.clear();
     work_.clear();
     record_.clear();
@@ -394,131 +513,6 @@ int TBTRVTable::InternalCompareBookmarks(const TBookmark& a, const TBookmark& b)
     const std::uint32_t x = TableLoad32(reinterpret_cast<const std::uint8_t*>(a.constData()));
     const std::uint32_t y = TableLoad32(reinterpret_cast<const std::uint8_t*>(b.constData()));
     return x < y ? -1 : x > y ? 1 : 0;
-}
-
-// --- moving ---
-
-std::int16_t TBTRVTable::Fetch(std::uint16_t stepOperation, std::uint16_t getOperation)
-{
-    std::copy(template_.begin(), template_.begin() + recordLength_, work_.begin());
-    std::uint16_t length = std::uint16_t(recordLength_);
-    const std::uint16_t operation = (keyNumber_ < 0 ? stepOperation : getOperation) + Bias();
-    return Check(Call(operation, work_.data(), length, keyNumber_));
-}
-
-void TBTRVTable::TakeFetched()
-{
-    std::copy(work_.begin(), work_.begin() + recordLength_, record_.begin());
-    const std::optional<std::uint32_t> position = EnginePosition();
-    TableStore32(bookmark_.data(), position.value_or(0));
-    bookmark_[4] = 0;
-}
-
-TDataSet::TGetResult TBTRVTable::InternalGetRecord(TGetMode mode)
-{
-    std::int16_t status;
-    if (mode == gmNext) {
-        if (nav_ == Nav::FirstPending)
-            status = Fetch(B_STEP_FIRST, B_GET_FIRST);
-        else if (nav_ == Nav::LastPending) {
-            status = Fetch(B_STEP_LAST, B_GET_LAST);
-            if (status == B_NO_ERROR)
-                status = Fetch(B_STEP_NEXT, B_GET_NEXT);
-        } else
-            status = Fetch(B_STEP_NEXT, B_GET_NEXT);
-        forward_ = true;
-    } else {
-        if (nav_ == Nav::FirstPending)
-            return grBOF;
-        status = nav_ == Nav::LastPending ? Fetch(B_STEP_LAST, B_GET_LAST) : Fetch(B_STEP_PREVIOUS, B_GET_PREVIOUS);
-        forward_ = false;
-    }
-    nav_ = Nav::Positioned;
-    if (status == B_INVALID_POSITIONING || status == B_END_OF_FILE)
-        return mode == gmNext ? grEOF : grBOF;
-    if (status != B_NO_ERROR)
-        Fail(QStringLiteral("GetRecord: Status ") + QString::number(status));
-    TakeFetched();
-    return grOK;
-}
-
-void TBTRVTable::ReadAt(std::uint32_t position)
-{
-    std::copy(template_.begin(), template_.begin() + recordLength_, work_.begin());
-    TableStore32(work_.data(), position);
-    std::uint16_t length = std::uint16_t(recordLength_);
-    const std::int16_t status = Check(Call(B_GET_DIRECT + Bias(), work_.data(), length, keyNumber_));
-    if (status != B_NO_ERROR)
-        Error(dsmsg::RecordNotFound);
-    nav_ = Nav::Positioned;
-    TakeFetched();
-}
-
-void TBTRVTable::InternalGotoBookmark(const TBookmark& bookmark)
-{
-    if (bookmark.size() < 4)
-        Error(dsmsg::RecordNotFound);
-    ReadAt(TableLoad32(reinterpret_cast<const std::uint8_t*>(bookmark.constData())));
-}
-
-int TBTRVTable::GetRecordCount()
-{
-    if (statStale_) {
-        std::uint16_t length = std::uint16_t(stat_.size());
-        const std::int16_t status = Call(B_STAT, stat_.data(), length, B_NO_INDEX);
-        if (status != B_DATA_BUFFER_LENGTH)
-            Check(status);
-        statStale_ = false;
-    }
-    return int(TableLoad32(reinterpret_cast<const std::uint8_t*>(stat_.constData()) + 6));
-}
-
-int TBTRVTable::GetRecNo()
-{
-    if (!HasRecord())
-        return 0;
-    std::uint8_t data[4] = {};
-    if (keyNumber_ < 0)
-        std::memcpy(data, bookmark_.data(), 4);
-    std::uint16_t length = 4;
-    const std::int16_t answer = Call(B_FIND_PERCENT, data, length, keyNumber_);
-    double fraction = 0.5;
-    if (answer != B_OPERATION_NOT_ALLOWED) {
-        fraction = Check(answer) == B_NO_ERROR ? double(data[0] | data[1] << 8) / 10000.0 : 0.0;
-    }
-    return int(std::lround(GetRecordCount() * fraction));
-}
-
-bool TBTRVTable::LoadRecNo(int recNo)
-{
-    const int count = GetRecordCount();
-    if (count <= 0)
-        return false;
-    const long percent = std::lround(double(recNo) / count * 10000.0);
-    std::copy(template_.begin(), template_.begin() + recordLength_, work_.begin());
-    work_[0] = std::uint8_t(percent);
-    work_[1] = std::uint8_t(percent >> 8);
-    std::uint16_t length = std::uint16_t(recordLength_);
-    if (Check(Call(B_SEEK_PERCENT + Bias(), work_.data(), length, keyNumber_)) != B_NO_ERROR)
-        return false;
-    const std::optional<std::uint32_t> position = EnginePosition();
-    if (!position)
-        return false;
-    ReadAt(*position);
-    return true;
-}
-
-bool TBTRVTable::FindRecord(bool restart, bool forward)
-{
-    try {
-        if (restart)
-            forward ? First() : Last();
-        else
-            forward ? Next() : Prior();
-    } catch (const Exception&) {
-        return false;
-    }
-    return true;
 }
 
 } // namespace vornal

@@ -98,6 +98,10 @@ std::unique_ptr<TBlobStream> TBTRVTable::CreateBlobStream(TField& field, TBlobSt
 void TBTRVTable::SetFieldData(TField& field, const Variant& value)
 {
     const bool dataField = !field.Calculated() && field.FieldNo() > 0;
+    if (dataField && State() == dsSetKey && setKeyBuffer_) {
+        WriteBtrvField(ColumnField(field.FieldNo() - 1), setKeyBuffer_, value, text_);
+        return;
+    }
     if (dataField && (ColumnField(field.FieldNo() - 1).Flags() & ffReadOnly) && IsEditing(State()))
         Error(dsmsg::FieldReadOnly.arg(field.DisplayName()));
     TDataSet::SetFieldData(field, value);

@@ -1,4 +1,5 @@
 #include "DataSet.h"
+#include "DataSource.h"
 #include "FieldKinds.h"
 #include <algorithm>
 
@@ -89,9 +90,12 @@ void TDataSet::Close()
     editing_ = appending_ = modified_ = false;
     editValues_.clear();
     active_ = false;
+    const TDataSetState previous = state_;
     state_ = dsInactive;
+    blockReadSize_ = 0;
     hasRecord_ = false;
     bof_ = eof_ = true;
+    StateChanged(previous);
     try {
         InternalClose();
     } catch (...) {
@@ -376,6 +380,8 @@ void TDataSet::DataEvent(TDataEvent event, TField* field)
         pendingChange_ = true;
         return;
     }
+    if (state_ == dsBlockRead && event != deUpdateState)
+        return; // told once when the block read ends
     // Observers may add or remove observers while being told.
     const std::vector<Observer> observers = observers_;
     for (const Observer& observer : observers)
@@ -386,8 +392,47 @@ void TDataSet::SetState(TDataSetState state)
 {
     if (state_ == state)
         return;
+    const TDataSetState previous = state_;
     state_ = state;
+    StateChanged(previous);
     DataEvent(deUpdateState);
+}
+
+void TDataSet::SetBlockReadSize(int size)
+{
+    size = std::max(size, 0);
+    if (size == blockReadSize_)
+        return;
+    if (!active_) {
+        blockReadSize_ = size;
+        return;
+    }
+    if (size > 0) {
+        if (state_ != dsBlockRead)
+            CheckBrowseMode();
+        blockReadSize_ = size;
+        SetState(dsBlockRead);
+        return;
+    }
+    blockReadSize_ = 0;
+    SetState(dsBrowse);
+    if (hasRecord_)
+        CalculateFields();
+    DataEvent(deDataSetChange);
+}
+
+bool TDataSet::IsLinkedTo(const TDataSource* source) const
+{
+    // A chain of masters is short; the bound stops a loop made elsewhere.
+    for (int depth = 0; source && depth < 64; ++depth) {
+        const TDataSet* dataSet = source->DataSet();
+        if (!dataSet)
+            return false;
+        if (dataSet == this)
+            return true;
+        source = dataSet->GetDataSource();
+    }
+    return false;
 }
 
 // --- blob streams and errors ---

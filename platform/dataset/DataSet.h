@@ -38,6 +38,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TLocateOptions)
 using TBookmark = QByteArray;
 
 class TDataSet;
+class TDataSource;
 using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
 using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
 using TDataObserver = std::function<void(TDataEvent event, TField* field)>;
@@ -151,7 +152,8 @@ public:
     void Post();
     void Cancel();
     void Delete();
-    // Posts an edit that changed a field, cancels one that did not.
+    // Posts an edit that changed a field, cancels one that did not; leaves the
+    // set-key state.
     void CheckBrowseMode();
     bool Modified() const { return modified_; }
     // Append, assign the values to the fields in order, Post.
@@ -159,6 +161,17 @@ public:
     // Recalculate calculated fields whenever a data field changes while editing.
     bool AutoCalcFields() const { return autoCalcFields_; }
     void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }
+
+    // Block reads: a size above 0 on an open data set enters dsBlockRead, in
+    // which moves run without scroll hooks or view events; 0 leaves it and
+    // tells the views once.
+    int BlockReadSize() const { return blockReadSize_; }
+    void SetBlockReadSize(int size);
+
+    // The data source this data set follows (a master), if any.
+    virtual TDataSource* GetDataSource() const { return nullptr; }
+    // Whether following source would lead back to this data set.
+    bool IsLinkedTo(const TDataSource* source) const;
 
     // Views
     int AddObserver(TDataObserver observer);
@@ -249,6 +262,21 @@ protected:
     // Default: the process-wide handler of DataSetExceptionHandler.
     virtual void InternalHandleException(const Exception& error);
 
+    // After the filter rejected a record on a move: true ends the move there
+    // (Eof moving forward, Bof backward), for a data set that knows no later
+    // record can pass.
+    virtual bool EndAfterRejected(TGetMode mode) { (void)mode; return false; }
+    // After a record of a Locate or Lookup scan did not match: true ends the
+    // scan (nothing found), for a data set whose order proves no later match.
+    virtual bool ScanPassedKeys(const std::vector<TField*>& fields, const std::vector<Variant>& values,
+                                TLocateOptions options)
+    {
+        (void)fields; (void)values; (void)options;
+        return false;
+    }
+    // After the state changed from previous (views are told afterwards).
+    virtual void StateChanged(TDataSetState previous) { (void)previous; }
+
     // Called after Filter, Filtered, FilterOptions or OnFilterRecord changed on an
     // open data set; the default is ResetCursor.
     virtual void FilterChanged();
@@ -258,6 +286,8 @@ protected:
     // Closes without running hooks or telling views: they may be gone already.
     // A failure to close goes to failed when given, else nowhere.
     void CloseOnDestroy(const std::function<void(const Exception&)>& failed = {});
+    // The set-key state ends: browse, and the views are told.
+    void LeaveSetKey();
     void DataEvent(TDataEvent event, TField* field = nullptr);
     void SetState(TDataSetState state);
     [[noreturn]] void Error(const QString& message) const;
@@ -302,7 +332,11 @@ private:
     void ReleaseFields();
     void CheckRequiredFields();
     IFilterEvaluator* EnsureFilterEvaluator();
-    void DoScrollHook(const TDataSetNotifyEvent& hook) { if (hook) hook(*this); }
+    void DoScrollHook(const TDataSetNotifyEvent& hook)
+    {
+        if (hook && state_ != dsBlockRead)
+            hook(*this);
+    }
 
     QString name_;
     FormatSettings formatSettings_ = FormatSettings::defaults();
@@ -339,6 +373,7 @@ private:
     int disableCount_ = 0;
     bool destroying_ = false;
     bool pendingChange_ = false;
+    int blockReadSize_ = 0;
 };
 
 } // namespace vornal

@@ -73,6 +73,10 @@ void TDataSet::BeginInsert(bool append)
 void TDataSet::Post()
 {
     CheckActive();
+    if (state_ == dsSetKey) {
+        LeaveSetKey();
+        return;
+    }
     if (state_ != dsEdit && state_ != dsInsert)
         return;
     if (BeforePost)
@@ -93,6 +97,10 @@ void TDataSet::Post()
 
 void TDataSet::Cancel()
 {
+    if (active_ && state_ == dsSetKey) {
+        LeaveSetKey();
+        return;
+    }
     if (!active_ || (state_ != dsEdit && state_ != dsInsert))
         return;
     if (BeforeCancel)
@@ -143,9 +151,19 @@ void TDataSet::Delete()
     DataEvent(deDataSetChange);
 }
 
+void TDataSet::LeaveSetKey()
+{
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+}
+
 void TDataSet::CheckBrowseMode()
 {
     CheckActive();
+    if (state_ == dsSetKey) {
+        LeaveSetKey();
+        return;
+    }
     if (state_ != dsEdit && state_ != dsInsert)
         return;
     if (modified_)

@@ -53,6 +53,10 @@ TDataSet::TGetResult TDataSet::FetchRecord(TGetMode mode)
         CalculateFields();
         if (AcceptRecord())
             return grOK;
+        if (EndAfterRejected(mode)) {
+            hasRecord_ = false;
+            return mode == gmNext ? grEOF : grBOF;
+        }
     }
 }
 
@@ -405,6 +409,8 @@ bool TDataSet::Locate(const QString& keyFields, const std::vector<Variant>& keyV
                 DataEvent(deDataSetChange);
                 return true;
             }
+            if (ScanPassedKeys(fields, keyValues, options))
+                break;
         }
     } catch (...) {
         Restore(mark);
@@ -423,9 +429,12 @@ Variant TDataSet::Lookup(const QString& keyFields, const std::vector<Variant>& k
         return Variant::null();
     TViewGuard guard(*this);
     InternalFirst();
-    while (FetchRecord(gmNext) == grOK)
+    while (FetchRecord(gmNext) == grOK) {
         if (MatchesKeys(fields, keyValues, {}))
             return result.Value();
+        if (ScanPassedKeys(fields, keyValues, {}))
+            break;
+    }
     return Variant::null();
 }
 
