@@ -7,6 +7,7 @@
 #include "BTRVFilter.h"
 #include "BTRVStreams.h"
 #include "DataSource.h"
+#include "dsDBFilter.h"
 #include "dsMsgBox.h"
 
 #include <QFileInfo>
@@ -45,6 +46,8 @@ TBTRVTable::TBTRVTable()
     text_.sender = this;
     masterLink_->OnMasterChange = [this] { ApplyRange(); };
     masterLink_->OnMasterDisable = [this] { CancelRange(); };
+    // The engine-side filter is derived from this language.
+    SetFilterEvaluator(std::make_unique<TdsDBFilter>(*this));
 }
 
 TBTRVTable::~TBTRVTable()

@@ -20,7 +20,8 @@ void DescribeConformanceRecord(TBTRVFields& fields)
     fields.AddField("Active", btSmallBool);
 }
 
-std::unique_ptr<TDataSet> MakeTable(const std::vector<conformance::Row>& rows, bool readOnly)
+std::unique_ptr<TDataSet> MakeTable(const std::vector<conformance::Row>& rows, bool readOnly,
+                                    const QString& index = {})
 {
     auto table = std::make_unique<FolderTable>();
     table->SetName("Table1");
@@ -31,6 +32,7 @@ std::unique_ptr<TDataSet> MakeTable(const std::vector<conformance::Row>& rows, b
         table->AppendRecord(conformance::RowValues(row));
     table->Close();
     table->SetReadOnly(readOnly);
+    table->SetIndexName(index); // the file's key is on ID, the rows' order
     return table;
 }
 
@@ -38,7 +40,8 @@ std::unique_ptr<TDataSet> MakeTable(const std::vector<conformance::Row>& rows, b
 
 INSTANTIATE_TEST_SUITE_P(Btrieve, DataSetConformance,
                          ::testing::Values(conformance::Factory{"Table", [](const auto& rows) { return MakeTable(rows, false); }, true},
-                                           conformance::Factory{"ReadOnlyTable", [](const auto& rows) { return MakeTable(rows, true); }, false}),
+                                           conformance::Factory{"ReadOnlyTable", [](const auto& rows) { return MakeTable(rows, true); }, false},
+                                           conformance::Factory{"IndexedTable", [](const auto& rows) { return MakeTable(rows, false, "0"); }, true}),
                          conformance::FactoryName);
 
 namespace {
