@@ -147,9 +147,11 @@ private:
             // The engine compares bytes; the record filter orders texts its own way.
             if (item.Operator != opEqual && item.Operator != opNotEqual)
                 return false;
+            const QString text = item.Value.toString(table_.formatSettings());
+            if (text.contains(u'\''))
+                return false;
             if (options_.testFlag(foNoPartialCompare))
                 return true;
-            const QString text = item.Value.toString(table_.formatSettings());
             if (text.isEmpty() || text.startsWith(u'*'))
                 return false;
             if (text.startsWith(u'?') && item.Operator != opEqual)
@@ -157,9 +159,13 @@ private:
             return !(item.Operator == opNotEqual && (text.contains(u'?') || text.contains(u'*')));
         }
         try {
+            if (type == btDate || type == btTime || type == btTimeStamp) {
+                const QString text = DateTimeToStr(item.Value.toDateTime(table_.formatSettings()), table_.formatSettings());
+                return !text.contains(u'"');
+            }
             const double number = item.Value.toDouble(table_.formatSettings());
             // The stored form must hold the value exactly, or the engine compares another one.
-            if (IsIntegerField(type) && item.Value.type() != VarType::Date && number != std::trunc(number))
+            if (IsIntegerField(type) && number != std::trunc(number))
                 return false;
             if (type == btSingle && double(float(number)) != number)
                 return false;
@@ -186,7 +192,7 @@ private:
         QString text = item.Value.type() == VarType::Date ? DateTimeToStr(item.Value.toDateTime(fs), fs)
                                                           : item.Value.toString(fs);
         if (IsStringFieldType(type) || type == ftMemo)
-            return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+            return u'\'' + text + u'\'';
         return text;
     }
 
@@ -519,13 +525,20 @@ void TExtendedFilter::DeriveFromRecordFilter(const std::vector<TCustomExpr>& ite
     }
     if (text != text_)
         SetText(text);
+    try {
+        Compile();
+    } catch (...) {
+        SetText(QString());
+    }
 }
 
 // --- start and end of a filtered scan ---
 
-std::vector<Variant> TExtendedFilter::StartKeyValues(const TBTRVIndex& index)
+std::vector<Variant> TExtendedFilter::StartKeyValues(const TBTRVIndex& index, std::vector<bool>* prefixes)
 {
     std::vector<Variant> values;
+    if (prefixes)
+        prefixes->clear();
     if (Conditions().empty() || HasOr())
         return values;
     const bool filterFolds = options_.testFlag(foCaseInsensitive);
@@ -540,6 +553,7 @@ std::vector<Variant> TExtendedFilter::StartKeyValues(const TBTRVIndex& index)
         if (text && filterFolds && !(segment.Flags() & CaseInsensitive))
             break;
         std::optional<Variant> taken;
+        bool takenPrefix = false;
         std::vector<std::uint8_t> takenPart, offeredPart(std::size_t(KeyPartLength(*field)));
         for (const TBTRVExpression& c : conditions_) {
             if (c.FieldName.compare(field->FieldName(), Qt::CaseInsensitive) != 0)
@@ -548,12 +562,14 @@ std::vector<Variant> TExtendedFilter::StartKeyValues(const TBTRVIndex& index)
             if (!lower || (text && c.Code != 1))
                 continue;
             Variant offered = c.Value;
+            bool prefixed = false;
             if (text) {
-                const QString prefix =
-                    options_.testFlag(foNoPartialCompare) ? c.Value.toString() : FilterPrefix(c.Value.toString());
+                const QString whole = c.Value.toString();
+                const QString prefix = options_.testFlag(foNoPartialCompare) ? whole : FilterPrefix(whole);
                 if (prefix.isEmpty())
                     continue;
                 offered = Variant(prefix);
+                prefixed = prefix.size() < whole.size();
             }
             try {
                 std::fill(offeredPart.begin(), offeredPart.end(), std::uint8_t(descending ? 0xFF : 0x00));
@@ -564,11 +580,14 @@ std::vector<Variant> TExtendedFilter::StartKeyValues(const TBTRVIndex& index)
             if (!taken || CompareKeyParts(*field, segment, offeredPart.data(), takenPart.data()) < 0) {
                 taken = offered;
                 takenPart = offeredPart;
+                takenPrefix = prefixed;
             }
         }
         if (!taken)
             break;
         values.push_back(*taken);
+        if (prefixes)
+            prefixes->push_back(takenPrefix);
     }
     return values;
 }

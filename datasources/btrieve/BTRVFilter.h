@@ -58,7 +58,8 @@ public:
     // Lower bounds of the index's leading fields that a filtered scan may
     // start at (with ";" after each field), where the index order proves them.
     QString StartValues(const TBTRVIndex& index);
-    std::vector<Variant> StartKeyValues(const TBTRVIndex& index);
+    // The same as values; prefixes tells which texts only begin the values.
+    std::vector<Variant> StartKeyValues(const TBTRVIndex& index, std::vector<bool>* prefixes = nullptr);
     // Whether the current record of the table lies past every record the
     // filter can accept, moving forward or backward on the index.
     bool PassedEndForward(const TBTRVIndex& index);

@@ -314,7 +314,12 @@ std::int16_t TBTRVTable::Check(std::int16_t status)
     TStatusErrorEvent handler;
     if (OnStatusError)
         handler = [this](TComponent*, std::int16_t s, bool& raise) { OnStatusError(*this, s, raise); };
-    status_ = CheckStatus(nullptr, Name(), tableName_, IsVarRecs(), status, handler);
+    try {
+        status_ = CheckStatus(nullptr, Name(), tableName_, IsVarRecs(), status, handler);
+    } catch (const EBTRVException&) {
+        failedStatus_ = status;
+        throw;
+    }
     return status_;
 }
 

@@ -222,6 +222,7 @@ private:
     std::int16_t FetchNext();
     std::int16_t FetchPrior();
     std::int16_t FetchEdge(bool first);
+    void WidenKeyPrefixes(const std::vector<Variant>& values, const std::vector<bool>& prefixes);
     std::int16_t FetchStep(bool forward);
     std::int16_t ExtendedRead(bool forward, const char* pair, bool filtered);
     std::int16_t ReadAnswer(std::int16_t status, const std::vector<std::uint8_t>& answer, bool& gotRecord);
@@ -288,6 +289,7 @@ private:
     std::array<char, B_POSITION_BLOCK_SIZE> position_{};
     std::array<char, 256> key_{};
     std::int16_t status_ = 0;
+    std::int16_t failedStatus_ = 0; // the status of the last error raised
     std::int8_t keyNumber_ = B_NO_INDEX;
     bool cursorOpen_ = false;
     QString location_;

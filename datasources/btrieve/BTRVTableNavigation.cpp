@@ -103,10 +103,12 @@ std::int16_t TBTRVTable::FetchEdge(bool first)
         status = Plain(operation, key_.data());
     } else {
         std::vector<Variant> start;
+        std::vector<bool> prefixes;
         if (first && filtered && CurrentIndex())
-            start = engineFilter_->StartKeyValues(*CurrentIndex());
+            start = engineFilter_->StartKeyValues(*CurrentIndex(), &prefixes);
         if (!start.empty()) {
             FillKeyBuffer(B_GET_GE, start);
+            WidenKeyPrefixes(start, prefixes);
             status = Plain(B_GET_GE, key_.data());
         } else {
             const bool physical = keyNumber_ < 0;
@@ -116,6 +118,31 @@ std::int16_t TBTRVTable::FetchEdge(bool first)
         }
     }
     return RangeCheck(status);
+}
+
+void TBTRVTable::WidenKeyPrefixes(const std::vector<Variant>& values, const std::vector<bool>& prefixes)
+{
+    // A text that only begins the values starts before all of them: the
+    // fill byte follows it instead of the padding of a whole value.
+    const TBTRVIndex& index = *CurrentIndex();
+    const std::vector<const TBTRVField*> fields = IndexKeyFields(index, btrvFields_);
+    auto* key = reinterpret_cast<std::uint8_t*>(key_.data());
+    int at = 0;
+    for (std::size_t s = 0; s < fields.size() && s < values.size(); ++s) {
+        const TBTRVField& field = *fields[s];
+        const int length = KeyPartLength(field);
+        const bool lstring = field.DataType() == btLString;
+        if (s < prefixes.size() && prefixes[s] && (field.DataType() == btString || lstring)) {
+            const std::uint8_t fill = KeyFillsHigh(B_GET_GE, index.Segment(int(s)).Flags() & Descending) ? 0xFF : 0x00;
+            const int text = at + (field.TrueNull() ? 1 : 0) + (lstring ? 1 : 0);
+            const int used = int(text_.ToRecord(values[s].toString()).size());
+            for (int i = text + used; i < at + length; ++i)
+                key[i] = fill;
+            if (lstring)
+                key[text - 1] = fill;
+        }
+        at += length;
+    }
 }
 
 std::int16_t TBTRVTable::FetchFirst()
@@ -319,8 +346,10 @@ TDataSet::TGetResult TBTRVTable::InternalGetRecord(TGetMode mode)
     nav_ = Nav::Positioned;
     if (status == B_INVALID_POSITIONING || status == B_END_OF_FILE)
         return mode == gmNext ? grEOF : grBOF;
-    if (status != B_NO_ERROR)
+    if (status != B_NO_ERROR) {
+        failedStatus_ = status;
         Fail(QStringLiteral("GetRecord: Status ") + QString::number(status));
+    }
     TakeFetched();
     return grOK;
 }
@@ -362,6 +391,7 @@ void TBTRVTable::InternalGotoBookmark(const TBookmark& bookmark)
 
 void TBTRVTable::Reposition()
 {
+    failedStatus_ = B_NO_ERROR;
     if (HasRecord()) {
         try {
             ReadAt(NavLoad32(bookmark_.data()));
@@ -370,7 +400,7 @@ void TBTRVTable::Reposition()
             DataEvent(deDataSetChange);
             return;
         } catch (const Exception&) {
-            if (!PositionLost(status_))
+            if (!PositionLost(failedStatus_))
                 throw;
         }
     }
@@ -424,13 +454,14 @@ bool TBTRVTable::LoadRecNo(int recNo)
 
 bool TBTRVTable::FindRecord(bool restart, bool forward)
 {
+    failedStatus_ = B_NO_ERROR;
     try {
         if (restart)
             forward ? First() : Last();
         else
             forward ? Next() : Prior();
     } catch (const EBTRVException&) {
-        if (PositionLost(status_))
+        if (PositionLost(failedStatus_))
             return false;
         throw; // an engine failure is no "not found"
     } catch (const Exception&) {
