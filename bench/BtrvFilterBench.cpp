@@ -1,0 +1,160 @@
+// 1,000,000 Btrieve records of which 1 % match "Code = 7": the table's filtered
+// walk with the engine-side filter against the record filter alone (every
+// record read and the same filter evaluated on it), and a walk with block reads
+// of 100 records against the plain walk, all in the same run. Prints the times
+// and both ratios (below 1 = faster than its anchor).
+#include "BTRVAPI32.h"
+#include "BTRVFilter.h"
+#include "BTRVTables.h"
+#include "dsDBFilter.h"
+
+#include <QTemporaryDir>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+using namespace vornal;
+
+namespace {
+
+constexpr int kRecords = 1000000;
+constexpr std::uint16_t kRecordLength = 28;
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Expect(std::int16_t status, const char* what)
+{
+    if (status != 0)
+        throw std::runtime_error(std::string(what) + ": status " + std::to_string(status));
+}
+
+// ID int @0 (the key), Code int @4, Name string(20) @8.
+void MakeFile(const QString& path)
+{
+    std::array<char, 128> position{};
+    std::array<std::uint8_t, 16> client{};
+    client[12] = 'F';
+    client[13] = 'B';
+    char key[256] = {};
+    const QByteArray name = path.toLocal8Bit();
+    std::memcpy(key, name.constData(), std::size_t(name.size()));
+    auto call = [&](std::uint16_t op, void* data, std::uint16_t length, std::int8_t keyNumber) {
+        return BtrieveCallWithClient(op, position.data(), data, length, key, keyNumber, client.data());
+    };
+    unsigned char descriptor[32] = {};
+    descriptor[0] = kRecordLength;
+    descriptor[4] = 1;
+    descriptor[16] = 1, descriptor[18] = 4, descriptor[20] = 0x02, descriptor[21] = 0x01, descriptor[26] = 1;
+    Expect(call(B_CREATE, descriptor, sizeof descriptor, -1), "create");
+    char owner[1] = {};
+    Expect(call(B_OPEN, owner, 1, 0), "open");
+    char record[kRecordLength];
+    for (std::int32_t id = 1; id <= kRecords; ++id) {
+        std::memset(record, ' ', sizeof record);
+        const std::int32_t code = id % 100;
+        std::memcpy(record, &id, 4);
+        std::memcpy(record + 4, &code, 4);
+        const int n = std::snprintf(record + 8, 20, "customer %d", id % 5000);
+        record[8 + n] = ' ';
+        Expect(call(B_INSERT, record, kRecordLength, 0), "insert");
+    }
+    Expect(call(B_CLOSE, owner, 0, 0), "close");
+}
+
+class BenchTable : public TBTRVTable {
+public:
+    explicit BenchTable(const QString& path)
+    {
+        SetName("Bench");
+        SetTableName(path);
+        BTRVFields().AddField("ID", btInteger);
+        BTRVFields().AddField("Code", btInteger);
+        BTRVFields().AddField("Name", btString, 20);
+    }
+    ~BenchTable() override { CloseOnDestroy(); }
+};
+
+// Every record read, the record filter asked about each.
+double RecordFilterAlone(const QString& path, long& matched)
+{
+    BenchTable table(path);
+    const auto start = std::chrono::steady_clock::now();
+    table.Open();
+    TdsDBFilter filter(table);
+    filter.Reset("Code = 7", {});
+    const TField& id = table.FieldByName("ID");
+    for (; !table.Eof(); table.Next())
+        if (filter.Evaluate())
+            matched += id.AsInteger();
+    return Seconds(start);
+}
+
+double EngineSideFilter(const QString& path, long& matched)
+{
+    BenchTable table(path);
+    const auto start = std::chrono::steady_clock::now();
+    table.Open();
+    table.SetFilter("Code = 7");
+    table.SetFiltered(true);
+    if (table.EngineFilter().Text().isEmpty())
+        throw std::runtime_error("no engine-side filter was derived");
+    const TField& id = table.FieldByName("ID");
+    for (; !table.Eof(); table.Next())
+        matched += id.AsInteger();
+    return Seconds(start);
+}
+
+double Walk(const QString& path, int blockReadSize, long& sum)
+{
+    BenchTable table(path);
+    const auto start = std::chrono::steady_clock::now();
+    table.Open();
+    table.SetBlockReadSize(blockReadSize);
+    const TField& id = table.FieldByName("ID");
+    for (; !table.Eof(); table.Next())
+        sum += id.AsInteger();
+    return Seconds(start);
+}
+
+} // namespace
+
+int main()
+{
+    try {
+        if (LoadBtrieveLibrary() != 0) {
+            std::printf("the engine library did not load\n");
+            return 1;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("filter.btr");
+        MakeFile(path);
+        long alone = 0, engine = 0, plain = 0, blocks = 0;
+        const double aloneSeconds = RecordFilterAlone(path, alone);
+        const double engineSeconds = EngineSideFilter(path, engine);
+        const double plainSeconds = Walk(path, 0, plain);
+        const double blockSeconds = Walk(path, 100, blocks);
+        if (alone != engine || plain != blocks || alone == 0) {
+            std::printf("the walks read different records\n");
+            return 1;
+        }
+        std::printf("records: %d, 1 %% matching\n", kRecords);
+        std::printf("record filter alone:       %.3f s\n", aloneSeconds);
+        std::printf("with the engine-side filter: %.3f s\n", engineSeconds);
+        std::printf("filter ratio: %.3f\n", engineSeconds / aloneSeconds);
+        std::printf("plain walk:                %.3f s\n", plainSeconds);
+        std::printf("block reads of 100:        %.3f s\n", blockSeconds);
+        std::printf("block read ratio: %.3f\n", blockSeconds / plainSeconds);
+        std::printf("ratio: %.3f\n", engineSeconds / aloneSeconds);
+        BtrvShutdown();
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
