@@ -385,6 +385,9 @@ void TBTRVTable::InternalOpen()
     ApplyIndexName();
     derivedFor_.reset();
     engineFilter_->SetText(extendedFilter_);
+    // A detail opens within its master's key.
+    if (masterLink_->Active() && !masterLink_->FieldNames().isEmpty())
+        SetRangeFromMaster();
 }
 
 void TBTRVTable::OpenFile()

@@ -241,6 +241,7 @@ private:
     // ranges
     std::int16_t RangeCheck(std::int16_t status);
     void ApplyRange();
+    void SetRangeFromMaster();
     void CancelRange();
     void FillRangeBounds(std::vector<std::uint8_t>& image, const std::vector<Variant>& values);
     bool KeyedFind(std::uint16_t operation, const std::vector<Variant>& values, int lastIndex);
@@ -306,7 +307,7 @@ private:
     Range range_;
     std::uint8_t* setKeyBuffer_ = nullptr;
     // The Filter text and options the engine-side filter was derived from.
-    std::optional<QString> derivedFor_;
+    std::optional<std::pair<QString, TFilterOptions>> derivedFor_;
     // block reads
     std::deque<CachedRecord> blockCache_;
     bool cacheForward_ = true;

@@ -154,7 +154,7 @@ void TBTRVTable::FillRangeBounds(std::vector<std::uint8_t>& image, const std::ve
     TBTRVSetKeyScope scope(*this, image.data());
     for (std::size_t i = 0; i < values.size() && int(i) < index.SegmentCount(); ++i) {
         const TBTRVField& field = btrvFields_.FieldByName(index.Segment(int(i)).Field());
-        if (TField* dataField = FindField(field.FieldName()); dataField && !dataField->Calculated())
+        if (TField* dataField = FindField(field.FieldName()); dataField && dataField->FieldNo() > 0)
             dataField->SetValue(values[i]);
         else
             WriteBtrvField(field, image.data(), values[i], text_);
@@ -166,6 +166,12 @@ void TBTRVTable::ApplyRange()
     if (!Active() || !masterLink_->Active() || masterLink_->FieldNames().isEmpty())
         return;
     CheckBrowseMode();
+    SetRangeFromMaster();
+    First();
+}
+
+void TBTRVTable::SetRangeFromMaster()
+{
     const TBTRVIndex* index = CurrentIndex();
     if (!index)
         Fail(QStringLiteral("IndexName not assigned"));
@@ -176,7 +182,6 @@ void TBTRVTable::ApplyRange()
     FillRangeBounds(range_.end, values);
     range_.startCount = range_.endCount = std::min(int(values.size()), index->SegmentCount());
     range_.active = true;
-    First();
 }
 
 void TBTRVTable::CancelRange()

@@ -59,9 +59,8 @@ bool TBTRVTable::EngineFiltered()
     engineFilter_->SetOptions(FilterOptions());
     if (!extendedFilter_.isEmpty())
         return true;
-    const QString source = Filter() + u'\n' + QString::number(int(FilterOptions()));
-    if (derivedFor_ != source) {
-        derivedFor_ = source;
+    if (!derivedFor_ || derivedFor_->first != Filter() || derivedFor_->second != FilterOptions()) {
+        derivedFor_ = std::pair(Filter(), FilterOptions());
         TdsDBFilter recordFilter(*this);
         recordFilter.Reset(Filter(), FilterOptions());
         try {
@@ -376,8 +375,10 @@ void TBTRVTable::ReadAt(std::uint32_t position)
         fetched_ = position;
         status = RangeCheck(status);
     }
-    if (status != B_NO_ERROR)
+    if (status != B_NO_ERROR) {
+        failedStatus_ = status;
         Error(dsmsg::RecordNotFound);
+    }
     nav_ = Nav::Positioned;
     TakeFetched();
 }

@@ -266,6 +266,12 @@ TEST_F(PeopleTable, DetailKeepsToTheMasterKey)
     EXPECT_TRUE(table.IsEmpty()) << "no record lies beyond the master's key";
     table.SetKeyExclusive(false);
     EXPECT_FALSE(table.IsEmpty());
+    table.Close();
+    table.Open();
+    std::vector<int> first;
+    for (int id = 4; id <= 40; id += 4)
+        first.push_back(id);
+    EXPECT_EQ(Forward(), first) << "a detail opens within the master's key (group 0)";
     source.SetEnabled(false);
     EXPECT_FALSE(table.RangeActive());
     EXPECT_EQ(int(Forward().size()), 40);
