@@ -1,6 +1,6 @@
 // Index definitions of a Btrieve table: indexes with their segments, the
 // alternate collating sequence files, and how both are rebuilt from the key
-// specifications of the engine's Stat (which also give a table without a field
+// descriptors of the engine's Stat (which also give a table without a field
 // list its fields).
 #pragma once
 
@@ -43,7 +43,7 @@ public:
     void SetFlags(TBTIIndexFlags flags);
     std::uint8_t NullValue() const { return nullValue_; }
     void SetNullValue(std::uint8_t value) { nullValue_ = value; }
-    // The extended key type of the segment's key specification (not copied).
+    // The extended key type of the segment's key descriptor (not copied).
     std::uint8_t KeyType() const { return keyType_; }
     void SetKeyType(std::uint8_t type) { keyType_ = type; }
 
@@ -81,7 +81,7 @@ public:
     int SegmentCount() const { return int(segments_.size()); }
     TBTRVSegment& Segment(int i) const { return *segments_.at(std::size_t(i)); }
     TBTRVSegment& AddSegment();
-    // Whether every key specification of the index found its field; a key
+    // Whether every key descriptor of the index found its field; a key
     // built on an index that lacks segments would be too short.
     bool Complete() const { return complete_; }
     void SetComplete(bool complete) { complete_ = complete; }
@@ -151,7 +151,7 @@ private:
     std::vector<TACSItem> items_;
 };
 
-// One 16-byte key specification of a Stat answer.
+// One 16-byte key descriptor of a Stat answer.
 struct TBTRVKeySpec {
     int position = 0; // from 1
     int length = 0;
@@ -162,7 +162,7 @@ struct TBTRVKeySpec {
     std::uint8_t acs = 0;
 };
 
-// The key specifications of a kept Stat answer (16-byte file specification,
+// The key descriptors of a kept Stat answer (16-byte file header,
 // then one entry per segment).
 std::vector<TBTRVKeySpec> BtrvKeySpecs(const QByteArray& stat);
 
@@ -173,7 +173,7 @@ TBTRVDataType BtrvTypeOfKey(std::uint8_t keyType, int length);
 // position, fillers between. Nothing when the file has no key.
 void DeriveBtrvFields(const QByteArray& stat, TBTRVFields& fields);
 
-// Rebuilds the indexes from the key specifications, deriving the field list
+// Rebuilds the indexes from the key descriptors, deriving the field list
 // first when it is empty.
 void BuildIndexDefs(const QByteArray& stat, TBTRVFields& fields, TBTRVIndexes& indexes);
 

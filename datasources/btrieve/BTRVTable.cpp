@@ -418,7 +418,7 @@ void TBTRVTable::ReadStat()
         Fail(QStringLiteral("InternalOpen: Status ") + QString::number(status_));
     const int returned = std::min<int>(length, kStatBufferSize);
     if (returned < kStatEntry)
-        throw EBTRVBadRecordDef(Frame(QStringLiteral("Bad record definition, the file specification is cut short")));
+        throw EBTRVBadRecordDef(Frame(QStringLiteral("Bad record definition, the file header is cut short")));
     const int keys = std::uint8_t(buffer[4]);
     int entries = 0;
     for (int key = 0; key < keys; ++key) {
