@@ -46,9 +46,15 @@ QStringList ReadFileLines(const QString& fileName)
 
 void WriteFileLines(const QString& fileName, const QStringList& lines, QFileDevice::Permissions permissions)
 {
-    QString text;
+    qsizetype size = 0;
     for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
+        size += line.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1StringView("\r\n");
+    }
     QByteArray bytes = EncodeText(text);
 
     QSaveFile file(fileName);

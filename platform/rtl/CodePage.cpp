@@ -18,6 +18,7 @@ namespace {
 struct CodePageTable {
     std::array<char32_t, 256> toUnicode{};
     QHash<char32_t, char> fromUnicode;
+    bool asciiAsIs = true; // bytes below 128 are the ASCII characters
 };
 
 std::shared_ptr<const CodePageTable> buildTable(const QString& name)
@@ -43,6 +44,8 @@ std::shared_ptr<const CodePageTable> buildTable(const QString& name)
         }
         const bool defined = rc != size_t(-1) && outLeft == sizeof out - sizeof(char32_t);
         table->toUnicode[size_t(b)] = defined ? out[0] : char32_t(b);
+        if (b < 128 && table->toUnicode[size_t(b)] != char32_t(b))
+            table->asciiAsIs = false;
     }
     iconv_close(cd);
     if (!singleByte)
@@ -108,10 +111,21 @@ QByteArray EncodeText(const QString& text, const QString& codePage)
     if (isUtf8(codePage))
         return text.toUtf8();
     const auto table = tableFor(codePage);
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (char32_t c : text.toUcs4())
-        bytes += table->fromUnicode.value(c, '?');
+    // One byte for each character: a surrogate pair is one, a lone surrogate "?".
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (const QChar *p = text.constData(), *end = p + text.size(); p < end; ++p) {
+        const char16_t u = p->unicode();
+        if (u < 128 && table->asciiAsIs) {
+            *out++ = char(u);
+            continue;
+        }
+        char32_t c = u;
+        if (QChar::isHighSurrogate(u) && p + 1 < end && p[1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(u, (++p)->unicode());
+        *out++ = table->fromUnicode.value(c, '?');
+    }
+    bytes.truncate(out - bytes.constData());
     return bytes;
 }
 

@@ -23,6 +23,9 @@ TEST(CodePage, Windows1252Mapping)
     EXPECT_EQ(EncodeText(QString::fromUtf8("€ Ÿé"), "WINDOWS-1252"), QByteArray("\x80 \x9f\xe9"));
     // U+0080 is no windows-1252 character: it must not become the euro sign.
     EXPECT_EQ(EncodeText(QString::fromUtf8("\u0080☃😀"), "WINDOWS-1252"), QByteArray("???"));
+    // A surrogate without its pair is one unknown character; what follows stays.
+    const QChar lone[] = {QChar(u'a'), QChar(char16_t(0xD83D)), QChar(u'b'), QChar(char16_t(0xDE00))};
+    EXPECT_EQ(EncodeText(QString(lone, 4), "WINDOWS-1252"), QByteArray("a?b?"));
 }
 
 TEST(CodePage, OtherCodePages)
