@@ -94,13 +94,13 @@ Times Engine(const std::string& path, const std::vector<std::int32_t>& order)
     char key[256] = {};
     std::uint16_t length = 0;
     // key 0: the integer id, unique
-    unsigned char spec[32] = {};
-    spec[0] = kRecordLength;
-    spec[4] = 1;
-    spec[16] = 1, spec[18] = 4, spec[20] = 0x00, spec[21] = 0x01, spec[26] = 1;
-    std::memcpy(data, spec, sizeof spec);
+    unsigned char descriptor[32] = {};
+    descriptor[0] = kRecordLength;
+    descriptor[4] = 1;
+    descriptor[16] = 1, descriptor[18] = 4, descriptor[20] = 0x00, descriptor[21] = 0x01, descriptor[26] = 1;
+    std::memcpy(data, descriptor, sizeof descriptor);
     std::strncpy(key, path.c_str(), sizeof key - 1);
-    length = sizeof spec;
+    length = sizeof descriptor;
     Expect(BtrieveCallWithClient(B_CREATE, position.data(), data, length, key, -1, client.data()), "create");
     length = 1;
     data[0] = 0;

@@ -48,7 +48,7 @@ double Amount(int i)
 }
 
 // A table given as columns and a row maker, for both sides.
-struct TableSpec {
+struct TableShape {
     QString name;
     std::vector<TFieldDef> fields;
     int rows;
@@ -65,39 +65,39 @@ TFieldDef Field(const QString& name, TFieldType type)
 
 class MemProvider : public ISqlTableProvider {
 public:
-    explicit MemProvider(const TableSpec& spec) : spec_(spec) {}
-    std::vector<TFieldDef> Fields() override { return spec_.fields; }
+    explicit MemProvider(const TableShape& shape) : shape_(shape) {}
+    std::vector<TFieldDef> Fields() override { return shape_.fields; }
     std::shared_ptr<TDataSet> DataSet() override
     {
         auto data = std::make_shared<TMemDataSet>();
-        for (const TFieldDef& f : spec_.fields)
+        for (const TFieldDef& f : shape_.fields)
             data->FieldDefs().Add(f.Name, f.DataType);
         data->Open();
-        for (int i = 0; i < spec_.rows; ++i)
-            data->AppendRecord(spec_.row(i));
+        for (int i = 0; i < shape_.rows; ++i)
+            data->AppendRecord(shape_.row(i));
         return data;
     }
 
 private:
-    TableSpec spec_;
+    TableShape shape_;
 };
 
-void FillBare(sqlite3* db, const TableSpec& spec)
+void FillBare(sqlite3* db, const TableShape& shape)
 {
     QStringList columns, marks;
-    for (const TFieldDef& f : spec.fields) {
+    for (const TFieldDef& f : shape.fields) {
         columns << f.Name + (f.DataType == ftString ? " TEXT" : f.DataType == ftFloat ? " REAL" : " INTEGER");
         marks << "?";
     }
-    Check(sqlite3_exec(db, ("CREATE TABLE " + spec.name + "(" + columns.join(", ") + "); BEGIN;").toUtf8(), nullptr,
+    Check(sqlite3_exec(db, ("CREATE TABLE " + shape.name + "(" + columns.join(", ") + "); BEGIN;").toUtf8(), nullptr,
                        nullptr, nullptr),
           db);
     sqlite3_stmt* insert = nullptr;
-    Check(sqlite3_prepare_v2(db, ("INSERT INTO " + spec.name + " VALUES(" + marks.join(",") + ")").toUtf8(), -1,
+    Check(sqlite3_prepare_v2(db, ("INSERT INTO " + shape.name + " VALUES(" + marks.join(",") + ")").toUtf8(), -1,
                              &insert, nullptr),
           db);
-    for (int i = 0; i < spec.rows; ++i) {
-        const std::vector<Variant> row = spec.row(i);
+    for (int i = 0; i < shape.rows; ++i) {
+        const std::vector<Variant> row = shape.row(i);
         for (size_t c = 0; c < row.size(); ++c) {
             if (row[c].type() == VarType::String)
                 sqlite3_bind_text(insert, int(c) + 1, row[c].toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
@@ -148,15 +148,15 @@ struct Measure {
     double load, engine, bare;
 };
 
-Measure Run(const std::vector<TableSpec>& tables, const char* sql, int repeats)
+Measure Run(const std::vector<TableShape>& tables, const char* sql, int repeats)
 {
     auto engine = std::make_shared<TSqlEngine>();
-    for (const TableSpec& spec : tables)
-        engine->RegisterTable(spec.name, std::make_shared<MemProvider>(spec));
+    for (const TableShape& shape : tables)
+        engine->RegisterTable(shape.name, std::make_shared<MemProvider>(shape));
     sqlite3* db = nullptr;
     Check(sqlite3_open(":memory:", &db), db);
-    for (const TableSpec& spec : tables)
-        FillBare(db, spec);
+    for (const TableShape& shape : tables)
+        FillBare(db, shape);
 
     Clock::time_point start = Clock::now();
     const double first = EngineQuery(engine, sql);
@@ -188,17 +188,17 @@ void Print(const char* what, const Measure& m)
 
 int main()
 {
-    const TableSpec sales{"sales",
+    const TableShape sales{"sales",
                           {Field("id", ftInteger), Field("grp", ftString), Field("amount", ftFloat)},
                           kGroupRows,
                           [](int i) { return std::vector<Variant>{Variant(i), Variant(GroupName(i)), Variant(Amount(i))}; }};
-    const TableSpec orders{"orders",
+    const TableShape orders{"orders",
                            {Field("id", ftInteger), Field("customer", ftInteger), Field("amount", ftFloat)},
                            kJoinRows,
                            [](int i) {
                                return std::vector<Variant>{Variant(i), Variant((i * 7919) % kJoinRows), Variant(Amount(i))};
                            }};
-    const TableSpec customers{"customers",
+    const TableShape customers{"customers",
                               {Field("id", ftInteger), Field("name", ftString)},
                               kJoinRows,
                               [](int i) { return std::vector<Variant>{Variant(i), Variant(GroupName(i))}; }};
