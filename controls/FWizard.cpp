@@ -263,4 +263,12 @@ void TWizardForm::showEvent(QShowEvent* event)
         QGuiApplication::restoreOverrideCursor();
 }
 
+QPushButton* TWizardForm::PageButton(const char* Name, const char* Caption)
+{
+    auto* button = new QPushButton(QString::fromLatin1(Caption));
+    button->setObjectName(QString::fromLatin1(Name));
+    button->setAutoDefault(false);
+    return button;
+}
+
 } // namespace vornal

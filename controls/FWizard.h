@@ -66,6 +66,9 @@ protected:
 
     void showEvent(QShowEvent* event) override;
 
+    // A named button for a page that Enter does not press.
+    static QPushButton* PageButton(const char* Name, const char* Caption);
+
 private:
     bool PageEnabled(int PageNo) const;
     void MoveTo(int OldPage, int NewPage, bool Forward);

@@ -31,14 +31,6 @@ namespace {
 
 enum TQueryWizardPage { qpStart = 1, qpDatabase = 2, qpSQL = 3, qpCalcFields = 4 };
 
-QPushButton* NamedButton(const char* Name, const char* Caption)
-{
-    auto* button = new QPushButton(QString::fromLatin1(Caption));
-    button->setObjectName(QString::fromLatin1(Name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 bool IsTableNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'.';
@@ -111,7 +103,7 @@ void TConnectionWizardForm::BuildSQLPage()
         RunGuarded([&] { names = CompletionProposals(before); });
         return names;
     };
-    btnTest = NamedButton("btnTest", "Te&st");
+    btnTest = PageButton("btnTest", "Te&st");
     DBGridEh1 = new TDBGridEh;
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
 
@@ -143,9 +135,9 @@ void TConnectionWizardForm::BuildCalcFieldsPage()
     eCalcFields->setSelectionBehavior(QAbstractItemView::SelectRows);
     eCalcFields->setEditTriggers(QAbstractItemView::NoEditTriggers);
     eCalcFields->installEventFilter(this);
-    btnAddCalc = NamedButton("btnAddCalc", "&Add");
-    btnEditCalc = NamedButton("btnEditCalc", "&Edit");
-    btnDeleteCalc = NamedButton("btnDeleteCalc", "&Delete");
+    btnAddCalc = PageButton("btnAddCalc", "&Add");
+    btnEditCalc = PageButton("btnEditCalc", "&Edit");
+    btnDeleteCalc = PageButton("btnDeleteCalc", "&Delete");
     // Adding and editing need the calculated-field dialog.
     btnAddCalc->setEnabled(false);
     btnEditCalc->setEnabled(false);

@@ -26,14 +26,6 @@ enum TChartWizardPage { cpChart = 5, cpOptions = 6 };
 
 constexpr int SeriesRole = Qt::UserRole;
 
-QPushButton* SeriesButton(const char* Name, const char* Caption)
-{
-    auto* button = new QPushButton(QString::fromLatin1(Caption));
-    button->setObjectName(QString::fromLatin1(Name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 // An empty place on a page that Panel6 moves into.
 QWidget* PanelSlot()
 {
@@ -73,9 +65,9 @@ void TChartWizardForm::BuildChartPage()
     tabChart = AddPage(QStringLiteral("tabChart"));
     eSeries = new QListWidget;
     eSeries->setObjectName(QStringLiteral("eSeries"));
-    btnAddSeries = SeriesButton("btnAddSeries", "&Add");
-    btnEditSeries = SeriesButton("btnEditSeries", "&Edit");
-    btnDeleteSeries = SeriesButton("btnDeleteSeries", "&Delete");
+    btnAddSeries = PageButton("btnAddSeries", "&Add");
+    btnEditSeries = PageButton("btnEditSeries", "&Edit");
+    btnDeleteSeries = PageButton("btnDeleteSeries", "&Delete");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnAddSeries);
     buttons->addWidget(btnEditSeries);
