@@ -19,16 +19,6 @@ const QString kScriptColumnsSql = QStringLiteral(
     "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE FROM INFORMATION_SCHEMA.COLUMNS"
     " WHERE TABLE_NAME = :name%1 ORDER BY ORDINAL_POSITION");
 
-TOdbcDialect MSSQLDialect()
-{
-    TOdbcDialect dialect;
-    dialect.rules.bracketNames = true;
-    dialect.rules.nestedComments = true;
-    dialect.quoteName = QuoteMSSQLName;
-    dialect.schemaNames = true;
-    return dialect;
-}
-
 // The types whose declaration carries a length.
 bool HasLength(const QString& type)
 {
@@ -43,6 +33,54 @@ QString QuoteMSSQLName(const QString& name)
 {
     QString quoted = name;
     return u'[' + quoted.replace(u']', QStringLiteral("]]")) + u']';
+}
+
+TOdbcDialect MSSQLDialect()
+{
+    TOdbcDialect dialect;
+    dialect.rules.bracketNames = true;
+    dialect.rules.nestedComments = true;
+    dialect.quoteName = QuoteMSSQLName;
+    dialect.schemaNames = true;
+    return dialect;
+}
+
+std::unique_ptr<IOdbcConnection> ConnectMSSQLServer(QString server, const QString& database, bool windowsLogin,
+                                                    const QString& user, const QString& password)
+{
+    // "host,port" names the port; "host\instance" FreeTDS resolves itself.
+    QString port;
+    const qsizetype comma = server.indexOf(u',');
+    if (comma >= 0) {
+        port = server.mid(comma + 1).trimmed();
+        server = server.left(comma).trimmed();
+    }
+    TOdbcAttributes attributes{{QStringLiteral("Server"), server}, {QStringLiteral("Port"), port},
+                               {QStringLiteral("Database"), database}};
+    if (!windowsLogin)
+        attributes << std::pair{QStringLiteral("UID"), user} << std::pair{QStringLiteral("PWD"), password};
+    else
+        attributes << std::pair{QStringLiteral("Trusted_Connection"), QStringLiteral("Yes")};
+    attributes << std::pair{QStringLiteral("TDS_Version"), QStringLiteral("7.4")}
+               << std::pair{QStringLiteral("ClientCharset"), QStringLiteral("UTF-8")};
+    return ConnectOdbcDriver(
+        GetMSSQLOdbcDriver(), attributes,
+        QStringLiteral("The ODBC driver \"%1\" for SQL Server is not installed. Install FreeTDS's ODBC driver (Debian "
+                       "package tdsodbc) or name the installed one in MSSQLOdbcDriver."));
+}
+
+QStringList MSSQLTableNames(const QList<TOdbcTable>& tables, const QString& defaultSchema)
+{
+    QStringList list;
+    for (const TOdbcTable& table : tables) {
+        if (table.schema.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0
+            || table.schema.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0)
+            continue; // the server's own views
+        list << (table.schema.isEmpty() || table.schema.compare(defaultSchema, Qt::CaseInsensitive) == 0
+                     ? table.name
+                     : table.schema + u'.' + table.name);
+    }
+    return list;
 }
 
 const TClassInfo& TConnectionMSSQL::StaticClassInfo()
@@ -84,7 +122,7 @@ void TConnectionMSSQL::Connect()
 {
     Disconnect();
     const QString database = ExpandMacros(Database);
-    QString server = ExpandMacros(Server);
+    const QString server = ExpandMacros(Server);
     QString user = ExpandMacros(UserName);
     QString password = ExpandMacros(Password.Plain);
     if (Authentication == auServer && !Password.Save) {
@@ -95,25 +133,7 @@ void TConnectionMSSQL::Connect()
         user = enteredUser;
         password = enteredPassword;
     }
-    // "host,port" names the port; "host\instance" FreeTDS resolves itself.
-    QString port;
-    const qsizetype comma = server.indexOf(u',');
-    if (comma >= 0) {
-        port = server.mid(comma + 1).trimmed();
-        server = server.left(comma).trimmed();
-    }
-    TOdbcAttributes attributes{{QStringLiteral("Server"), server}, {QStringLiteral("Port"), port},
-                               {QStringLiteral("Database"), database}};
-    if (Authentication == auServer)
-        attributes << std::pair{QStringLiteral("UID"), user} << std::pair{QStringLiteral("PWD"), password};
-    else
-        attributes << std::pair{QStringLiteral("Trusted_Connection"), QStringLiteral("Yes")};
-    attributes << std::pair{QStringLiteral("TDS_Version"), QStringLiteral("7.4")}
-               << std::pair{QStringLiteral("ClientCharset"), QStringLiteral("UTF-8")};
-    session_->connection = ConnectOdbcDriver(
-        GetMSSQLOdbcDriver(), attributes,
-        QStringLiteral("The ODBC driver \"%1\" for SQL Server is not installed. Install FreeTDS's ODBC driver (Debian "
-                       "package tdsodbc) or name the installed one in MSSQLOdbcDriver."));
+    session_->connection = ConnectMSSQLServer(server, database, Authentication == auWindows, user, password);
 }
 
 void TConnectionMSSQL::Disconnect()
@@ -150,14 +170,7 @@ void TConnectionMSSQL::GetTableNames(QStringList& list)
 {
     const QList<TOdbcTable> tables = session_->Require().Tables();
     const QString defaultSchema = NewRowSource()->FirstColumn(QStringLiteral("SELECT SCHEMA_NAME()")).value(0);
-    for (const TOdbcTable& table : tables) {
-        if (table.schema.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0
-            || table.schema.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0)
-            continue; // the server's own views
-        list << (table.schema.isEmpty() || table.schema.compare(defaultSchema, Qt::CaseInsensitive) == 0
-                     ? table.name
-                     : table.schema + u'.' + table.name);
-    }
+    list << MSSQLTableNames(tables, defaultSchema);
 }
 
 void TConnectionMSSQL::GetFieldNames(const QString& tableName, QStringList& list)

@@ -1,6 +1,8 @@
 #include "RegConnections.h"
 
+#include "ConnectionADO.h"
 #include "ConnectionIB.h"
+#include "ConnectionMDBXLS.h"
 #include "ConnectionMSSQL.h"
 #include "ConnectionMySQL.h"
 #include "ConnectionOracle2.h"
@@ -16,6 +18,8 @@ namespace vornal {
 // line at its place.
 void RegisterConnections()
 {
+    RegisterConnection<TConnectionMDBXLS>();
+    RegisterConnection<TConnectionADO>();
     RegisterConnection<TConnectionMySQL>();
     RegisterConnection<TConnectionSQLite>();
     RegisterConnection<TConnectionIB>();

@@ -1,7 +1,11 @@
 #include "ConnectionFrames.h"
 
+#include "ConnectionADO.h"
+#include "ConnectionADOFrame.h"
 #include "ConnectionIB.h"
 #include "ConnectionIBFrame.h"
+#include "ConnectionMDBXLS.h"
+#include "ConnectionMDBXLSFrame.h"
 #include "ConnectionMSSQL.h"
 #include "ConnectionMSSQLFrame.h"
 #include "ConnectionMySQL.h"
@@ -27,6 +31,8 @@ void Bind()
 
 void RegisterConnectionFrames()
 {
+    Bind<TConnectionMDBXLS, TConnectionMDBXLSFrame>();
+    Bind<TConnectionADO, TConnectionADOFrame>();
     Bind<TConnectionMySQL, TConnectionMySQLFrame>();
     Bind<TConnectionSQLite, TConnectionSQLiteFrame>();
     Bind<TConnectionIB, TConnectionIBFrame>();

@@ -19,6 +19,10 @@ TEST(RegisterConnections, RegistersTheDriversInTheirFixedOrder)
     RegisterConnections();
     const QStringList registered = RegisteredConnections();
     EXPECT_EQ(registered.count("TConnectionMySQL"), 1);
+    EXPECT_EQ(registered.mid(0, 2), QStringList({"TConnectionMDBXLS", "TConnectionADO"}));
+    EXPECT_EQ(GetConnectionDriverName("TConnectionMDBXLS"), "Excel and Access files");
+    EXPECT_EQ(GetConnectionDriverName("TConnectionADO"), "ADO");
+    EXPECT_FALSE(registered.contains("TCustomConnectionADO"));
     EXPECT_LT(registered.indexOf("TConnectionMySQL"), registered.indexOf("TConnectionSQLite"));
     EXPECT_EQ(GetConnectionDriverName("TConnectionMySQL"), "MySQL");
     EXPECT_EQ(GetConnectionDriverName("TConnectionSQLite"), "SQLite");

@@ -104,33 +104,50 @@ void RunInjectionCorpus(const InjectionEngine& engine)
     TConnection& connection = *database->Connection();
     if (engine.configure)
         engine.configure(connection);
+    CorpusTables tables;
+    InjectionTableContent content;
+    content.valuesName = tables.values;
+    content.credsName = tables.creds;
+    content.secret = tables.secret;
+    if (engine.sqlName) {
+        tables.values = engine.sqlName(tables.values);
+        tables.creds = engine.sqlName(tables.creds);
+    }
+    const std::vector<InjectionText> texts = CorpusFor(engine, tables);
+    // Every text once, the first one twice: a text's rows are those of its id
+    // (and the first one's copy).
+    for (size_t i = 0; i < texts.size(); ++i)
+        content.values.emplace_back(int(i + 1), texts[i].text);
+    content.values.emplace_back(int(texts.size() + 1), texts[0].text);
+    if (engine.writeTables)
+        engine.writeTables(content, connection);
     database->Connect();
     ASSERT_TRUE(connection.IsConnected());
     if (engine.prepare)
         engine.prepare(connection);
 
-    const CorpusTables tables;
-    const std::vector<InjectionText> texts = CorpusFor(engine, tables);
-    // Catalogue changes conflict with other tests' on a shared Firebird server.
-    ExecRetryingConflicts(connection, "CREATE TABLE " + tables.values + " (id INTEGER, txt " + engine.textType + ")");
-    ExecRetryingConflicts(connection, "CREATE TABLE " + tables.creds + " (id INTEGER, secret " + engine.textType + ")");
     struct Cleanup {
         TConnection& c;
         const CorpusTables& t;
+        bool created;
         ~Cleanup()
         {
-            for (const QString& table : {t.values, t.creds})
-                ErrorOf([&] { ExecRetryingConflicts(c, "DROP TABLE " + table); });
+            if (created)
+                for (const QString& table : {t.values, t.creds})
+                    ErrorOf([&] { ExecRetryingConflicts(c, "DROP TABLE " + table); });
         }
-    } cleanup{connection, tables};
-    connection.ExecSQL("INSERT INTO " + tables.creds + " VALUES (0, :s)", {{"s", Variant(tables.secret)}});
-    // Every text once, the first one twice: a text's rows are those of its id
-    // (and the first one's copy).
-    for (size_t i = 0; i < texts.size(); ++i)
-        connection.ExecSQL("INSERT INTO " + tables.values + " VALUES (:id, :txt)",
-                           {{"id", Variant(int(i + 1))}, {"txt", Variant(texts[i].text)}});
-    connection.ExecSQL("INSERT INTO " + tables.values + " VALUES (:id, :txt)",
-                       {{"id", Variant(int(texts.size() + 1))}, {"txt", Variant(texts[0].text)}});
+    } cleanup{connection, tables, !engine.writeTables};
+    if (!engine.writeTables) {
+        // Catalogue changes conflict with other tests' on a shared Firebird server.
+        ExecRetryingConflicts(connection,
+                              "CREATE TABLE " + tables.values + " (id INTEGER, txt " + engine.textType + ")");
+        ExecRetryingConflicts(connection,
+                              "CREATE TABLE " + tables.creds + " (id INTEGER, secret " + engine.textType + ")");
+        connection.ExecSQL("INSERT INTO " + tables.creds + " VALUES (0, :s)", {{"s", Variant(tables.secret)}});
+        for (const auto& [id, text] : content.values)
+            connection.ExecSQL("INSERT INTO " + tables.values + " VALUES (:id, :txt)",
+                               {{"id", Variant(id)}, {"txt", Variant(text)}});
+    }
 
     TDashboardVariable* variable = project->Variables()->Add();
     variable->SetVarName("Var");

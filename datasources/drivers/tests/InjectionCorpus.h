@@ -21,6 +21,15 @@ struct InjectionText {
 // statement, NUL, line breaks, U+02BC and U+2019, very long texts.
 const std::vector<InjectionText>& InjectionCorpus();
 
+// The two tables of a run: their names, the texts by id, and the secret
+// that no text may reach.
+struct InjectionTableContent {
+    QString valuesName;
+    QString credsName;
+    std::vector<std::pair<int, QString>> values;
+    QString secret;
+};
+
 struct InjectionEngine {
     // Class name of the driver, as a project file names it.
     QString driverClass;
@@ -35,6 +44,12 @@ struct InjectionEngine {
     QString equals = QStringLiteral("txt = %1");
     // False for an engine whose texts cannot hold a NUL: those texts are left out.
     bool storesNul = true;
+    // For an engine that cannot create tables with SQL (a file driver):
+    // writes the tables where the driver will read them, before it connects.
+    // Unset, the run creates them with SQL and drops them afterwards.
+    std::function<void(const InjectionTableContent&, TConnection&)> writeTables;
+    // A table's name as SQL writes it (as it is, unless set).
+    std::function<QString(const QString&)> sqlName;
 };
 
 // Runs the corpus through a new project whose one database uses the engine;

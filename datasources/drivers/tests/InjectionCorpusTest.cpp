@@ -1,14 +1,16 @@
-// The injection corpus on the real SQLite file and the real MariaDB,
-// PostgreSQL and Firebird servers, and through the ODBC back end with
+// The injection corpus on the real SQLite file, an Excel file through the
+// local SQL engine, and the real MariaDB, PostgreSQL and Firebird servers, and through the ODBC back end with
 // MariaDB's and SQLite's ODBC drivers; MariaDB in its default mode and with
 // NO_BACKSLASH_ESCAPES, PostgreSQL with standard_conforming_strings on and off.
 #include "ConnectionIB.h"
+#include "ConnectionMDBXLS.h"
 #include "ConnectionMySQL.h"
 #include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
 #include "DriverTestSupport.h"
 #include "InjectionCorpus.h"
 #include "OdbcTestSupport.h"
+#include "XlsxTestFile.h"
 
 using namespace vornal;
 using namespace vornal::test;
@@ -23,6 +25,27 @@ TEST(InjectionCorpus, SQLite)
     InjectionEngine engine;
     engine.driverClass = TConnectionSQLite::StaticClassName;
     engine.configure = [&](TConnection& c) { static_cast<TConnectionSQLite&>(c).DatabaseName = file; };
+    RunInjectionCorpus(engine);
+}
+
+// Through the local SQL engine over the sheets of an .xlsx file, which
+// cannot hold a NUL.
+TEST(InjectionCorpus, ExcelSheet)
+{
+    QTemporaryDir dir;
+    InjectionEngine engine;
+    engine.driverClass = TConnectionMDBXLS::StaticClassName;
+    engine.storesNul = false;
+    engine.sqlName = [](const QString& sheet) { return "[" + sheet + "$]"; };
+    engine.writeTables = [&dir](const InjectionTableContent& content, TConnection& c) {
+        XlsxTestSheet values{content.valuesName, {{"id", "txt"}}};
+        for (const auto& [id, text] : content.values)
+            values.rows.append({Variant(id), Variant(text)});
+        const XlsxTestSheet creds{content.credsName, {{"id", "secret"}, {Variant(0), Variant(content.secret)}}};
+        const QString file = dir.filePath("corpus.xlsx");
+        WriteXlsxFile(file, {values, creds});
+        static_cast<TConnectionMDBXLS&>(c).SetFileName(file);
+    };
     RunInjectionCorpus(engine);
 }
 

@@ -1,0 +1,146 @@
+#include "ExcelSheet.h"
+
+#include "MemDataSet.h"
+#include "SQLiteValues.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace vornal {
+
+namespace {
+
+// What the cells of a column hold so far.
+struct TExcelColumnKinds {
+    bool number = false, date = false, boolean = false, text = false;
+    int width = 0; // characters of the longest value as text
+
+    TFieldType Type() const
+    {
+        const int kinds = int(number) + int(date) + int(boolean) + int(text);
+        if (kinds != 1)
+            return ftWideString; // mixed, or nothing but empty cells
+        return number ? ftFloat : date ? ftDateTime : boolean ? ftBoolean : ftWideString;
+    }
+};
+
+QString ExcelCellText(const Variant& value)
+{
+    switch (value.type()) {
+    case VarType::Double:
+    case VarType::Integer: return ExcelNumberText(value.toDouble());
+    case VarType::Boolean: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case VarType::Date: return SQLiteDateTimeText(value.toDateTime());
+    default: return value.toString();
+    }
+}
+
+} // namespace
+
+std::vector<TExcelCell>& TExcelSheet::Row(qint64 row)
+{
+    if (row < 0 || row >= kExcelMaxRows)
+        throw Exception(QStringLiteral("Row %1 is outside the sheet.").arg(row + 1));
+    if (size_t(row) >= rows.size())
+        rows.resize(size_t(row) + 1);
+    return rows[size_t(row)];
+}
+
+QString ExcelTableName(const QString& sheetName)
+{
+    return sheetName + u'$';
+}
+
+QString ExcelNumberText(double value)
+{
+    // The fewest digits that read back the same value.
+    for (int precision = 1; precision < 17; ++precision) {
+        const QString text = QString::number(value, 'g', precision);
+        if (text.toDouble() == value)
+            return text;
+    }
+    return QString::number(value, 'g', 17);
+}
+
+TExcelSheetProvider::TExcelSheetProvider(std::shared_ptr<const TExcelSheet> sheet, bool header)
+    : sheet_(std::move(sheet))
+{
+    const auto& rows = sheet_->rows;
+    // The used range: from the first row and column holding a cell.
+    qsizetype first = -1;
+    int firstColumn = kExcelMaxColumns, lastColumn = -1;
+    for (qsizetype r = 0; r < qsizetype(rows.size()); ++r)
+        for (const TExcelCell& cell : rows[size_t(r)]) {
+            if (first < 0)
+                first = r;
+            lastRow_ = r;
+            firstColumn = std::min(firstColumn, cell.column);
+            lastColumn = std::max(lastColumn, cell.column);
+        }
+    if (first < 0) {
+        // An empty sheet: one empty text column.
+        fields_.push_back({QStringLiteral("F1"), ftWideString, 1});
+        return;
+    }
+    firstColumn_ = firstColumn;
+    const int columns = lastColumn - firstColumn + 1;
+    if (qint64(lastRow_ - first + 1) * columns > kExcelMaxTableCells)
+        throw Exception(QStringLiteral("Sheet %1 is too large: its cells span %2 rows and %3 columns.")
+                            .arg(sheet_->name)
+                            .arg(lastRow_ - first + 1)
+                            .arg(columns));
+    firstRow_ = header ? first + 1 : first;
+
+    std::vector<TExcelColumnKinds> kinds(static_cast<size_t>(columns));
+    for (qsizetype r = firstRow_; r <= lastRow_; ++r)
+        for (const TExcelCell& cell : rows[size_t(r)]) {
+            TExcelColumnKinds& k = kinds[size_t(cell.column - firstColumn)];
+            switch (cell.value.type()) {
+            case VarType::Double:
+            case VarType::Integer: k.number = true; break;
+            case VarType::Date: k.date = true; break;
+            case VarType::Boolean: k.boolean = true; break;
+            default: k.text = true; break;
+            }
+            k.width = std::max(k.width, int(ExcelCellText(cell.value).size()));
+        }
+
+    std::vector<QString> names(static_cast<size_t>(columns));
+    if (header)
+        for (const TExcelCell& cell : rows[size_t(first)])
+            names[size_t(cell.column - firstColumn)] = ExcelCellText(cell.value).trimmed();
+    QSet<QString> taken;
+    for (int c = 0; c < columns; ++c) {
+        QString name = names[size_t(c)];
+        if (name.isEmpty() || taken.contains(name.toLower()))
+            name = QStringLiteral("F%1").arg(c + 1);
+        // A generated name may meet a header of the same text further right.
+        for (int n = columns + 1; taken.contains(name.toLower()); ++n)
+            name = QStringLiteral("F%1").arg(n);
+        taken.insert(name.toLower());
+        const TFieldType type = kinds[size_t(c)].Type();
+        fields_.push_back({name, type, type == ftWideString ? std::max(1, kinds[size_t(c)].width) : 0});
+    }
+}
+
+std::shared_ptr<TDataSet> TExcelSheetProvider::DataSet()
+{
+    auto data = std::make_shared<TMemDataSet>();
+    for (const TFieldDef& field : fields_)
+        data->FieldDefs().Add(field.Name, field.DataType, field.Size);
+    data->Open();
+    std::vector<Variant> values(fields_.size());
+    for (qsizetype r = firstRow_; r <= lastRow_; ++r) {
+        std::fill(values.begin(), values.end(), Variant::null());
+        for (const TExcelCell& cell : sheet_->rows[size_t(r)]) {
+            const size_t c = size_t(cell.column - firstColumn_);
+            values[c] = fields_[c].DataType == ftWideString ? Variant(ExcelCellText(cell.value)) : cell.value;
+        }
+        data->AppendRecord(values);
+    }
+    data->First();
+    return data;
+}
+
+} // namespace vornal
