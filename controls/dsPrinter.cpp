@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTransform>
 #include <cmath>
+#include <utility>
 
 namespace vornal {
 
@@ -60,6 +61,19 @@ TdsPrinter::TdsPrinter(std::unique_ptr<IPrinterDevice> Device)
 TdsPrinter::~TdsPrinter()
 {
     canvases_.clear();
+    for (const auto& [listener, notice] : std::exchange(freeNotices_, {}))
+        notice();
+}
+
+void TdsPrinter::FreeNotification(const void* Listener, std::function<void()> Notice)
+{
+    RemoveFreeNotification(Listener);
+    freeNotices_.emplace_back(Listener, std::move(Notice));
+}
+
+void TdsPrinter::RemoveFreeNotification(const void* Listener)
+{
+    std::erase_if(freeNotices_, [Listener](const auto& entry) { return entry.first == Listener; });
 }
 
 void TdsPrinter::SetCopies(unsigned Value)

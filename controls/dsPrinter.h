@@ -31,6 +31,10 @@ public:
     TdsPrinter(const TdsPrinter&) = delete;
     TdsPrinter& operator=(const TdsPrinter&) = delete;
 
+    // Notice is called once when the engine is destroyed; one per Listener.
+    void FreeNotification(const void* Listener, std::function<void()> Notice);
+    void RemoveFreeNotification(const void* Listener);
+
     QString Title;
     unsigned Copies() const { return copies_; }
     // 0, or a change while a document is recorded, is ignored.
@@ -156,6 +160,7 @@ private:
     bool printing_ = false;
     bool preparing_ = false;
     bool sending_ = false;
+    std::vector<std::pair<const void*, std::function<void()>>> freeNotices_;
 };
 
 } // namespace vornal
