@@ -355,8 +355,9 @@ TEST_F(PeopleTable, LocateAndLookupKeyedAndScanned)
         EXPECT_EQ(found, first != order.end()) << c.name;
         if (found && first != order.end()) {
             EXPECT_TRUE(c.match(Of(Id()))) << c.name << " found " << Id();
-            if (c.options != TLocateOptions())
+            if (c.options != TLocateOptions()) {
                 EXPECT_EQ(Id(), *first) << c.name << ": the first in index order";
+            }
         }
     }
     table.First();
