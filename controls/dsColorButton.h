@@ -3,6 +3,7 @@
 // colour, the arrow opens a palette of 16 colours, optional "None" and
 // "More..." for the colour dialog.
 #include "Colors.h"
+#include "dsDropDownForm3.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -11,8 +12,6 @@
 #include <functional>
 
 namespace vornal {
-
-class TDropDownForm3;
 
 // One entry of the palette: a caption or a colour swatch.
 class TdsDropDownButton : public QWidget {

@@ -17,8 +17,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -29,7 +27,7 @@ namespace vornal::desktop {
 
 namespace {
 
-enum TQueryWizardPage { qpStart = 1, qpDatabase = 2, qpSQL = 3, qpCalcFields = 4 };
+enum TQueryWizardPage { qpDatabase = 2, qpSQL = 3, qpCalcFields = 4 };
 
 bool IsTableNameChar(QChar c)
 {
@@ -39,9 +37,8 @@ bool IsTableNameChar(QChar c)
 } // namespace
 
 TConnectionWizardForm::TConnectionWizardForm(QWidget* parent)
-    : TWizardForm(parent), calculatedFields_(std::make_unique<TCalculatedFields>())
+    : TItemWizardForm(parent), calculatedFields_(std::make_unique<TCalculatedFields>())
 {
-    BuildStartPage();
     BuildDatabasePage();
     BuildSQLPage();
     BuildCalcFieldsPage();
@@ -57,27 +54,11 @@ TConnectionWizardForm::TConnectionWizardForm(QWidget* parent)
     }
     eDatabase->setCurrentIndex(-1);
     DataModuleDashboard()->Attach(eSQL);
-    DataModuleDashboard()->Attach(eDescription);
 }
 
 TConnectionWizardForm::~TConnectionWizardForm()
 {
     DBGridEh1->SetDataSet(nullptr);
-}
-
-void TConnectionWizardForm::BuildStartPage()
-{
-    lblCaption = new QLabel(QStringLiteral("Caption:"));
-    eCaption = new QLineEdit;
-    eCaption->setObjectName(QStringLiteral("eCaption"));
-    lblDescription = new QLabel(QStringLiteral("Description:"));
-    eDescription = new QPlainTextEdit;
-    eDescription->setObjectName(QStringLiteral("eDescription"));
-    auto* layout = new QVBoxLayout(tabStartPage);
-    layout->addWidget(lblCaption);
-    layout->addWidget(eCaption);
-    layout->addWidget(lblDescription);
-    layout->addWidget(eDescription, 1);
 }
 
 void TConnectionWizardForm::BuildDatabasePage()
@@ -169,21 +150,16 @@ TDashboardDatabase* TConnectionWizardForm::SelectedDatabase() const
 
 void TConnectionWizardForm::FormShow()
 {
-    TWizardForm::FormShow();
+    TItemWizardForm::FormShow();
     if (eDatabase->currentIndex() < 0 && eDatabase->count() > 0)
         eDatabase->setCurrentIndex(0);
     FillCalcFields(0);
 }
 
-void TConnectionWizardForm::InitWizard()
+void TConnectionWizardForm::PageChanged(int OldPage, int NewPage, bool Forward)
 {
-    lblInfo->setText(QStringLiteral(" Define dashboard caption"));
-}
-
-void TConnectionWizardForm::PageChanged(int, int NewPage, bool)
-{
+    TItemWizardForm::PageChanged(OldPage, NewPage, Forward);
     switch (NewPage) {
-    case qpStart: lblInfo->setText(QStringLiteral(" Define dashboard caption")); break;
     case qpDatabase: lblInfo->setText(QStringLiteral(" Select connection")); break;
     case qpSQL: lblInfo->setText(QStringLiteral(" Define sql for the result set")); break;
     case qpCalcFields: lblInfo->setText(QStringLiteral(" Define calculated fields")); break;
@@ -213,7 +189,7 @@ void TConnectionWizardForm::PageChanging(int OldPage, int NewPage, bool)
 void TConnectionWizardForm::Finish()
 {
     if (testDataSet_ && testDataSet_->Active())
-        TWizardForm::Finish();
+        TItemWizardForm::Finish();
     else
         ShowInfo(QStringLiteral("All parameters are not yet defined."));
 }
@@ -283,7 +259,7 @@ bool TConnectionWizardForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return TWizardForm::eventFilter(watched, event);
+    return TItemWizardForm::eventFilter(watched, event);
 }
 
 } // namespace vornal::desktop

@@ -2,13 +2,11 @@
 // The base of the wizards of every item kind that reads a query: caption and
 // description, the database, the SQL text with a test run and its preview
 // grid, and the calculated fields. Project data come from the open dashboard.
-#include "FWizard.h"
+#include "FItemWizard.h"
 
 #include <memory>
 
 class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
 class QSplitter;
 class QTreeWidget;
 
@@ -23,16 +21,11 @@ class TdsCodeEditor;
 
 namespace vornal::desktop {
 
-class TConnectionWizardForm : public TWizardForm {
+class TConnectionWizardForm : public TItemWizardForm {
     Q_OBJECT
 public:
     explicit TConnectionWizardForm(QWidget* parent = nullptr);
     ~TConnectionWizardForm() override;
-
-    QLabel* lblCaption = nullptr;
-    QLineEdit* eCaption = nullptr;
-    QLabel* lblDescription = nullptr;
-    QPlainTextEdit* eDescription = nullptr;
 
     QWidget* tabDatabase = nullptr;
     QLabel* Label1 = nullptr;
@@ -71,7 +64,6 @@ public:
     void FormShow() override;
 
 protected:
-    void InitWizard() override;
     void PageChanged(int OldPage, int NewPage, bool Forward) override;
     void PageChanging(int OldPage, int NewPage, bool Forward) override;
     void Finish() override;
@@ -82,7 +74,6 @@ protected:
 
 private:
     TDashboardDatabase* SelectedDatabase() const;
-    void BuildStartPage();
     void BuildDatabasePage();
     void BuildSQLPage();
     void BuildCalcFieldsPage();

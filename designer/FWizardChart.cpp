@@ -2,10 +2,10 @@
 
 #include "ActionGuard.h"
 #include "ChartBuilder.h"
-#include "ChartPainter.h"
 #include "DashboardChart.h"
 #include "DashboardHBar.h"
 #include "QueryDataSet.h"
+#include "WizardControls.h"
 #include "dsMsgBox.h"
 
 #include <QCheckBox>
@@ -26,15 +26,6 @@ enum TChartWizardPage { cpChart = 5, cpOptions = 6 };
 
 constexpr int SeriesRole = Qt::UserRole;
 
-// An empty place on a page that Panel6 moves into.
-QWidget* PanelSlot()
-{
-    auto* slot = new QWidget;
-    auto* layout = new QVBoxLayout(slot);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return slot;
-}
-
 } // namespace
 
 TChartWizardForm::TChartWizardForm(QWidget* parent)
@@ -43,19 +34,12 @@ TChartWizardForm::TChartWizardForm(QWidget* parent)
     setWindowTitle(QStringLiteral("Chart wizard"));
     resize(733, 522);
 
-    Panel6 = new QWidget;
-    Panel6->setObjectName(QStringLiteral("Panel6"));
-    Chart1 = new TChartView([](QPainter& canvas, const QRect& rect, const ChartDescription& chart) {
-        paintChart(canvas, rect, chart);
-    }, Panel6);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    auto* panel = new QVBoxLayout(Panel6);
-    panel->setContentsMargins(0, 0, 0, 0);
-    panel->addWidget(Chart1);
+    Chart1 = CreateChartView(nullptr);
+    Panel6 = PreviewPanel(Chart1);
 
     BuildChartPage();
     BuildOptionsPage();
-    chartSlot_->layout()->addWidget(Panel6);
+    MovePanel(Panel6, chartSlot_);
 }
 
 TChartWizardForm::~TChartWizardForm() = default;
@@ -72,12 +56,12 @@ void TChartWizardForm::BuildChartPage()
     buttons->addWidget(btnAddSeries);
     buttons->addWidget(btnEditSeries);
     buttons->addWidget(btnDeleteSeries);
-    auto* left = new QVBoxLayout;
-    left->addWidget(eSeries, 1);
-    left->addLayout(buttons);
+    seriesColumn_ = new QVBoxLayout;
+    seriesColumn_->addWidget(eSeries, 1);
+    seriesColumn_->addLayout(buttons);
     chartSlot_ = PanelSlot();
     auto* layout = new QHBoxLayout(tabChart);
-    layout->addLayout(left);
+    layout->addLayout(seriesColumn_);
     layout->addWidget(chartSlot_, 1);
 
     connect(btnAddSeries, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnAddSeriesClick(); }); });
@@ -93,13 +77,9 @@ void TChartWizardForm::BuildOptionsPage()
     cbLegend = new QCheckBox(QStringLiteral("Show legend"));
     cbLegend->setObjectName(QStringLiteral("cbLegend"));
     cbLegend->setChecked(true);
-    eLegendStyle = new QComboBox;
+    eLegendStyle = new TOrdinalComboBox;
     eLegendStyle->setObjectName(QStringLiteral("eLegendStyle"));
-    eLegendStyle->addItems({QStringLiteral("Plain"), QStringLiteral("Value on the left"),
-                            QStringLiteral("Value on the right"), QStringLiteral("Percent on the left"),
-                            QStringLiteral("Percent on the right"), QStringLiteral("X value"), QStringLiteral("Value"),
-                            QStringLiteral("Percent"), QStringLiteral("X and value"),
-                            QStringLiteral("X and percent")});
+    AddLegendStyles(eLegendStyle);
     cb3D = new QCheckBox(QStringLiteral("3D"));
     cb3D->setObjectName(QStringLiteral("cb3D"));
     Label2 = new QLabel(QStringLiteral("X axis caption:"));
@@ -108,15 +88,15 @@ void TChartWizardForm::BuildOptionsPage()
     Label4 = new QLabel(QStringLiteral("Y axis caption:"));
     eYLabel = new QLineEdit;
     eYLabel->setObjectName(QStringLiteral("eYLabel"));
-    auto* options = new QFormLayout;
-    options->addRow(cbLegend);
-    options->addRow(eLegendStyle);
-    options->addRow(cb3D);
-    options->addRow(Label2, eXLabel);
-    options->addRow(Label4, eYLabel);
+    optionsColumn_ = new QFormLayout;
+    optionsColumn_->addRow(cbLegend);
+    optionsColumn_->addRow(eLegendStyle);
+    optionsColumn_->addRow(cb3D);
+    optionsColumn_->addRow(Label2, eXLabel);
+    optionsColumn_->addRow(Label4, eYLabel);
     optionsSlot_ = PanelSlot();
     auto* layout = new QHBoxLayout(tabChartOptions);
-    layout->addLayout(options);
+    layout->addLayout(optionsColumn_);
     layout->addWidget(optionsSlot_, 1);
 
     auto preview = [this] { RunGuarded([this] { PreviewChart(); }); };
@@ -193,7 +173,7 @@ void TChartWizardForm::PageChanged(int OldPage, int NewPage, bool Forward)
     TConnectionWizardForm::PageChanged(OldPage, NewPage, Forward);
     if (NewPage != cpChart && NewPage != cpOptions)
         return;
-    (NewPage == cpChart ? chartSlot_ : optionsSlot_)->layout()->addWidget(Panel6);
+    MovePanel(Panel6, NewPage == cpChart ? chartSlot_ : optionsSlot_);
     PreviewChart();
 }
 
@@ -205,7 +185,7 @@ void TChartWizardForm::PreviewChart()
 {
     ChartItemSettings settings = chart_ ? ReadChartSettings(*chart_) : ChartItemSettings();
     settings.legend = cbLegend->isChecked();
-    settings.legendTextStyle = eLegendStyle->currentIndex();
+    settings.legendTextStyle = eLegendStyle->Ordinal();
     settings.view3D = cb3D->isChecked();
     settings.xLabel = eXLabel->text();
     settings.yLabel = eYLabel->text();

@@ -4,11 +4,14 @@
 #include "ChartItemSettings.h"
 #include "FConnectionWizard.h"
 #include "FrmChart.h"
+#include "WizardControls.h"
 
 #include <functional>
 #include <memory>
 
 class QCheckBox;
+class QFormLayout;
+class QVBoxLayout;
 class QListWidget;
 
 namespace vornal {
@@ -36,7 +39,7 @@ public:
 
     QWidget* tabChartOptions = nullptr;
     QCheckBox* cbLegend = nullptr;
-    QComboBox* eLegendStyle = nullptr;
+    TOrdinalComboBox* eLegendStyle = nullptr;
     QCheckBox* cb3D = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* eXLabel = nullptr;
@@ -72,6 +75,10 @@ protected:
     // series of the preview's description.
     virtual void BeforePreviewSeries(ChartItemSettings& Settings);
     virtual void AfterPreviewSeries(ChartSeries& Series);
+    // Where the kinds add controls: below the series buttons of page 5, and
+    // below the options of page 6.
+    QVBoxLayout* SeriesColumn() const { return seriesColumn_; }
+    QFormLayout* OptionsColumn() const { return optionsColumn_; }
 
 private:
     void BuildChartPage();
@@ -84,6 +91,8 @@ private:
     std::unique_ptr<TComponent> seriesOwner_;
     QWidget* chartSlot_ = nullptr;   // where Panel6 sits on page 5
     QWidget* optionsSlot_ = nullptr; // and on page 6
+    QVBoxLayout* seriesColumn_ = nullptr;
+    QFormLayout* optionsColumn_ = nullptr;
 };
 
 } // namespace vornal::desktop

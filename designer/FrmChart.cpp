@@ -5,12 +5,18 @@
 
 namespace vornal::desktop {
 
+TChartView* CreateChartView(QWidget* Parent)
+{
+    auto* view = new TChartView([](QPainter& canvas, const QRect& rect, const ChartDescription& chart) {
+        paintChart(canvas, rect, chart);
+    }, Parent);
+    view->setObjectName(QStringLiteral("Chart1"));
+    return view;
+}
+
 TChartFrame::TChartFrame(QWidget* parent) : TDashboardFrame(parent)
 {
-    Chart1 = new TChartView([](QPainter& canvas, const QRect& rect, const ChartDescription& chart) {
-        paintChart(canvas, rect, chart);
-    }, this);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1 = CreateChartView(this);
     SetView(Chart1);
 }
 

@@ -15,6 +15,9 @@ namespace vornal::desktop {
 
 using TChartView = TPaintedView<ChartDescription>;
 
+// A view named "Chart1" that paints its chart with the chart painter.
+TChartView* CreateChartView(QWidget* Parent);
+
 class TChartFrame : public TDashboardFrame {
     Q_OBJECT
 public:

@@ -9,15 +9,21 @@
 
 namespace vornal::desktop {
 
+QLabel* CreateHtmlLabel(QWidget* Parent)
+{
+    auto* label = new QLabel(Parent);
+    label->setObjectName(QStringLiteral("HTMLabel1"));
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setOpenExternalLinks(false);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    return label;
+}
+
 TTextFrame::TTextFrame(QWidget* parent) : TDashboardFrame(parent)
 {
-    HTMLabel1 = new QLabel(this);
-    HTMLabel1->setObjectName(QStringLiteral("HTMLabel1"));
-    HTMLabel1->setTextFormat(Qt::RichText);
-    HTMLabel1->setWordWrap(true);
-    HTMLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    HTMLabel1->setOpenExternalLinks(false);
-    HTMLabel1->setTextInteractionFlags(Qt::NoTextInteraction);
+    HTMLabel1 = CreateHtmlLabel(this);
     SetView(HTMLabel1);
 }
 

@@ -6,6 +6,10 @@
 
 namespace vornal::desktop {
 
+// A label that shows HTML as the text frame does: wrapped, top left, links
+// neither followed nor loaded.
+QLabel* CreateHtmlLabel(QWidget* Parent);
+
 class TTextFrame : public TDashboardFrame {
     Q_OBJECT
 public:

@@ -1,19 +1,10 @@
 // The query wizard and the chart wizard over a small SQLite file, driven page
 // by page as a user would; message boxes answered by the headless backend.
 #include "CalculatedFields.h"
-#include "ConnectionSQLite.h"
-#include "DBGridEh.h"
 #include "DashboardBar.h"
-#include "DashboardCanvas.h"
-#include "DashboardProject.h"
-#include "DesignerTestSupport.h"
-#include "FConnectionWizard.h"
-#include "FMain.h"
 #include "FWizardChart.h"
-#include "FakeConnection.h"
 #include "QueryDataSet.h"
-#include "dsCodeEditor.h"
-#include "dsMsgBox.h"
+#include "WizardFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +12,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -38,27 +28,10 @@ insert into t values (3, 1.25, 'Cid', '2024-03-15');
 create table other (code text);
 )";
 
-class QueryWizardTest : public ::testing::Test {
+class QueryWizardTest : public test::WizardFixture {
 protected:
-    void SetUp() override
-    {
-        SetMessageBoxes(nullptr);
-        HeadlessMessageBoxes().clear();
-        databaseFile = dir.filePath(QStringLiteral("wizard.db"));
-        test::CreateDatabaseFile(databaseFile, QString::fromLatin1(kScript));
-        window = std::make_unique<TMainForm>(QStringList(), &dialogs);
-    }
-    void TearDown() override { HeadlessMessageBoxes().clear(); }
+    QString Script() const override { return QString::fromLatin1(kScript); }
 
-    TDashboardProject& Project() { return *window->Dashboard()->Project(); }
-
-    void AddDatabase(const QString& name, const QString& file)
-    {
-        TDashboardDatabase* database = Project().Databases()->Add();
-        database->SetDatabaseName(name);
-        database->SetConnectionType(QStringLiteral("TConnectionSQLite"));
-        static_cast<TConnectionSQLite*>(database->Connection())->DatabaseName = file;
-    }
     void AddVariable(const QString& name, TVariableType type, const QString& defaultExpr)
     {
         TDashboardVariable* variable = Project().Variables()->Add();
@@ -67,47 +40,6 @@ protected:
         variable->SetDefaultExpr(defaultExpr);
         variable->SetExpression(name);
     }
-
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages.append(call.message);
-        HeadlessMessageBoxes().clear();
-        return messages;
-    }
-
-    // A shown wizard of the kind on the SQL page with the text typed.
-    template <class TWizard>
-    std::unique_ptr<TWizard> OnSQLPage(const QString& sql)
-    {
-        auto wizard = std::make_unique<TWizard>();
-        wizard->show();
-        wizard->btnNext->click();
-        wizard->btnNext->click();
-        EXPECT_EQ(wizard->GetPageNo(), 3);
-        wizard->eSQL->setText(sql);
-        return wizard;
-    }
-
-    // The grid's cells, row by row, columns joined by "|".
-    static QStringList GridRows(TConnectionWizardForm& wizard)
-    {
-        QStringList rows;
-        auto* model = wizard.DBGridEh1->Model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < model->columnCount(); ++column)
-                cells.append(model->CellText(row, column));
-            rows.append(cells.join(u'|'));
-        }
-        return rows;
-    }
-
-    QTemporaryDir dir;
-    QString databaseFile;
-    test::TScriptedFileDialogs dialogs;
-    std::unique_ptr<TMainForm> window;
 };
 
 TEST_F(QueryWizardTest, DatabasePageNeedsADatabaseThatConnects)

@@ -1,0 +1,112 @@
+// The cube wizard: the file choosers, the ETL controls that follow "Rebuild
+// cube", and page 3 showing a cube the OLAP tool built, or staying on page 2
+// with the message of a cube that cannot be opened.
+#include "FWizardCube.h"
+#include "OlapPivot.h"
+#include "OlapTool.h"
+#include "WizardFixture.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace vornal::desktop {
+namespace {
+
+class CubeWizard : public test::WizardFixture {
+protected:
+    QString Script() const override
+    {
+        return QStringLiteral("create table facts (region text, year integer, amount real);"
+                              "insert into facts values ('North', 2023, 10.5), ('North', 2024, 1200),"
+                              " ('South', 2024, 7.25);");
+    }
+    // cube.cube built by the OLAP tool from the facts.
+    QString BuildCube()
+    {
+        const QString etl = dir.filePath("cube.volap");
+        QFile file(etl);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[Cube]\nName=Facts\nFile=cube.cube\nRows=Region\nColumns=Year\n"
+                                  "[Source]\nDatabase=%1\nSQL=SELECT region, year, amount FROM facts\n"
+                                  "[Dimensions]\nRegion=region\nYear=year\n[Measures]\nAmount=amount,Sum\n")
+                       .arg(QFileInfo(databaseFile).fileName())
+                       .toUtf8());
+        file.close();
+        olap::RunOlapTool(QStringLiteral(VORNAL_OLAP_TOOL_PATH), etl, 60);
+        return dir.filePath("cube.cube");
+    }
+    std::unique_ptr<TCubeWizardForm> OnParameters()
+    {
+        auto wizard = std::make_unique<TCubeWizardForm>(nullptr, &dialogs);
+        wizard->show();
+        wizard->btnNext->click();
+        EXPECT_EQ(wizard->GetPageNo(), 2);
+        return wizard;
+    }
+};
+
+TEST_F(CubeWizard, ChoosersFillTheirEditsAndRebuildEnablesTheEtlFile)
+{
+    auto wizard = OnParameters();
+    EXPECT_EQ(wizard->windowTitle(), "Cube wizard (step 2 of 3)");
+    EXPECT_FALSE(wizard->eEtl->isEnabled());
+    EXPECT_FALSE(wizard->Button2->isEnabled());
+    wizard->eRebuild->setChecked(true);
+    EXPECT_TRUE(wizard->eEtl->isEnabled());
+    EXPECT_TRUE(wizard->Button2->isEnabled());
+
+    for (const char* answer : {"/data/sales.cube", "", "/data/sales.volap"})
+        dialogs.OpenAnswers.enqueue(QString::fromLatin1(answer));
+    wizard->Button1->click();
+    EXPECT_EQ(wizard->eCube->text(), "/data/sales.cube");
+    wizard->Button2->click();
+    EXPECT_EQ(wizard->eEtl->text(), "") << "a cancelled chooser changes nothing";
+    wizard->Button2->click();
+    EXPECT_EQ(wizard->eEtl->text(), "/data/sales.volap");
+    EXPECT_EQ(dialogs.Asked, 3);
+    wizard->eRebuild->setChecked(false);
+    EXPECT_FALSE(wizard->eEtl->isEnabled());
+    EXPECT_EQ(wizard->eEtl->text(), "/data/sales.volap");
+}
+
+TEST_F(CubeWizard, PageThreeShowsTheCubeOrPageTwoKeepsItsMessage)
+{
+    const QString cube = BuildCube();
+    auto wizard = OnParameters();
+    wizard->eCube->setText(dir.filePath("missing.cube"));
+    wizard->btnNext->click();
+    EXPECT_EQ(wizard->GetPageNo(), 2);
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("missing.cube")) << messages[0].toStdString();
+
+    wizard->eCube->setText(cube);
+    wizard->btnNext->click();
+    ASSERT_EQ(wizard->GetPageNo(), 3);
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_TRUE(wizard->Cube1->Control().Active());
+    ASSERT_NE(wizard->Cube1->Control().Cube(), nullptr);
+    EXPECT_EQ(wizard->Cube1->Control().Cube()->name, "Facts");
+    const QTableWidget* grid = wizard->Cube1->Grid();
+    QStringList cells;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->item(r, c))
+                cells << grid->item(r, c)->text();
+    EXPECT_TRUE(cells.contains("North"));
+    EXPECT_TRUE(cells.contains("1,210.5")) << "the North total";
+
+    // Back and on to a cube that is gone: page 2 again, and the pivot emptied.
+    wizard->btnPrevious->click();
+    QFile::remove(cube);
+    wizard->btnNext->click();
+    EXPECT_EQ(wizard->GetPageNo(), 2);
+    EXPECT_EQ(Messages().size(), 1);
+    EXPECT_EQ(wizard->Cube1->Control().Cube(), nullptr);
+}
+
+} // namespace
+} // namespace vornal::desktop
