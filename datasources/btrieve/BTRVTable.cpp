@@ -6,6 +6,7 @@
 #include "BTRVFieldData.h"
 #include "BTRVFilter.h"
 #include "BTRVStreams.h"
+#include "DDFMgr.h"
 #include "DataSource.h"
 #include "dsDBFilter.h"
 #include "dsMsgBox.h"
@@ -53,6 +54,8 @@ TBTRVTable::TBTRVTable()
 TBTRVTable::~TBTRVTable()
 {
     CloseOnDestroy();
+    if (database_)
+        database_->RemoveTable(this);
 }
 
 QString TBTRVTable::Frame(const QString& message) const
@@ -77,7 +80,11 @@ void TBTRVTable::SetDatabase(TBTRVDatabase* database)
     if (database == database_)
         return;
     Close();
+    if (database_)
+        database_->RemoveTable(this);
     database_ = database;
+    if (database_)
+        database_->AddTable(this);
 }
 
 void TBTRVTable::SetTableName(const QString& name)
@@ -251,7 +258,7 @@ void TBTRVTable::Assign(const TBTRVTable& source)
     btrvFields_.Assign(source.btrvFields_);
     acs_.Assign(source.acs_);
     indexDefs_.Assign(source.indexDefs_);
-    database_ = source.database_;
+    SetDatabase(source.database_);
     SetFilterOptions(source.FilterOptions());
     SetFilter(source.Filter());
     SetFiltered(source.Filtered());
@@ -336,9 +343,30 @@ std::optional<std::uint32_t> TBTRVTable::EnginePosition()
 
 void TBTRVTable::ResolveLocation()
 {
-    location_ = tableName_;
-    if (structFromDDF_)
+    TBTRVDatabase* database = Database();
+    if (structFromDDF_ && database && database->Connected()) {
+        if (!database->DictionaryOpen())
+            Fail(QStringLiteral("Can't determine TableName from a database that does not exists"));
+        const std::optional<TDDFFileEntry> entry = FindDDFFileEntry(*database, tableName_);
+        if (!entry)
+            Fail(QStringLiteral("Can't find record for ") + tableName_ + QStringLiteral(" in File.ddf"));
+        location_ = entry->location;
+    } else if (database && database->HasDictionary()) {
+        location_ = LocationInFolder(database->DatabaseName(), tableName_);
+    } else {
+        location_ = BtrvSlashes(tableName_);
+    }
+}
+
+void TBTRVTable::PrepareStructure()
+{
+    ResolveLocation();
+    if (!structFromDDF_)
+        return;
+    TBTRVDatabase* database = Database();
+    if (!database || !database->DictionaryOpen())
         Fail(QStringLiteral("Can't init fields from DDF if database is not assigned"));
+    database->ReadTableStructure(*this);
 }
 
 void TBTRVTable::InitFieldDefs()
@@ -353,13 +381,13 @@ void TBTRVTable::InitFieldDefs()
 
 void TBTRVTable::InternalInitFieldDefs()
 {
-    ResolveLocation();
+    PrepareStructure();
     InitFieldDefs();
 }
 
 void TBTRVTable::InternalOpen()
 {
-    ResolveLocation();
+    PrepareStructure();
     if (btrvFields_.Count() > 0)
         btrvFields_.CheckVariableLength();
     if (!QFileInfo(location_).isFile())
@@ -445,7 +473,7 @@ void TBTRVTable::BuildLayout()
             recordLength_ += 2;
     for (const auto& field : btrvFields_) {
         const int length = field->IsVariable() ? 2 : field->StoredLength();
-        if (field->Offset() + length > recordLength_)
+        if (field->Offset() < 0 || field->Offset() + length > recordLength_)
             throw EBTRVBadRecordDef(Frame(QStringLiteral(
                 "Bad record definition, a field's offset + size reaches beyond physical record definition")));
     }

@@ -56,7 +56,8 @@ public:
 
     TBTRVFields& BTRVFields() { return btrvFields_; }
     const TBTRVFields& BTRVFields() const { return btrvFields_; }
-    // The first database of the process unless another was assigned.
+    // The first database of the process unless another was assigned; an
+    // assigned database keeps the table in its list.
     TBTRVDatabase* Database() const;
     void SetDatabase(TBTRVDatabase* database);
     TACS& ACS() { return acs_; }
@@ -89,6 +90,8 @@ public:
     void SetOffsets(TFieldOffsets offsets);
     bool StructFromDDF() const { return structFromDDF_; }
     void SetStructFromDDF(bool value) { structFromDDF_ = value; }
+    // A file path ("\\" reads as "/"), relative to a database folder that holds
+    // a dictionary; with StructFromDDF the table's name in the dictionary.
     const QString& TableName() const { return tableName_; }
     void SetTableName(const QString& name);
     bool Exclusive() const { return exclusive_; }
@@ -189,6 +192,7 @@ private:
     friend class TBTRVBlobStream;
     friend class TBTRVLVARStream;
     friend class TBTRVSetKeyScope;
+    friend void ReadDDFStructure(TBTRVDatabase& database, TBTRVTable& table);
     enum class Nav { FirstPending, LastPending, Positioned };
     struct CachedRecord {
         std::uint32_t position;
@@ -207,6 +211,9 @@ private:
     // The status check; returns the status left.
     std::int16_t Check(std::int16_t status);
     void ResolveLocation();
+    // The location, and the fields and indexes from the dictionary when
+    // StructFromDDF.
+    void PrepareStructure();
     void InitFieldDefs();
     void OpenFile();
     void ReadStat();

@@ -201,10 +201,13 @@ TEST(BtrvDatabase, ClientAppRulesAndIdentifier)
     EXPECT_THROW(db.SetClientApp("CC"), EBTRVException);
     EXPECT_THROW(db.SetTransactionType(TTransactionType::ttConcurent), EBTRVException);
     db.SetInTransaction(false);
+    // "\\" reads as "/", a trailing "/" is added, the empty name stays empty
     db.SetDatabaseName("C:\\DB");
-    EXPECT_EQ(db.DatabaseName(), "C:\\DB\\");
+    EXPECT_EQ(db.DatabaseName(), "C:/DB/");
+    db.SetDatabaseName("/srv/db/");
+    EXPECT_EQ(db.DatabaseName(), "/srv/db/");
     db.SetDatabaseName("");
-    EXPECT_EQ(db.DatabaseName(), "\\");
+    EXPECT_EQ(db.DatabaseName(), "");
 }
 
 TEST(BtrvDatabase, DefaultDatabaseFirstAndNewNumbersAboveTheHighest)

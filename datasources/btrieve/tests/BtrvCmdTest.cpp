@@ -1,5 +1,7 @@
 // VornalBtrvCmd check and dump on a file made through the binding.
+#include "BTRVTables.h"
 #include "BtrvCmd.h"
+#include "BtrvCmdDdf.h"
 #include "BtrvFixture.h"
 #include "BtrvPager.h"
 
@@ -67,4 +69,47 @@ TEST(BtrvCmd, CheckAndDump)
     EXPECT_EQ(Command({"check"}).code, 2);
     EXPECT_EQ(Command({"repair", path}).code, 2);
     EXPECT_EQ(Command({"check", path + ".missing"}).code, 2);
+}
+
+TEST(BtrvCmd, DdfWritesTheDictionaryOfADescription)
+{
+    QTemporaryDir dir;
+    const QString json = dir.filePath("shop.json");
+    QFile file(json);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"tables": [{"id": 1, "name": "Items", "location": "DATA\\ITEMS.BTR",
+                  "fields": [{"name": "Code", "type": 14, "size": 2}, {"name": "Label", "type": 0, "size": 12}],
+                  "indexes": [{"name": "ByCode", "segments": [{"field": "Code"}]}]}]})");
+    file.close();
+    const std::string folder = dir.filePath("db").toStdString();
+    std::ostringstream out, err;
+    ASSERT_EQ(btrvcmd::RunDdf({"ddf", folder, json.toStdString()}, out, err), 0) << err.str();
+
+    TBTRVDatabase database;
+    database.SetDatabaseName(QString::fromStdString(folder));
+    database.SetConnected(true);
+    ASSERT_TRUE(database.DictionaryOpen());
+    TBTRVTable table;
+    table.SetDatabase(&database);
+    table.SetStructFromDDF(true);
+    table.SetTableName("Items");
+    table.Open();
+    EXPECT_EQ(table.Location(), QString::fromStdString(folder) + "/DATA/ITEMS.BTR");
+    ASSERT_EQ(table.BTRVFields().Count(), 2);
+    EXPECT_EQ(table.BTRVFields()[0].DataType(), btWord);
+    EXPECT_EQ(table.BTRVFields()[1].DataType(), btString);
+    EXPECT_EQ(table.IndexDefs()[0].Name(), "ByCode");
+
+    // the engine's own check finds the written files sound
+    for (const char* name : {"FILE.DDF", "FIELD.DDF", "INDEX.DDF", "DATA/ITEMS.BTR"})
+        EXPECT_EQ(Command({"check", folder + "/" + name}).code, 0) << name;
+
+    std::ostringstream badOut, badErr;
+    EXPECT_EQ(btrvcmd::RunDdf({"ddf", folder}, badOut, badErr), 2);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"tables": [{"id": 1, "name": "X", "location": "X.BTR", "fields": [{"name": "A", "type": "one"}]}]})");
+    file.close();
+    EXPECT_EQ(btrvcmd::RunDdf({"ddf", folder, json.toStdString()}, badOut, badErr), 1);
+    EXPECT_NE(badErr.str().find("DDF description: \"type\" must be a whole number"), std::string::npos)
+        << badErr.str();
 }

@@ -2,6 +2,7 @@
 // order, what it sends to open a file, the record template, Stat answers,
 // bookmarks, closing and damaged files.
 #include "BtrvTableFixture.h"
+#include "DDFFixture.h"
 #include "DataSetConformance.h"
 
 #include <QFile>
@@ -36,12 +37,24 @@ std::unique_ptr<TDataSet> MakeTable(const std::vector<conformance::Row>& rows, b
     return table;
 }
 
+// The same record described by a dictionary and opened by its name.
+std::unique_ptr<TDataSet> MakeDictionaryTable(const std::vector<conformance::Row>& rows)
+{
+    auto table = std::make_unique<DictionaryTable>(QJsonObject{{"tables", QJsonArray{ConformanceDDFTable()}}});
+    table->Open();
+    for (const conformance::Row& row : rows)
+        table->AppendRecord(conformance::RowValues(row));
+    table->Close();
+    return table;
+}
+
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Btrieve, DataSetConformance,
                          ::testing::Values(conformance::Factory{"Table", [](const auto& rows) { return MakeTable(rows, false); }, true},
                                            conformance::Factory{"ReadOnlyTable", [](const auto& rows) { return MakeTable(rows, true); }, false},
-                                           conformance::Factory{"IndexedTable", [](const auto& rows) { return MakeTable(rows, false, "0"); }, true}),
+                                           conformance::Factory{"IndexedTable", [](const auto& rows) { return MakeTable(rows, false, "0"); }, true},
+                                           conformance::Factory{"DictionaryTable", MakeDictionaryTable, true}),
                          conformance::FactoryName);
 
 namespace {

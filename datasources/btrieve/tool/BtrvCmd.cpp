@@ -12,9 +12,10 @@ namespace {
 
 using namespace btrv;
 
-const char* kUsage = "usage: VornalBtrvCmd check FILE | dump FILE\n"
+const char* kUsage = "usage: VornalBtrvCmd check FILE | dump FILE | ddf FOLDER DESCRIPTION.json\n"
                      "  check  walks every page, record and key; reports damage (exit code 1)\n"
-                     "  dump   prints the file and key descriptors and every record\n";
+                     "  dump   prints the file and key descriptors and every record\n"
+                     "  ddf    writes the dictionary and the data files a JSON description names\n";
 
 std::string Hex(const std::string& bytes)
 {
@@ -74,6 +75,11 @@ int Dump(EngineFile& file, std::ostream& out, std::ostream& err)
 }
 
 } // namespace
+
+const char* Usage()
+{
+    return kUsage;
+}
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {

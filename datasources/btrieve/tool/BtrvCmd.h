@@ -11,4 +11,7 @@ namespace btrvcmd {
 // gives the exit code: 0 done, 1 damage found, 2 usage or a file that does not open.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// The usage text of every command.
+const char* Usage();
+
 } // namespace btrvcmd
