@@ -1,5 +1,7 @@
-// Reads arbitrary text as the web server's users file (and logs in with it)
-// and as an ini file; only the readers' own exceptions may come out.
+// Reads arbitrary text as the web server's users file (each user's password
+// value parsed, rights read) and as an ini file; only the readers' own
+// exceptions may come out. Logins are left to the unit tests: each costs a
+// full password hash, which would leave the fuzzer a run or two a second.
 #include "IniFile.h"
 #include "UsersFile.h"
 
@@ -15,9 +17,16 @@ void ReadUsers(const QString& file)
 {
     vornal::TdfmSettings users;
     users.LoadFromFile(file);
-    if (vornal::TSection* user = vornal::CheckLogin(users, QStringLiteral("admin"), QStringLiteral("secret"))) {
-        vornal::UserMaySeeAll(*user);
-        vornal::UserMaySeeDashboard(*user, QStringLiteral("Sales.vdash"));
+    for (int i = 0; i < users.Sections()->Count(); ++i) {
+        const vornal::TSection& user = *users.Sections()->Items(i);
+        if (const vornal::TSection* password = user.FindSection(QStringLiteral("Password"))) {
+            const QString& stored = password->Value();
+            vornal::IsDamagedHash(stored);
+            if (!vornal::IsPasswordHash(stored))
+                vornal::VerifyPassword(stored, QStringLiteral("secret"));
+        }
+        vornal::UserMaySeeAll(user);
+        vornal::UserMaySeeDashboard(user, QStringLiteral("Sales.vdash"));
     }
 }
 
