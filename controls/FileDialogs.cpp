@@ -4,9 +4,9 @@
 
 namespace vornal::desktop {
 
-QString TQtFileDialogs::GetOpenFileName(QWidget* Parent, const QString& Filter)
+QString TQtFileDialogs::GetOpenFileName(QWidget* Parent, const QString& Filter, const QString& Directory)
 {
-    QFileDialog dialog(Parent, QString(), QString(), Filter);
+    QFileDialog dialog(Parent, QString(), Directory, Filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();

@@ -9,8 +9,9 @@ namespace vornal::desktop {
 class IFileDialogs {
 public:
     virtual ~IFileDialogs() = default;
-    // An existing file; empty when cancelled. Filter as "Text (*.txt)".
-    virtual QString GetOpenFileName(QWidget* Parent, const QString& Filter) = 0;
+    // An existing file; empty when cancelled. Filter as "Text (*.txt)";
+    // Directory: where the chooser starts (empty: the current folder).
+    virtual QString GetOpenFileName(QWidget* Parent, const QString& Filter, const QString& Directory = {}) = 0;
     // A file to write, with DefaultSuffix added to a name without one; asks
     // before overwriting; empty when cancelled.
     virtual QString GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix) = 0;
@@ -18,7 +19,7 @@ public:
 
 class TQtFileDialogs : public IFileDialogs {
 public:
-    QString GetOpenFileName(QWidget* Parent, const QString& Filter) override;
+    QString GetOpenFileName(QWidget* Parent, const QString& Filter, const QString& Directory = {}) override;
     QString GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix) override;
 };
 

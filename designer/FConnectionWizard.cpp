@@ -7,6 +7,7 @@
 #include "DashboardCanvas.h"
 #include "DashboardProject.h"
 #include "DashboardQueryText.h"
+#include "FCalculatedField.h"
 #include "FMain.h"
 #include "QueryDataSet.h"
 #include "dsCodeEditor.h"
@@ -119,9 +120,6 @@ void TConnectionWizardForm::BuildCalcFieldsPage()
     btnAddCalc = PageButton("btnAddCalc", "&Add");
     btnEditCalc = PageButton("btnEditCalc", "&Edit");
     btnDeleteCalc = PageButton("btnDeleteCalc", "&Delete");
-    // Adding and editing need the calculated-field dialog.
-    btnAddCalc->setEnabled(false);
-    btnEditCalc->setEnabled(false);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btnAddCalc);
     buttons->addWidget(btnEditCalc);
@@ -131,6 +129,9 @@ void TConnectionWizardForm::BuildCalcFieldsPage()
     layout->addWidget(eCalcFields, 1);
     layout->addLayout(buttons);
 
+    connect(btnAddCalc, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnAddCalcClick(); }); });
+    connect(btnEditCalc, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnEditCalcClick(); }); });
+    connect(eCalcFields, &QTreeWidget::itemDoubleClicked, this, [this] { RunGuarded([this] { btnEditCalcClick(); }); });
     connect(btnDeleteCalc, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnDeleteCalcClick(); }); });
 }
 
@@ -239,10 +240,47 @@ void TConnectionWizardForm::FillCalcFields(int Row)
         eCalcFields->setCurrentItem(eCalcFields->topLevelItem(Row));
 }
 
-void TConnectionWizardForm::btnDeleteCalcClick()
+int TConnectionWizardForm::SelectedCalcField() const
 {
     const int row = eCalcFields->currentItem() ? eCalcFields->indexOfTopLevelItem(eCalcFields->currentItem()) : -1;
-    if (row < 0 || row >= calculatedFields_->Count())
+    return row < calculatedFields_->Count() ? row : -1;
+}
+
+bool TConnectionWizardForm::RunCalculatedFieldForm(TCalculatedField* Field, TCalculatedField& Target)
+{
+    TCalculatedFieldForm dialog(calculatedFields_->Environment(), testDataSet_.get(), this);
+    if (Field)
+        dialog.Load(*Field);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    dialog.Store(Target);
+    return true;
+}
+
+void TConnectionWizardForm::btnAddCalcClick()
+{
+    TCalculatedField entered;
+    if (!RunCalculatedFieldForm(nullptr, entered))
+        return;
+    TCalculatedField* field = calculatedFields_->Add();
+    field->Assign(&entered);
+    FillCalcFields(field->Index());
+}
+
+void TConnectionWizardForm::btnEditCalcClick()
+{
+    const int row = SelectedCalcField();
+    if (row < 0)
+        return;
+    TCalculatedField* field = calculatedFields_->Items(row);
+    if (RunCalculatedFieldForm(field, *field))
+        FillCalcFields(row);
+}
+
+void TConnectionWizardForm::btnDeleteCalcClick()
+{
+    const int row = SelectedCalcField();
+    if (row < 0)
         return;
     if (!AskYesNo(QStringLiteral("Delete %1?").arg(calculatedFields_->Items(row)->FieldName())))
         return;
@@ -256,6 +294,10 @@ bool TConnectionWizardForm::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Delete) {
             RunGuarded([this] { btnDeleteCalcClick(); });
+            return true;
+        }
+        if (key == Qt::Key_Insert) {
+            RunGuarded([this] { btnAddCalcClick(); });
             return true;
         }
     }

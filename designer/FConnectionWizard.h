@@ -11,6 +11,7 @@ class QSplitter;
 class QTreeWidget;
 
 namespace vornal {
+class TCalculatedField;
 class TCalculatedFields;
 class TDashboardDatabase;
 class TDashboardProject;
@@ -20,6 +21,8 @@ class TdsCodeEditor;
 } // namespace vornal
 
 namespace vornal::desktop {
+
+class TCalculatedFieldForm;
 
 class TConnectionWizardForm : public TItemWizardForm {
     Q_OBJECT
@@ -53,6 +56,10 @@ public:
     // Runs the SQL text as the item will (variables substituted, parameters
     // bound) and shows the result in the preview grid.
     void btnTestClick();
+    // The calculated-field dialog: a new field on OK of Add, the selected
+    // one stored back on OK of Edit.
+    void btnAddCalcClick();
+    void btnEditCalcClick();
     // Asks, then deletes the selected calculated field.
     void btnDeleteCalcClick();
     // The completion list of eSQL for the text before the caret: the tables
@@ -74,6 +81,10 @@ protected:
 
 private:
     TDashboardDatabase* SelectedDatabase() const;
+    // The row of the selected calculated field; -1 when none.
+    int SelectedCalcField() const;
+    // The dialog loaded from Field (when given); on OK stored into Target.
+    bool RunCalculatedFieldForm(TCalculatedField* Field, TCalculatedField& Target);
     void BuildDatabasePage();
     void BuildSQLPage();
     void BuildCalcFieldsPage();

@@ -15,6 +15,8 @@
 #include "dsLog.h"
 #include "dsMsgBox.h"
 #ifdef VORNAL_WITH_DRIVERS
+#include "ConnectionFrames.h"
+#include "FLoginPrompt.h"
 #include "RegConnections.h"
 #include "dsDBFilter.h"
 #endif
@@ -78,6 +80,8 @@ TMainForm::TMainForm(const QStringList& Arguments, IFileDialogs* FileDialogs, QW
 #ifdef VORNAL_WITH_DRIVERS
     RunGuarded([] {
         RegisterConnections();
+        InstallDesktopLoginPrompt();
+        RegisterConnectionFrames();
         InstallDBFilter();
     });
 #endif

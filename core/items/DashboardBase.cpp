@@ -115,6 +115,8 @@ void TDashboardBase::ConnectDatabases(std::vector<TDatabaseError>& errors)
         TDashboardDatabase* database = databases->Items(i);
         try {
             database->Connect();
+        } catch (const EAbort&) {
+            // The login was cancelled: the database stays unconnected.
         } catch (const Exception& e) {
             errors.push_back({database->DatabaseName(), e.message()});
         }

@@ -5,10 +5,13 @@
 #include "FrmDashboard.h"
 #include "ScriptedDesktop.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QStringList>
+#include <QTimer>
 
+#include <functional>
 #include <ostream>
 
 namespace vornal::test {
@@ -66,6 +69,34 @@ public:
 void RegisterFakes();
 inline bool EditorAnswer = true;
 inline int EditorRuns = 0;
+
+// For its lifetime: once the event loop runs, Drive on the first modal
+// dialog of type T to show (Drive must close it). Driven() tells whether it ran.
+template <class T>
+class TWhenModal {
+public:
+    explicit TWhenModal(std::function<void(T&)> Drive) : drive_(std::move(Drive))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer_.stop();
+            driven_ = true;
+            drive_(*dialog);
+        });
+        timer_.start(5);
+    }
+    TWhenModal(const TWhenModal&) = delete;
+    TWhenModal& operator=(const TWhenModal&) = delete;
+
+    bool Driven() const { return driven_; }
+
+private:
+    std::function<void(T&)> drive_;
+    QTimer timer_;
+    bool driven_ = false;
+};
 
 inline QByteArray ReadBytes(const QString& fileName)
 {

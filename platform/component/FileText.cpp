@@ -63,7 +63,10 @@ void WriteFileLines(const QString& fileName, const QStringList& lines, QFileDevi
         file.cancelWriting();
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a short write (a full disk) shows in write's count. Qt's
+    // buffered flush at commit takes a short write for done and commits the
+    // cut file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
     if (permissions && !file.setPermissions(permissions))
         fail();

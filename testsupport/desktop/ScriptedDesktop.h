@@ -15,10 +15,13 @@ public:
     QQueue<QString> OpenAnswers;
     QQueue<QString> SaveAnswers;
     int Asked = 0;
+    // The folder the last open chooser started in.
+    QString OpenDirectory;
 
-    QString GetOpenFileName(QWidget*, const QString&) override
+    QString GetOpenFileName(QWidget*, const QString&, const QString& Directory = {}) override
     {
         ++Asked;
+        OpenDirectory = Directory;
         return OpenAnswers.isEmpty() ? QString() : OpenAnswers.dequeue();
     }
     QString GetSaveFileName(QWidget*, const QString&, const QString&) override
