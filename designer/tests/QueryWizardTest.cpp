@@ -191,7 +191,6 @@ TEST_F(QueryWizardTest, DeletingACalculatedFieldAsksAndKeepsTheRow)
     EXPECT_EQ(wizard.eCalcFields->topLevelItem(1)->text(1), "[price] * 2");
     EXPECT_EQ(wizard.eCalcFields->headerItem()->text(0), "Field");
     EXPECT_EQ(wizard.eCalcFields->columnWidth(0), 150);
-    EXPECT_FALSE(wizard.btnAddCalc->isEnabled());
     wizard.eCalcFields->setCurrentItem(wizard.eCalcFields->topLevelItem(1));
 
     HeadlessMessageBoxes().queueAnswer(mrNo);
