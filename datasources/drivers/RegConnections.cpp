@@ -8,6 +8,7 @@
 #include "ConnectionOracle2.h"
 #include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
+#include "ConnectionTXT.h"
 
 namespace vornal {
 
@@ -20,6 +21,7 @@ void RegisterConnections()
 {
     RegisterConnection<TConnectionMDBXLS>();
     RegisterConnection<TConnectionADO>();
+    RegisterConnection<TConnectionTXT>();
     RegisterConnection<TConnectionMySQL>();
     RegisterConnection<TConnectionSQLite>();
     RegisterConnection<TConnectionIB>();

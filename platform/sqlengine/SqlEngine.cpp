@@ -62,6 +62,12 @@ struct TSqlEngine::Table {
     bool loaded = false;
     // Kept while loaded for an editable table, to post changes to.
     std::shared_ptr<TDataSet> data;
+    // The loaded rows have the rowids from firstRowid on, in the data set's
+    // order; their records are looked up when a statement first changes the
+    // table.
+    qint64 firstRowid = 0;
+    int loadedRows = 0;
+    bool recordsMapped = false;
     QHash<qint64, TBookmark> records; // by rowid
 };
 
@@ -292,13 +298,13 @@ void TSqlEngine::Load(Table& table)
                                  table.fields[c].DataType);
             insert.Step();
             insert.Reset();
-            if (table.editable)
-                table.records.insert(sqlite3_last_insert_rowid(db_), data->GetBookmark());
+            if (table.loadedRows++ == 0)
+                table.firstRowid = sqlite3_last_insert_rowid(db_);
         }
     } catch (...) {
         Internal(QStringLiteral("ROLLBACK TO engine_load"));
         Internal(QStringLiteral("RELEASE engine_load"));
-        table.records.clear();
+        table.loadedRows = 0;
         throw;
     }
     Internal(QStringLiteral("RELEASE engine_load"));
@@ -311,11 +317,14 @@ void TSqlEngine::Unload(Table& table)
 {
     Internal(QStringLiteral("DELETE FROM ") + QuoteSQLiteName(table.name));
     table.loaded = false;
+    table.loadedRows = 0;
+    table.recordsMapped = false;
     table.records.clear();
     table.data.reset();
+    table.provider->DiscardChanges();
 }
 
-std::unique_ptr<TSQLiteStatement> TSqlEngine::Prepare(const QString& sql)
+std::unique_ptr<TSQLiteStatement> TSqlEngine::Prepare(const QString& sql, bool query)
 {
     Authorizer& authorizer = *authorizer_;
     authorizer.word = FirstWord(sql);
@@ -331,6 +340,8 @@ std::unique_ptr<TSQLiteStatement> TSqlEngine::Prepare(const QString& sql)
             throw Exception(authorizer.denied);
         throw;
     }
+    if (query && !sqlite3_stmt_readonly(statement->Handle()))
+        throw Exception(QStringLiteral("Statement not allowed: ") + authorizer.word);
     const std::vector<Table*> used = authorizer.used;
     for (Table* table : used)
         if (!table->loaded)
@@ -338,24 +349,23 @@ std::unique_ptr<TSQLiteStatement> TSqlEngine::Prepare(const QString& sql)
     return statement;
 }
 
-qint64 TSqlEngine::Run(TSQLiteStatement& statement, const TParams& params, TFieldDefs* defs, TRowBuffer* rows)
+qint64 TSqlEngine::Run(TSQLiteStatement& statement, const TParams& params)
 {
-    const auto run = [&]() -> qint64 {
-        if (rows) {
-            statement.Fetch(params, *defs, *rows);
-            return sqlite3_changes64(db_);
-        }
-        return statement.Execute(params);
-    };
     if (sqlite3_stmt_readonly(statement.Handle()))
-        return run();
+        return statement.Execute(params);
     Internal(QStringLiteral("SAVEPOINT engine_write"));
     changes_.clear();
     try {
         authorizer_->recording = true;
-        const qint64 count = run();
+        const qint64 count = statement.Execute(params);
         authorizer_->recording = false;
         PostChanges();
+        std::vector<Table*> changed;
+        for (const Change& change : changes_)
+            if (std::find(changed.begin(), changed.end(), change.table) == changed.end())
+                changed.push_back(change.table);
+        for (Table* table : changed)
+            table->provider->SaveChanges(*table->data);
         Internal(QStringLiteral("RELEASE engine_write"));
         changes_.clear();
         return count;
@@ -374,8 +384,25 @@ qint64 TSqlEngine::Run(TSQLiteStatement& statement, const TParams& params, TFiel
     }
 }
 
+void TSqlEngine::MapRecords(Table& table)
+{
+    TDataSet& data = *table.data;
+    data.DisableControls();
+    struct Enable {
+        TDataSet& d;
+        ~Enable() { d.EnableControls(); }
+    } enable{data};
+    qint64 rowid = table.firstRowid;
+    for (data.First(); !data.Eof() && rowid < table.firstRowid + table.loadedRows; data.Next())
+        table.records.insert(rowid++, data.GetBookmark());
+    table.recordsMapped = true;
+}
+
 void TSqlEngine::PostChanges()
 {
+    for (const Change& change : changes_)
+        if (!change.table->recordsMapped)
+            MapRecords(*change.table);
     for (const Change& change : changes_) {
         Table& table = *change.table;
         TDataSet& data = *table.data;
@@ -408,19 +435,18 @@ void TSqlEngine::PostChanges()
 
 void TSqlEngine::Describe(const QString& sql, const TParams& params, TFieldDefs& defs)
 {
-    Prepare(sql)->Describe(params, defs);
+    Prepare(sql, true)->Describe(params, defs);
 }
 
 void TSqlEngine::Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows)
 {
-    std::unique_ptr<TSQLiteStatement> statement = Prepare(sql);
-    Run(*statement, params, &defs, &rows);
+    Prepare(sql, true)->Fetch(params, defs, rows);
 }
 
 qint64 TSqlEngine::Execute(const QString& sql, const TParams& params)
 {
-    std::unique_ptr<TSQLiteStatement> statement = Prepare(sql);
-    return Run(*statement, params, nullptr, nullptr);
+    std::unique_ptr<TSQLiteStatement> statement = Prepare(sql, false);
+    return Run(*statement, params);
 }
 
 bool TSqlEngineRowSource::Describe(const QString& sql, const TParams& params, TFieldDefs& defs)

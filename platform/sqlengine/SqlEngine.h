@@ -9,8 +9,10 @@
 // Reset. The engine is locked down: memory only, defensive mode, no
 // extensions, no attached databases, untrusted schema; statements may read
 // registered tables and call plain functions, and change a table only when
-// its provider is editable and the engine allows writes. Anything else is
-// refused with "Statement not allowed: " and the statement's first word.
+// its provider is editable and the engine allows writes, and only through
+// Execute: a query (Fetch) never changes a table, whatever its first word.
+// Anything else is refused with "Statement not allowed: " and the statement's
+// first word.
 #include "QueryDataSet.h"
 #include "SQLiteStatement.h"
 #include "StopFlag.h"
@@ -33,6 +35,12 @@ public:
     // Whether statements may change the table: each change is posted to the
     // data set. A read-only provider's data set is released once loaded.
     virtual bool Editable() const { return false; }
+    // Run once at the end of a statement that changed the table, after its
+    // changes were posted to data; an error fails the statement.
+    virtual void SaveChanges(TDataSet& /*data*/) {}
+    // After a failed statement: data may hold part of its changes and is no
+    // longer used; the next DataSet() must give the rows as they were before.
+    virtual void DiscardChanges() {}
 };
 
 class TSqlEngine {
@@ -68,14 +76,17 @@ private:
     struct Change;
 
     sqlite3& Database();
-    // Prepares a user statement and loads the tables it uses.
-    std::unique_ptr<TSQLiteStatement> Prepare(const QString& sql);
+    // Prepares a user statement and loads the tables it uses; a query must
+    // leave every table as it is.
+    std::unique_ptr<TSQLiteStatement> Prepare(const QString& sql, bool query);
     void Load(Table& table);
     void Unload(Table& table);
     void Internal(const QString& sql);
-    // Runs a prepared statement (fetching into rows when given) and posts its
-    // changes to the data sets; on a failure nothing stays changed.
-    qint64 Run(TSQLiteStatement& statement, const TParams& params, TFieldDefs* defs, TRowBuffer* rows);
+    // Runs a prepared statement, posts its changes to the data sets and saves
+    // them; on a failure nothing stays changed.
+    qint64 Run(TSQLiteStatement& statement, const TParams& params);
+    // Bookmarks of the loaded rows, before the first change to the data set.
+    void MapRecords(Table& table);
     void PostChanges();
     Table* FindTable(const QString& name);
 

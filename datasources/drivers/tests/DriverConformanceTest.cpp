@@ -4,9 +4,12 @@
 #include "ConnectionMySQL.h"
 #include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
+#include "TxtDriverTestSupport.h"
 #include "DataSetConformance.h"
 #include "DriverTestSupport.h"
 #include "OdbcTestSupport.h"
+
+#include <QFile>
 
 namespace vornal {
 namespace {
@@ -57,6 +60,39 @@ std::unique_ptr<TDataSet> SQLiteQueryInBatches(const std::vector<conformance::Ro
 std::unique_ptr<TDataSet> SQLiteTable(const std::vector<conformance::Row>& rows)
 {
     return SQLite(rows).CreateTableDataSet("fixture");
+}
+
+// One text file for the whole run, emptied and filled through the driver's
+// statements for every data set.
+TConnectionTXT& Text(const std::vector<conformance::Row>& rows)
+{
+    static QTemporaryDir dir;
+    static TConnectionTXT driver;
+    if (driver.Tables()->Count() == 0) {
+        driver.Database = dir.path();
+        TTxtTable& table = test::DefineTxtTable(driver, "fixture.csv", u',', true,
+                                                {{"ID", tdtInteger, 10}, {"Name", tdtString, 20}, {"Price", tdtFloat, 20},
+                                                 {"Born", tdtDate, 10}, {"Active", tdtBool, 1}});
+        table.FloatFormat = "#0.00##";
+        table.CsvFormat = true;
+    }
+    driver.Disconnect();
+    QFile file(dir.filePath("fixture.csv"));
+    if (!file.open(QIODevice::WriteOnly) || file.write("ID,Name,Price,Born,Active\r\n") < 0)
+        throw Exception("Cannot write the text fixture.");
+    file.close();
+    Fill(driver, "fixture", rows);
+    return driver;
+}
+
+std::unique_ptr<TDataSet> TextQuery(const std::vector<conformance::Row>& rows)
+{
+    return Text(rows).OpenQuery(kColumns + "fixture ORDER BY ID", {});
+}
+
+std::unique_ptr<TDataSet> TextTable(const std::vector<conformance::Row>& rows)
+{
+    return Text(rows).CreateTableDataSet("fixture");
 }
 
 // A server's table in the engine's SQL: the stem of its name, its column list
@@ -198,7 +234,9 @@ const auto kOdbcSQLite = OdbcFactories("OdbcSQLite", test::OdbcTestDialect::SQLi
 INSTANTIATE_TEST_SUITE_P(Drivers, DataSetConformance,
                          ::testing::Values(conformance::Factory{"SQLiteQuery", SQLiteQuery, false},
                                            conformance::Factory{"SQLiteQueryInBatches", SQLiteQueryInBatches, false},
-                                           conformance::Factory{"SQLiteTable", SQLiteTable, true}, kMySQL.first,
+                                           conformance::Factory{"SQLiteTable", SQLiteTable, true},
+                                           conformance::Factory{"TextQuery", TextQuery, false},
+                                           conformance::Factory{"TextTable", TextTable, true}, kMySQL.first,
                                            kMySQL.second, kFirebird.first, kFirebird.second, kPostgre.first,
                                            kPostgre.second, kOdbcMariaDB.first, kOdbcMariaDB.second,
                                            kOdbcSQLite.first, kOdbcSQLite.second),

@@ -38,8 +38,23 @@ public:
         return data;
     }
     bool Editable() const override { return editable_; }
+    void SaveChanges(TDataSet& saved) override
+    {
+        EXPECT_EQ(&saved, data.get());
+        ++saves;
+        if (saveFailure)
+            throw Exception(*saveFailure);
+    }
+    void DiscardChanges() override
+    {
+        ++discards;
+        data.reset();
+    }
 
     int opens = 0;
+    int saves = 0;
+    int discards = 0;
+    std::optional<QString> saveFailure;
     std::optional<QString> failure;
     std::shared_ptr<TMemDataSet> data;
 
@@ -264,9 +279,37 @@ TEST_F(SqlEngineTest, AChangeTheDataSetRefusesLeavesBothUnchanged)
     EXPECT_EQ(Rows("SELECT count(*) FROM Ledger"), QStringList{"3"});
     editable->data->SetReadOnly(true);
     EXPECT_NE(ErrorOf([&] { engine->Execute("UPDATE Ledger SET Amount = 0", TParams()); }), "(no error)");
-    editable->data->SetReadOnly(false);
+    EXPECT_EQ(editable->discards, 1) << "the refusing data set is given up";
     EXPECT_EQ(Rows("SELECT sum(Amount) FROM Ledger"), QStringList{"17"});
     EXPECT_EQ(editable->opens, 2) << "the table is read again from its data set";
+}
+
+TEST_F(SqlEngineTest, AStatementSavesEachChangedTableOnceAndAQueryChangesNothing)
+{
+    auto editable = Orders(true);
+    engine->RegisterTable("Ledger", editable);
+    engine->SetWritesAllowed(true);
+    EXPECT_EQ(engine->Execute("UPDATE Ledger SET Amount = Amount + 1", TParams()), 3);
+    EXPECT_EQ(editable->saves, 1);
+    engine->Execute("SELECT count(*) FROM Ledger", TParams());
+    EXPECT_EQ(editable->saves, 1) << "reading saves nothing";
+
+    // A query never writes, whatever its first word.
+    for (const QString& sql : {QStringLiteral("WITH x AS (SELECT 1) DELETE FROM Ledger"),
+                               QStringLiteral("WITH x AS (SELECT 1) UPDATE Ledger SET Amount = 0")}) {
+        EXPECT_EQ(ErrorOf([&] { Rows(sql); }), "Statement not allowed: WITH") << sql.toStdString();
+    }
+    EXPECT_EQ(Rows("SELECT sum(Amount) FROM Ledger"), QStringList{"20"});
+    EXPECT_EQ(engine->Execute("WITH x AS (SELECT 1) DELETE FROM Ledger WHERE Id = 3", TParams()), 1);
+    EXPECT_EQ(editable->saves, 2);
+
+    // A failed save fails the statement: both sides go back to the rows before it.
+    editable->saveFailure = "Cannot save file \"ledger.txt\"";
+    EXPECT_EQ(ErrorOf([&] { engine->Execute("DELETE FROM Ledger", TParams()); }), "Cannot save file \"ledger.txt\"");
+    EXPECT_EQ(editable->discards, 1);
+    editable->saveFailure.reset();
+    EXPECT_EQ(Rows("SELECT count(*) FROM Ledger"), QStringList{"3"}) << "read again from a fresh data set";
+    EXPECT_EQ(editable->opens, 2);
 }
 
 TEST_F(SqlEngineTest, ADamagedSourceFailsAtFirstUse)

@@ -1,0 +1,290 @@
+#include "ConnectionTXT.h"
+
+#include "CharProperty.h"
+#include "SQLiteRowSource.h"
+#include "SqlRowSource.h"
+#include "dsFileUtils.h"
+#include "dsTxtDataset.h"
+
+#include <QDir>
+
+namespace vornal {
+
+// --- table definitions ---
+
+const TClassInfo& TTxtTable::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TTxtTable>([](TPropertyBuilder<TTxtTable>& p) {
+        using T = TTxtTable;
+        p.Object("Fields", &T::Fields);
+        p.String("FileName", &T::FileName);
+        p.Enum("FileType", TxtFileTypeInfo, &T::FileType);
+        CharProperty(p, "Delimiter", &T::Delimiter);
+        p.Boolean("CsvFormat", &T::CsvFormat);
+        p.Boolean("TrimStrings", &T::TrimStrings);
+        p.Set("Options", TxtFileOptionInfo, &T::Options);
+        CharProperty(p, "ThousandSeparator", &T::ThousandSeparator);
+        CharProperty(p, "DecimalSeparator", &T::DecimalSeparator);
+        p.String("FloatFormat", &T::FloatFormat);
+        p.String("DateFormat", &T::DateFormat);
+        p.String("EmptyDate", &T::EmptyDate);
+        p.String("TimeFormat", &T::TimeFormat);
+        p.String("EmptyTime", &T::EmptyTime);
+        p.String("BoolTrue", &T::BoolTrue);
+        p.String("BoolFalse", &T::BoolFalse);
+    });
+    return info;
+}
+
+TTxtTable::TTxtTable(TCollection* collection) : TCollectionItem(collection), fields_(std::make_unique<TTxtFields>()) {}
+
+QString TTxtTable::TableName() const
+{
+    return ExtractFileNameNoExt(FileName);
+}
+
+void TTxtTable::Assign(const TPersistent* source)
+{
+    auto* other = dynamic_cast<const TTxtTable*>(source);
+    if (!other) {
+        TCollectionItem::Assign(source);
+        return;
+    }
+    fields_->Assign(other->fields_.get());
+    FileName = other->FileName;
+    FileType = other->FileType;
+    Delimiter = other->Delimiter;
+    CsvFormat = other->CsvFormat;
+    TrimStrings = other->TrimStrings;
+    Options = other->Options;
+    ThousandSeparator = other->ThousandSeparator;
+    DecimalSeparator = other->DecimalSeparator;
+    FloatFormat = other->FloatFormat;
+    DateFormat = other->DateFormat;
+    EmptyDate = other->EmptyDate;
+    TimeFormat = other->TimeFormat;
+    EmptyTime = other->EmptyTime;
+    BoolTrue = other->BoolTrue;
+    BoolFalse = other->BoolFalse;
+}
+
+const TClassInfo& TTxtTables::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TTxtTables>();
+    return info;
+}
+
+TTxtTables::TTxtTables(TPersistent* owner) : TCollection(TTxtTable::StaticClassInfo(), owner) {}
+
+// --- the engine's view of a table ---
+
+// Gives the engine the table's columns from its definition, and its rows from
+// a text data set read when a statement first uses the table. The data set
+// is kept while the engine holds the rows, to post changes to.
+class TConnectionTXT::TableProvider : public ISqlTableProvider {
+public:
+    TableProvider(TConnectionTXT& driver, const TTxtTable& table) : driver_(driver), name_(table.TableName())
+    {
+        for (int i = 0; i < table.Fields()->Count(); ++i) {
+            const TTxtField& field = *table.Fields()->Items(i);
+            TFieldDef def;
+            def.Name = field.DisplayName();
+            def.DataType = TxtDataTypeToFieldType(field.DataType());
+            def.Size = def.DataType == ftString ? field.Size() : 0;
+            fields_.push_back(def);
+        }
+    }
+
+    std::vector<TFieldDef> Fields() override { return fields_; }
+
+    std::shared_ptr<TDataSet> DataSet() override
+    {
+        if (!data_)
+            data_ = driver_.CreateTxtDataSet(name_);
+        return data_;
+    }
+
+    bool Editable() const override { return true; }
+
+    void SaveChanges(TDataSet&) override { data_->SaveRows(); }
+
+    void DiscardChanges() override
+    {
+        if (!data_)
+            return;
+        data_->SetAutoSave(false);
+        data_.reset();
+    }
+
+private:
+    TConnectionTXT& driver_;
+    QString name_;
+    std::vector<TFieldDef> fields_;
+    std::shared_ptr<TdsTxtDataset> data_;
+};
+
+// --- the driver ---
+
+const TClassInfo& TConnectionTXT::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TConnectionTXT>([](TPropertyBuilder<TConnectionTXT>& p) {
+        p.String("Database", &TConnectionTXT::Database);
+        p.Object("Tables", &TConnectionTXT::Tables);
+    });
+    return info;
+}
+
+TConnectionTXT::TConnectionTXT() : tables_(std::make_unique<TTxtTables>(this)), engine_(std::make_shared<TSqlEngine>())
+{
+    engine_->SetWritesAllowed(true);
+}
+
+TConnectionTXT::~TConnectionTXT()
+{
+    Disconnect();
+}
+
+void TConnectionTXT::Assign(const TPersistent* source)
+{
+    if (const auto* other = dynamic_cast<const TConnectionTXT*>(source)) {
+        Database = other->Database;
+        tables_->Assign(other->tables_.get());
+        return;
+    }
+    TConnection::Assign(source);
+}
+
+TTxtTable& TConnectionTXT::FindTable(const QString& name) const
+{
+    for (int i = 0; i < tables_->Count(); ++i)
+        if (tables_->Items(i)->TableName().compare(name, Qt::CaseInsensitive) == 0)
+            return *tables_->Items(i);
+    throw Exception(QStringLiteral("Table %1 doesn't exists.").arg(name));
+}
+
+QString TConnectionTXT::ExpandedFolder()
+{
+    QString folder = ExpandMacros(Database);
+    folder.replace(u'\\', u'/');
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+void TConnectionTXT::GetDescription(QStringList& lines)
+{
+    lines << QStringLiteral("Database: ") + ExpandMacros(Database);
+}
+
+void TConnectionTXT::Connect()
+{
+    QString folder = ExpandMacros(Database);
+    if (!DirectoryExistsEx(folder.replace(u'\\', u'/')))
+        throw Exception(QStringLiteral("%1 doesn't exists.").arg(ExpandMacros(Database)));
+    connected_ = true;
+}
+
+void TConnectionTXT::Disconnect()
+{
+    engine_->Reset();
+    connected_ = false;
+}
+
+void TConnectionTXT::GetTableNames(QStringList& list)
+{
+    for (int i = 0; i < tables_->Count(); ++i)
+        list << tables_->Items(i)->TableName();
+}
+
+void TConnectionTXT::GetFieldNames(const QString& tableName, QStringList& list)
+{
+    const TTxtFields& fields = *FindTable(tableName).Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        list << fields.Items(i)->FieldName();
+}
+
+void TConnectionTXT::RegisterTables()
+{
+    if (!engine_->TableNames().isEmpty())
+        return;
+    for (int i = 0; i < tables_->Count(); ++i) {
+        const TTxtTable& table = *tables_->Items(i);
+        // Of two files with one table name the first defined is used; a
+        // table without columns cannot be queried.
+        if (engine_->HasTable(table.TableName()) || table.Fields()->Count() == 0)
+            continue;
+        engine_->RegisterTable(table.TableName(), std::make_shared<TableProvider>(*this, table));
+    }
+}
+
+std::unique_ptr<TQueryDataSet> TConnectionTXT::NewQuery()
+{
+    RegisterTables();
+    return std::make_unique<TQueryDataSet>(std::make_shared<TSqlEngineRowSource>(engine_));
+}
+
+int TConnectionTXT::ExecSQL(const QString& sql, const TVornalParams& params)
+{
+    RegisterTables();
+    return int(engine_->Execute(sql, ToParams(params)));
+}
+
+int TConnectionTXT::ExecQuery(TQueryDataSet& query, const TVornalParams& params)
+{
+    auto& source = DriverRowSource<TSqlEngineRowSource>(query);
+    if (&source.Engine() != engine_.get())
+        throw Exception(QStringLiteral("The query does not belong to this connection."));
+    RegisterTables();
+    AssignParams(query, params);
+    return int(source.Execute(query.SQL(), query.Params()));
+}
+
+std::unique_ptr<TdsTxtDataset> TConnectionTXT::CreateTxtDataSet(const QString& tableName)
+{
+    const TTxtTable& table = FindTable(tableName);
+    if (table.FileName.contains(u'/') || table.FileName.contains(u'\\'))
+        throw Exception(QStringLiteral("The file name %1 of a table must not hold a folder.").arg(table.FileName));
+    auto data = std::make_unique<TdsTxtDataset>();
+    data->SetAutoSave(true);
+    data->SetFileName(ExpandedFolder() + table.FileName);
+    data->TxtFields().Assign(table.Fields());
+    data->SetFileType(table.FileType);
+    data->SetDelimiter(table.Delimiter);
+    data->SetCsvFormat(table.CsvFormat);
+    TTxtFileOptions options = table.Options;
+    if (table.TrimStrings)
+        options.Include(tfoTrimStrFields);
+    data->SetOptions(options);
+    data->SetThousandSeparator(table.ThousandSeparator);
+    data->SetDecimalSeparator(table.DecimalSeparator);
+    data->SetFloatFormat(table.FloatFormat);
+    data->SetDateFormat(table.DateFormat);
+    data->SetEmptyDate(table.EmptyDate);
+    data->SetTimeFormat(table.TimeFormat);
+    data->SetEmptyTime(table.EmptyTime);
+    data->SetBoolTrue(table.BoolTrue);
+    data->SetBoolFalse(table.BoolFalse);
+    return data;
+}
+
+std::unique_ptr<TDataSet> TConnectionTXT::CreateTableDataSet(const QString& tableName)
+{
+    return CreateTxtDataSet(tableName);
+}
+
+SqlLexicalRules TConnectionTXT::GetSQLLexicalRules() const
+{
+    return SQLiteLexicalRules();
+}
+
+QString TConnectionTXT::GetSQLLiteralText(const QString& text) const
+{
+    return SQLiteLiteralText(text);
+}
+
+QString TConnectionTXT::GetPreviewSQL(const QString& tableName)
+{
+    return QStringLiteral("SELECT * FROM [") + tableName + u']';
+}
+
+} // namespace vornal
