@@ -16,6 +16,8 @@
 #include "ConnectionPostgreFrame.h"
 #include "ConnectionSQLite.h"
 #include "ConnectionSQLiteFrame.h"
+#include "ConnectionTXT.h"
+#include "ConnectionTXTFrame.h"
 
 namespace vornal {
 
@@ -38,6 +40,13 @@ void RegisterConnectionFrames()
     Bind<TConnectionIB, TConnectionIBFrame>();
     Bind<TConnectionOracle, TConnectionOracleFrame>();
     // The SQL Server and PostgreSQL frames read their database lists through the driver they were made for.
+    // The text-file frame edits the tables of its driver directly.
+    RegisterConnectionFrame(TConnectionTXT::StaticClassName, [](TConnection& driver) {
+        auto& text = dynamic_cast<TConnectionTXT&>(driver);
+        auto frame = std::make_unique<TConnectionTXTFrame>(text);
+        frame->ShowSettings(text);
+        return frame;
+    });
     RegisterConnectionFrame(TConnectionMSSQL::StaticClassName, [](TConnection& driver) {
         return std::make_unique<TConnectionMSSQLFrame>(dynamic_cast<TConnectionMSSQL&>(driver));
     });
