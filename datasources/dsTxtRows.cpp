@@ -35,6 +35,7 @@ QString TrimTxtRight(const QString& text)
 QStringList SplitTxtRows(const QString& text, QChar delimiter, bool csvQuotes, int* unclosedQuoteLine)
 {
     QStringList rows;
+    rows.reserve(text.count(u'\n') + 1);
     const QChar* data = text.constData();
     const qsizetype size = text.size();
     qsizetype start = 0;

@@ -19,6 +19,7 @@ struct CodePageTable {
     std::array<char32_t, 256> toUnicode{};
     QHash<char32_t, char> fromUnicode;
     bool asciiAsIs = true; // bytes below 128 are the ASCII characters
+    bool bmpOnly = true;   // every byte decodes to one UTF-16 unit
 };
 
 std::shared_ptr<const CodePageTable> buildTable(const QString& name)
@@ -46,6 +47,8 @@ std::shared_ptr<const CodePageTable> buildTable(const QString& name)
         table->toUnicode[size_t(b)] = defined ? out[0] : char32_t(b);
         if (b < 128 && table->toUnicode[size_t(b)] != char32_t(b))
             table->asciiAsIs = false;
+        if (QChar::requiresSurrogates(table->toUnicode[size_t(b)]))
+            table->bmpOnly = false;
     }
     iconv_close(cd);
     if (!singleByte)
@@ -91,6 +94,13 @@ QString DecodeText(const QByteArray& bytes, const QString& codePage)
     if (isUtf8(codePage))
         return QString::fromUtf8(bytes);
     const auto table = tableFor(codePage);
+    if (table->bmpOnly) {
+        QString text(bytes.size(), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        for (const char b : bytes)
+            *out++ = char16_t(table->toUnicode[uchar(b)]);
+        return text;
+    }
     QString text(bytes.size() * 2, Qt::Uninitialized);
     QChar* out = text.data();
     for (char b : bytes) {
