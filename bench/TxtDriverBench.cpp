@@ -1,0 +1,132 @@
+// A GROUP BY (count, sum) over a 1,000,000-row CSV file through the text-file
+// driver, from connecting to the last result row, against the sqlite3 shell
+// importing the same file into memory and running the same query, in the same
+// run. The results are compared; prints both times and the ratio of the
+// shell's time to the driver's (1 = as fast, higher = the driver is faster).
+#include "ConnectionTXT.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+using namespace vornal;
+
+namespace {
+
+constexpr int kRows = 1000000;
+const QString kQuery = QStringLiteral("SELECT region, count(*), sum(amount) FROM sales GROUP BY region ORDER BY region");
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void WriteCsv(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the CSV file");
+    QByteArray chunk = "id,region,amount,note\r\n";
+    char line[128];
+    for (int i = 0; i < kRows; ++i) {
+        const int n = std::snprintf(line, sizeof line,
+                                    i % 10 == 0 ? "%d,r%02d,%d.%02d,\"late, paid\"\r\n" : "%d,r%02d,%d.%02d,ok\r\n", i,
+                                    i % 50, i % 1000, (i % 4) * 25);
+        chunk.append(line, n);
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+}
+
+using Totals = std::map<QString, std::pair<long long, double>>;
+
+Totals ThroughDriver(const QString& folder)
+{
+    TConnectionTXT driver;
+    driver.Database = folder;
+    TTxtTable& table = *driver.Tables()->Add();
+    table.FileName = QStringLiteral("sales.csv");
+    table.Delimiter = u',';
+    table.CsvFormat = true;
+    table.Options.Include(tfoHeader);
+    table.DecimalSeparator = u'.';
+    table.Fields()->Add(QStringLiteral("id"), tdtInteger, 8);
+    table.Fields()->Add(QStringLiteral("region"), tdtString, 3);
+    table.Fields()->Add(QStringLiteral("amount"), tdtFloat, 8);
+    table.Fields()->Add(QStringLiteral("note"), tdtString, 12);
+    driver.Connect();
+    std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(kQuery, {});
+    query->Open();
+    Totals totals;
+    for (query->First(); !query->Eof(); query->Next())
+        totals[query->Fields()[0]->AsString()] = {query->Fields()[1]->AsLargeInt(), query->Fields()[2]->AsFloat()};
+    return totals;
+}
+
+Totals ThroughShell(const QString& path)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral(":memory:"), QStringLiteral(".mode csv"),
+                                            QStringLiteral(".import ") + path + QStringLiteral(" sales"), kQuery});
+    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
+        throw std::runtime_error("sqlite3 failed: " + shell.readAllStandardError().toStdString());
+    Totals totals;
+    for (const QByteArray& line : shell.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> cells = line.trimmed().split(',');
+        if (cells.size() == 3)
+            totals[QString::fromLatin1(cells[0])] = {cells[1].toLongLong(), cells[2].toDouble()};
+    }
+    return totals;
+}
+
+bool Same(const Totals& a, const Totals& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const auto& [region, value] : a) {
+        const auto other = b.find(region);
+        if (other == b.end() || other->second.first != value.first
+            || std::abs(other->second.second - value.second) > 1e-6 * std::abs(value.second))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main()
+{
+    try {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sales.csv"));
+        WriteCsv(path);
+
+        auto start = std::chrono::steady_clock::now();
+        const Totals shell = ThroughShell(path);
+        const double shellTime = Seconds(start);
+
+        start = std::chrono::steady_clock::now();
+        const Totals driver = ThroughDriver(dir.path());
+        const double driverTime = Seconds(start);
+
+        if (shell.size() != 50 || !Same(shell, driver)) {
+            std::fprintf(stderr, "results differ: shell %zu groups, driver %zu groups\n", shell.size(), driver.size());
+            return 1;
+        }
+        std::printf("sqlite3 shell import + query: %.3f s\n", shellTime);
+        std::printf("text driver connect to last row: %.3f s\n", driverTime);
+        std::printf("ratio: %.2f\n", shellTime / driverTime);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
