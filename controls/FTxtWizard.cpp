@@ -1,6 +1,7 @@
 #include "FTxtWizard.h"
 
 #include "EventGuard.h"
+#include "Exception.h"
 #include "FTxtWizardAdvanced.h"
 #include "FormatSettings.h"
 #include "dsMsgBox.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>

@@ -1,11 +1,11 @@
 #include "dsTxtWizardRules.h"
 
 #include "CodePage.h"
+#include "Exception.h"
 #include "dsStringUtils.h"
-#include "dsTxtFields.h"
-#include "dsTxtRows.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -25,7 +25,11 @@ bool IsBlankCell(const QString& line, int position)
 void TTxtWizardRules::LoadText(const QString& text)
 {
     const qsizetype end = text.indexOf(QChar(0));
-    Lines = SplitTxtRows(end < 0 ? text : text.left(end), QChar(0), false);
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    Lines = (end < 0 ? text : text.left(end)).split(lineBreak);
+    // A break after the last line adds none.
+    if (!Lines.isEmpty() && Lines.last().isEmpty())
+        Lines.removeLast();
     hasHeader_ = false;
     headerText_.clear();
     Columns.clear();
@@ -37,7 +41,7 @@ void TTxtWizardRules::LoadFromFile(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw ETxtException(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
+        throw Exception(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
     LoadText(DecodeText(file.readAll()));
 }
 
