@@ -400,4 +400,20 @@ void WriteBtrvField(const TBTRVField& field, std::uint8_t* record, const Variant
     }
 }
 
+bool IsBtrvIntegerType(TBTRVDataType type)
+{
+    switch (type) {
+    case btTinyInt:
+    case btSmallInt:
+    case btInteger:
+    case btWord:
+    case btCardinal:
+    case btAutoInc:
+    case btByte:
+    case btInt64:
+    case btAutoIncSmall: return true;
+    default: return false;
+    }
+}
+
 } // namespace vornal

@@ -20,6 +20,9 @@ Variant ReadBtrvField(const TBTRVField& field, const std::uint8_t* record, const
 void WriteBtrvField(const TBTRVField& field, std::uint8_t* record, const Variant& value,
                     const TBTRVTextConversion& text);
 
+// The types that hold whole numbers.
+bool IsBtrvIntegerType(TBTRVDataType type);
+
 // Packed decimal of `size` bytes with `decimals` decimals.
 void EncodeBtrvBCD(double value, int size, int decimals, std::uint8_t* bytes);
 double DecodeBtrvBCD(const std::uint8_t* bytes, int size, int decimals);

@@ -33,22 +33,6 @@ bool IsTextType(TBTRVDataType type)
     return type == btString || type == btLString || type == btZString || type == btVarChar;
 }
 
-bool IsIntegerField(TBTRVDataType type)
-{
-    switch (type) {
-    case btTinyInt:
-    case btSmallInt:
-    case btInteger:
-    case btWord:
-    case btCardinal:
-    case btAutoInc:
-    case btByte:
-    case btInt64:
-    case btAutoIncSmall: return true;
-    default: return false;
-    }
-}
-
 bool Unfilterable(TBTRVDataType type)
 {
     switch (type) {
@@ -165,7 +149,7 @@ private:
             }
             const double number = item.Value.toDouble(table_.formatSettings());
             // The stored form must hold the value exactly, or the engine compares another one.
-            if (IsIntegerField(type) && number != std::trunc(number))
+            if (IsBtrvIntegerType(type) && number != std::trunc(number))
                 return false;
             if (type == btSingle && double(float(number)) != number)
                 return false;

@@ -19,22 +19,6 @@ namespace {
                          QLatin1String(BtrvTypeInfo(field.DataType()).name));
 }
 
-bool IsIntegerType(TBTRVDataType type)
-{
-    switch (type) {
-    case btTinyInt:
-    case btSmallInt:
-    case btInteger:
-    case btWord:
-    case btCardinal:
-    case btAutoInc:
-    case btByte:
-    case btInt64:
-    case btAutoIncSmall: return true;
-    default: return false;
-    }
-}
-
 bool KeyableType(TBTRVDataType type)
 {
     switch (type) {
@@ -116,7 +100,7 @@ void WriteKeyValue(const TBTRVField& field, std::uint16_t operation, bool descen
     }
     if (field.TrueNull())
         part[0] = 0;
-    if (IsIntegerType(type)) {
+    if (IsBtrvIntegerType(type)) {
         WriteBtrvField(local, part, KeyInteger(field, value), text);
         return;
     }
