@@ -42,8 +42,9 @@ TEST(CodeEditor, SqlTextIsHighlightedInTheWizardColours)
         SCOPED_TRACE(c.word);
         const int style = StyleOf(editor, QString::fromLatin1(c.word));
         EXPECT_EQ(style, c.style);
-        if (c.colour.isValid())
+        if (c.colour.isValid()) {
             EXPECT_EQ(editor.lexer()->color(style), c.colour);
+        }
     }
     EXPECT_EQ(editor.marginWidth(0) + editor.marginWidth(1) + editor.marginWidth(2), 0);
     EXPECT_TRUE(editor.lexer()->defaultFont().fixedPitch() ||

@@ -185,8 +185,9 @@ TEST(GridPrinter, RecordsTakeMemoRowsAndBreakBeforeTheBottomMargin)
         // below its column titles; a page holds as many as fit.
         for (std::size_t i = 0; i < printed.size(); ++i) {
             EXPECT_LE(printed[i].y + recordHeight, bottom) << i;
-            if (i > 0 && printed[i].page == printed[i - 1].page)
+            if (i > 0 && printed[i].page == printed[i - 1].page) {
                 EXPECT_EQ(printed[i].y - printed[i - 1].y, recordHeight) << i;
+            }
             if (i > 0 && printed[i].page != printed[i - 1].page) {
                 EXPECT_EQ(printed[i].y, 200 + 2 * rowHeight) << i;
                 EXPECT_GT(printed[i - 1].y + 2 * recordHeight, bottom) << "room left for record " << i;
