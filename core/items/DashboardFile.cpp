@@ -5,10 +5,10 @@
 #include "dsDfmUtils.h"
 
 namespace vornal {
+namespace {
 
-QStringList ReadDashboard(TDashboardBase& root, const QStringList& lines, TProjectReading mode)
+QStringList ReadDashboardTree(TDashboardBase& root, const TTextObject& tree, TProjectReading mode)
 {
-    const TTextObject tree = ParseComponentText(lines);
     root.DropProject();
     if (mode == TProjectReading::Lenient) {
         TFormReader reader(false);
@@ -25,9 +25,17 @@ QStringList ReadDashboard(TDashboardBase& root, const QStringList& lines, TProje
     return {};
 }
 
+} // namespace
+
+QStringList ReadDashboard(TDashboardBase& root, const QStringList& lines, TProjectReading mode)
+{
+    return ReadDashboardTree(root, ParseComponentText(lines), mode);
+}
+
 QStringList ReadDashboardFile(TDashboardBase& root, const QString& fileName, TProjectReading mode)
 {
-    return ReadDashboard(root, ReadFileLines(fileName), mode);
+    // Parsed from the file's text as it is: no split into lines and join again.
+    return ReadDashboardTree(root, ParseComponentText(ReadFileText(fileName)), mode);
 }
 
 TProjectOpenResult OpenDashboardFile(TDashboardBase& root, const QString& fileName, TProjectReading mode)

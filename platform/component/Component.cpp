@@ -158,6 +158,7 @@ void TComponent::RemoveComponent(TComponent* component)
 
 void TComponent::DestroyComponents()
 {
+    state_ |= csDestroying;
     while (!components_.empty()) {
         TComponent* last = components_.back();
         components_.pop_back();
@@ -192,8 +193,15 @@ void TComponent::RemoveFreeNotification(TComponent* component)
 
 void TComponent::Notification(TComponent* component, TOperation operation)
 {
-    if (operation == TOperation::opRemove && component)
+    // Only removals go on to the owned components: nothing below an owner
+    // reacts to an insert, and passing inserts on makes loading quadratic.
+    if (operation != TOperation::opRemove)
+        return;
+    if (component)
         RemoveFreeNotification(component);
+    // While the owner is destroyed its components all go: telling them is moot.
+    if (state_ & csDestroying)
+        return;
     // Last first, re-checking the bound: a component may free others while it is told.
     for (size_t i = components_.size(); i-- > 0;) {
         if (i >= components_.size())

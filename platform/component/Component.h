@@ -27,7 +27,7 @@ class TComponent : public TPersistent {
     explicit TComponent(TComponent* owner = nullptr);
     // Frees the owned components (last first) and leaves the owner. A class
     // whose owned components need it while they die calls DestroyComponents()
-    // in its own destructor.
+    // in its own destructor; from then on the component counts as destroying.
     ~TComponent() override;
 
     const QString& Name() const { return name_; }
@@ -73,8 +73,8 @@ class TComponent : public TPersistent {
 
 protected:
     // Told of components inserted into or removed from the owner, and of the
-    // freeing of components in the free-notification list. Passes it on to the
-    // owned components.
+    // freeing of components in the free-notification list. Passes removals on
+    // to the owned components, unless this one is being destroyed.
     virtual void Notification(TComponent* component, TOperation operation);
     virtual void ValidateRename(TComponent* component, const QString& currentName, const QString& newName);
 

@@ -224,8 +224,7 @@ private:
             char16_t c = s_[pos_].unicode();
             if (c == u'}')
                 break;
-            if (c == u'\n')
-                ++line_;
+            CountLineBreak(pos_);
             if (c <= u' ')
                 continue;
             int digit = HexDigit(c);
@@ -261,11 +260,18 @@ private:
 
     char16_t At(qsizetype i) const { return i < s_.size() ? s_[i].unicode() : u'\0'; }
 
+    // LF, CR LF and a lone CR each end a line.
+    void CountLineBreak(qsizetype i)
+    {
+        const char16_t c = s_[i].unicode();
+        if (c == u'\n' || (c == u'\r' && At(i + 1) != u'\n'))
+            ++line_;
+    }
+
     void Next()
     {
         while (pos_ < s_.size() && s_[pos_].unicode() <= u' ') {
-            if (s_[pos_] == u'\n')
-                ++line_;
+            CountLineBreak(pos_);
             ++pos_;
         }
         tokenLine_ = line_;
@@ -299,7 +305,7 @@ private:
         } else {
             token_ = Tok::Char;
             char_ = c;
-            text_ = QString(QChar(c));
+            text_.clear();
             ++pos_;
         }
     }
@@ -325,7 +331,7 @@ private:
             ++pos_;
             token_ = Tok::Float;
         }
-        text_ = s_.mid(start, pos_ - start);
+        const QStringView digits = QStringView(s_).mid(start, pos_ - start);
         suffix_ = QChar();
         char16_t s = At(pos_);
         if (s == u's' || s == u'S' || s == u'c' || s == u'C' || s == u'd' || s == u'D') {
@@ -333,14 +339,26 @@ private:
             token_ = Tok::Float;
             ++pos_;
         }
-        std::string ascii = text_.toStdString();
-        if (token_ == Tok::Integer) {
-            auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), integer_);
-            if (ec != std::errc() || end != ascii.data() + ascii.size())
-                Error(QStringLiteral("'%1' is not a valid integer value").arg(text_));
+        // The digits are ASCII by construction; short ones convert from the stack.
+        char shortDigits[64];
+        std::string longDigits;
+        const char* first = shortDigits;
+        if (digits.size() < qsizetype(sizeof shortDigits)) {
+            for (qsizetype i = 0; i < digits.size(); ++i)
+                shortDigits[i] = char(digits[i].unicode());
         } else {
-            auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), number_);
-            if (ec != std::errc() || end != ascii.data() + ascii.size())
+            longDigits = digits.toString().toStdString();
+            first = longDigits.data();
+        }
+        const char* last = first + digits.size();
+        if (token_ == Tok::Integer) {
+            auto [end, ec] = std::from_chars(first, last, integer_);
+            if (ec != std::errc() || end != last)
+                Error(QStringLiteral("'%1' is not a valid integer value").arg(digits));
+        } else {
+            text_ = digits.toString();
+            auto [end, ec] = std::from_chars(first, last, number_);
+            if (ec != std::errc() || end != last)
                 Error(QStringLiteral("'%1' is not a valid floating point value").arg(text_));
         }
     }
@@ -353,16 +371,19 @@ private:
             char16_t c = At(pos_);
             if (c == u'\'') {
                 ++pos_;
+                // Each run up to the next quote is appended whole; '' is one quote.
                 for (;;) {
-                    if (pos_ >= s_.size() || s_[pos_] == u'\r' || s_[pos_] == u'\n')
-                        Error(QStringLiteral("Invalid string constant"));
-                    QChar q = s_[pos_++];
-                    if (q == u'\'') {
-                        if (At(pos_) != u'\'')
-                            break;
+                    const qsizetype runStart = pos_;
+                    while (pos_ < s_.size() && s_[pos_] != u'\'' && s_[pos_] != u'\r' && s_[pos_] != u'\n')
                         ++pos_;
-                    }
-                    text_ += q;
+                    if (pos_ >= s_.size() || s_[pos_] != u'\'')
+                        Error(QStringLiteral("Invalid string constant"));
+                    text_ += QStringView(s_).mid(runStart, pos_ - runStart);
+                    ++pos_;
+                    if (At(pos_) != u'\'')
+                        break;
+                    text_ += u'\'';
+                    ++pos_;
                 }
             } else if (c == u'#') {
                 ++pos_;

@@ -33,7 +33,7 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-QStringList ReadFileLines(const QString& fileName)
+QString ReadFileText(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -41,7 +41,12 @@ QStringList ReadFileLines(const QString& fileName)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    return SplitLines(DecodeText(bytes));
+    return DecodeText(bytes);
+}
+
+QStringList ReadFileLines(const QString& fileName)
+{
+    return SplitLines(ReadFileText(fileName));
 }
 
 void WriteFileLines(const QString& fileName, const QStringList& lines, QFileDevice::Permissions permissions)

@@ -13,7 +13,11 @@ bool CodePageHasChar(QChar c);
 // Splits at CR LF, CR or LF; a final line break adds no empty line.
 QStringList SplitLines(const QString& text);
 
-// Raises EFOpenError when the file cannot be read.
+// The file's whole text in the code page; raises EFOpenError when the file
+// cannot be read.
+QString ReadFileText(const QString& fileName);
+
+// ReadFileText split into lines.
 QStringList ReadFileLines(const QString& fileName);
 
 // Each line followed by CR LF. The file is replaced only once the new text is

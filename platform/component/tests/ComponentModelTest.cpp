@@ -56,8 +56,8 @@ TEST(Component, FreeingAComponentTakesItOutOfItsOwnerAndTellsTheOthers)
     delete b;
     EXPECT_EQ(owner.ComponentCount(), 1);
     EXPECT_EQ(owner.FindComponent(u"b"), nullptr);
-    ASSERT_FALSE(a->told.empty());
-    EXPECT_EQ(a->told.back(), std::make_pair(QString("B"), TOperation::opRemove));
+    // A sibling hears of the removal, not of the insert that came before it.
+    EXPECT_EQ(a->told, (std::vector<std::pair<QString, TOperation>>{{"B", TOperation::opRemove}}));
 
     // A free notification reaches a component of another owner.
     TComponent elsewhere;

@@ -295,6 +295,13 @@ TEST_F(ComponentTextReaderTest, TextOutsideTheGrammarGivesTheLine)
         {"object TTestWidget\n  Width = 99999999999999999999\nend",
          "'99999999999999999999' is not a valid integer value on line 2"},
         {"object TTestWidget\n  Width = )\nend", "Invalid property value on line 2"},
+        // CR LF and a lone CR end lines as LF does, inside binary values too.
+        {"object TTestWidget\r\n  Width = 1\r\n  Caption 'x'\r\nend", "'=' expected on line 3"},
+        {"object TTestWidget\r  Width = 1\r  Caption 'x'\rend", "'=' expected on line 3"},
+        {"object TTestWidget\n  Data = {\r0A\r00}\n  Width = )\nend", "Invalid property value on line 5"},
+        {"object TTestWidget\n  Width = 1234567890123456789012345678901234567890123456789012345678901234567890\nend",
+         "'1234567890123456789012345678901234567890123456789012345678901234567890' is not a valid integer value on "
+         "line 2"},
     };
     for (const Case& c : cases) {
         TTestWidget root;
