@@ -1,3 +1,10 @@
+# vornal_program(<target>): the product's programs share one output folder,
+# bin/ in the build folder, so that each finds the others beside itself.
+set(VORNAL_PROGRAM_DIR ${PROJECT_BINARY_DIR}/bin)
+function(vornal_program target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORNAL_PROGRAM_DIR})
+endfunction()
+
 # vornal_module(<target> [LAYERED] [SUBDIRS <folders>...] [DEPS <targets>...]
 #               [TEST_DEPS <targets>...] [TEST_QT_APP Gui|Widgets])
 # One library per folder: every .cpp beside the calling CMakeLists.txt (or in

@@ -28,6 +28,11 @@ QString ProductPage()
     return QStringLiteral(VORNAL_PRODUCT_PAGE);
 }
 
+QString DonationLine()
+{
+    return QStringLiteral(VORNAL_DONATION_LINE);
+}
+
 namespace {
 
 // Only mail and web addresses go to the desktop.

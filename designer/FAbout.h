@@ -12,6 +12,8 @@ namespace vornal::desktop {
 QString AuthorName();
 QString AuthorMail();
 QString ProductPage();
+// The About box's donation line of the main window.
+QString DonationLine();
 
 class TAboutForm : public QDialog {
     Q_OBJECT

@@ -9,8 +9,11 @@
 #include "DashboardPanel.h"
 #include "DashboardWizards.h"
 #include "FLogForm.h"
+#include "FMainVersionBar.h"
 #include "FileDialogs.h"
+#include "Process.h"
 #include "RegDashboardWizards.h"
+#include "dsCheckVersion.h"
 #include "dsIniUtils.h"
 #include "dsLog.h"
 #include "dsMsgBox.h"
@@ -53,7 +56,7 @@ QString TMainForm::RecentFilesIniName()
 }
 
 TMainForm::TMainForm(const QStringList& Arguments, IFileDialogs* FileDialogs, QWidget* parent)
-    : QMainWindow(parent), fileDialogs_(FileDialogs)
+    : QMainWindow(parent), ProgramFolder(ApplicationFolder()), fileDialogs_(FileDialogs)
 {
     if (!fileDialogs_) {
         ownFileDialogs_ = std::make_unique<TQtFileDialogs>();
@@ -67,6 +70,8 @@ TMainForm::TMainForm(const QStringList& Arguments, IFileDialogs* FileDialogs, QW
     clientLayout_ = new QVBoxLayout(client);
     clientLayout_->setContentsMargins(0, 0, 0, 0);
     clientLayout_->setSpacing(0);
+    CreateVersionBar();
+    clientLayout_->addWidget(pNewVersion);
     setCentralWidget(client);
     resize(777, 536 + menuBar()->sizeHint().height());
 
@@ -97,10 +102,13 @@ TMainForm::TMainForm(const QStringList& Arguments, IFileDialogs* FileDialogs, QW
     recentFiles_.OnMenuClick = [this](QAction* item) { OpenRecentFile(item); };
     recentFiles_.LoadFromIni(RecentFilesIniName());
     recentFiles_.FillMenu(mnuFile);
+
+    CheckNewVersion(UpdatePageUrl());
 }
 
 TMainForm::~TMainForm()
 {
+    StopVersionThreads();
     if (logForm_ && LogSink == &logForm_->Lines())
         LogSink = nullptr;
     if (currentDashboard == dashboard_)
@@ -141,11 +149,11 @@ void TMainForm::CreateActions()
     mnuAdjustWidth = action(QStringLiteral("Adjust width to fit A4 proportions"), {}, {});
     mnuShowLog = action(QStringLiteral("Show log"), {}, {});
 
-    // The commands whose dialogs and engines are not part of the window
-    // itself stay disabled until they are connected.
-    for (QAction* a : {acPrint, acVariables, acDatabases, acDescription, acAddDashboard, acServerSettings, acUsers,
-                       acStartServer, acService, acHelp, acAbout})
-        a->setEnabled(false);
+    acDatabases->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    acVariables->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    acUsers->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    acPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ConnectCommands();
 
     connect(acNew, &QAction::triggered, this, [this] {
         RunGuarded([this] {
@@ -366,6 +374,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     if (!startedWithFile_)
         recentFiles_.SaveToIni(RecentFilesIniName()); // a failure here is of no consequence
+    StopVersionThreads();
     event->accept();
 }
 

@@ -5,19 +5,28 @@
 #include "dsRecentFiles.h"
 
 #include <QMainWindow>
+#include <QSslCertificate>
+#include <QVersionNumber>
 
+#include <functional>
 #include <memory>
 
+class QLabel;
+class QProgressBar;
+class QToolButton;
 class QVBoxLayout;
 
 namespace vornal {
 struct TClassInfo;
+class TdsPrinterEx;
 }
 
 namespace vornal::desktop {
 
 class IFileDialogs;
+class TCheckNewVersionThread;
 class TDashboard;
+class TDownloadThread;
 class TDashboardPanel;
 class TLogForm;
 
@@ -60,6 +69,43 @@ public:
     void AdjustHeight();
     void AdjustWidth();
 
+    // The commands of the Edit, Server and Help menus.
+    void AddDashboard();
+    void EditDatabases();
+    void EditVariables();
+    void EditUsers();
+    void EditDescription();
+    void EditServerSettings();
+    void StartServer();
+    void InstallService();
+    void ShowHelp();
+    void ShowAbout();
+
+    // Prints the whole dashboard on one landscape page and shows it in the
+    // preview.
+    void PrintAll();
+    // Records the whole dashboard on one landscape page of Printer.
+    void PrintDashboard(TdsPrinterEx& Printer);
+
+    // The folder of the other programs and of the help; the designer's own
+    // unless a test sets another.
+    QString ProgramFolder;
+
+    // The new-version bar: the check of the page at PageUrl (nothing for an
+    // empty address), and the download of the update archive.
+    void CheckNewVersion(const QString& PageUrl);
+    void DownloadNewVersion();
+    QString UpdateArchiveUrl;
+    // Trusted authorities of the download; empty: the system's.
+    QList<QSslCertificate> UpdateCaCertificates;
+    TCheckNewVersionThread* CheckThread() const { return checkThread_.get(); }
+    TDownloadThread* DownloadThread() const { return downloadThread_.get(); }
+    QWidget* pNewVersion = nullptr;
+    QLabel* lblNewVersion = nullptr;
+    QLabel* imgNewVersion = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
     QAction* acNew = nullptr;
     QAction* acOpen = nullptr;
     QAction* acSave = nullptr;
@@ -97,6 +143,11 @@ private:
     void InstallDashboard(TDashboard* Fresh);
     void ResizeCanvas(int Width, int Height);
     void OpenRecentFile(QAction* Item);
+    void ConnectCommands();
+    void CreateVersionBar();
+    void DownloadDone(TDownloadThread* Sender, const QString& LabelBefore);
+    // Stops a running check or download and waits for it.
+    void StopVersionThreads();
 
     std::unique_ptr<IFileDialogs> ownFileDialogs_;
     IFileDialogs* fileDialogs_ = nullptr;
@@ -105,7 +156,13 @@ private:
     TLogForm* logForm_ = nullptr;
     TdsRecentFiles recentFiles_;
     bool startedWithFile_ = false;
+    std::unique_ptr<TCheckNewVersionThread> checkThread_;
+    std::unique_ptr<TDownloadThread> downloadThread_;
 };
+
+// Whether the page offers a version greater than Running: the text after
+// "Vornal Dashboard (" up to ")" read as up to four numbers.
+bool IsNewVersion(const QString& PageText, const QVersionNumber& Running);
 
 // The dashboard of the main window; null before it exists.
 TDashboard* CurrentDashboard();

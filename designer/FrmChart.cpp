@@ -2,6 +2,7 @@
 
 #include "ChartBuilder.h"
 #include "ChartPainter.h"
+#include "FramePrint.h"
 
 namespace vornal::desktop {
 
@@ -39,6 +40,17 @@ void TChartFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
     if (Rect.width() <= 0 || Rect.height() <= 0)
         return;
     Canvas.drawImage(Rect.topLeft(), renderChart(Chart1->Picture(), Rect.size()));
+}
+
+void TChartFrame::Print()
+{
+    PrintRecorded([this](TdsPrinterEx& Printer) { RecordPrint(Printer); }, true);
+}
+
+void TChartFrame::RecordPrint(TdsPrinterEx& Printer)
+{
+    const double aspect = double(Chart1->width()) / std::max(1, Chart1->height());
+    RecordAcross(Printer, Item(), aspect, [this](QPainter& Canvas, const QRect& Rect) { PrintTo(Canvas, Rect); });
 }
 
 } // namespace vornal::desktop

@@ -9,6 +9,7 @@
 
 namespace vornal {
 class TDataSet;
+class TdsPrinterEx;
 }
 
 namespace vornal::desktop {
@@ -25,6 +26,10 @@ public:
 
     // An image of Rect's size filled by the chart, drawn at Rect's top left.
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+    // The item alone on a page, shown in the preview.
+    void Print() override;
+    // What Print records: the description lines, then the view.
+    void RecordPrint(TdsPrinterEx& Printer);
 
     TChartView* Chart1 = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "Compare4Builder.h"
 #include "DashboardCompare4.h"
+#include "FramePrint.h"
 
 namespace vornal::desktop {
 
@@ -63,6 +64,16 @@ void TCompare4Frame::ItemChanged(TDashboardItem* Item)
 void TCompare4Frame::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
     Compare4Values1->DrawStretched(Canvas, Rect);
+}
+
+void TCompare4Frame::Print()
+{
+    PrintRecorded([this](TdsPrinterEx& Printer) { RecordPrint(Printer); }, false);
+}
+
+void TCompare4Frame::RecordPrint(TdsPrinterEx& Printer)
+{
+    RecordSquare(Printer, Item(), [this](QPainter& Canvas, const QRect& Rect) { PrintTo(Canvas, Rect); });
 }
 
 } // namespace vornal::desktop

@@ -8,6 +8,10 @@
 #include "FrmDashboard.h"
 #include "PaintedView.h"
 
+namespace vornal {
+class TdsPrinterEx;
+}
+
 namespace vornal::desktop {
 
 class TCompare4Values : public TPaintedView<Compare4Description> {
@@ -52,6 +56,10 @@ public:
     void ItemChanged(TDashboardItem* Item) override;
     // An image of the control's size, stretched into Rect.
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+    // The item alone on a page, shown in the preview.
+    void Print() override;
+    // What Print records: the description lines, then the view.
+    void RecordPrint(TdsPrinterEx& Printer);
 
     TCompare4Values* Compare4Values1 = nullptr;
 };

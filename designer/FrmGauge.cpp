@@ -1,6 +1,7 @@
 #include "FrmGauge.h"
 
 #include "DashboardGauge.h"
+#include "FramePrint.h"
 #include "GaugeBuilder.h"
 
 namespace vornal::desktop {
@@ -30,6 +31,16 @@ void TGaugeFrame::ItemChanged(TDashboardItem* Item)
 void TGaugeFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
     Gauge1->DrawStretched(Canvas, Rect);
+}
+
+void TGaugeFrame::Print()
+{
+    PrintRecorded([this](TdsPrinterEx& Printer) { RecordPrint(Printer); }, false);
+}
+
+void TGaugeFrame::RecordPrint(TdsPrinterEx& Printer)
+{
+    RecordSquare(Printer, Item(), [this](QPainter& Canvas, const QRect& Rect) { PrintTo(Canvas, Rect); });
 }
 
 } // namespace vornal::desktop

@@ -6,6 +6,10 @@
 #include "GaugePainter.h"
 #include "PaintedView.h"
 
+namespace vornal {
+class TdsPrinterEx;
+}
+
 namespace vornal::desktop {
 
 using TGaugeView = TPaintedView<GaugeDescription>;
@@ -20,6 +24,10 @@ public:
     void ItemChanged(TDashboardItem* Item) override;
     // An image of the dial's size, stretched into Rect.
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+    // The item alone on a page, shown in the preview.
+    void Print() override;
+    // What Print records: the description lines, then the view.
+    void RecordPrint(TdsPrinterEx& Printer);
 
     TGaugeView* Gauge1 = nullptr;
 };

@@ -1,13 +1,20 @@
 #include "FrmGrid.h"
 
+#include "ActionGuard.h"
 #include "DashboardGrid.h"
 #include "DataSetRows.h"
+#include "FExport.h"
 #include "FieldKinds.h"
+#include "FramePrint.h"
 #include "ItemColors.h"
 #include "QueryDataSet.h"
+#include "dsDBGridPrinter.h"
 
 #include <QFontDatabase>
+#include <QMenu>
 #include <QPainter>
+
+#include <optional>
 
 namespace vornal::desktop {
 
@@ -200,6 +207,40 @@ void TGridFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
         }
     }
     Canvas.restore();
+}
+
+void TGridFrame::Print()
+{
+    std::optional<TWaitCursor> wait(std::in_place);
+    TdsDBGridPrinter printer(NewPrinterDevice());
+    RecordPrint(printer);
+    wait.reset();
+    ShowPrintPreview(printer, false);
+}
+
+void TGridFrame::RecordPrint(TdsDBGridPrinter& Printer)
+{
+    TdsMargins& margins = Printer.PageSettings().Margins();
+    margins.SetLeft(100);
+    margins.SetTop(100);
+    margins.SetRight(100);
+    margins.SetBottom(200);
+    Printer.SetDBGrid(DBGridEh1);
+    Printer.Print();
+}
+
+void TGridFrame::AddMenuItems(QMenu* Menu)
+{
+    Menu->addSeparator();
+    QAction* entry = Menu->addAction(QStringLiteral("Export"));
+    connect(entry, &QAction::triggered, this, [this] { RunGuarded([this] { Export(); }); });
+}
+
+void TGridFrame::Export()
+{
+    TExportForm form(nullptr, ExportFileDialogs);
+    form.Grid = DBGridEh1;
+    form.exec();
 }
 
 } // namespace vornal::desktop

@@ -5,9 +5,15 @@
 #include "DBGridEh.h"
 #include "FrmDashboard.h"
 
+namespace vornal {
+class TdsDBGridPrinter;
+}
+
 namespace vornal::desktop {
 
-class TGridFrame : public TDashboardFrame {
+class IFileDialogs;
+
+class TGridFrame : public TDashboardFrame, public IFrameMenuProvider {
     Q_OBJECT
 public:
     explicit TGridFrame(QWidget* parent = nullptr);
@@ -21,8 +27,17 @@ public:
     // field names, then rows until a row starts below the rectangle. The
     // data set's current record stays.
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+    // The grid alone through the grid printer, shown in the preview.
+    void Print() override;
+    // What Print records.
+    void RecordPrint(TdsDBGridPrinter& Printer);
+    // "Export": the grid export dialog for the grid.
+    void AddMenuItems(QMenu* Menu) override;
+    void Export();
 
     TDBGridEh* DBGridEh1 = nullptr;
+    // The export's file chooser (not owned); the desktop's when null.
+    IFileDialogs* ExportFileDialogs = nullptr;
 };
 
 } // namespace vornal::desktop

@@ -2,6 +2,7 @@
 
 #include "DashboardText.h"
 #include "DashboardTextHtml.h"
+#include "FramePrint.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -45,6 +46,17 @@ void TTextFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
     Canvas.translate(Rect.topLeft());
     document.drawContents(&Canvas, QRectF(0, 0, Rect.width(), Rect.height()));
     Canvas.restore();
+}
+
+void TTextFrame::Print()
+{
+    PrintRecorded([this](TdsPrinterEx& Printer) { RecordPrint(Printer); }, false);
+}
+
+void TTextFrame::RecordPrint(TdsPrinterEx& Printer)
+{
+    const double aspect = double(HTMLabel1->width()) / std::max(1, HTMLabel1->height());
+    RecordAcross(Printer, Item(), aspect, [this](QPainter& Canvas, const QRect& Rect) { PrintTo(Canvas, Rect); });
 }
 
 } // namespace vornal::desktop

@@ -4,6 +4,10 @@
 // loads nothing from the network.
 #include "FrmDashboard.h"
 
+namespace vornal {
+class TdsPrinterEx;
+}
+
 namespace vornal::desktop {
 
 // A label that shows HTML as the text frame does: wrapped, top left, links
@@ -18,6 +22,10 @@ public:
     void ItemChanged(TDashboardItem* Item) override;
     // The same HTML laid out at the rectangle's width and clipped to it.
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+    // The item alone on a page, shown in the preview.
+    void Print() override;
+    // What Print records: the description lines, then the view.
+    void RecordPrint(TdsPrinterEx& Printer);
 
     QLabel* HTMLabel1 = nullptr;
 };

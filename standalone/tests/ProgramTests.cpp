@@ -18,7 +18,7 @@ TEST_F(StandaloneProgram, ServesUntilTerminatedThenReleasesThePort)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(VORNAL_BINARY_DIR "/standalone/VornalDashboardWeb"), {});
+    program.start(QStringLiteral(VORNAL_BINARY_DIR "/bin/VornalDashboardWeb"), {});
     ASSERT_TRUE(program.waitForStarted(10000));
 
     // It answers once its window is up.

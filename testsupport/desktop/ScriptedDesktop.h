@@ -3,6 +3,7 @@
 // answers, and an opener that records what it was asked to open.
 #include "FileDialogs.h"
 #include "OpenDocument.h"
+#include "ProcessStarter.h"
 
 #include <QQueue>
 #include <QStringList>
@@ -46,6 +47,37 @@ public:
     TRecordingOpener& operator=(const TRecordingOpener&) = delete;
 
     QList<QUrl> Opened;
+};
+
+// Installs itself as the desktop's process starter for its lifetime; records
+// each program with its arguments and answers with the scripted results.
+class TRecordingStarter : public desktop::IProcessStarter {
+public:
+    struct Call {
+        QString Program;
+        QStringList Arguments;
+    };
+
+    TRecordingStarter() { desktop::SetProcessStarter(this); }
+    ~TRecordingStarter() override { desktop::SetProcessStarter(nullptr); }
+    TRecordingStarter(const TRecordingStarter&) = delete;
+    TRecordingStarter& operator=(const TRecordingStarter&) = delete;
+
+    bool Start(const QString& Program, const QStringList& Arguments) override
+    {
+        Calls.append({Program, Arguments});
+        return Starts;
+    }
+    void Run(const QString& Program, const QStringList& Arguments, TRunDone Done) override
+    {
+        Calls.append({Program, Arguments});
+        Done(RunExitCode, RunOutput);
+    }
+
+    QList<Call> Calls;
+    bool Starts = true;
+    int RunExitCode = 0;
+    QString RunOutput;
 };
 
 } // namespace vornal::test

@@ -1,0 +1,230 @@
+// The whole dashboard printed from the main window on a fake printer of a
+// fixed resolution: one landscape page holding every panel, the captions where
+// the bands put them, the frames' content inside their rectangles, and a
+// failing frame that leaves nothing behind.
+#include "DashboardCanvas.h"
+#include "DashboardPanel.h"
+#include "DashboardWizards.h"
+#include "DesignerTestSupport.h"
+#include "Exception.h"
+#include "FMain.h"
+#include "FramePrint.h"
+#include "PaintedTexts.h"
+#include "PrintTestSupport.h"
+#include "dsMsgBox.h"
+#include "dsPrintPreview.h"
+#include "dsPrintPreviewForm.h"
+#include "dsPrinterUtils.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStyle>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace vornal::test {
+
+// An item whose frame prints a known text into its rectangle, or fails.
+class TPrintedItem : public TDashboardItem {
+    VORNAL_CLASS(TPrintedItem, TDashboardItem)
+    explicit TPrintedItem(TComponent* owner = nullptr) : TDashboardItem(owner) {}
+
+    void Open() override {}
+    void Close() override {}
+    QString GetJSON() override { return QStringLiteral("{}"); }
+
+    bool Fails = false;
+};
+
+const TClassInfo& TPrintedItem::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TPrintedItem>();
+    return info;
+}
+
+class TPrintedFrame : public desktop::TDashboardFrame {
+public:
+    using TDashboardFrame::TDashboardFrame;
+    void PrintTo(QPainter& Canvas, const QRect& Rect) override
+    {
+        PrintedInto = Rect;
+        auto* item = static_cast<TPrintedItem*>(Item());
+        if (item->Fails)
+            throw Exception(QStringLiteral("The chart cannot be drawn."));
+        Canvas.drawText(Rect.topLeft() + QPoint(5, 40), QStringLiteral("content of ") + item->Caption());
+    }
+    QRect PrintedInto;
+};
+
+} // namespace vornal::test
+
+namespace vornal::desktop {
+namespace {
+
+using printtest::FakePrinter;
+using printtest::FakePrinterDevice;
+using printtest::FakePrinterLog;
+
+constexpr int Dpi = 300;
+
+// A fake printer that reports when the engine frees it.
+class TTrackedPrinterDevice : public FakePrinterDevice {
+public:
+    TTrackedPrinterDevice(std::shared_ptr<FakePrinterLog> log, bool* freed)
+        : FakePrinterDevice({FakePrinter{"Office", QSize(Dpi, Dpi), printtest::standardPapers(), QPoint(0, 0)}},
+                            std::move(log)),
+          freed_(freed)
+    {
+    }
+    ~TTrackedPrinterDevice() override { *freed_ = true; }
+
+private:
+    bool* freed_;
+};
+
+class MainPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::RegisterFakes();
+        RegisterDashboardWizard<test::TPrintedItem, test::TPrintedFrame>([](TDashboardItem*) { return true; });
+        SetMessageBoxes(nullptr);
+        HeadlessMessageBoxes().clear();
+        window = std::make_unique<TMainForm>(QStringList(), &dialogs);
+        SetPrinterDeviceFactory([this] { return std::make_unique<TTrackedPrinterDevice>(log, &printerFreed); });
+        window->resize(800, 600);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        SetPrinterDeviceFactory({});
+        window.reset();
+        HeadlessMessageBoxes().clear();
+    }
+
+    TDashboardPanel* Add(const TClassInfo& kind, const QString& caption, const QRect& bounds)
+    {
+        TDashboardPanel* panel = window->AddDashboardItem(kind);
+        panel->Item()->SetCaption(caption);
+        panel->setGeometry(bounds);
+        return panel;
+    }
+    // Three panels; the third lies beyond the visible area.
+    void AddThreePanels(bool firstFails = false)
+    {
+        TDashboardPanel* first = Add(test::TPrintedItem::StaticClassInfo(), "North", QRect(10, 20, 300, 200));
+        static_cast<test::TPrintedItem*>(first->Item())->Fails = firstFails;
+        Add(test::TUnboundItem::StaticClassInfo(), "Bare", QRect(330, 20, 250, 200));
+        Add(test::TPrintedItem::StaticClassInfo(), "Far away", QRect(1400, 1100, 300, 220));
+        window->Dashboard()->Realign();
+        QCoreApplication::processEvents();
+    }
+    static QStringList Messages()
+    {
+        QStringList messages;
+        for (const auto& call : HeadlessMessageBoxes().calls())
+            messages.append(call.message);
+        HeadlessMessageBoxes().clear();
+        return messages;
+    }
+
+    std::shared_ptr<FakePrinterLog> log = std::make_shared<FakePrinterLog>();
+    bool printerFreed = false;
+    test::TScriptedFileDialogs dialogs;
+    std::unique_ptr<TMainForm> window;
+};
+
+TEST_F(MainPrintTest, EveryPanelLandsOnOneLandscapePageWithItsBandsAndContent)
+{
+    AddThreePanels();
+    const QWidget* canvas = window->Dashboard()->Canvas();
+    ASSERT_GT(canvas->width(), window->Dashboard()->viewport()->width());
+
+    bool freed = false;
+    TdsPrinterEx printer(std::make_unique<TTrackedPrinterDevice>(log, &freed));
+    window->PrintDashboard(printer);
+    ASSERT_EQ(printer.PageCount(), 1);
+    TdsPage& page = printer.Pages()[0];
+    EXPECT_EQ(page.Orientation, poLandscape);
+    EXPECT_GT(page.SizePixels.width(), page.SizePixels.height());
+
+    // The page replayed: every text with the place it was drawn at.
+    QStringList parsed;
+    const test::PaintedTexts texts = test::RecordTexts(page.SizePixels, [&](QPainter& target) {
+        TEMFParser parser(target);
+        parser.OnParseText = [&](TEMFParser&, QString& text) { parsed << text; };
+        parser.LoadFromData(page.Metafile());
+        parser.Play();
+    });
+    EXPECT_EQ(parsed, (QStringList{"North", "content of North", "Bare", "Far away", "content of Far away"}));
+
+    const double scaleX = 2770.0 / canvas->width();
+    const double scaleY = 1900.0 / canvas->height();
+    auto px = [](int units) { return int(std::lround(units * Dpi / 254.0)); };
+    const int titleHeight = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    for (TDashboardPanel* panel : window->Dashboard()->DesktopPanels()) {
+        const QString caption = panel->Item()->Caption();
+        SCOPED_TRACE(caption.toStdString());
+        const QRect bounds = panel->geometry();
+        const int left = px(int(std::nearbyint(bounds.x() * scaleX)) + 100);
+        const int top = px(int(std::nearbyint(bounds.y() * scaleY)) + 100);
+        const int right = left + px(int(std::nearbyint(bounds.width() * scaleX)));
+        const int bottom = top + px(int(std::nearbyint(bounds.height() * scaleY)));
+        EXPECT_LE(right, page.SizePixels.width());
+        EXPECT_LE(bottom, page.SizePixels.height());
+
+        const test::PaintedTexts captions = test::TextsSaying(texts, caption);
+        ASSERT_EQ(captions.size(), 1u);
+        const int titleBottom = top + px(int(std::nearbyint(titleHeight * scaleY)));
+        EXPECT_NEAR(captions[0].at.x(), left + px(10), 1.0);
+        EXPECT_GT(captions[0].at.y(), top + px(10));
+        EXPECT_LT(captions[0].at.y(), top + px(60));
+
+        auto* frame = dynamic_cast<test::TPrintedFrame*>(panel->Frame());
+        if (!frame) {
+            EXPECT_TRUE(test::TextsSaying(texts, "content of " + caption).empty());
+            continue;
+        }
+        const QLabel* description = frame->lblDescription;
+        const int descriptionHeight = description->isHidden() ? 0 : description->height();
+        const int descriptionBottom = titleBottom + px(int(std::nearbyint(descriptionHeight * scaleY)));
+        EXPECT_EQ(frame->PrintedInto, QRect(QPoint(left + 10, descriptionBottom + 10), QPoint(right - 10, bottom - 10)));
+    }
+    EXPECT_FALSE(freed);
+}
+
+TEST_F(MainPrintTest, ThePreviewTakesTheWindowsPlaceAndEverythingIsFreedAfterwards)
+{
+    AddThreePanels();
+    QRect previewPlace;
+    test::TWhenModal<TPrintPreviewForm> preview([&](TPrintPreviewForm& form) {
+        previewPlace = form.geometry();
+        EXPECT_FALSE(form.isMaximized());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        form.close();
+    });
+    window->acPrint->trigger();
+    ASSERT_TRUE(preview.Driven());
+    EXPECT_EQ(previewPlace, window->geometry());
+    EXPECT_TRUE(printerFreed);
+    EXPECT_TRUE(window->findChildren<TdsPrintPreview*>().isEmpty());
+    EXPECT_TRUE(Messages().isEmpty());
+}
+
+TEST_F(MainPrintTest, AFrameThatFailsToPrintLeavesNothingBehindAndShowsTheError)
+{
+    AddThreePanels(true);
+    test::TWhenModal<TPrintPreviewForm> preview([](TPrintPreviewForm& form) { form.close(); });
+    window->acPrint->trigger();
+    EXPECT_FALSE(preview.Driven());
+    EXPECT_EQ(Messages(), QStringList{"The chart cannot be drawn."});
+    EXPECT_TRUE(printerFreed);
+    EXPECT_TRUE(window->findChildren<TdsPrintPreview*>().isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+} // namespace vornal::desktop
