@@ -4,6 +4,7 @@
 #include "DashboardItem.h"
 #include "DashboardPanel.h"
 #include "DashboardProject.h"
+#include "Exception.h"
 #include "FrmDashboard.h"
 #include "dsMsgBox.h"
 
@@ -100,9 +101,18 @@ void TDashboard::OpenProject()
 void TDashboard::RefreshAll()
 {
     ConnectDatabasesShowingErrors();
-    for (TDashboardPanel* panel : DesktopPanels())
-        if (panel->Item())
+    for (TDashboardPanel* panel : DesktopPanels()) {
+        if (!panel->Item())
+            continue;
+        // A panel shows the failure of its last reload only.
+        panel->FreeErrorLabel();
+        try {
             panel->Item()->Reload();
+        } catch (const Exception& e) {
+            panel->ShowError(e.message());
+            throw;
+        }
+    }
     NotifyProjectChanged();
 }
 

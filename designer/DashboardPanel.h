@@ -51,6 +51,8 @@ class TDashboardPanel : public QFrame, public TDashboardPanelBase {
     // Reloads the item; a failure is shown in the panel.
     void Refresh();
     void ShowError(const QString& Message);
+    // Takes the failure shown in the panel away.
+    void FreeErrorLabel();
     void DestroyFrame();
 
     // The title bar's "+" / "-".
@@ -78,7 +80,6 @@ private:
 
     void JoinCanvas();
     void ShowOptionsMenu();
-    void FreeErrorLabel();
     Qt::Edges EdgesAt(const QPoint& pos) const;
     void BeginDrag(TDrag mode, const QPointF& globalPos, Qt::Edges edges);
     void DragTo(const QPointF& globalPos);

@@ -11,6 +11,7 @@
 #include "FrmDashboard.h"
 #include "dsControlColors.h"
 #include "dsPrintPreview.h"
+#include "dsPrintPreviewForm.h"
 #include "dsPrinterUtils.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "Strings.h"
 #include "dsPrintPreview.h"
+#include "dsPrintPreviewForm.h"
 #include "dsPrinterUtils.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "DashboardItem.h"
 #include "FrmDashboard.h"
 #include "ScriptedDesktop.h"
+#include "dsMsgBox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -97,6 +98,16 @@ private:
     QTimer timer_;
     bool driven_ = false;
 };
+
+// The texts of the message boxes shown so far, which are then forgotten.
+inline QStringList TakeMessages()
+{
+    QStringList messages;
+    for (const auto& call : HeadlessMessageBoxes().calls())
+        messages.append(call.message);
+    HeadlessMessageBoxes().clear();
+    return messages;
+}
 
 inline QByteArray ReadBytes(const QString& fileName)
 {

@@ -3,6 +3,7 @@
 // the grid printer; the grid's Export entry; the panel menu's Print.
 #include "FramesFixture.h"
 
+#include "ActionGuard.h"
 #include "DashboardPanel.h"
 #include "FExport.h"
 #include "FramePrint.h"
@@ -19,6 +20,7 @@
 
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -60,12 +62,13 @@ ReplayedPage Replay(TdsPrinter& printer)
     return replayed;
 }
 
-// The bounds of what is not white from row Top down.
+// The bounds of what is not white from row Top down, inside the paper's
+// edge line.
 QRect InkBelow(const QImage& image, int top)
 {
     QRect ink;
-    for (int y = std::max(0, top); y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = std::max(0, top); y < image.height() - 2; ++y)
+        for (int x = 2; x < image.width() - 2; ++x)
             if (image.pixel(x, y) != qRgb(255, 255, 255))
                 ink |= QRect(x, y, 1, 1);
     return ink;
@@ -135,6 +138,7 @@ TEST_F(FramePrint, EachViewPrintsBelowItsDescriptionInTheRectangleOfItsKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const TDashboardItem* item = Panel(int(&c - cases))->Item();
         TdsPrinterEx printer(FakeDevice());
         c.record(printer);
         ASSERT_EQ(printer.PageCount(), 1);
@@ -144,11 +148,12 @@ TEST_F(FramePrint, EachViewPrintsBelowItsDescriptionInTheRectangleOfItsKind)
         if (!c.viewText.isEmpty())
             EXPECT_TRUE(page.texts.join(u' ').contains(c.viewText)) << page.texts.join(u'|').toStdString();
 
-        // The description's line ends above the view; the view's ink lies in
-        // its rectangle and reaches across most of it.
-        const QRect description = InkBelow(page.image, Px(100));
-        const QRect target = c.target(description.top() + Px(50));
-        const QRect ink = InkBelow(page.image, target.top() - Px(100));
+        // Below the description lines the view's ink lies in its rectangle
+        // and reaches across most of it.
+        TdsPrinterEx alone(FakeDevice());
+        const int below = desktop::BeginItemPrint(alone, item);
+        const QRect target = c.target(below);
+        const QRect ink = InkBelow(page.image, below + Px(100));
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_GE(ink.top(), target.top() - 1);
         EXPECT_TRUE(target.adjusted(-1, -1, 1, 1).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width()

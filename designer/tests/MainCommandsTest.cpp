@@ -95,14 +95,6 @@ protected:
     }
 
     TDashboard& Dashboard() { return *window->Dashboard(); }
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages.append(call.message);
-        HeadlessMessageBoxes().clear();
-        return messages;
-    }
     // An executable file in the program folder.
     QString Program(const QString& name)
     {
@@ -161,7 +153,7 @@ TEST_F(MainCommandsTest, AddDashboardTakesTheChosenKindAndAddsOnlyWhatTheEditorC
             EXPECT_NE(dynamic_cast<TFakeItem*>(panels[0]->Item()), nullptr);
             EXPECT_NE(panels[0]->Frame(), nullptr);
         }
-        EXPECT_TRUE(Messages().isEmpty());
+        EXPECT_TRUE(test::TakeMessages().isEmpty());
     }
 }
 
@@ -172,7 +164,7 @@ TEST_F(MainCommandsTest, DatabasesRefreshTheDashboardOnlyAfterAChange)
     const QString database = folders.Path() + QStringLiteral("local.db");
     test::CreateDatabaseFile(database, QStringLiteral("create table t (id integer); insert into t values (1);"));
     window->OpenFile(project, false);
-    Messages();
+    test::TakeMessages();
     TDashboardPanel* grid = Dashboard().DesktopPanels().at(0);
     auto* counted = static_cast<TFakeItem*>(Dashboard().DesktopPanels().at(1)->Item());
     ASSERT_NE(grid->ErrorLabel(), nullptr);
@@ -208,7 +200,7 @@ TEST_F(MainCommandsTest, DatabasesRefreshTheDashboardOnlyAfterAChange)
     ASSERT_TRUE(add && add->Driven());
     EXPECT_GT(counted->Opens, opensBefore);
     EXPECT_EQ(grid->ErrorLabel(), nullptr);
-    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
 }
 
 TEST_F(MainCommandsTest, DescriptionChangesOnlyOnOk)
@@ -253,7 +245,7 @@ TEST_F(MainCommandsTest, ServerSettingsWriteFolderAndPortOnlyOnOk)
         EXPECT_EQ(ReadIniString(file, "Settings", "ServerPort", {}), "8181");
         EXPECT_EQ(GetServerPort(), 8181);
     }
-    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
 }
 
 TEST_F(MainCommandsTest, ProgramsAndHelpBesideTheDesignerAreHandedOverAsRecorded)
@@ -266,7 +258,7 @@ TEST_F(MainCommandsTest, ProgramsAndHelpBesideTheDesignerAreHandedOverAsRecorded
     window->acStartServer->trigger();
     window->acService->trigger();
     window->acHelp->trigger();
-    EXPECT_EQ(Messages(), (QStringList{"Cannot start " + folder + "VornalDashboardWeb.",
+    EXPECT_EQ(test::TakeMessages(), (QStringList{"Cannot start " + folder + "VornalDashboardWeb.",
                                        "Cannot start " + folder + "VornalDashboardSrv.",
                                        "Help file " + folder + "help/index.html not found."}));
     EXPECT_TRUE(starter.Calls.isEmpty());
@@ -290,7 +282,7 @@ TEST_F(MainCommandsTest, ProgramsAndHelpBesideTheDesignerAreHandedOverAsRecorded
     EXPECT_EQ(starter.Calls[1].Arguments,
               (QStringList{"/usr/bin/env", "VORNAL_COMMON_APPDATA=" + qEnvironmentVariable("VORNAL_COMMON_APPDATA"),
                            "VORNAL_DOCUMENTS=" + qEnvironmentVariable("VORNAL_DOCUMENTS"), server, "/install"}));
-    EXPECT_EQ(Messages(), QStringList{"Installed and started vornal-dashboard.service."});
+    EXPECT_EQ(test::TakeMessages(), QStringList{"Installed and started vornal-dashboard.service."});
     {
         test::ScopedEnv common("VORNAL_COMMON_APPDATA", QByteArray());
         test::ScopedEnv documents("VORNAL_DOCUMENTS", QByteArray());
@@ -299,11 +291,11 @@ TEST_F(MainCommandsTest, ProgramsAndHelpBesideTheDesignerAreHandedOverAsRecorded
         window->acService->trigger();
         ASSERT_EQ(starter.Calls.size(), 3);
         EXPECT_EQ(starter.Calls[2].Arguments, (QStringList{server, "/install"}));
-        EXPECT_EQ(Messages(), QStringList{"VornalDashboardSrv: /install must run as root."});
+        EXPECT_EQ(test::TakeMessages(), QStringList{"VornalDashboardSrv: /install must run as root."});
         starter.RunExitCode = -1;
         starter.RunOutput.clear();
         window->acService->trigger();
-        EXPECT_EQ(Messages(), QStringList{"Cannot start pkexec."});
+        EXPECT_EQ(test::TakeMessages(), QStringList{"Cannot start pkexec."});
     }
 
     window->acHelp->trigger();
@@ -312,7 +304,7 @@ TEST_F(MainCommandsTest, ProgramsAndHelpBesideTheDesignerAreHandedOverAsRecorded
     // A program that is there but does not start.
     starter.Starts = false;
     window->acStartServer->trigger();
-    EXPECT_EQ(Messages(), QStringList{"Cannot start " + web + "."});
+    EXPECT_EQ(test::TakeMessages(), QStringList{"Cannot start " + web + "."});
 }
 
 TEST_F(MainCommandsTest, AboutShowsTheProductTheSupportLineAndTheDonationLine)

@@ -107,7 +107,16 @@ protected:
 
     TDashboardPanel* Add(const TClassInfo& kind, const QString& caption, const QRect& bounds)
     {
+        TDashboard* dashboard = window->Dashboard();
         TDashboardPanel* panel = window->AddDashboardItem(kind);
+        if (!panel) {
+            // A kind without editor and frame, as a file brings it.
+            auto* item = static_cast<TDashboardItem*>(kind.newComponent(dashboard));
+            item->SetProject(dashboard->Project());
+            panel = dashboard->AddPanel();
+            panel->SetItem(item);
+            panel->BuildView();
+        }
         panel->Item()->SetCaption(caption);
         panel->setGeometry(bounds);
         return panel;
@@ -121,14 +130,6 @@ protected:
         Add(test::TPrintedItem::StaticClassInfo(), "Far away", QRect(1400, 1100, 300, 220));
         window->Dashboard()->Realign();
         QCoreApplication::processEvents();
-    }
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages.append(call.message);
-        HeadlessMessageBoxes().clear();
-        return messages;
     }
 
     std::shared_ptr<FakePrinterLog> log = std::make_shared<FakePrinterLog>();
@@ -211,7 +212,7 @@ TEST_F(MainPrintTest, ThePreviewTakesTheWindowsPlaceAndEverythingIsFreedAfterwar
     EXPECT_EQ(previewPlace, window->geometry());
     EXPECT_TRUE(printerFreed);
     EXPECT_TRUE(window->findChildren<TdsPrintPreview*>().isEmpty());
-    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
 }
 
 TEST_F(MainPrintTest, AFrameThatFailsToPrintLeavesNothingBehindAndShowsTheError)
@@ -220,7 +221,7 @@ TEST_F(MainPrintTest, AFrameThatFailsToPrintLeavesNothingBehindAndShowsTheError)
     test::TWhenModal<TPrintPreviewForm> preview([](TPrintPreviewForm& form) { form.close(); });
     window->acPrint->trigger();
     EXPECT_FALSE(preview.Driven());
-    EXPECT_EQ(Messages(), QStringList{"The chart cannot be drawn."});
+    EXPECT_EQ(test::TakeMessages(), QStringList{"The chart cannot be drawn."});
     EXPECT_TRUE(printerFreed);
     EXPECT_TRUE(window->findChildren<TdsPrintPreview*>().isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -111,7 +112,9 @@ protected:
         https->server.Get("/stalled.zip", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content_provider(size_t(1) << 30, "application/zip",
                                           [this](size_t, size_t, httplib::DataSink& sink) {
-                                              sink.write("PK", 2);
+                                              const std::string start(64 * 1024, 'P');
+                                              sink.write(start.data(), start.size());
+                                              stalling = true;
                                               while (!stopServing)
                                                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
                                               return false;
@@ -149,20 +152,13 @@ protected:
         return WaitFor([this] { return window->DownloadThread() && window->DownloadThread()->isFinished(); });
     }
     QString target() const { return folder.filePath("update.zip"); }
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages.append(call.message);
-        HeadlessMessageBoxes().clear();
-        return messages;
-    }
 
     TTestCertificate certificate;
     QByteArray archive;
     TRunningServer<httplib::Server> http;
     std::unique_ptr<TRunningServer<httplib::SSLServer>> https;
     std::atomic<bool> stopServing = false;
+    std::atomic<bool> stalling = false;
     QTemporaryDir folder;
     test::TScriptedFileDialogs dialogs;
     test::TRecordingOpener opener;
@@ -196,7 +192,7 @@ TEST_F(MainVersionBarTest, AVerifiedDownloadFillsTheProgressHidesTheBarAndOpensT
     EXPECT_TRUE(window->pNewVersion->isHidden());
     EXPECT_EQ(opener.Opened, QList<QUrl>{QUrl::fromLocalFile(target())});
     EXPECT_EQ(test::ReadBytes(target()), archive);
-    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
 }
 
 TEST_F(MainVersionBarTest, ARefusedArchiveLeavesTheBarAsItWasAndSaysWhy)
@@ -204,7 +200,7 @@ TEST_F(MainVersionBarTest, ARefusedArchiveLeavesTheBarAsItWasAndSaysWhy)
     Start("/newer");
     Download("/wrong.zip");
     ASSERT_TRUE(DownloadEnded());
-    const QStringList messages = Messages();
+    const QStringList messages = test::TakeMessages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], window->DownloadThread()->ErrorMessage);
     EXPECT_FALSE(messages[0].isEmpty());
@@ -220,7 +216,7 @@ TEST_F(MainVersionBarTest, ClosingTheWindowEndsAStalledDownloadPromptly)
     Start("/newer");
     Download("/stalled.zip");
     ASSERT_NE(window->DownloadThread(), nullptr);
-    WaitFor([this] { return !window->ProgressBar1->isHidden(); });
+    ASSERT_TRUE(WaitFor([this] { return bool(stalling); }));
     EXPECT_TRUE(window->DownloadThread()->isRunning());
     QElapsedTimer clock;
     clock.start();
