@@ -8,7 +8,6 @@
 #include <QSslCertificate>
 #include <QVersionNumber>
 
-#include <functional>
 #include <memory>
 
 class QLabel;
