@@ -145,8 +145,9 @@ TEST_F(FramePrint, EachViewPrintsBelowItsDescriptionInTheRectangleOfItsKind)
         const ReplayedPage page = Replay(printer);
         ASSERT_FALSE(page.texts.isEmpty());
         EXPECT_EQ(page.texts[0], "Sales of the year");
-        if (!c.viewText.isEmpty())
+        if (!c.viewText.isEmpty()) {
             EXPECT_TRUE(page.texts.join(u' ').contains(c.viewText)) << page.texts.join(u'|').toStdString();
+        }
 
         // Below the description lines the view's ink lies in its rectangle
         // and reaches across most of it.
@@ -158,8 +159,9 @@ TEST_F(FramePrint, EachViewPrintsBelowItsDescriptionInTheRectangleOfItsKind)
         EXPECT_GE(ink.top(), target.top() - 1);
         EXPECT_TRUE(target.adjusted(-1, -1, 1, 1).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width()
                                                                   << "x" << ink.height();
-        if (c.viewText.isEmpty())
+        if (c.viewText.isEmpty()) {
             EXPECT_GT(ink.width(), target.width() / 2);
+        }
     }
 }
 
