@@ -1,11 +1,14 @@
 #include "RegConnections.h"
 
+#include "ConnectionABS.h"
 #include "ConnectionADO.h"
+#include "ConnectionBDE.h"
 #include "ConnectionIB.h"
 #include "ConnectionMDBXLS.h"
 #include "ConnectionMSSQL.h"
 #include "ConnectionMySQL.h"
 #include "ConnectionOracle2.h"
+#include "ConnectionPSQL.h"
 #include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
 #include "ConnectionTXT.h"
@@ -21,11 +24,15 @@ void RegisterConnections()
 {
     RegisterConnection<TConnectionMDBXLS>();
     RegisterConnection<TConnectionADO>();
+    if (IsBDEInstalled())
+        RegisterConnection<TConnectionBDE>();
     RegisterConnection<TConnectionTXT>();
     RegisterConnection<TConnectionMySQL>();
     RegisterConnection<TConnectionSQLite>();
     RegisterConnection<TConnectionIB>();
+    RegisterConnection<TConnectionABS>();
     RegisterConnection<TConnectionMSSQL>();
+    RegisterConnection<TConnectionPSQL>();
     RegisterConnection<TConnectionOracle>();
     RegisterConnection<TConnectionPostgre>();
 }

@@ -1,7 +1,11 @@
 #include "ConnectionFrames.h"
 
+#include "ConnectionABS.h"
+#include "ConnectionABSFrame.h"
 #include "ConnectionADO.h"
 #include "ConnectionADOFrame.h"
+#include "ConnectionBDE.h"
+#include "ConnectionBDEFrame.h"
 #include "ConnectionIB.h"
 #include "ConnectionIBFrame.h"
 #include "ConnectionMDBXLS.h"
@@ -12,6 +16,8 @@
 #include "ConnectionMySQLFrame.h"
 #include "ConnectionOracle2.h"
 #include "ConnectionOracleFrame.h"
+#include "ConnectionPSQL.h"
+#include "ConnectionPSQLFrame.h"
 #include "ConnectionPostgre.h"
 #include "ConnectionPostgreFrame.h"
 #include "ConnectionSQLite.h"
@@ -39,6 +45,9 @@ void RegisterConnectionFrames()
     Bind<TConnectionSQLite, TConnectionSQLiteFrame>();
     Bind<TConnectionIB, TConnectionIBFrame>();
     Bind<TConnectionOracle, TConnectionOracleFrame>();
+    Bind<TConnectionBDE, TConnectionBDEFrame>();
+    Bind<TConnectionABS, TConnectionABSFrame>();
+    Bind<TConnectionPSQL, TConnectionPSQLFrame>();
     // The SQL Server and PostgreSQL frames read their database lists through the driver they were made for.
     // The text-file frame edits the tables of its driver directly.
     RegisterConnectionFrame(TConnectionTXT::StaticClassName, [](TConnection& driver) {

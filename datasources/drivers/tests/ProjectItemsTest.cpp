@@ -1,10 +1,12 @@
 // The drivers as a project uses them: settings written to and read from a
 // project file, databases connected when the file opens, and items reading
 // their queries with the project's variables.
+#include "ConnectionABS.h"
 #include "ConnectionIB.h"
 #include "ConnectionMSSQL.h"
 #include "ConnectionMySQL.h"
 #include "ConnectionOracle2.h"
+#include "ConnectionPSQL.h"
 #include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
 #include "ServerDriverTest.h"
@@ -475,6 +477,61 @@ TEST_F(ProjectItemsTest, PostgreSQLItemOpensItsQueryWithAVariableInAProjectReadF
     }
     pg->Connect();
     pg->ExecSQL("DROP TABLE " + table, {});
+}
+
+TEST_F(ProjectItemsTest, PervasiveWritesUseConnectionStringOnlyWhenTrue)
+{
+    auto* psql = AddDatabase<TConnectionPSQL>("Demo");
+    psql->DatabaseName = "Demo";
+    psql->DDFPath = "%DashboardsFolder%ddf/";
+    EXPECT_EQ(Trimmed(ConnectionLines()),
+              (QStringList{"Connection.DatabaseName = 'Demo'", "Connection.DDFPath = '%DashboardsFolder%ddf/'"}));
+
+    psql->UseConnectionString = true;
+    psql->DatabaseName = "ServerName=db;DBQ=DEMO";
+    EXPECT_EQ(Trimmed(ConnectionLines()).value(0), "Connection.UseConnectionString = True");
+    const QString file = dir.path() + "/demo.vdash";
+    WriteDashboardFile(root, file);
+    headless::TDashboard back;
+    ReadDashboardFile(back, file, TProjectReading::Strict);
+    ASSERT_TRUE(back.AdoptProject());
+    auto* read = dynamic_cast<TConnectionPSQL*>(back.Project()->Databases()->Items(0)->Connection());
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->UseConnectionString);
+    EXPECT_EQ(read->DatabaseName, "ServerName=db;DBQ=DEMO");
+    EXPECT_EQ(read->DDFPath, "%DashboardsFolder%ddf/");
+}
+
+TEST_F(ProjectItemsTest, AbsoluteDatabaseSettingsRoundTripAndOpeningSaysWhyNot)
+{
+    auto* abs = AddDatabase<TConnectionABS>("Stock");
+    abs->DatabaseName = "%DashboardsFolder%stock.abs";
+    abs->Password.Plain = "secret";
+    EXPECT_EQ(Trimmed(ConnectionLines()), (QStringList{"Connection.DatabaseName = '%DashboardsFolder%stock.abs'",
+                                                       "Connection.SavePassword = False"}));
+    abs->Password.Save = true;
+    const QStringList lines = Trimmed(ConnectionLines());
+    ASSERT_EQ(lines.size(), 3);
+    ASSERT_TRUE(lines[1].startsWith("Connection.Password = '"));
+    EXPECT_EQ(DecryptString(lines[1].section(u'\'', 1, 1)), "secret");
+    QStringList description;
+    abs->GetDescription(description);
+    EXPECT_EQ(description, (QStringList{"Database name: %DashboardsFolder%stock.abs", "Password: ********"}));
+
+    const QString file = dir.path() + "/stock.vdash";
+    WriteDashboardFile(root, file);
+    headless::TDashboard back;
+    const TProjectOpenResult result = OpenDashboardFile(back, file, TProjectReading::Strict);
+    EXPECT_TRUE(result.Messages().join("\n").contains(kABSCannotOpen)) << result.Messages().join("\n").toStdString();
+    auto* read = dynamic_cast<TConnectionABS*>(back.Project()->Databases()->Items(0)->Connection());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->DatabaseName, "%DashboardsFolder%stock.abs") << "never rewritten by connecting";
+    EXPECT_EQ(read->Password.Plain, "secret");
+    EXPECT_TRUE(read->Password.Save);
+    EXPECT_FALSE(read->IsConnected());
+    EXPECT_EQ(ErrorOf([&] { read->Connect(); }), kABSCannotOpen);
+    EXPECT_EQ(ErrorOf([&] { QStringList list; read->GetTableNames(list); }), "Not connected.");
+    EXPECT_EQ(ErrorOf([&] { read->CreateTableDataSet("Items"); }), "Not connected.");
 }
 
 } // namespace

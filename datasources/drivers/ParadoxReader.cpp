@@ -1,0 +1,287 @@
+#include "DesktopTableReaders.h"
+#include "DesktopTables.h"
+
+#include "CodePage.h"
+#include "DateTime.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <optional>
+
+// pxlib declares its functions without C linkage.
+extern "C" {
+#include <paradox.h>
+}
+
+#include <cmath>
+
+namespace vornal {
+
+namespace {
+
+// Paradox dates count days from 1 January of year 1; serial day numbers
+// (pxlib's Gregorian conversion) from 24 November 4714 BC.
+constexpr long kParadoxSdnOffset = 1721425;
+constexpr double kMsPerDay = 86400000.0;
+
+// An open .db file (and its .mb file when there is one); pxlib's errors are
+// kept, not printed.
+class TPxDocument {
+public:
+    explicit TPxDocument(const QString& path) : path_(path)
+    {
+        doc_ = PX_new3(Collect, nullptr, nullptr, nullptr, this);
+        if (!doc_)
+            throw Exception(QStringLiteral("Out of memory reading %1.").arg(path));
+        if (!QFileInfo(path).isFile() || PX_open_file(doc_, QFile::encodeName(path).constData()) < 0) {
+            PX_delete(doc_);
+            doc_ = nullptr;
+            throw Exception(QStringLiteral("%1 is no Paradox table or is damaged%2.").arg(path, Detail()));
+        }
+        const int codePage = doc_->px_head->px_doscodepage;
+        codePage_ = DesktopCodePage(codePage > 0 ? QString::number(codePage) : QString());
+        // pxlib's own .mb reader overruns its stack on some files: the blobs are read here.
+        if (const QString blobs = BlobFile(); !blobs.isEmpty()) {
+            blobs_.setFileName(blobs);
+            if (!blobs_.open(QIODevice::ReadOnly))
+                throw Exception(QStringLiteral("The blob file %1 cannot be read: %2").arg(blobs, blobs_.errorString()));
+        }
+    }
+    ~TPxDocument()
+    {
+        if (doc_) {
+            PX_close(doc_);
+            PX_delete(doc_);
+        }
+    }
+    TPxDocument(const TPxDocument&) = delete;
+    TPxDocument& operator=(const TPxDocument&) = delete;
+
+    pxdoc_t* Doc() const { return doc_; }
+    const QString& CodePage() const { return codePage_; }
+    QString Text(const char* bytes, int length) const
+    {
+        return DecodeText(QByteArray(bytes, length), codePage_);
+    }
+    // ": " and pxlib's first message, when it gave one.
+    QString Detail() const { return error_.isEmpty() ? QString() : QStringLiteral(": ") + error_; }
+    void Free(void* memory) const { doc_->free(doc_, memory); }
+
+    // The bytes of a blob or memo field: its leader when the value fits
+    // there, else from the .mb file; null when the field is empty.
+    std::optional<QByteArray> Blob(const char* data, int length)
+    {
+        const int leader = length - 10;
+        if (leader < 0)
+            return std::nullopt;
+        const auto* tail = reinterpret_cast<const uchar*>(data + leader);
+        const quint32 offset = qFromLittleEndian<quint32>(tail);
+        const quint32 size = qFromLittleEndian<quint32>(tail + 4);
+        if (size == 0)
+            return std::nullopt;
+        if (size <= quint32(leader))
+            return QByteArray(data, int(size));
+        if (!blobs_.isOpen())
+            throw Exception(QStringLiteral("The blob file of %1 is missing.").arg(path_));
+        // A block of its own (index 0xFF) holds the data after a 9-byte
+        // header; a block of small blobs lists them after a 12-byte header,
+        // 5 bytes each, the first byte the data's place in 16-byte units.
+        const qint64 block = offset & 0xFFFFFF00u;
+        const quint32 index = offset & 0xFFu;
+        qint64 start = block + 9;
+        if (index != 0xFF) {
+            QByteArray entry;
+            if (blobs_.seek(block + 12 + qint64(index) * 5))
+                entry = blobs_.read(5);
+            if (entry.size() != 5)
+                throw Exception(QStringLiteral("The blob file of %1 is damaged.").arg(path_));
+            start = block + qint64(quint8(entry[0])) * 16;
+        }
+        QByteArray bytes;
+        if (blobs_.seek(start))
+            bytes = blobs_.read(size);
+        if (bytes.size() != qint64(size))
+            throw Exception(QStringLiteral("The blob file of %1 is damaged.").arg(path_));
+        return bytes;
+    }
+
+private:
+    static void Collect(pxdoc_t*, int, const char* message, void* data)
+    {
+        auto* self = static_cast<TPxDocument*>(data);
+        if (self->error_.isEmpty())
+            self->error_ = QString::fromLocal8Bit(message).trimmed();
+    }
+    // The .mb file beside the table, in any letter case.
+    QString BlobFile() const
+    {
+        const QFileInfo info(path_);
+        for (const char* extension : {".mb", ".MB", ".Mb", ".mB"}) {
+            const QString candidate = info.path() + u'/' + info.completeBaseName() + QLatin1String(extension);
+            if (QFileInfo(candidate).isFile())
+                return candidate;
+        }
+        return {};
+    }
+
+    QString path_;
+    pxdoc_t* doc_ = nullptr;
+    QFile blobs_;
+    QString codePage_;
+    QString error_;
+};
+
+TFieldType ParadoxFieldType(char type)
+{
+    switch (type) {
+    case pxfAlpha: return ftString;
+    case pxfDate: return ftDate;
+    case pxfShort: return ftSmallint;
+    case pxfLong:
+    case pxfAutoInc: return ftInteger;
+    case pxfCurrency:
+    case pxfNumber:
+    case pxfBCD: return ftFloat;
+    case pxfLogical: return ftBoolean;
+    case pxfMemoBLOb:
+    case pxfFmtMemoBLOb: return ftMemo;
+    case pxfTime: return ftTime;
+    case pxfTimestamp: return ftDateTime;
+    case pxfBytes: return ftBytes;
+    default: return ftBlob; // BLOb, OLE, graphic
+    }
+}
+
+TDateTime ParadoxDate(double days)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    PX_SdnToGregorian(long(std::floor(days)) + kParadoxSdnOffset, &year, &month, &day);
+    TDateTime date = 0;
+    if (!TryEncodeDate(year, month, day, date))
+        return 0;
+    return date + (days - std::floor(days));
+}
+
+Variant ParadoxValue(TPxDocument& px, const pxfield_t& field, char* data)
+{
+    pxdoc_t* doc = px.Doc();
+    const int length = field.px_flen;
+    switch (field.px_ftype) {
+    case pxfAlpha: {
+        char* value = nullptr;
+        if (PX_get_data_alpha(doc, data, length, &value) <= 0 || !value)
+            return Variant::null();
+        const QString text = px.Text(value, int(qstrlen(value)));
+        px.Free(value);
+        return Variant(text);
+    }
+    case pxfDate: {
+        long days = 0;
+        if (PX_get_data_long(doc, data, length, &days) <= 0)
+            return Variant::null();
+        return Variant::fromDateTime(ParadoxDate(double(days)));
+    }
+    case pxfShort: {
+        short value = 0;
+        return PX_get_data_short(doc, data, length, &value) > 0 ? Variant(int(value)) : Variant::null();
+    }
+    case pxfLong:
+    case pxfAutoInc: {
+        long value = 0;
+        return PX_get_data_long(doc, data, length, &value) > 0 ? Variant(qint64(value)) : Variant::null();
+    }
+    case pxfCurrency:
+    case pxfNumber: {
+        double value = 0;
+        return PX_get_data_double(doc, data, length, &value) > 0 ? Variant(value) : Variant::null();
+    }
+    case pxfBCD: {
+        char* value = nullptr;
+        if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(data), field.px_fdc, &value) <= 0 || !value)
+            return Variant::null();
+        const double number = QString::fromLatin1(value).toDouble();
+        px.Free(value);
+        return Variant(number);
+    }
+    case pxfLogical: {
+        char value = 0;
+        return PX_get_data_byte(doc, data, length, &value) > 0 ? Variant(value != 0) : Variant::null();
+    }
+    case pxfTime: {
+        long ms = 0;
+        return PX_get_data_long(doc, data, length, &ms) > 0 ? Variant::fromDateTime(double(ms) / kMsPerDay)
+                                                             : Variant::null();
+    }
+    case pxfTimestamp: {
+        double ms = 0;
+        if (PX_get_data_double(doc, data, length, &ms) <= 0)
+            return Variant::null();
+        return Variant::fromDateTime(ParadoxDate(ms / kMsPerDay));
+    }
+    case pxfBytes: {
+        char* value = nullptr;
+        if (PX_get_data_bytes(doc, data, length, &value) <= 0 || !value)
+            return Variant::null();
+        const QString bytes = QString::fromLatin1(value, length);
+        px.Free(value);
+        return Variant(bytes);
+    }
+    default: { // blobs and memos
+        const std::optional<QByteArray> bytes = px.Blob(data, length);
+        if (!bytes)
+            return Variant::null();
+        return Variant(field.px_ftype == pxfMemoBLOb || field.px_ftype == pxfFmtMemoBLOb
+                           ? px.Text(bytes->constData(), int(bytes->size()))
+                           : QString::fromLatin1(*bytes));
+    }
+    }
+}
+
+} // namespace
+
+TParadoxReader::TParadoxReader(const QString& path) : path_(path)
+{
+    TPxDocument px(path);
+    pxfield_t* fields = PX_get_fields(px.Doc());
+    const int count = PX_get_num_fields(px.Doc());
+    for (int i = 0; i < count; ++i) {
+        TFieldDef def;
+        def.Name = px.Text(fields[i].px_fname, int(qstrlen(fields[i].px_fname)));
+        def.DataType = ParadoxFieldType(fields[i].px_ftype);
+        def.Size = def.DataType == ftString || def.DataType == ftBytes ? fields[i].px_flen : 0;
+        fields_.push_back(def);
+    }
+}
+
+std::shared_ptr<TDataSet> TParadoxReader::DataSet()
+{
+    TPxDocument px(path_);
+    pxdoc_t* doc = px.Doc();
+    pxfield_t* fields = PX_get_fields(doc);
+    const int count = PX_get_num_fields(doc);
+    if (size_t(count) != fields_.size())
+        throw Exception(QStringLiteral("%1 was changed while it was read.").arg(path_));
+    std::shared_ptr<TMemDataSet> rows = NewRows();
+    QByteArray record(PX_get_recordsize(doc), '\0');
+    std::vector<Variant> values(fields_.size());
+    const int records = PX_get_num_records(doc);
+    for (int r = 0; r < records; ++r) {
+        if (!PX_get_record(doc, r, record.data()))
+            throw Exception(QStringLiteral("Record %1 of %2 cannot be read: the file is damaged%3.")
+                                .arg(r + 1)
+                                .arg(path_, px.Detail()));
+        int offset = 0;
+        for (int f = 0; f < count; ++f) {
+            values[f] = ParadoxValue(px, fields[f], record.data() + offset);
+            offset += fields[f].px_flen;
+        }
+        rows->AppendRecord(values);
+    }
+    return Finished(rows);
+}
+
+} // namespace vornal

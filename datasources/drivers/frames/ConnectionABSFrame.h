@@ -1,0 +1,36 @@
+#pragma once
+// Settings frame of the Absolute Database driver: the database file (typed or
+// chosen with "..."), its password and whether the password is saved.
+#include "ConnectionFrame.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace vornal {
+
+class TConnectionABSFrame : public QWidget, public IConnectionFrame {
+public:
+    explicit TConnectionABSFrame(QWidget* parent = nullptr);
+
+    void ReadSettings(TConnection& connection) const override;
+    void ShowSettings(const TConnection& connection) override;
+
+    // "...": the file chooser starts at the typed name; a chosen file replaces it.
+    void btnDatabaseNameClick();
+
+    // The file chooser (the open-file dialog; tests put their own here): the
+    // full name of the chosen file, empty when cancelled.
+    std::function<QString(QWidget* parent, const QString& startName)> ChooseFile;
+
+    QLineEdit* eDatabaseName;
+    QPushButton* btnDatabaseName;
+    QLineEdit* ePassword;
+    QCheckBox* cbSavePassword;
+};
+
+} // namespace vornal

@@ -1,0 +1,239 @@
+// The desktop-table driver on a folder the test writes with pxlib and
+// shapelib: Paradox orders.db (with a memo in orders.mb) beside dBase
+// orders.dbf and customers.dbf, read into the local SQL engine.
+#include "ConnectionBDE.h"
+#include "DashboardServerSettings.h"
+#include "DateTime.h"
+#include "DesktopTables.h"
+#include "DriverTestSupport.h"
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFile>
+
+// pxlib declares its functions without C linkage.
+extern "C" {
+#include <paradox.h>
+}
+#include <shapefil.h>
+
+using namespace vornal;
+using namespace vornal::test;
+
+namespace {
+
+const QString kLongNote = QString("Deliver to the back door; ").repeated(8);
+
+struct ParadoxOrder {
+    int id;
+    int customer;
+    double total;
+    const char* note;
+};
+
+// orders.db in code page 1252: ID (long), CustID (short), Total (number), Note (memo, kept in orders.mb).
+void WriteParadoxOrders(const QString& path, const std::vector<ParadoxOrder>& orders)
+{
+    pxdoc_t* doc = PX_new();
+    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, 4 * sizeof(pxfield_t), "fields"));
+    const struct {
+        const char* name;
+        char type;
+        int length;
+    } layout[] = {{"ID", pxfLong, 4}, {"CustID", pxfShort, 2}, {"Total", pxfNumber, 8}, {"Note", pxfMemoBLOb, 11}};
+    for (int i = 0; i < 4; ++i)
+        fields[i] = {PX_strdup(doc, layout[i].name), layout[i].type, layout[i].length, 0};
+    ASSERT_GE(PX_create_file(doc, fields, 4, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB), 0);
+    PX_set_value(doc, "codepage", 1252);
+    const QString blobs = path.left(path.size() - 3) + ".mb";
+    ASSERT_GE(PX_set_blob_file(doc, QFile::encodeName(blobs).constData()), 0);
+    QByteArray record(PX_get_recordsize(doc), '\0');
+    for (const ParadoxOrder& order : orders) {
+        record.fill('\0');
+        char* data = record.data();
+        PX_put_data_long(doc, data, 4, order.id);
+        PX_put_data_short(doc, data + 4, 2, short(order.customer));
+        PX_put_data_double(doc, data + 6, 8, order.total);
+        QByteArray note(order.note);
+        PX_put_data_blob(doc, data + 14, 11, note.data(), int(note.size()));
+        ASSERT_GE(PX_put_record(doc, data), 0);
+    }
+    PX_close(doc);
+    PX_delete(doc);
+}
+
+// A dBase file: ID, NAME (text in the file's code page), BORN (date), ACTIVE (logical), BALANCE (2 decimals).
+struct DBaseCustomer {
+    int id;
+    QByteArray name; // bytes of the code page
+    const char* born;
+    char active;
+    double balance;
+};
+
+void WriteDBase(const QString& path, const char* codePage, const std::vector<DBaseCustomer>& rows)
+{
+    DBFHandle dbf = DBFCreateEx(QFile::encodeName(path).constData(), codePage);
+    ASSERT_TRUE(dbf);
+    DBFAddField(dbf, "ID", FTInteger, 5, 0);
+    DBFAddField(dbf, "NAME", FTString, 20, 0);
+    DBFAddNativeFieldType(dbf, "BORN", 'D', 8, 0);
+    DBFAddNativeFieldType(dbf, "ACTIVE", 'L', 1, 0);
+    DBFAddField(dbf, "BALANCE", FTDouble, 10, 2);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        DBFWriteIntegerAttribute(dbf, r, 0, rows[r].id);
+        DBFWriteStringAttribute(dbf, r, 1, rows[r].name.constData());
+        DBFWriteAttributeDirectly(dbf, r, 2, const_cast<char*>(rows[r].born));
+        DBFWriteLogicalAttribute(dbf, r, 3, rows[r].active);
+        DBFWriteDoubleAttribute(dbf, r, 4, rows[r].balance);
+    }
+    DBFClose(dbf);
+}
+
+QStringList Rows(TDataSet& data)
+{
+    QStringList rows;
+    if (!data.Active())
+        data.Open();
+    for (data.First(); !data.Eof(); data.Next()) {
+        QStringList values;
+        for (int f = 0; f < data.Fields().Count(); ++f)
+            values << data.Fields()[f]->AsString();
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+class BDEDriver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = dir.path() + "/";
+        WriteParadoxOrders(folder + "orders.db", {{1, 10, 99.5, "Short"}, {2, 20, 12.25, kLongNote.toLatin1()}});
+        WriteDBase(folder + "orders.dbf", "CP1251", {{1, "\xc8\xe2\xe0\xed", "20210301", 'F', 1.5}});
+        WriteDBase(folder + "customers.dbf", "LDID/87",
+                   {{10, "M\xfcller", "20200115", 'T', 1234.56}, {20, "Jos\xe9", "19991231", 'F', -7}});
+        QFile(folder + "readme.txt").open(QIODevice::WriteOnly);
+        driver.DatabaseName = folder;
+    }
+
+    TestFolders settings;
+    QTemporaryDir dir;
+    QString folder;
+    TConnectionBDE driver;
+};
+
+TEST_F(BDEDriver, ListsEachTableOnceAndPrefersTheParadoxFile)
+{
+    QStringList tables;
+    driver.GetTableNames(tables);
+    EXPECT_EQ(tables, (QStringList{"customers", "orders"}));
+
+    driver.Connect();
+    auto query = driver.OpenQuery("SELECT * FROM orders ORDER BY ID", {});
+    query->Open();
+    ASSERT_EQ(query->Fields().Count(), 4) << "orders.db, not orders.dbf";
+    EXPECT_EQ(query->Fields()[3]->FieldName(), "Note");
+    query->Next();
+    EXPECT_EQ(query->FieldByName("Note").AsString(), kLongNote) << "the memo comes from orders.mb";
+
+    std::unique_ptr<TDataSet> table = driver.CreateTableDataSet("orders");
+    EXPECT_EQ(Rows(*table), (QStringList{"1|10|99.5|Short", "2|20|12.25|" + kLongNote}));
+    // A name with its extension reads that file, in its own code page (the .cpg file).
+    std::unique_ptr<TDataSet> dbase = driver.CreateTableDataSet("orders.dbf");
+    dbase->Open();
+    EXPECT_EQ(dbase->FieldByName("NAME").AsString(), QString::fromUtf8("Иван"));
+}
+
+TEST_F(BDEDriver, AJoinAcrossParadoxAndDBaseRunsInTheEngine)
+{
+    driver.Connect();
+    auto query = driver.OpenQuery("SELECT c.NAME, o.Total FROM orders o JOIN customers c ON c.ID = o.CustID "
+                                  "WHERE c.ACTIVE = :active ORDER BY o.ID",
+                                  {{"active", Variant(true)}});
+    query->Open();
+    EXPECT_EQ(Rows(*query), QStringList{QString::fromUtf8("Müller|99.5")});
+}
+
+TEST_F(BDEDriver, DBaseValuesAreTypedAndTextsDecoded)
+{
+    std::shared_ptr<TDataSet> rows = ReadDesktopTable(folder + "customers.dbf");
+    EXPECT_EQ(rows->FieldByName("BORN").DataType(), ftDate);
+    EXPECT_EQ(rows->FieldByName("ACTIVE").DataType(), ftBoolean);
+    EXPECT_EQ(rows->FieldByName("BALANCE").DataType(), ftFloat);
+    rows->First();
+    EXPECT_EQ(rows->FieldByName("NAME").AsString(), QString::fromUtf8("Müller"));
+    EXPECT_EQ(rows->FieldByName("BORN").AsDateTime(), EncodeDate(2020, 1, 15));
+    EXPECT_TRUE(rows->FieldByName("ACTIVE").AsBoolean());
+    EXPECT_DOUBLE_EQ(rows->FieldByName("BALANCE").AsFloat(), 1234.56);
+    rows->Next();
+    EXPECT_EQ(rows->FieldByName("NAME").AsString(), QString::fromUtf8("José"));
+    EXPECT_FALSE(rows->FieldByName("ACTIVE").AsBoolean());
+    EXPECT_FALSE(rows->CanModify()) << "read-only";
+}
+
+TEST_F(BDEDriver, ConnectChecksTheFolderOrAliasAndIsConnectedFollows)
+{
+    EXPECT_FALSE(driver.IsConnected());
+    driver.Connect();
+    EXPECT_TRUE(driver.IsConnected());
+    driver.Disconnect();
+    EXPECT_FALSE(driver.IsConnected());
+    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("SELECT * FROM orders", {}); }), "Not connected.");
+
+    IniFile(GetServerSettingsFileName()).writeString("Aliases", "Shop", folder);
+    driver.DatabaseName = "SHOP";
+    driver.Connect();
+    EXPECT_TRUE(driver.IsConnected());
+    QStringList fields;
+    driver.GetFieldNames("customers", fields);
+    EXPECT_EQ(fields, (QStringList{"ID", "NAME", "BORN", "ACTIVE", "BALANCE"}));
+
+    // "%DashboardsFolder%" reaches the driver as written: no such folder.
+    QDir().mkpath(settings.ServerFolder() + "data");
+    driver.OnExpandMacros = [this](TConnection*, QString& text) { text = ExpandDashboardsFolder(text); };
+    for (const QString& name : {QString("%DashboardsFolder%data"), QString("Nowhere"), QString()}) {
+        driver.DatabaseName = name;
+        EXPECT_EQ(ErrorOf([&] { driver.Connect(); }), name + " is neither a folder nor a defined alias.");
+        EXPECT_FALSE(driver.IsConnected());
+    }
+}
+
+TEST_F(BDEDriver, NothingChangesTheFilesAndTextTablesAreRefused)
+{
+    driver.Connect();
+    EXPECT_EQ(ErrorOf([&] { driver.ExecSQL("DELETE FROM orders", {}); }), kDesktopTablesReadOnly);
+    auto query = driver.OpenQuery("SELECT * FROM orders", {});
+    EXPECT_EQ(ErrorOf([&] { driver.ExecQuery(*query, {}); }), kDesktopTablesReadOnly);
+    EXPECT_EQ(ErrorOf([&] { driver.CreateTableDataSet("readme"); }),
+              "Text table readme is not supported by this driver; use the Txt Files driver.");
+    EXPECT_FALSE(driver.SupportsTransactions());
+    // An unknown name reaches the engine as given.
+    std::unique_ptr<TDataSet> missing = driver.CreateTableDataSet("nothing");
+    EXPECT_THROW(missing->Open(), Exception);
+    QStringList fields;
+    driver.GetFieldNames("nothing", fields);
+    EXPECT_TRUE(fields.isEmpty()) << "the probe swallows its error";
+}
+
+TEST_F(BDEDriver, TruncatedFilesGiveMessagesNamingThem)
+{
+    const struct {
+        QString file;
+        qint64 size;
+        QString message;
+    } cases[] = {
+        {"customers.dbf", 200, folder + "customers.dbf is damaged: it holds fewer records than its header says."},
+        {"customers.dbf", 5, folder + "customers.dbf is no dBase table or is damaged."},
+        {"orders.db", 40, folder + "orders.db is no Paradox table or is damaged"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        ASSERT_TRUE(QFile::resize(folder + c.file, c.size));
+        const QString error = ErrorOf([&] { driver.Connect(); });
+        EXPECT_TRUE(error.startsWith(c.message)) << error.toStdString();
+        EXPECT_FALSE(driver.IsConnected());
+    }
+}
+
+} // namespace
