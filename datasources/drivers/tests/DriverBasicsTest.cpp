@@ -19,7 +19,10 @@ TEST(RegisterConnections, RegistersTheDriversInTheirFixedOrder)
     RegisterConnections();
     const QStringList registered = RegisteredConnections();
     EXPECT_EQ(registered.count("TConnectionMySQL"), 1);
-    EXPECT_EQ(registered.mid(0, 2), QStringList({"TConnectionMDBXLS", "TConnectionADO"}));
+    EXPECT_EQ(registered.mid(0, 4),
+              QStringList({"TConnectionMDBXLS", "TConnectionADO", "TConnectionBDE", "TConnectionTXT"}));
+    EXPECT_EQ(registered.mid(registered.indexOf("TConnectionABS"), 4),
+              QStringList({"TConnectionABS", "TConnectionMSSQL", "TConnectionPSQL", "TConnectionOracle"}));
     EXPECT_EQ(GetConnectionDriverName("TConnectionMDBXLS"), "Excel and Access files");
     EXPECT_EQ(GetConnectionDriverName("TConnectionADO"), "ADO");
     EXPECT_FALSE(registered.contains("TCustomConnectionADO"));
