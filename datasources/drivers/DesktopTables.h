@@ -25,8 +25,7 @@ QList<TDesktopTableFile> ListDesktopTables(const QString& folder);
 // its rows when the engine first uses it.
 std::shared_ptr<ISqlTableProvider> OpenDesktopTable(const QString& path);
 
-// Every row of a desktop table file, typed as its fields (for tools and
-// benchmarks that read a file without the engine).
+// Every row of a desktop table file, typed as its fields, without the engine.
 std::shared_ptr<TDataSet> ReadDesktopTable(const QString& path);
 
 // The iconv name of a code page as a file gives it: a number ("1252",

@@ -60,7 +60,6 @@ public:
     TPxDocument& operator=(const TPxDocument&) = delete;
 
     pxdoc_t* Doc() const { return doc_; }
-    const QString& CodePage() const { return codePage_; }
     QString Text(const char* bytes, int length) const
     {
         return DecodeText(QByteArray(bytes, length), codePage_);
