@@ -11,6 +11,7 @@
 #include "FLogForm.h"
 #include "FMainVersionBar.h"
 #include "FileDialogs.h"
+#include "ItemEditors.h"
 #include "Process.h"
 #include "RegDashboardWizards.h"
 #include "dsCheckVersion.h"
@@ -79,7 +80,8 @@ TMainForm::TMainForm(const QStringList& Arguments, IFileDialogs* FileDialogs, QW
     EnableMessageBoxGlyphs = false;
     RegisterDashboardItemKinds();
     RegisterDesktopDashboardClasses();
-    RegisterDashboardWizards();
+    editors_ = new TItemEditors(this, fileDialogs_);
+    RegisterDashboardWizards(editors_);
     logForm_ = new TLogForm(this);
     LogSink = &logForm_->Lines();
 #ifdef VORNAL_WITH_DRIVERS

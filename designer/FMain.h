@@ -27,6 +27,7 @@ class TCheckNewVersionThread;
 class TDashboard;
 class TDownloadThread;
 class TDashboardPanel;
+class TItemEditors;
 class TLogForm;
 
 class TMainForm : public QMainWindow {
@@ -43,6 +44,8 @@ public:
     bool StartedWithFile() const { return startedWithFile_; }
     TdsRecentFiles& RecentFiles() { return recentFiles_; }
     TLogForm* LogForm() const { return logForm_; }
+    // The kinds' editors, registered at start.
+    TItemEditors* Editors() const { return editors_; }
     // The per-user ini file of the recent files.
     static QString RecentFilesIniName();
 
@@ -153,6 +156,7 @@ private:
     QVBoxLayout* clientLayout_ = nullptr;
     TDashboard* dashboard_ = nullptr;
     TLogForm* logForm_ = nullptr;
+    TItemEditors* editors_ = nullptr;
     TdsRecentFiles recentFiles_;
     bool startedWithFile_ = false;
     std::unique_ptr<TCheckNewVersionThread> checkThread_;

@@ -3,6 +3,7 @@
 #include "DashboardBar.h"
 #include "DashboardCompare4.h"
 #include "DashboardCube.h"
+#include "DashboardFilter.h"
 #include "DashboardGauge.h"
 #include "DashboardGrid.h"
 #include "DashboardHBar.h"
@@ -14,6 +15,7 @@
 #include "FrmBar.h"
 #include "FrmCompare4.h"
 #include "FrmCube.h"
+#include "FrmFilter.h"
 #include "FrmGauge.h"
 #include "FrmGrid.h"
 #include "FrmHBar.h"
@@ -21,24 +23,41 @@
 #include "FrmPie.h"
 #include "FrmText.h"
 #include "FrmUrl.h"
+#include "ItemEditors.h"
+
+#include <QPointer>
 
 namespace vornal::desktop {
 
-// The kinds' editors come with their wizards; until then EditDashboardItem
-// answers false for every kind.
-void RegisterDashboardWizards()
+namespace {
+
+using TEditMethod = bool (TItemEditors::*)(TDashboardItem*);
+
+// The editors' method while they live; none without them.
+TItemEditor BoundEditor(TItemEditors* Editors, TEditMethod Edit)
 {
-    RegisterDashboardWizard<TDashboardGrid, TGridFrame>({});
-    RegisterDashboardWizard<TDashboardGauge, TGaugeFrame>({});
-    RegisterDashboardWizard<TDashboardPie, TPieFrame>({});
-    RegisterDashboardWizard<TDashboardBar, TBarFrame>({});
-    RegisterDashboardWizard<TDashboardHBar, THBarFrame>({});
-    RegisterDashboardWizard<TDashboardLine, TLineFrame>({});
-    RegisterDashboardWizard<TDashboardCube, TCubeFrame>({});
-    RegisterDashboardWizard<TDashboardCompare4, TCompare4Frame>({});
-    RegisterDashboardWizard<TDashboardText, TTextFrame>({});
-    RegisterDashboardWizard<TDashboardUrl, TUrlFrame>({});
-    // Filter: no frame yet.
+    if (!Editors)
+        return {};
+    return [editors = QPointer<TItemEditors>(Editors), Edit](TDashboardItem* item) {
+        return editors && (editors.data()->*Edit)(item);
+    };
+}
+
+} // namespace
+
+void RegisterDashboardWizards(TItemEditors* Editors)
+{
+    RegisterDashboardWizard<TDashboardGrid, TGridFrame>(BoundEditor(Editors, &TItemEditors::EditGrid));
+    RegisterDashboardWizard<TDashboardGauge, TGaugeFrame>(BoundEditor(Editors, &TItemEditors::EditGauge));
+    RegisterDashboardWizard<TDashboardPie, TPieFrame>(BoundEditor(Editors, &TItemEditors::EditPie));
+    RegisterDashboardWizard<TDashboardBar, TBarFrame>(BoundEditor(Editors, &TItemEditors::EditBar));
+    RegisterDashboardWizard<TDashboardHBar, THBarFrame>(BoundEditor(Editors, &TItemEditors::EditHBar));
+    RegisterDashboardWizard<TDashboardLine, TLineFrame>(BoundEditor(Editors, &TItemEditors::EditLine));
+    RegisterDashboardWizard<TDashboardCube, TCubeFrame>(BoundEditor(Editors, &TItemEditors::EditCube));
+    RegisterDashboardWizard<TDashboardCompare4, TCompare4Frame>(BoundEditor(Editors, &TItemEditors::EditCompare4));
+    RegisterDashboardWizard<TDashboardText, TTextFrame>(BoundEditor(Editors, &TItemEditors::EditText));
+    RegisterDashboardWizard<TDashboardUrl, TUrlFrame>(BoundEditor(Editors, &TItemEditors::EditUrl));
+    RegisterDashboardWizard<TDashboardFilter, TFilterFrame>(BoundEditor(Editors, &TItemEditors::EditFilter));
 }
 
 } // namespace vornal::desktop

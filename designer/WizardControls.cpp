@@ -95,14 +95,17 @@ void AddLegendStyles(QComboBox* List)
                     QStringLiteral("X and value"), QStringLiteral("X and percent")});
 }
 
+int IntegerOfText(const QString& Text)
+{
+    const qint64 value = StrToInt(Text);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+    return int(value);
+}
+
 int CheckedInteger(QLineEdit* Edit)
 {
-    return CheckedValue(Edit, [](const QString& text) {
-        const qint64 value = StrToInt(text);
-        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        return int(value);
-    });
+    return CheckedValue(Edit, IntegerOfText);
 }
 
 double CheckedNumber(QLineEdit* Edit)

@@ -51,6 +51,8 @@ private:
 // The ten legend text styles in the order of their ordinals.
 void AddLegendStyles(QComboBox* List);
 
+// The text as a 32-bit integer; raises EConvertError.
+int IntegerOfText(const QString& Text);
 // The edit's text as an integer, or the conversion message shown, the edit
 // focused and the action aborted.
 int CheckedInteger(QLineEdit* Edit);

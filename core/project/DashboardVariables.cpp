@@ -15,18 +15,6 @@ namespace vornal {
 
 namespace {
 
-// The settings of variable texts: the locale's numbers, dates "dd.mm.yyyy"
-// and times "hh:nn" in both directions.
-FormatSettings VariableTextSettings(const FormatSettings& locale)
-{
-    FormatSettings fs = locale;
-    fs.shortDateFormat = QStringLiteral("dd.mm.yyyy");
-    fs.dateSeparator = u'.';
-    fs.shortTimeFormat = QStringLiteral("hh:nn");
-    fs.timeSeparator = u':';
-    return fs;
-}
-
 int ToInt32(qint64 value, const Variant& source)
 {
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
@@ -68,6 +56,16 @@ TDashboardVariable::~TDashboardVariable() = default;
 TDashboardVariables* TDashboardVariable::Variables() const
 {
     return dynamic_cast<TDashboardVariables*>(Collection());
+}
+
+FormatSettings TDashboardVariable::TextSettings() const
+{
+    FormatSettings fs = Settings();
+    fs.shortDateFormat = QStringLiteral("dd.mm.yyyy");
+    fs.dateSeparator = u'.';
+    fs.shortTimeFormat = QStringLiteral("hh:nn");
+    fs.timeSeparator = u':';
+    return fs;
 }
 
 const FormatSettings& TDashboardVariable::Settings() const
@@ -112,7 +110,7 @@ Variant TDashboardVariable::Convert(const Variant& value) const
 
 Variant TDashboardVariable::Parse(const QString& text) const
 {
-    const FormatSettings fs = VariableTextSettings(Settings());
+    const FormatSettings fs = TextSettings();
     switch (varType_) {
     case vtString:
         return Variant(text);
@@ -141,7 +139,7 @@ QString TDashboardVariable::ValueText(const Variant& value) const
 {
     if (value.isNullOrEmpty())
         return QString();
-    const FormatSettings fs = VariableTextSettings(Settings());
+    const FormatSettings fs = TextSettings();
     switch (varType_) {
     case vtString:
         return value.toString(fs);

@@ -1,12 +1,18 @@
 // The cube wizard: the file choosers, the ETL controls that follow "Rebuild
 // cube", and page 3 showing a cube the OLAP tool built, or staying on page 2
-// with the message of a cube that cannot be opened.
+// with the message of a cube that cannot be opened; and the cube item's
+// editor, which keeps the ETL file and the view the user left alone.
+#include "DashboardCube.h"
 #include "FWizardCube.h"
+#include "ItemEditors.h"
+#include "CubeLoading.h"
+#include "CubeTempFiles.h"
 #include "OlapPivot.h"
 #include "OlapTool.h"
 #include "WizardFixture.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -106,6 +112,84 @@ TEST_F(CubeWizard, PageThreeShowsTheCubeOrPageTwoKeepsItsMessage)
     EXPECT_EQ(wizard->GetPageNo(), 2);
     EXPECT_EQ(Messages().size(), 1);
     EXPECT_EQ(wizard->Cube1->Control().Cube(), nullptr);
+}
+
+TEST_F(CubeWizard, TheEditorKeepsTheEtlFileAndTheViewUnlessTheUserDropsThem)
+{
+    const QString cube = BuildCube();
+    // A view of its own: years down, regions across, no totals.
+    QStringList savedView;
+    {
+        TOlapPivot pivot;
+        olap::LoadCube(pivot.Control(), {cube, QString(), {}, 0});
+        olap::PivotLayout layout = pivot.Control().Layout();
+        std::swap(layout.rows, layout.columns);
+        layout.totals = false;
+        pivot.Control().SetLayout(layout);
+        savedView = pivot.Control().SaveViewLines();
+    }
+    ASSERT_FALSE(savedView.isEmpty());
+
+    struct Case {
+        const char* change;
+        std::function<void(TCubeWizardForm&)> onPageThree;
+        QString etlFile;
+        bool keepsView;
+    };
+    const QString etl = dir.filePath("cube.volap");
+    const Case cases[] = {
+        {"nothing", [](TCubeWizardForm&) {}, etl, true},
+        {"rebuild off", [](TCubeWizardForm& w) { w.eRebuild->setChecked(false); }, QString(), true},
+        {"save view off", [](TCubeWizardForm& w) { w.cbSaveView->setChecked(false); }, etl, false},
+    };
+    for (const Case& c : cases) {
+        TDashboardCube item;
+        item.SetCube(cube);
+        item.SetEtlFile(etl);
+        item.View()->SetStrings(savedView);
+        QStringList shownView;
+        window->Editors()->ShowModal = [&](QDialog& dialog) {
+            auto& wizard = dynamic_cast<TCubeWizardForm&>(dialog);
+            EXPECT_TRUE(wizard.eRebuild->isChecked()) << c.change;
+            EXPECT_EQ(wizard.eEtl->text(), etl) << c.change;
+            EXPECT_TRUE(wizard.cbSaveView->isChecked()) << c.change;
+            wizard.show();
+            wizard.btnNext->click();
+            wizard.btnNext->click();
+            EXPECT_EQ(wizard.GetPageNo(), 3) << c.change;
+            shownView = wizard.Cube1->Control().SaveViewLines();
+            c.onPageThree(wizard);
+            wizard.btnNext->click();
+            return wizard.result();
+        };
+        EXPECT_TRUE(window->Editors()->EditCube(&item)) << c.change;
+        EXPECT_EQ(shownView, savedView) << c.change << ": the pivot opens with the saved view";
+        EXPECT_EQ(item.EtlFile(), c.etlFile) << c.change;
+        EXPECT_EQ(item.View()->ToStringList(), c.keepsView ? savedView : QStringList()) << c.change;
+    }
+
+    // A new item whose view the user saves: the pivot's lines.
+    TDashboardCube fresh;
+    QStringList pivotView;
+    window->Editors()->ShowModal = [&](QDialog& dialog) {
+        auto& wizard = dynamic_cast<TCubeWizardForm&>(dialog);
+        EXPECT_FALSE(wizard.eRebuild->isChecked());
+        EXPECT_FALSE(wizard.cbSaveView->isChecked());
+        wizard.show();
+        wizard.btnNext->click();
+        wizard.eCube->setText(cube);
+        wizard.btnNext->click();
+        wizard.cbSaveView->setChecked(true);
+        pivotView = wizard.Cube1->Control().SaveViewLines();
+        wizard.btnNext->click();
+        return wizard.result();
+    };
+    EXPECT_TRUE(window->Editors()->EditCube(&fresh));
+    EXPECT_FALSE(pivotView.isEmpty());
+    EXPECT_EQ(fresh.View()->ToStringList(), pivotView);
+    EXPECT_EQ(fresh.Cube(), cube);
+    EXPECT_EQ(fresh.EtlFile(), QString());
+    EXPECT_TRUE(QDir(olap::CubeTempFolder()).entryList({"cub*"}, QDir::Files).isEmpty()) << "no view file left";
 }
 
 } // namespace

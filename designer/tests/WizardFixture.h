@@ -47,14 +47,7 @@ protected:
     }
 
     // The messages shown since the last call.
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages.append(call.message);
-        HeadlessMessageBoxes().clear();
-        return messages;
-    }
+    static QStringList Messages() { return TakeMessages(); }
 
     // A shown wizard of the kind on the SQL page with the text typed.
     template <class TWizard>

@@ -2,6 +2,7 @@
 
 #include "CubeFile.h"
 #include "CubeHtml.h"
+#include "CubeTempFiles.h"
 #include "Exception.h"
 
 #include <QFile>
@@ -122,6 +123,14 @@ QStringList OlapControl::SaveViewLines() const
 void OlapControl::SaveView(const QString& fileName) const
 {
     writeTextLines(fileName, SaveViewLines());
+}
+
+QStringList OlapControl::SaveViewThroughTempFile() const
+{
+    const QString fileName = CreateCubeTempFile(QStringLiteral("cub"));
+    const TempFileRemover remover(fileName);
+    SaveView(fileName);
+    return readTextLines(fileName);
 }
 
 QStringList OlapControl::HtmlPage() const

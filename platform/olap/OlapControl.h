@@ -53,6 +53,9 @@ public:
     // The view as saved-view lines, and written to a file.
     QStringList SaveViewLines() const;
     void SaveView(const QString& fileName) const;
+    // The view saved to a new temporary "cub" file of the private folder and
+    // read back; the file is deleted in every case.
+    QStringList SaveViewThroughTempFile() const;
     // The current view as an HTML page (lines), and written to a file.
     QStringList HtmlPage() const;
     void ExportHtml(const QString& fileName, int, int) const;

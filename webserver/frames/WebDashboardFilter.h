@@ -2,40 +2,14 @@
 // The web frame of a filter item: a labelled editor for every prompted
 // variable of the project and a "Refresh" button that applies the changed
 // editors to the dashboard, whose affected panels then render again.
-#include "DashboardInterfaces.h"
+#include "FilterEditors.h"
 #include "WebDashboardFrame.h"
 #include "WebInputs.h"
 
-namespace vornal {
-class TDashboardVariable;
-}
-
 namespace vornal::web {
 
-// What the three editors share: the bound variable and the committed value.
-// An editor that goes while its variable still shows it lets go of the variable.
-class TFilterEditor : public IFilterControl {
-public:
-    explicit TFilterEditor(TDashboardVariable* Variable) : variable_(Variable) {}
-    ~TFilterEditor();
-    TFilterEditor(const TFilterEditor&) = delete;
-    TFilterEditor& operator=(const TFilterEditor&) = delete;
-
-    TDashboardVariable* Variable() const { return variable_; }
-
-    QString GetVariableName() override;
-    // The variable's input value (which reads this editor) as the variable's
-    // text; the editor's own text when the variable cannot read it.
-    QString GetVariableValue() override;
-    QString GetCommittedValue() override { return committed_; }
-
-protected:
-    TDashboardVariable* variable_;
-    QString committed_;
-};
-
 // Free text.
-class TDashboardEdit : public Edit, public TFilterEditor {
+class TDashboardEdit : public Edit, public TFilterEditorBase {
 public:
     TDashboardEdit(QString name, TDashboardVariable* Variable);
     QString GetValue() override { return text(); }
@@ -44,7 +18,7 @@ public:
 };
 
 // A date, written day, month and year with points ("31.12.2024").
-class TDashboardDatePicker : public DateEdit, public TFilterEditor {
+class TDashboardDatePicker : public DateEdit, public TFilterEditorBase {
 public:
     TDashboardDatePicker(QString name, TDashboardVariable* Variable);
     // The date as text; empty without one.
@@ -56,7 +30,7 @@ public:
 
 // One of the allowed values. When the first allowed value holds ";", every
 // entry is a value, ";" and the text shown for it.
-class TDashboardCombo : public ComboBox, public TFilterEditor {
+class TDashboardCombo : public ComboBox, public TFilterEditorBase {
 public:
     TDashboardCombo(QString name, TDashboardVariable* Variable);
     // With a value list: the chosen entry's value, choosing the first entry
@@ -68,10 +42,10 @@ public:
     // The chosen entry's text.
     void CommitValue() override { committed_ = text(); }
 
-    const QStringList& Values() const { return values_; }
+    const QStringList& Values() const { return choices_.Values; }
 
 private:
-    QStringList values_; // parallel to the entries; empty when the entries are their own values
+    TFilterChoices choices_;
 };
 
 class TFilterFrame : public TWebDashboardFrame {

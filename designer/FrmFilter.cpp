@@ -1,0 +1,201 @@
+#include "FrmFilter.h"
+
+#include "ActionGuard.h"
+#include "DashboardProject.h"
+#include "DashboardVariables.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+namespace vornal::desktop {
+
+namespace {
+
+constexpr int kFirstRow = 8;
+constexpr int kRowStep = 30;
+constexpr int kLabelHeight = 17;
+constexpr int kEditorHeight = 22;
+// Stands for "no date" in the date picker, shown as a blank.
+const QDate kNoDate(1752, 9, 14);
+
+// The control's text in its font, its cell's top-left corner at Rect's.
+void PrintControlText(QPainter& Canvas, const QRect& Rect, const QFont& Font, const QString& Text)
+{
+    Canvas.setFont(Font);
+    Canvas.drawText(QPointF(Rect.left(), Rect.top() + QFontMetricsF(Font, Canvas.device()).ascent()), Text);
+}
+
+} // namespace
+
+void TDashboardLabel::PrintTo(QPainter& Canvas, const QRect& Rect)
+{
+    PrintControlText(Canvas, Rect, font(), text());
+}
+
+TDashboardEdit::TDashboardEdit(TDashboardVariable* Variable, QWidget* parent)
+    : QLineEdit(parent), TFilterEditorBase(Variable)
+{
+    setText(Variable->ValueText(Variable->GetDefaultValue()));
+    CommitValue();
+}
+
+void TDashboardEdit::PrintTo(QPainter& Canvas, const QRect& Rect)
+{
+    PrintControlText(Canvas, Rect, font(), text());
+}
+
+TDashboardDatePicker::TDashboardDatePicker(TDashboardVariable* Variable, QWidget* parent)
+    : QDateEdit(parent), TFilterEditorBase(Variable)
+{
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    setMinimumDate(kNoDate);
+    setSpecialValueText(QStringLiteral(" "));
+    const QDate date = FilterDefaultDate(*Variable);
+    setDate(date.isValid() ? date : kNoDate);
+    CommitValue();
+}
+
+QString TDashboardDatePicker::GetValue()
+{
+    const TDashboardVariable* variable = Variable();
+    return variable && date() != kNoDate ? FilterDateText(*variable, date()) : QString();
+}
+
+void TDashboardDatePicker::SetValue(const QString& Value)
+{
+    const TDashboardVariable* variable = Variable();
+    if (!variable)
+        return;
+    const QDate date = FilterDateOfText(*variable, Value);
+    setDate(date.isValid() ? date : kNoDate);
+}
+
+void TDashboardDatePicker::PrintTo(QPainter& Canvas, const QRect& Rect)
+{
+    PrintControlText(Canvas, Rect, font(), GetValue());
+}
+
+TDashboardCombo::TDashboardCombo(TDashboardVariable* Variable, QWidget* parent)
+    : QComboBox(parent), TFilterEditorBase(Variable)
+{
+    setEditable(false);
+    CommitValue();
+    choices_ = TFilterChoices::FromAllowed(*Variable->AllowedValues());
+    addItems(choices_.Entries);
+    SetValue(Variable->ValueText(Variable->GetDefaultValue()));
+}
+
+QString TDashboardCombo::GetValue()
+{
+    setCurrentIndex(choices_.ReadIndex(currentIndex()));
+    return choices_.ValueAt(currentIndex(), currentText());
+}
+
+void TDashboardCombo::SetValue(const QString& Value)
+{
+    setCurrentIndex(choices_.IndexOf(Value));
+}
+
+void TDashboardCombo::PrintTo(QPainter& Canvas, const QRect& Rect)
+{
+    PrintControlText(Canvas, Rect, font(), currentText());
+}
+
+TFilterFrame::TFilterFrame(QWidget* parent) : TDashboardFrame(parent)
+{
+    MainPanel = new QWidget;
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    SetView(MainPanel);
+}
+
+QSize TFilterFrame::HostSize() const
+{
+    return parentWidget() ? parentWidget()->size() : size();
+}
+
+void TFilterFrame::ProjectChanged(TDashboardProject* Project)
+{
+    // Last first; each editor lets go of its variable as it goes.
+    const QObjectList children = MainPanel->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        delete *it;
+    RefreshButton = nullptr;
+
+    int y = kFirstRow;
+    const int w = HostSize().width();
+    if (Project)
+        for (TDashboardVariable* variable : PromptedVariables(*Project->Variables())) {
+            auto* label = new TDashboardLabel(variable->LabelCaption(), MainPanel);
+            label->setObjectName(QStringLiteral("Label") + variable->VarName());
+            label->setGeometry(10, y + 4, w / 2 - 20, kLabelHeight);
+
+            const TFilterEditorKind kind = FilterEditorKind(*variable);
+            QWidget* control = nullptr;
+            TFilterEditorBase* editor = nullptr;
+            auto make = [&](auto* made) {
+                control = made;
+                editor = made;
+            };
+            switch (kind) {
+            case TFilterEditorKind::DatePicker: make(new TDashboardDatePicker(variable, MainPanel)); break;
+            case TFilterEditorKind::Combo: make(new TDashboardCombo(variable, MainPanel)); break;
+            case TFilterEditorKind::Edit: make(new TDashboardEdit(variable, MainPanel)); break;
+            }
+            control->setObjectName(FilterEditorName(kind, variable->VarName()));
+            control->setGeometry(w / 2, y, w / 2 - 20, kEditorHeight);
+            editor->BindVariable();
+            y += kRowStep;
+        }
+
+    RefreshButton = new QPushButton(QStringLiteral("Refresh"), MainPanel);
+    RefreshButton->setObjectName(QStringLiteral("RefreshButton"));
+    RefreshButton->setGeometry(w / 2, y, 90, 25);
+    connect(RefreshButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { Refresh(); }); });
+    for (QWidget* child : MainPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->show();
+}
+
+void TFilterFrame::Refresh()
+{
+    // An item's reload may rebuild the editors: each is checked before use.
+    std::vector<QPointer<QWidget>> controls;
+    for (QWidget* child : MainPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (dynamic_cast<TFilterEditorBase*>(child))
+            controls.emplace_back(child);
+    for (const QPointer<QWidget>& control : controls) {
+        auto* editor = control ? dynamic_cast<TFilterEditorBase*>(control.data()) : nullptr;
+        if (!editor || editor->GetValue() == editor->GetCommittedValue())
+            continue;
+        editor->CommitValue();
+        // Applied is what this editor shows, also when another panel's
+        // editor of the same variable was bound last.
+        editor->BindVariable();
+        ApplyFilterControl(editor);
+    }
+}
+
+void TFilterFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
+{
+    const QSize host = HostSize();
+    if (host.width() <= 0 || host.height() <= 0)
+        return;
+    const double scaleX = double(Rect.width()) / host.width();
+    const double scaleY = double(Rect.height()) / host.height();
+    Canvas.save();
+    Canvas.setBrush(Qt::NoBrush);
+    for (QWidget* child : MainPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        auto* printable = dynamic_cast<IFilterPrintable*>(child);
+        if (!printable)
+            continue;
+        const QRect bounds = child->geometry();
+        printable->PrintTo(Canvas, QRect(Rect.left() + qRound(scaleX * bounds.x()),
+                                         Rect.top() + qRound(scaleY * bounds.y()), qRound(scaleX * bounds.width()),
+                                         qRound(scaleY * bounds.height())));
+    }
+    Canvas.restore();
+}
+
+} // namespace vornal::desktop

@@ -1,0 +1,94 @@
+#pragma once
+// The desktop frame of a filter item: a labelled editor for every prompted
+// variable of the project and a "Refresh" button that applies the changed
+// editors to the dashboard, whose affected items then reload.
+#include "FilterEditors.h"
+#include "FrmDashboard.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+
+class QPushButton;
+
+namespace vornal::desktop {
+
+// The variable's caption beside its editor.
+class TDashboardLabel : public QLabel, public IFilterPrintable {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+};
+
+// Free text.
+class TDashboardEdit : public QLineEdit, public TFilterEditorBase, public IFilterPrintable {
+    Q_OBJECT
+public:
+    TDashboardEdit(TDashboardVariable* Variable, QWidget* parent);
+    QString GetValue() override { return text(); }
+    void SetValue(const QString& Value) override { setText(Value); }
+    void CommitValue() override { committed_ = text(); }
+    void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+};
+
+// A date with a calendar pop-up, shown and read as the variables write dates
+// ("dd.mm.yyyy") whatever the locale. An empty value shows no date.
+class TDashboardDatePicker : public QDateEdit, public TFilterEditorBase, public IFilterPrintable {
+    Q_OBJECT
+public:
+    TDashboardDatePicker(TDashboardVariable* Variable, QWidget* parent);
+    // The shown date; empty without one.
+    QString GetValue() override;
+    // An empty text shows no date; one that is no date raises EConvertError.
+    void SetValue(const QString& Value) override;
+    void CommitValue() override { committed_ = GetValue(); }
+    void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+};
+
+// One of the allowed values, no free text; see TFilterChoices.
+class TDashboardCombo : public QComboBox, public TFilterEditorBase, public IFilterPrintable {
+    Q_OBJECT
+public:
+    // Committed while still empty, then filled and set to the default value.
+    TDashboardCombo(TDashboardVariable* Variable, QWidget* parent);
+    // With a value list: the shown entry's value, the first entry selected
+    // when none is. Without: the shown entry.
+    QString GetValue() override;
+    // Selects the entry of that value (without a value list: of that text);
+    // none when there is no such entry.
+    void SetValue(const QString& Value) override;
+    // The shown entry's text.
+    void CommitValue() override { committed_ = currentText(); }
+    void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+
+    const TFilterChoices& Choices() const { return choices_; }
+
+private:
+    TFilterChoices choices_;
+};
+
+class TFilterFrame : public TDashboardFrame {
+    Q_OBJECT
+public:
+    explicit TFilterFrame(QWidget* parent = nullptr);
+
+    // Builds the labels, the editors and the button anew.
+    void ProjectChanged(TDashboardProject* Project) override;
+    // Applies every editor whose value differs (case-sensitive) from its
+    // committed one, in order; the affected items reload before the next
+    // editor is looked at. A failure ends it and is raised.
+    void Refresh();
+    // The labels and editors scaled from the panel into Rect; not the button.
+    void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+
+    QWidget* MainPanel = nullptr;
+    QPushButton* RefreshButton = nullptr;
+
+private:
+    // The width the rows are laid out for: the panel's.
+    QSize HostSize() const;
+};
+
+} // namespace vornal::desktop

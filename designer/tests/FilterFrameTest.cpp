@@ -1,0 +1,255 @@
+// The desktop filter frame over a small SQLite table: the editors built from
+// the project's variables, Refresh applying what each editor shows, the
+// variables never left pointing at a freed editor, and the printed editors.
+#include "FramesFixture.h"
+
+#include "DashboardDataset.h"
+#include "DashboardProject.h"
+#include "QueryDataSet.h"
+#include "FrmFilter.h"
+#include "PaintedTexts.h"
+
+#include <QPushButton>
+
+namespace vornal {
+namespace {
+
+using desktop::TDashboardCombo;
+using desktop::TDashboardDatePicker;
+using desktop::TDashboardEdit;
+using desktop::TDashboardLabel;
+using desktop::TFilterFrame;
+using test::QueryItem;
+using test::Variable;
+
+QString FilterItem(const QString& name)
+{
+    return QStringLiteral("    object %1: TDashboardFilter\r\n      Caption = 'Filter'\r\n    end\r\n").arg(name);
+}
+
+// A grid of the regions the SQL text selects.
+QString RegionGrid(const QString& name, const QString& sql)
+{
+    return QueryItem(QStringLiteral("TDashboardGrid"), name, sql);
+}
+
+QString StringVariable(const QString& name, const QString& defaultText, const QString& caption = {})
+{
+    return Variable(name, QStringLiteral("vtString"), true, test::ComponentString(defaultText), {}, caption);
+}
+
+class FilterFrames : public test::FramesFixture {
+protected:
+    TDashboardVariable* VariableNamed(const QString& name)
+    {
+        return Dashboard().Project()->Variables()->VariableByName(name);
+    }
+    template <class T>
+    T* Editor(int panel, const QString& name)
+    {
+        TFilterFrame* frame = FrameOf<TFilterFrame>(panel);
+        return frame ? frame->MainPanel->findChild<T*>(name) : nullptr;
+    }
+    // The first region the grid of that panel shows.
+    QString FirstRegion(int panel)
+    {
+        auto* item = dynamic_cast<TDashboardDataset*>(Panel(panel)->Item());
+        if (!item || !item->DataSet() || !item->DataSet()->Active())
+            return QStringLiteral("<closed>");
+        item->DataSet()->First();
+        return item->DataSet()->FieldByName(QStringLiteral("region")).AsString();
+    }
+};
+
+TEST_F(FilterFrames, EachPromptedVariableGetsALabelAndTheEditorOfItsKindOnce)
+{
+    Open({{FilterItem(QStringLiteral("Filter1")), 300, 200}},
+         {StringVariable(QStringLiteral("Region"), QStringLiteral("North"), QStringLiteral("Region:")),
+          Variable(QStringLiteral("Hidden"), QStringLiteral("vtString"), false, QStringLiteral("'x'")),
+          StringVariable(QStringLiteral("Region"), QStringLiteral("Again")),
+          Variable(QStringLiteral("Day"), QStringLiteral("vtDate"), true, QStringLiteral("ENCODEDATE(2024; 3; 15)")),
+          Variable(QStringLiteral("Shop"), QStringLiteral("vtString"), true, QStringLiteral("'3'"),
+                   {QStringLiteral("1;One"), QStringLiteral("2;Two")})});
+    TFilterFrame* frame = FrameOf<TFilterFrame>(0);
+    ASSERT_NE(frame, nullptr);
+
+    QStringList names;
+    for (QObject* child : frame->MainPanel->children())
+        names << child->objectName();
+    EXPECT_EQ(names, QStringList({"LabelRegion", "EditRegion", "LabelDay", "DatePickerDay", "LabelShop", "ComboShop",
+                                  "RefreshButton"}));
+
+    auto* label = Editor<TDashboardLabel>(0, QStringLiteral("LabelRegion"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Region:");
+    EXPECT_EQ(label->geometry().topLeft(), QPoint(10, 12));
+    EXPECT_EQ(label->width(), 130);
+    auto* region = Editor<TDashboardEdit>(0, QStringLiteral("EditRegion"));
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->text(), "North");
+    EXPECT_EQ(region->GetCommittedValue(), "North");
+    EXPECT_EQ(region->geometry(), QRect(150, 8, 130, region->height()));
+    EXPECT_EQ(VariableNamed(QStringLiteral("Region"))->FilterControl(), static_cast<IFilterControl*>(region));
+    EXPECT_EQ(Dashboard().Project()->Variables()->Items(2)->FilterControl(), nullptr) << "the second Region";
+
+    // Dates in the variables' form, whatever the locale writes.
+    auto* day = Editor<TDashboardDatePicker>(0, QStringLiteral("DatePickerDay"));
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->date(), QDate(2024, 3, 15));
+    EXPECT_EQ(day->GetValue(), "15.03.2024");
+    EXPECT_EQ(day->text(), "15.03.2024");
+    EXPECT_TRUE(day->calendarPopup());
+    day->SetValue(QStringLiteral("01.04.2024"));
+    EXPECT_EQ(day->date(), QDate(2024, 4, 1));
+    TDashboardVariable* dayVariable = VariableNamed(QStringLiteral("Day"));
+    EXPECT_EQ(dayVariable->ValueText(dayVariable->GetValue()), "01.04.2024") << "the variable reads it back";
+    EXPECT_THROW(day->SetValue(QStringLiteral("2024-04-01x")), EConvertError);
+    day->SetValue(QString());
+    EXPECT_EQ(day->GetValue(), QString());
+
+    // Values paired with texts; a default that is no value selects nothing
+    // until the value is asked for.
+    auto* shop = Editor<TDashboardCombo>(0, QStringLiteral("ComboShop"));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_FALSE(shop->isEditable());
+    ASSERT_EQ(shop->count(), 2);
+    EXPECT_EQ(shop->itemText(0), "One");
+    EXPECT_EQ(shop->itemText(1), "Two");
+    EXPECT_EQ(shop->Choices().Values, QStringList({"1", "2"}));
+    EXPECT_EQ(shop->currentIndex(), -1);
+    EXPECT_EQ(shop->GetCommittedValue(), QString()) << "committed before the entries";
+    EXPECT_EQ(shop->GetValue(), "1");
+    EXPECT_EQ(shop->currentIndex(), 0);
+    shop->SetValue(QStringLiteral("2"));
+    EXPECT_EQ(shop->currentText(), "Two");
+    // What it commits is the shown text, so a paired combo is applied by every Refresh.
+    shop->CommitValue();
+    EXPECT_EQ(shop->GetCommittedValue(), "Two");
+    EXPECT_NE(shop->GetValue(), shop->GetCommittedValue());
+
+    auto* button = frame->RefreshButton;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Refresh");
+    EXPECT_EQ(button->geometry(), QRect(150, 98, 90, 25));
+}
+
+TEST_F(FilterFrames, RefreshAppliesOnlyChangedEditorsAndStopsAtAFailingItem)
+{
+    Open({{FilterItem(QStringLiteral("Filter1")), 300, 200},
+          {RegionGrid(QStringLiteral("ByRegion"), QStringLiteral("SELECT region FROM sales WHERE region = '%A%'"))},
+          {RegionGrid(QStringLiteral("ByTable"), QStringLiteral("SELECT region FROM %B%"))}},
+         {StringVariable(QStringLiteral("A"), QStringLiteral("North")),
+          StringVariable(QStringLiteral("B"), QStringLiteral("sales")),
+          StringVariable(QStringLiteral("C"), QStringLiteral("x"))});
+    auto* a = Editor<TDashboardEdit>(0, QStringLiteral("EditA"));
+    auto* b = Editor<TDashboardEdit>(0, QStringLiteral("EditB"));
+    auto* c = Editor<TDashboardEdit>(0, QStringLiteral("EditC"));
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(FirstRegion(1), "North");
+
+    // Nothing changed: nothing set.
+    FrameOf<TFilterFrame>(0)->RefreshButton->click();
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
+    for (const char* name : {"A", "B", "C"})
+        EXPECT_TRUE(VariableNamed(QString::fromLatin1(name))->CurrentValue().isNull()) << name;
+
+    a->setText(QStringLiteral("South"));
+    b->setText(QStringLiteral("nosuch"));
+    c->setText(QStringLiteral("y"));
+    FrameOf<TFilterFrame>(0)->RefreshButton->click();
+    const QStringList messages = test::TakeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("nosuch")) << messages[0].toStdString();
+
+    EXPECT_EQ(VariableNamed(QStringLiteral("A"))->GetValueText(), "South");
+    EXPECT_EQ(a->GetCommittedValue(), "South");
+    EXPECT_EQ(FirstRegion(1), "South") << "the first editor's item refreshed";
+    EXPECT_EQ(b->GetCommittedValue(), "nosuch");
+    EXPECT_EQ(c->GetCommittedValue(), "x") << "after the failure nothing more is looked at";
+    EXPECT_TRUE(VariableNamed(QStringLiteral("C"))->CurrentValue().isNull());
+}
+
+TEST_F(FilterFrames, TwoFilterPanelsEachApplyWhatTheyShow)
+{
+    Open({{FilterItem(QStringLiteral("Filter1")), 300, 120},
+          {FilterItem(QStringLiteral("Filter2")), 300, 120},
+          {RegionGrid(QStringLiteral("ByRegion"), QStringLiteral("SELECT region FROM sales WHERE region = '%Region%'"))}},
+         {StringVariable(QStringLiteral("Region"), QStringLiteral("North"))});
+    auto* first = Editor<TDashboardEdit>(0, QStringLiteral("EditRegion"));
+    auto* second = Editor<TDashboardEdit>(1, QStringLiteral("EditRegion"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(VariableNamed(QStringLiteral("Region"))->FilterControl(), static_cast<IFilterControl*>(second))
+        << "the last one built";
+
+    first->setText(QStringLiteral("South"));
+    second->setText(QStringLiteral("East"));
+    FrameOf<TFilterFrame>(0)->Refresh();
+    EXPECT_EQ(VariableNamed(QStringLiteral("Region"))->GetValueText(), "South");
+    EXPECT_EQ(FirstRegion(2), "South");
+
+    FrameOf<TFilterFrame>(1)->Refresh();
+    EXPECT_EQ(VariableNamed(QStringLiteral("Region"))->GetValueText(), "East");
+    EXPECT_EQ(FirstRegion(2), "East");
+}
+
+TEST_F(FilterFrames, NoVariableKeepsAFreedEditor)
+{
+    Open({{FilterItem(QStringLiteral("Filter1")), 300, 120},
+          {RegionGrid(QStringLiteral("ByRegion"), QStringLiteral("SELECT region FROM sales WHERE region = '%Region%'"))}},
+         {StringVariable(QStringLiteral("Region"), QStringLiteral("North")),
+          StringVariable(QStringLiteral("Gone"), QStringLiteral("x"))});
+    TDashboardVariable* region = VariableNamed(QStringLiteral("Region"));
+    Editor<TDashboardEdit>(0, QStringLiteral("EditRegion"))->setText(QStringLiteral("West"));
+
+    // Rebuilt: the variable reads the new editor, which shows the default again.
+    Dashboard().NotifyProjectChanged();
+    auto* rebuilt = Editor<TDashboardEdit>(0, QStringLiteral("EditRegion"));
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(region->FilterControl(), static_cast<IFilterControl*>(rebuilt));
+    EXPECT_EQ(region->GetValueText(), "North");
+
+    // A variable deleted under its editor: the editors are rebuilt without it.
+    Dashboard().Project()->Variables()->Delete(1);
+    Dashboard().NotifyProjectChanged();
+    EXPECT_EQ(Editor<TDashboardEdit>(0, QStringLiteral("EditGone")), nullptr);
+
+    Dashboard().DeletePanel(Panel(0));
+    EXPECT_EQ(region->FilterControl(), nullptr);
+    Panel(0)->Refresh();
+    EXPECT_EQ(Panel(0)->ErrorLabel(), nullptr);
+    EXPECT_EQ(FirstRegion(0), "North");
+}
+
+TEST_F(FilterFrames, PrintToWritesTheLabelsAndEditorsScaledAndLeavesOutTheButton)
+{
+    Open({{FilterItem(QStringLiteral("Filter1")), 300, 200}},
+         {StringVariable(QStringLiteral("Region"), QStringLiteral("North"), QStringLiteral("Region:")),
+          Variable(QStringLiteral("Shop"), QStringLiteral("vtString"), true, QStringLiteral("'2'"),
+                   {QStringLiteral("1;One"), QStringLiteral("2;Two")}, QStringLiteral("Shop:"))});
+    TFilterFrame* frame = FrameOf<TFilterFrame>(0);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->parentWidget()->size(), QSize(300, 200));
+
+    // Twice the panel's size, placed at (40, 20).
+    const test::PaintedTexts texts =
+        test::RecordTexts(QSize(700, 440), [&](QPainter& canvas) { frame->PrintTo(canvas, QRect(40, 20, 600, 400)); });
+    struct Expected {
+        const char* text;
+        int left;
+        int top;
+    };
+    for (const Expected& e : {Expected{"Region:", 40 + 2 * 10, 20 + 2 * 12}, Expected{"North", 40 + 2 * 150, 20 + 2 * 8},
+                              Expected{"Shop:", 40 + 2 * 10, 20 + 2 * 42}, Expected{"Two", 40 + 2 * 150, 20 + 2 * 38}}) {
+        const test::PaintedTexts found = test::TextsSaying(texts, QString::fromLatin1(e.text));
+        ASSERT_EQ(found.size(), 1u) << e.text;
+        EXPECT_EQ(found[0].at.x(), e.left) << e.text;
+        // The baseline, one ascent below the cell's top.
+        EXPECT_GT(found[0].at.y(), e.top) << e.text;
+        EXPECT_LT(found[0].at.y(), e.top + 20) << e.text;
+    }
+    EXPECT_TRUE(test::TextsSaying(texts, QStringLiteral("Refresh")).empty());
+    EXPECT_EQ(texts.size(), 4u);
+}
+
+} // namespace
+} // namespace vornal
