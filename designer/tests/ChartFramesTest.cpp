@@ -8,6 +8,7 @@
 #include "FrmHBar.h"
 #include "FrmLine.h"
 #include "FrmPie.h"
+#include "ItemEditors.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -364,14 +365,23 @@ TEST_F(ChartFrames, AGaugeValueOutsideItsScaleReadsInFull)
     }
 }
 
-TEST_F(ChartFrames, AKindWithoutItsEditorAddsAndChangesNothing)
+TEST_F(ChartFrames, ACancelledEditorAddsAndChangesNothingAndAConfirmedOneAddsAPanel)
 {
     Open({{BarItem(QStringLiteral("Bar1"), {})}});
+    int answer = QDialog::Rejected;
+    form->Editors()->ShowModal = [&](QDialog&) { return answer; };
     EXPECT_EQ(form->AddDashboardItem(TDashboardBar::StaticClassInfo()), nullptr);
     EXPECT_EQ(Dashboard().DesktopPanels().size(), 1u);
     Panel(0)->EditItem();
     EXPECT_FALSE(Dashboard().Modified());
     EXPECT_NE(FrameOf<desktop::TBarFrame>(0), nullptr);
+
+    answer = QDialog::Accepted;
+    desktop::TDashboardPanel* added = form->AddDashboardItem(TDashboardBar::StaticClassInfo());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(Dashboard().DesktopPanels().size(), 2u);
+    EXPECT_NE(dynamic_cast<desktop::TBarFrame*>(added->Frame()), nullptr);
+    EXPECT_TRUE(Dashboard().Modified());
 }
 
 } // namespace
