@@ -11,6 +11,7 @@
 #include "ItemEditors.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPainter>
 
