@@ -13,7 +13,7 @@
 namespace vornal {
 namespace {
 
-TEST(SampleScreenshot, TheSalesOverviewShowsItsChartsGaugeAndComparison)
+TEST(SampleScreenshot, TheSalesOverviewShowsItsChartsGaugeComparisonAndFilter)
 {
     test::TestFolders folders;
     folders.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
@@ -30,7 +30,7 @@ TEST(SampleScreenshot, TheSalesOverviewShowsItsChartsGaugeAndComparison)
         EXPECT_EQ(panel->ErrorLabel(), nullptr);
         drawn += panel->Frame() != nullptr;
     }
-    EXPECT_EQ(drawn, 5) << "text, gauge, line, bar and comparison";
+    EXPECT_EQ(drawn, 6) << "text, gauge, line, bar, comparison and filter";
 
     const QImage shot = form.grab().toImage();
     ASSERT_FALSE(shot.isNull());
