@@ -1,7 +1,6 @@
 #include "ConnectionTXT.h"
 
 #include "CharProperty.h"
-#include "SQLiteRowSource.h"
 #include "SqlRowSource.h"
 #include "dsFileUtils.h"
 #include "dsTxtDataset.h"
@@ -128,13 +127,12 @@ private:
 const TClassInfo& TConnectionTXT::StaticClassInfo()
 {
     static const TClassInfo info = DescribeClass<TConnectionTXT>([](TPropertyBuilder<TConnectionTXT>& p) {
-        p.String("Database", &TConnectionTXT::Database);
         p.Object("Tables", &TConnectionTXT::Tables);
     });
     return info;
 }
 
-TConnectionTXT::TConnectionTXT() : tables_(std::make_unique<TTxtTables>(this)), engine_(std::make_shared<TSqlEngine>())
+TConnectionTXT::TConnectionTXT() : tables_(std::make_unique<TTxtTables>(this))
 {
     engine_->SetWritesAllowed(true);
 }
@@ -156,19 +154,7 @@ void TConnectionTXT::Assign(const TPersistent* source)
 
 TTxtTable& TConnectionTXT::FindTable(const QString& name) const
 {
-    for (int i = 0; i < tables_->Count(); ++i)
-        if (tables_->Items(i)->TableName().compare(name, Qt::CaseInsensitive) == 0)
-            return *tables_->Items(i);
-    throw Exception(QStringLiteral("Table %1 doesn't exists.").arg(name));
-}
-
-QString TConnectionTXT::ExpandedFolder()
-{
-    QString folder = ExpandMacros(Database);
-    folder.replace(u'\\', u'/');
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return FindFolderTable<TTxtTable>(*tables_, name);
 }
 
 void TConnectionTXT::GetDescription(QStringList& lines)
@@ -178,9 +164,7 @@ void TConnectionTXT::GetDescription(QStringList& lines)
 
 void TConnectionTXT::Connect()
 {
-    QString folder = ExpandMacros(Database);
-    if (!DirectoryExistsEx(folder.replace(u'\\', u'/')))
-        throw Exception(QStringLiteral("%1 doesn't exists.").arg(ExpandMacros(Database)));
+    TFolderConnection::Connect();
     connected_ = true;
 }
 
@@ -215,12 +199,6 @@ void TConnectionTXT::RegisterTables()
             continue;
         engine_->RegisterTable(table.TableName(), std::make_shared<TableProvider>(*this, table));
     }
-}
-
-std::unique_ptr<TQueryDataSet> TConnectionTXT::NewQuery()
-{
-    RegisterTables();
-    return std::make_unique<TQueryDataSet>(std::make_shared<TSqlEngineRowSource>(engine_));
 }
 
 int TConnectionTXT::ExecSQL(const QString& sql, const TVornalParams& params)
@@ -270,21 +248,6 @@ std::unique_ptr<TdsTxtDataset> TConnectionTXT::CreateTxtDataSet(const QString& t
 std::unique_ptr<TDataSet> TConnectionTXT::CreateTableDataSet(const QString& tableName)
 {
     return CreateTxtDataSet(tableName);
-}
-
-SqlLexicalRules TConnectionTXT::GetSQLLexicalRules() const
-{
-    return SQLiteLexicalRules();
-}
-
-QString TConnectionTXT::GetSQLLiteralText(const QString& text) const
-{
-    return SQLiteLiteralText(text);
-}
-
-QString TConnectionTXT::GetPreviewSQL(const QString& tableName)
-{
-    return QStringLiteral("SELECT * FROM [") + tableName + u']';
 }
 
 } // namespace vornal

@@ -9,8 +9,7 @@
 // use it. Queries never change a file; ExecSQL and ExecQuery post each changed
 // row to the table's text data set and save the file once at the end of the
 // statement, or leave it as it was when the statement fails.
-#include "SqlEngine.h"
-#include "VornalDatabaseConnection.h"
+#include "FolderConnection.h"
 #include "dsTxtFields.h"
 
 namespace vornal {
@@ -60,15 +59,14 @@ class TTxtTables : public TCollection {
     TTxtTable* Items(int index) const { return static_cast<TTxtTable*>(TCollection::Items(index)); }
 };
 
-class TConnectionTXT : public TConnection {
-    VORNAL_CLASS(TConnectionTXT, TConnection)
+class TConnectionTXT : public TFolderConnection {
+    VORNAL_CLASS(TConnectionTXT, TFolderConnection)
 
     TConnectionTXT();
     ~TConnectionTXT() override;
     static QString GetDriverName() { return QStringLiteral("Txt Files"); }
 
-    // --- published ---
-    QString Database;
+    // --- published (after Database) ---
     TTxtTables* Tables() const { return tables_.get(); }
     void SetTables(const TTxtTables* tables) { tables_->Assign(tables); }
 
@@ -78,11 +76,8 @@ class TConnectionTXT : public TConnection {
     // The first table whose table name equals name ignoring case; raises
     // "Table %s doesn't exists." when there is none.
     TTxtTable& FindTable(const QString& name) const;
-    // The folder with the macros expanded and a trailing "/".
-    QString ExpandedFolder();
 
     void GetDescription(QStringList& lines) override;
-    QString GetLocationText() override { return Database; }
 
     // The expanded folder must exist.
     void Connect() override;
@@ -98,29 +93,16 @@ class TConnectionTXT : public TConnection {
     // A text data set of the table's file, set up from its definition, closed.
     std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
     std::unique_ptr<TdsTxtDataset> CreateTxtDataSet(const QString& tableName);
-    SqlLexicalRules GetSQLLexicalRules() const override;
-    QString GetSQLLiteralText(const QString& text) const override;
-
-    bool SupportsQueries() const override { return true; }
-    bool SupportsTables() const override { return true; }
-    bool ExtraCapability() const override { return true; }
-    bool SupportsTransactions() const override { return false; }
-    bool UsesLocalQueryEngine() const override { return true; }
-    bool SupportsExecSQL() const override { return false; }
-
-    QString GetPreviewSQL(const QString& tableName) override;
 
 protected:
-    std::unique_ptr<TQueryDataSet> NewQuery() override;
+    // Registers every defined table with the engine once; tables defined
+    // later are seen after Disconnect.
+    void RegisterTables() override;
 
 private:
     class TableProvider;
-    // Registers every defined table with the engine once; tables defined
-    // later are seen after Disconnect.
-    void RegisterTables();
 
     std::unique_ptr<TTxtTables> tables_;
-    std::shared_ptr<TSqlEngine> engine_;
     bool connected_ = false;
 };
 

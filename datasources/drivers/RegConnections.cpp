@@ -12,6 +12,7 @@
 #include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
 #include "ConnectionTXT.h"
+#include "ConnectionXML.h"
 
 namespace vornal {
 
@@ -30,6 +31,7 @@ void RegisterConnections()
     RegisterConnection<TConnectionMySQL>();
     RegisterConnection<TConnectionSQLite>();
     RegisterConnection<TConnectionIB>();
+    RegisterConnection<TConnectionXML>();
     RegisterConnection<TConnectionABS>();
     RegisterConnection<TConnectionMSSQL>();
     RegisterConnection<TConnectionPSQL>();

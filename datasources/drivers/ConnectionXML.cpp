@@ -1,0 +1,234 @@
+#include "ConnectionXML.h"
+
+#include "CharProperty.h"
+#include "MemDataSet.h"
+#include "dsFileUtils.h"
+#include "dsXmlReader.h"
+#include "dsXmlTree.h"
+
+#include <QFile>
+
+namespace vornal {
+
+// --- table descriptions ---
+
+const TClassInfo& TXmlTable::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TXmlTable>([](TPropertyBuilder<TXmlTable>& p) {
+        using T = TXmlTable;
+        p.String("FileName", &T::FileName);
+        p.String("Root", &T::Root);
+        p.Object("Fields", &T::Fields);
+        p.String("RecordNode", &T::RecordNode);
+        p.Boolean("AttributesAsFields", &T::AttributesAsFields);
+        p.Boolean("ExpandNodeAsFields", &T::ExpandNodeAsFields);
+        CharProperty(p, "ThousandSeparator", &T::ThousandSeparator);
+        CharProperty(p, "DecimalSeparator", &T::DecimalSeparator);
+        p.String("DateFormat", &T::DateFormat);
+        p.String("EmptyDate", &T::EmptyDate);
+        p.String("TimeFormat", &T::TimeFormat);
+        p.String("EmptyTime", &T::EmptyTime);
+        p.String("BoolTrue", &T::BoolTrue);
+        p.String("BoolFalse", &T::BoolFalse);
+    });
+    return info;
+}
+
+TXmlTable::TXmlTable(TCollection* collection) : TCollectionItem(collection), fields_(std::make_unique<TTxtFields>()) {}
+
+QString TXmlTable::TableName() const
+{
+    return ExtractFileNameNoExt(FileName);
+}
+
+void TXmlTable::Assign(const TPersistent* source)
+{
+    auto* other = dynamic_cast<const TXmlTable*>(source);
+    if (!other) {
+        TCollectionItem::Assign(source);
+        return;
+    }
+    FileName = other->FileName;
+    Root = other->Root;
+    fields_->Assign(other->fields_.get());
+    RecordNode = other->RecordNode;
+    AttributesAsFields = other->AttributesAsFields;
+    ExpandNodeAsFields = other->ExpandNodeAsFields;
+    ThousandSeparator = other->ThousandSeparator;
+    DecimalSeparator = other->DecimalSeparator;
+    DateFormat = other->DateFormat;
+    EmptyDate = other->EmptyDate;
+    TimeFormat = other->TimeFormat;
+    EmptyTime = other->EmptyTime;
+    BoolTrue = other->BoolTrue;
+    BoolFalse = other->BoolFalse;
+}
+
+const TClassInfo& TXmlTables::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TXmlTables>();
+    return info;
+}
+
+TXmlTables::TXmlTables(TPersistent* owner) : TCollection(TXmlTable::StaticClassInfo(), owner) {}
+
+namespace {
+
+// The columns of a table: its fields in order; a name met again (ignoring
+// case) gets a number, since only the first field of a name takes values.
+std::vector<TFieldDef> XmlFieldDefs(const TXmlTable& table)
+{
+    std::vector<TFieldDef> defs;
+    QStringList names;
+    for (int i = 0; i < table.Fields()->Count(); ++i) {
+        const TTxtField& field = *table.Fields()->Items(i);
+        TFieldDef def;
+        def.Name = field.DisplayName();
+        for (int n = 2; names.contains(def.Name, Qt::CaseInsensitive); ++n)
+            def.Name = field.DisplayName() + u'_' + QString::number(n);
+        names << def.Name;
+        def.DataType = TxtDataTypeToFieldType(field.DataType());
+        def.Size = def.DataType == ftString ? field.Size() : 0;
+        defs.push_back(def);
+    }
+    return defs;
+}
+
+} // namespace
+
+// --- the engine's view of a table ---
+
+// The table's columns from its description; its rows read from the file
+// when a statement first uses it. The engine keeps the rows.
+class TConnectionXML::TableProvider : public ISqlTableProvider {
+public:
+    TableProvider(TConnectionXML& driver, const TXmlTable& table)
+        : driver_(driver), name_(table.TableName()), fields_(XmlFieldDefs(table))
+    {
+    }
+
+    std::vector<TFieldDef> Fields() override { return fields_; }
+    std::shared_ptr<TDataSet> DataSet() override { return driver_.ReadTable(name_); }
+
+private:
+    TConnectionXML& driver_;
+    QString name_;
+    std::vector<TFieldDef> fields_;
+};
+
+// --- the driver ---
+
+const TClassInfo& TConnectionXML::StaticClassInfo()
+{
+    static const TClassInfo info = DescribeClass<TConnectionXML>(
+        [](TPropertyBuilder<TConnectionXML>& p) { p.Object("Tables", &TConnectionXML::Tables); });
+    return info;
+}
+
+TConnectionXML::TConnectionXML() : tables_(std::make_unique<TXmlTables>(this)) {}
+
+TConnectionXML::~TConnectionXML()
+{
+    // Queries that outlive the driver find the engine empty.
+    engine_->Reset();
+}
+
+void TConnectionXML::Assign(const TPersistent* source)
+{
+    if (const auto* other = dynamic_cast<const TConnectionXML*>(source)) {
+        Database = other->Database;
+        tables_->Assign(other->tables_.get());
+        return;
+    }
+    TConnection::Assign(source);
+}
+
+TXmlTable& TConnectionXML::FindTable(const QString& name) const
+{
+    return FindFolderTable<TXmlTable>(*tables_, name);
+}
+
+void TConnectionXML::GetDescription(QStringList& lines)
+{
+    lines << QStringLiteral("Database: ") + Database;
+}
+
+bool TConnectionXML::IsConnected() const
+{
+    return const_cast<TConnectionXML*>(this)->FolderExists();
+}
+
+void TConnectionXML::GetTableNames(QStringList& list)
+{
+    for (int i = 0; i < tables_->Count(); ++i)
+        list << tables_->Items(i)->TableName();
+}
+
+void TConnectionXML::GetFieldNames(const QString& tableName, QStringList& list)
+{
+    const std::unique_ptr<TMemDataSet> data = ReadTable(tableName);
+    for (int i = 0; i < data->FieldDefs().Count(); ++i)
+        list << data->FieldDefs()[i].Name;
+}
+
+int TConnectionXML::ExecSQL(const QString&, const TVornalParams&)
+{
+    return -1;
+}
+
+int TConnectionXML::ExecQuery(TQueryDataSet&, const TVornalParams&)
+{
+    return -1;
+}
+
+std::unique_ptr<TDataSet> TConnectionXML::CreateTableDataSet(const QString& tableName)
+{
+    return ReadTable(tableName);
+}
+
+void TConnectionXML::RegisterTables()
+{
+    if (!engine_->TableNames().isEmpty())
+        return;
+    for (int i = 0; i < tables_->Count(); ++i) {
+        const TXmlTable& table = *tables_->Items(i);
+        // Of two files with one table name the first described is used; a
+        // table without columns cannot be queried.
+        if (engine_->HasTable(table.TableName()) || table.Fields()->Count() == 0)
+            continue;
+        engine_->RegisterTable(table.TableName(), std::make_shared<TableProvider>(*this, table));
+    }
+}
+
+// --- reading a table ---
+
+std::unique_ptr<TMemDataSet> TConnectionXML::ReadTable(const QString& tableName)
+{
+    const TXmlTable& table = FindTable(tableName);
+    if (table.FileName.contains(u'/') || table.FileName.contains(u'\\'))
+        throw Exception(QStringLiteral("The file name %1 of a table must not hold a folder.").arg(table.FileName));
+    auto data = std::make_unique<TMemDataSet>();
+    for (const TFieldDef& def : XmlFieldDefs(table))
+        data->FieldDefs().Add(def.Name, def.DataType, def.Size);
+    data->Open();
+    const QString fileName = ExpandedFolder() + table.FileName;
+    QFile file(fileName);
+    OpenXmlFile(file);
+    TXmlNodeReader reader(file, fileName);
+    Load load{table, *data, reader, fileName, 0, data->formatSettings()};
+    if (!table.Root.isEmpty()) {
+        if (!FindNodeByPath(reader, table.Root))
+            throw Exception(QStringLiteral("Root node %1 not found.").arg(table.Root));
+        if (reader.Kind() != xnkElement) {
+            reader.ReadToEnd();
+            data->First();
+            return data;
+        }
+    }
+    LoadRecords(load);
+    reader.ReadToEnd();
+    data->First();
+    return data;
+}
+
+} // namespace vornal

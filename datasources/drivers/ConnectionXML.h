@@ -1,0 +1,134 @@
+#pragma once
+// The XML driver: a folder (Database, through the project's macro
+// expansion) of XML files, each described once as a TXmlTable: the records
+// are the children of the Root element named as the last part of
+// RecordNode, and their values come from text elements (and attributes)
+// named as the table's fields. Each table is queried through the local SQL
+// engine under its file name without extension.
+//
+// A file is read in one pass when a statement first uses its table, and its
+// rows are kept, unchanged, for the driver object's life; a fault in a file
+// fails the statements that use its table, each with the same message.
+// Statements that change data are not run.
+#include "FolderConnection.h"
+#include "FormatSettings.h"
+#include "dsTxtFields.h"
+
+namespace vornal {
+
+class TMemDataSet;
+class TXmlNodeReader;
+
+// The description of one XML file of the database.
+class TXmlTable : public TCollectionItem {
+    VORNAL_CLASS(TXmlTable, TCollectionItem)
+
+    explicit TXmlTable(TCollection* collection = nullptr);
+
+    // The file's name without folder.
+    QString FileName;
+    // "/"-path of the element whose children are the records; empty: the
+    // document's top level.
+    QString Root;
+    TTxtFields* Fields() const { return fields_.get(); }
+    void SetFields(const TTxtFields* fields) { fields_->Assign(fields); }
+    // "/"-path of the record element; only its last name is used.
+    QString RecordNode;
+    bool AttributesAsFields = false;
+    // Text elements deeper in a record give values too.
+    bool ExpandNodeAsFields = false;
+    // Number separators of the file; code 0 when not set.
+    QChar ThousandSeparator = QChar(0);
+    QChar DecimalSeparator = QChar(0);
+    // Masks of dates and times; empty: the platform's conversion.
+    QString DateFormat;
+    QString EmptyDate;
+    QString TimeFormat;
+    QString EmptyTime;
+    QString BoolTrue;
+    QString BoolFalse;
+
+    // The table name: FileName without folder and extension.
+    QString TableName() const;
+
+    void Assign(const TPersistent* source) override;
+
+private:
+    std::unique_ptr<TTxtFields> fields_;
+};
+
+class TXmlTables : public TCollection {
+    VORNAL_CLASS(TXmlTables, TCollection)
+
+    explicit TXmlTables(TPersistent* owner = nullptr);
+
+    TXmlTable* Add() { return static_cast<TXmlTable*>(TCollection::Add()); }
+    TXmlTable* Items(int index) const { return static_cast<TXmlTable*>(TCollection::Items(index)); }
+};
+
+class TConnectionXML : public TFolderConnection {
+    VORNAL_CLASS(TConnectionXML, TFolderConnection)
+
+    TConnectionXML();
+    ~TConnectionXML() override;
+    static QString GetDriverName() { return QStringLiteral("XML"); }
+
+    // --- published (after Database) ---
+    TXmlTables* Tables() const { return tables_.get(); }
+    void SetTables(const TXmlTables* tables) { tables_->Assign(tables); }
+
+    // From another XML driver: Database and a copy of Tables.
+    void Assign(const TPersistent* source) override;
+
+    // The first table whose table name equals name ignoring case; raises
+    // "Table %s doesn't exists." when there is none.
+    TXmlTable& FindTable(const QString& name) const;
+
+    // "Database: " and the folder as stored.
+    void GetDescription(QStringList& lines) override;
+    void Disconnect() override {}
+    bool IsConnected() const override;
+
+    void GetTableNames(QStringList& list) override;
+    // Reads the table and gives its fields' names.
+    void GetFieldNames(const QString& tableName, QStringList& list) override;
+
+    // Nothing is run: -1.
+    int ExecSQL(const QString& sql, const TVornalParams& params) override;
+    int ExecQuery(TQueryDataSet& query, const TVornalParams& params) override;
+    // The table's records read from its file, open on the first.
+    std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
+
+protected:
+    void RegisterTables() override;
+
+private:
+    class TableProvider;
+    // One reading of a table's file.
+    struct Load {
+        const TXmlTable& table;
+        TMemDataSet& data;
+        TXmlNodeReader& reader;
+        QString fileName;
+        // The line of the node whose value is being set.
+        qint64 line = 0;
+        // The number settings of the values held.
+        FormatSettings system;
+        // The first number decides whether a comma is the decimal separator.
+        bool firstNumber = true;
+        bool decimalComma = false;
+    };
+
+    std::unique_ptr<TMemDataSet> ReadTable(const QString& tableName);
+    // The records among the nodes under the reader's current one.
+    void LoadRecords(Load& load);
+    // One record's element children (and, expanding, theirs), up to its end.
+    void ReadElements(Load& load);
+    void ReadAttributes(Load& load);
+    void SetFieldFromNode(Load& load, const QString& Name, const QString& text);
+    static QString ConvertNumberText(const QString& text, const TXmlTable& table, QChar systemDecimal);
+
+    std::unique_ptr<TXmlTables> tables_;
+};
+
+} // namespace vornal

@@ -1,0 +1,372 @@
+// The XML driver on a temporary folder of XML files the tests write: records
+// from the nodes under a root, values typed as the table describes them,
+// queries through the local SQL engine, the errors of broken files, and the
+// descriptions in a project file.
+#include "ConnectionXML.h"
+#include "DriverTestSupport.h"
+#include "RegConnections.h"
+#include "TxtDriverTestSupport.h"
+
+#include "ComponentTextReader.h"
+#include "ComponentTextWriter.h"
+#include "DashboardHeadless.h"
+#include "DashboardProject.h"
+#include "ErrorOf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vornal;
+using namespace vornal::test;
+
+namespace {
+
+const QByteArray kOrders = R"(<?xml version="1.0" encoding="UTF-8"?>
+<shop>
+  <orders>
+    <order id="1">
+      <id>10</id>
+      <customer>Ann</customer>
+      <amount>1.123456</amount>
+      <day>1899-12-30</day>
+      <at>00:00:00</at>
+      <address kind="home"><city>Oslo</city></address>
+    </order>
+    <!-- passed over -->
+    <?note passed over too?>
+    <order id="2"><customer>Bob</customer><amount>4</amount><day>2024-01-02</day><at>08:30:00</at></order>
+    <note>not an order</note>
+    <ORDER id="3"><customer>Ann</customer><amount>2.5</amount><day>2024-02-01</day><at>17:05:00</at></ORDER>
+  </orders>
+</shop>
+)";
+
+const QByteArray kCustomers = R"(<customers>
+  <customer><name>Ann</name><city>Oslo</city></customer>
+  <customer><name>Bob</name><city>Rome</city></customer>
+</customers>
+)";
+
+using Fields = std::initializer_list<std::tuple<QString, TTxtDataType, int>>;
+
+void DescribeXmlTable(TXmlTable& table, const QString& fileName, const QString& root, const QString& record,
+                      Fields fields)
+{
+    table.FileName = fileName;
+    table.Root = root;
+    table.RecordNode = record;
+    table.DateFormat = QStringLiteral("yyyy-mm-dd");
+    table.TimeFormat = QStringLiteral("hh:nn:ss");
+    for (const auto& [name, type, size] : fields)
+        table.Fields()->Add(name, type, size);
+}
+
+void DescribeOrders(TXmlTable& table)
+{
+    DescribeXmlTable(table, "orders.xml", "/shop/orders", "/shop/orders/order",
+                     {{"id", tdtInteger, 4},
+                      {"customer", tdtString, 10},
+                      {"amount", tdtFloat, 10},
+                      {"day", tdtDate, 10},
+                      {"at", tdtTime, 8},
+                      {"city", tdtString, 10}});
+}
+
+class XmlDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterForProjectTests();
+        folder = dir.path() + "/";
+        Write("orders.xml", kOrders);
+        Write("customers.xml", kCustomers);
+        driver.Database = folder;
+    }
+
+    void Write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    static TXmlTable& DefineOrders(TConnectionXML& target)
+    {
+        TXmlTable& table = *target.Tables()->Add();
+        DescribeOrders(table);
+        return table;
+    }
+
+    void DefineCustomers()
+    {
+        DescribeXmlTable(*driver.Tables()->Add(), "customers.xml", "/customers", "/customers/customer",
+                         {{"name", tdtString, 10}, {"city", tdtString, 10}});
+    }
+
+    QStringList Query(const QString& sql, const TVornalParams& params = {})
+    {
+        std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(sql, params);
+        query->Open();
+        return TxtRows(*query);
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    TConnectionXML driver;
+};
+
+// One table over one file, and what a query gives.
+struct RecordCase {
+    const char* name;
+    QByteArray xml;
+    std::function<void(TXmlTable&)> describe;
+    QString sql;
+    QStringList rows;
+};
+
+TEST_F(XmlDriverTest, RecordsAndValuesFollowTheDescription)
+{
+    const auto numbers = [](const char* values) {
+        return QByteArray("<r><n><v>") + QByteArray(values).replace(" ", "</v></n><n><v>") + "</v></n></r>";
+    };
+    const auto numberTable = [](QChar thousands, QChar decimal, const char* root = "/r") {
+        return [=](TXmlTable& table) {
+            table.Root = QString::fromLatin1(root);
+            table.RecordNode = table.Root + "/n";
+            table.Fields()->Add("v", tdtFloat, 12);
+            table.ThousandSeparator = thousands;
+            table.DecimalSeparator = decimal;
+        };
+    };
+    const RecordCase cases[] = {
+        {"three orders, and an empty record for the note; comments are passed over", kOrders,
+         DescribeOrders,
+         "SELECT id, customer, amount, city FROM t", {"10|Ann|1.123456|", "|Bob|4|", "|||", "|Ann|2.5|"}},
+        {"an element read after an attribute of the same name wins", kOrders,
+         [&](TXmlTable& t) {
+             DescribeOrders(t);
+             t.AttributesAsFields = true;
+         },
+         "SELECT id FROM t", {"10", "2", "", "3"}},
+        {"expanding reaches text elements deeper in the record, and their attributes", kOrders,
+         [&](TXmlTable& t) {
+             DescribeOrders(t);
+             t.ExpandNodeAsFields = true;
+             t.AttributesAsFields = true;
+             t.Fields()->Add("kind", tdtString, 5);
+         },
+         "SELECT city, kind FROM t WHERE customer = 'Ann' ORDER BY id DESC", {"Oslo|home", "|"}},
+        {"date 0 and midnight are values", kOrders, DescribeOrders,
+         "SELECT day IS NULL, at IS NULL, day < '1900-01-01', at FROM t WHERE customer = 'Ann' AND id = 10",
+         {"0|0|1|00:00:00"}},
+        {"table separators", numbers("1.234,5 -0,25"), numberTable(u'.', u','), "SELECT v FROM t",
+         {"1234.5", "-0.25"}},
+        {"a first number with a decimal comma switches the whole load", numbers("3,25 1,5 7 1.5"),
+         numberTable(QChar(0), QChar(0)), "SELECT v FROM t", {"3.25", "1.5", "7", "1.5"}},
+        {"a first number that holds a decimal point does not", numbers("1.5 2"), numberTable(QChar(0), QChar(0)),
+         "SELECT v FROM t", {"1.5", "2"}},
+        {"a time without a mask is read by the platform", kOrders,
+         [&](TXmlTable& t) {
+             DescribeOrders(t);
+             t.TimeFormat.clear();
+         },
+         "SELECT at FROM t WHERE customer = 'Bob'", {"08:30:00"}},
+        {"records at the document's top level with an empty root",
+         "<?xml version='1.0'?><!-- top --><n><v>1</v></n>", numberTable(QChar(0), QChar(0), ""),
+         "SELECT count(*) FROM t", {"1"}},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TConnectionXML one;
+        one.Database = folder;
+        Write("t.xml", c.xml);
+        TXmlTable& table = *one.Tables()->Add();
+        c.describe(table);
+        table.FileName = "t.xml";
+        std::unique_ptr<TQueryDataSet> query = one.OpenQuery(c.sql, {});
+        query->Open();
+        const QStringList rows = TxtRows(*query);
+        EXPECT_EQ(rows, c.rows) << rows.join(" / ").toStdString();
+    }
+}
+
+TEST_F(XmlDriverTest, TheTimeMaskGivesTheTimeOfDay)
+{
+    DefineOrders(driver);
+    std::unique_ptr<TDataSet> data = driver.CreateTableDataSet("orders");
+    ASSERT_TRUE(data->Active());
+    data->Next();
+    EXPECT_EQ(data->FieldByName("at").AsDateTime(), 8.5 / 24);
+    EXPECT_EQ(data->FieldByName("amount").AsFloat(), 4.0);
+    data->First();
+    EXPECT_EQ(data->FieldByName("amount").AsFloat(), 1.123456);
+    EXPECT_EQ(data->FieldByName("day").AsDateTime(), 0.0);
+    EXPECT_FALSE(data->FieldByName("day").IsNull());
+}
+
+TEST_F(XmlDriverTest, QueriesJoinAndGroupTheTables)
+{
+    DefineOrders(driver);
+    DefineCustomers();
+    EXPECT_EQ(Query("SELECT c.city, count(*), sum(o.amount) FROM orders o JOIN customers c ON c.name = o.customer "
+                    "GROUP BY c.city ORDER BY c.city"),
+              QStringList({"Oslo|2|3.623456", "Rome|1|4"}));
+    EXPECT_EQ(Query("SELECT customer FROM orders WHERE amount > :Least ORDER BY 1", {{"Least", Variant(2)}}),
+              QStringList({"Ann", "Bob"}));
+    TVornalParams params;
+    driver.GetSQLParams("SELECT * FROM orders WHERE customer = :Name AND x = ':no'", params);
+    ASSERT_EQ(params.size(), 1);
+    EXPECT_EQ(params[0].Name, "Name");
+    EXPECT_TRUE(params[0].Value.isNullOrEmpty());
+
+    // Nothing is run, and the rows stay as they were read.
+    EXPECT_EQ(driver.ExecSQL("DELETE FROM orders", {}), -1);
+    std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT count(*) FROM orders", {});
+    EXPECT_EQ(driver.ExecQuery(*query, {}), -1);
+    EXPECT_EQ(Query("SELECT count(*) FROM orders"), QStringList{"4"});
+    // Read once, kept for the driver's life: later changes to the file are not seen.
+    Write("orders.xml", "<shop><orders/></shop>");
+    EXPECT_EQ(Query("SELECT count(*) FROM orders"), QStringList{"4"});
+}
+
+TEST_F(XmlDriverTest, CatalogueAndSettings)
+{
+    DefineOrders(driver);
+    DefineCustomers();
+    // A repeated name keeps its place under a name of its own and stays empty.
+    driver.Tables()->Items(1)->Fields()->Add("NAME", tdtString, 10);
+    QStringList tables;
+    driver.GetTableNames(tables);
+    EXPECT_EQ(tables, QStringList({"orders", "customers"}));
+    QStringList fields;
+    driver.GetFieldNames("Customers", fields);
+    EXPECT_EQ(fields, QStringList({"name", "city", "NAME_2"}));
+    EXPECT_EQ(Query("SELECT name, NAME_2 FROM customers"), QStringList({"Ann|", "Bob|"}));
+
+    QStringList description;
+    driver.Database = "%Data%";
+    driver.OnExpandMacros = [&](TConnection*, QString& text) { text.replace("%Data%", folder); };
+    driver.GetDescription(description);
+    EXPECT_EQ(description, QStringList{"Database: %Data%"});
+    EXPECT_EQ(driver.GetLocationText(), "%Data%");
+    EXPECT_TRUE(driver.IsConnected());
+    EXPECT_EQ(ErrorOf([&] { driver.Connect(); }), "(no error)");
+    driver.Disconnect();
+    EXPECT_TRUE(driver.IsConnected()) << "the folder is still there";
+    EXPECT_EQ(driver.GetPreviewSQL("orders"), "SELECT * FROM [orders]");
+    EXPECT_EQ(TConnectionXML::GetDriverName(), "XML");
+    EXPECT_TRUE(driver.UsesLocalQueryEngine());
+    EXPECT_FALSE(driver.SupportsExecSQL());
+
+    TConnectionXML missing;
+    missing.Database = folder + "none";
+    EXPECT_EQ(ErrorOf([&] { missing.Connect(); }), folder + "none doesn't exists.");
+    EXPECT_FALSE(missing.IsConnected());
+
+    RegisterConnections();
+    const QStringList registered = RegisteredConnections();
+    EXPECT_EQ(registered.indexOf("TConnectionXML"), registered.indexOf("TConnectionIB") + 1);
+    EXPECT_EQ(GetConnectionDriverName("TConnectionXML"), "XML");
+}
+
+TEST_F(XmlDriverTest, ABrokenFileFailsOnlyItsOwnTablesStatements)
+{
+    DefineOrders(driver);
+    DefineCustomers();
+    Write("customers.xml", "<customers>\n  <customer><name>Ann</nam></customer>\n</customers>");
+    const QString broken = folder + "customers.xml: Opening and ending tag mismatch. (line 2, column 27)";
+    EXPECT_EQ(ErrorOf([&] { Query("SELECT * FROM customers"); }), broken)
+        << ErrorOf([&] { Query("SELECT * FROM customers"); }).toStdString();
+    EXPECT_EQ(ErrorOf([&] { Query("SELECT * FROM customers"); }), broken) << "each statement reports it";
+    QStringList fields;
+    EXPECT_EQ(ErrorOf([&] { driver.GetFieldNames("customers", fields); }), broken);
+    EXPECT_EQ(Query("SELECT count(*) FROM orders"), QStringList{"4"});
+
+    TConnectionXML other;
+    other.Database = folder;
+    TXmlTable& orders = DefineOrders(other);
+    const auto error = [&] { return ErrorOf([&] { other.CreateTableDataSet("orders"); }); };
+    orders.Root = "/shop/invoices";
+    EXPECT_EQ(error(), "Root node /shop/invoices not found.");
+    orders.Root = "/shop/orders";
+    Write("orders.xml", "<shop><orders><order><amount>1,2,3</amount></order></orders></shop>");
+    EXPECT_EQ(error(), folder + "orders.xml: '1,2,3' is not a valid floating point value for field 'amount' (line 1, field amount)")
+        << error().toStdString();
+    Write("orders.xml", "<shop><orders>\n<order><day>2024-13-01</day></order></orders></shop>");
+    EXPECT_TRUE(error().startsWith(folder + "orders.xml: ")) << error().toStdString();
+    EXPECT_TRUE(error().endsWith(" (line 2, field day)")) << error().toStdString();
+    QFile::remove(folder + "orders.xml");
+    EXPECT_TRUE(error().startsWith("Cannot read file \"" + folder + "orders.xml\"")) << error().toStdString();
+    orders.FileName = "../orders.xml";
+    EXPECT_EQ(error(), "The file name ../orders.xml of a table must not hold a folder.");
+    EXPECT_EQ(ErrorOf([&] { other.CreateTableDataSet("invoices"); }), "Table invoices doesn't exists.");
+}
+
+TEST_F(XmlDriverTest, AHundredThousandLevelsInARecordAreRead)
+{
+    QByteArray deep = "<r><n>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    deep += "<v>7</v>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</a>";
+    Write("deep.xml", deep + "</n></r>");
+    TXmlTable& table = *driver.Tables()->Add();
+    DescribeXmlTable(table, "deep.xml", "/r", "/r/n", {{"v", tdtInteger, 4}});
+    EXPECT_EQ(Query("SELECT v FROM deep"), QStringList{""});
+    driver.Tables()->Items(0)->ExpandNodeAsFields = true;
+    TConnectionXML expanding;
+    expanding.Assign(&driver);
+    std::unique_ptr<TQueryDataSet> query = expanding.OpenQuery("SELECT v FROM deep", {});
+    query->Open();
+    EXPECT_EQ(TxtRows(*query), QStringList{"7"});
+}
+
+TEST_F(XmlDriverTest, DescriptionsRoundTripThroughAProjectFile)
+{
+    TXmlTable& orders = DefineOrders(driver);
+    orders.AttributesAsFields = true;
+    orders.ThousandSeparator = u'.';
+    orders.DecimalSeparator = u',';
+    orders.BoolTrue = "yes";
+    DefineCustomers();
+    headless::TDashboard root;
+    TDashboardProject* project = root.NewProject();
+    TDashboardDatabase* database = project->Databases()->Add();
+    database->SetDatabaseName("Xml");
+    database->SetConnectionType(TConnectionXML::StaticClassName);
+    auto& xml = static_cast<TConnectionXML&>(*database->Connection());
+    xml.Assign(&driver);
+    ASSERT_EQ(xml.Tables()->Count(), 2) << "Assign copies the tables";
+    const QStringList written = WriteComponentText(root);
+    const QString joined = written.join(u'\n');
+    EXPECT_TRUE(joined.contains("Root = '/shop/orders'")) << joined.toStdString();
+    EXPECT_TRUE(joined.contains("ExpandNodeAsFields = False")) << "Booleans are always stored";
+    EXPECT_LT(joined.indexOf("FileName"), joined.indexOf("Root"));
+    EXPECT_LT(joined.indexOf("Fields"), joined.indexOf("RecordNode"));
+
+    headless::TDashboard back;
+    TComponentTextReader().ReadRoot(back, written);
+    ASSERT_TRUE(back.AdoptProject());
+    auto* read = dynamic_cast<TConnectionXML*>(back.Project()->Databases()->Items(0)->Connection());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->Tables()->Count(), 2);
+    const TXmlTable& first = *read->Tables()->Items(0);
+    EXPECT_EQ(first.RecordNode, "/shop/orders/order");
+    EXPECT_TRUE(first.AttributesAsFields);
+    EXPECT_EQ(first.ThousandSeparator, u'.');
+    EXPECT_EQ(first.DecimalSeparator, u',');
+    EXPECT_EQ(first.BoolTrue, "yes");
+    EXPECT_EQ(first.Fields()->Items(2)->DataType(), tdtFloat);
+    EXPECT_EQ(WriteComponentText(back), written);
+    read->Database = folder;
+    std::unique_ptr<TQueryDataSet> query = read->OpenQuery("SELECT count(*) FROM customers", {});
+    query->Open();
+    EXPECT_EQ(TxtRows(*query), QStringList{"2"});
+}
+
+} // namespace
