@@ -1,5 +1,6 @@
 #include "FTxtWizard.h"
 
+#include "AdvancedSettingsPages.h"
 #include "EventGuard.h"
 #include "Exception.h"
 #include "FTxtWizardAdvanced.h"
@@ -38,16 +39,6 @@ void AddExplained(QGridLayout& grid, int row, QWidget* choice, const char* expla
 {
     grid.addWidget(choice, row, 0);
     grid.addWidget(new QLabel(QString::fromLatin1(explanation)), row, 1);
-}
-
-QChar TxtFirstChar(const QString& text)
-{
-    return text.isEmpty() ? QChar(0) : text.at(0);
-}
-
-QString TxtCharText(QChar c)
-{
-    return c.isNull() ? QString() : QString(c);
 }
 
 } // namespace
@@ -277,7 +268,7 @@ void TTxtImportWizardForm::rbOtherClick()
         delimiter = u',';
         Preview->SetCsvFormat(true);
     } else if (rbOther->isChecked()) {
-        delimiter = TxtFirstChar(eDelimiter->text());
+        delimiter = SeparatorOfText(eDelimiter->text());
         eDelimiter->setFocus();
     }
     if (delimiter.isNull()) {
@@ -351,8 +342,8 @@ void TTxtImportWizardForm::btnAdvancedClick()
 {
     TTxtImportWizardAdvancedForm form(this);
     form.eFloatFormat->setText(FloatFormat);
-    form.eThousandSep->setText(TxtCharText(ThousandSeparator));
-    form.eDecimalSep->setText(TxtCharText(DecimalSeparator));
+    form.eThousandSep->setText(SeparatorText(ThousandSeparator));
+    form.eDecimalSep->setText(SeparatorText(DecimalSeparator));
     form.eDateFormat->setText(DateFormat);
     form.eEmptyDate->setText(EmptyDate);
     form.eTimeFormat->setText(TimeFormat);
@@ -364,8 +355,8 @@ void TTxtImportWizardForm::btnAdvancedClick()
     if (!ShowAdvanced(form))
         return;
     FloatFormat = form.eFloatFormat->text();
-    ThousandSeparator = TxtFirstChar(form.eThousandSep->text());
-    DecimalSeparator = TxtFirstChar(form.eDecimalSep->text());
+    ThousandSeparator = SeparatorOfText(form.eThousandSep->text());
+    DecimalSeparator = SeparatorOfText(form.eDecimalSep->text());
     DateFormat = form.eDateFormat->text();
     EmptyDate = form.eEmptyDate->text();
     TimeFormat = form.eTimeFormat->text();

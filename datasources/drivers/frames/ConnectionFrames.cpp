@@ -24,6 +24,8 @@
 #include "ConnectionSQLiteFrame.h"
 #include "ConnectionTXT.h"
 #include "ConnectionTXTFrame.h"
+#include "ConnectionXML.h"
+#include "ConnectionXMLFrame.h"
 
 namespace vornal {
 
@@ -33,6 +35,18 @@ template <class Driver, class Frame>
 void Bind()
 {
     RegisterConnectionFrame(Driver::StaticClassName, [](TConnection&) { return std::make_unique<Frame>(); });
+}
+
+// A folder driver's frame edits the tables of its driver directly.
+template <class Driver, class Frame>
+void BindFolder()
+{
+    RegisterConnectionFrame(Driver::StaticClassName, [](TConnection& driver) {
+        auto& folder = dynamic_cast<Driver&>(driver);
+        auto frame = std::make_unique<Frame>(folder);
+        frame->ShowSettings(folder);
+        return frame;
+    });
 }
 
 } // namespace
@@ -49,13 +63,8 @@ void RegisterConnectionFrames()
     Bind<TConnectionABS, TConnectionABSFrame>();
     Bind<TConnectionPSQL, TConnectionPSQLFrame>();
     // The SQL Server and PostgreSQL frames read their database lists through the driver they were made for.
-    // The text-file frame edits the tables of its driver directly.
-    RegisterConnectionFrame(TConnectionTXT::StaticClassName, [](TConnection& driver) {
-        auto& text = dynamic_cast<TConnectionTXT&>(driver);
-        auto frame = std::make_unique<TConnectionTXTFrame>(text);
-        frame->ShowSettings(text);
-        return frame;
-    });
+    BindFolder<TConnectionTXT, TConnectionTXTFrame>();
+    BindFolder<TConnectionXML, TConnectionXMLFrame>();
     RegisterConnectionFrame(TConnectionMSSQL::StaticClassName, [](TConnection& driver) {
         return std::make_unique<TConnectionMSSQLFrame>(dynamic_cast<TConnectionMSSQL&>(driver));
     });

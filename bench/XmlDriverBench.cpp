@@ -1,0 +1,161 @@
+// A GROUP BY through the XML driver over a generated 100 MB file of indented
+// records (an attribute and five typed elements each). Prints the peak
+// resident growth while the query runs (the peak reset through
+// /proc/self/clear_refs) against the file's size: ratio = size / growth, goal
+// at least 0.67 (a document tree would take several times the file). Prints
+// too the time against a bare QXmlStreamReader scan of the same file, run in
+// the same process.
+#include "ConnectionXML.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace vornal;
+
+namespace {
+
+constexpr qint64 kFileSize = 100LL * 1024 * 1024;
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The process's peak resident size in bytes (VmHWM).
+qint64 PeakResident()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+qint64 Resident()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Records until the file reaches kFileSize; the number of records.
+int WriteXml(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the XML file");
+    QByteArray chunk = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sales>\n";
+    char record[512];
+    int count = 0;
+    for (qint64 written = 0; written + chunk.size() < kFileSize; ++count) {
+        const int n = std::snprintf(record, sizeof record,
+                                    "  <sale id=\"%d\">\n"
+                                    "    <region>r%02d</region>\n"
+                                    "    <amount>%d.%02d</amount>\n"
+                                    "    <quantity>%d</quantity>\n"
+                                    "    <day>2024-%02d-%02d</day>\n"
+                                    "    <note>order number %d</note>\n"
+                                    "  </sale>\n",
+                                    count, count % 50, count % 1000, (count % 4) * 25, count % 7, count % 12 + 1,
+                                    count % 28 + 1, count);
+        chunk.append(record, n);
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            written += chunk.size();
+            chunk.clear();
+        }
+    }
+    chunk += "</sales>\n";
+    file.write(chunk);
+    return count;
+}
+
+// The bare reader over the file: the number of sale elements.
+int Scan(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the XML file");
+    QXmlStreamReader xml(&file);
+    int sales = 0;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sale")
+            ++sales;
+    if (xml.hasError())
+        throw std::runtime_error(xml.errorString().toStdString());
+    return sales;
+}
+
+} // namespace
+
+int main()
+{
+    try {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sales.xml"));
+        const int records = WriteXml(path);
+        const qint64 size = QFile(path).size();
+
+        auto start = std::chrono::steady_clock::now();
+        const int scanned = Scan(path);
+        const double scanTime = Seconds(start);
+
+        TConnectionXML driver;
+        driver.Database = dir.path();
+        TXmlTable& table = *driver.Tables()->Add();
+        table.FileName = QStringLiteral("sales.xml");
+        table.Root = QStringLiteral("/sales");
+        table.RecordNode = QStringLiteral("/sales/sale");
+        table.AttributesAsFields = true;
+        table.DateFormat = QStringLiteral("yyyy-mm-dd");
+        table.Fields()->Add(QStringLiteral("id"), tdtInteger, 9);
+        table.Fields()->Add(QStringLiteral("region"), tdtString, 3);
+        table.Fields()->Add(QStringLiteral("amount"), tdtFloat, 8);
+        table.Fields()->Add(QStringLiteral("quantity"), tdtInteger, 2);
+        table.Fields()->Add(QStringLiteral("day"), tdtDate, 10);
+        table.Fields()->Add(QStringLiteral("note"), tdtString, 30);
+        driver.Connect();
+
+        const qint64 before = Resident();
+        ResetPeak();
+        start = std::chrono::steady_clock::now();
+        std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(
+            QStringLiteral("SELECT region, count(*), sum(amount), max(day) FROM sales GROUP BY region ORDER BY region"),
+            {});
+        query->Open();
+        long long total = 0;
+        for (query->First(); !query->Eof(); query->Next())
+            total += query->Fields()[1]->AsLargeInt();
+        const double driverTime = Seconds(start);
+        const qint64 growth = PeakResident() - before;
+
+        if (scanned != records || total != records) {
+            std::fprintf(stderr, "counts differ: %d written, %d scanned, %lld through the driver\n", records, scanned,
+                         total);
+            return 1;
+        }
+        std::printf("file: %.1f MB, %d records\n", size / 1048576.0, records);
+        std::printf("peak resident growth during the query: %.1f MB\n", growth / 1048576.0);
+        std::printf("bare QXmlStreamReader scan: %.3f s\n", scanTime);
+        std::printf("driver query, open to last row: %.3f s (%.1f x the scan)\n", driverTime, driverTime / scanTime);
+        std::printf("ratio: %.2f\n", double(size) / double(std::max<qint64>(growth, 1)));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,159 @@
+// The XML driver's frame with the XML import wizard on Qt's offscreen
+// platform: the table the frame makes from the wizard is read through the
+// driver; a file it cannot read adds nothing.
+#include "ConnectionFrames.h"
+#include "ConnectionXML.h"
+#include "ConnectionXMLFrame.h"
+#include "DriverTestSupport.h"
+#include "FXmlWizard.h"
+#include "FXmlWizardAdvanced.h"
+#include "dsMsgBox.h"
+#include "../../tests/TxtDriverTestSupport.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace vornal;
+using namespace vornal::test;
+
+namespace {
+
+const QByteArray kStock = R"(<?xml version="1.0"?>
+<stock>
+  <item code="A1"><name>Bolt</name><price>1.234,50</price><added>2024-03-01</added></item>
+  <item code="B2"><name>Nut</name><price>0,25</price><added>2023-12-31</added></item>
+</stock>
+)";
+
+class XmlFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "xmlframe";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+        RegisterConnectionFrames();
+    }
+
+    void SetUp() override
+    {
+        SetMessageBoxes(nullptr);
+        HeadlessMessageBoxes().clear();
+        folder = dir.path() + "/";
+        driver.Database = folder;
+        std::unique_ptr<IConnectionFrame> made = driver.CreateFrame();
+        frame.reset(dynamic_cast<TConnectionXMLFrame*>(made.release()));
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->eDatabase->text(), folder);
+    }
+
+    void Write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // Adds the file through the frame, the wizard driven by script; whether
+    // the wizard was shown.
+    bool Add(const QString& path, const std::function<void(TXmlImportWizardForm&)>& script)
+    {
+        frame->ChooseFile = [&](QWidget*, const QString& start) {
+            EXPECT_EQ(QDir(start).absolutePath(), QDir(folder).absolutePath());
+            return path;
+        };
+        bool shown = false;
+        frame->ShowWizard = [&](TXmlImportWizardForm& wizard) {
+            shown = true;
+            wizard.show();
+            script(wizard);
+            return wizard.result() == QDialog::Accepted && !wizard.isVisible();
+        };
+        frame->btnAdd->click();
+        return shown;
+    }
+
+    static QStringList Messages()
+    {
+        QStringList messages;
+        for (const auto& call : HeadlessMessageBoxes().calls())
+            messages << call.message;
+        return messages;
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    TConnectionXML driver;
+    std::unique_ptr<TConnectionXMLFrame> frame;
+};
+
+TEST_F(XmlFrameTest, TheWizardsTableIsReadThroughTheDriver)
+{
+    Write("stock.xml", kStock);
+    Add(folder + "stock.xml", [](TXmlImportWizardForm& wizard) {
+        QAbstractItemModel& model = *wizard.TreeView1->model();
+        wizard.TreeView1->setCurrentIndex(model.index(0, 0, model.index(0, 0)));
+        wizard.cbAttributesAsFields->setChecked(true);
+        wizard.ShowAdvanced = [](TXmlImportWizardAdvancedForm& form) {
+            form.eThousandSep->setText(".");
+            form.eDecimalSep->setText(",");
+            form.eDateFormat->setText("yyyy-mm-dd");
+            return true;
+        };
+        wizard.btnNext->click();
+        wizard.btnAdvanced->click();
+        QAbstractItemModel& grid = *wizard.eList2->model();
+        ASSERT_EQ(grid.rowCount(), 4);
+        grid.setData(grid.index(1, 1), "2");
+        grid.setData(grid.index(2, 1), "3");
+        grid.setData(grid.index(0, 2), "4");
+        wizard.btnNext->click();
+    });
+    ASSERT_EQ(driver.Tables()->Count(), 1);
+    EXPECT_EQ(frame->eTables->count(), 1);
+    EXPECT_EQ(frame->eTables->item(0)->text(), "stock");
+    const TXmlTable& table = *driver.Tables()->Items(0);
+    EXPECT_EQ(table.FileName, "stock.xml");
+    EXPECT_EQ(table.Root, "/stock");
+    EXPECT_EQ(table.RecordNode, "/stock/item");
+    EXPECT_TRUE(table.AttributesAsFields);
+    EXPECT_FALSE(table.ExpandNodeAsFields);
+    std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT code, name, price, added < '2024-01-01' FROM stock", {});
+    query->Open();
+    EXPECT_EQ(TxtRows(*query), QStringList({"A1|Bolt|1234.5|0", "B2|Nut|0.25|1"}));
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+
+    driver.ReadFromFrame(*frame);
+    frame->eTables->setCurrentRow(0);
+    HeadlessMessageBoxes().queueAnswer(mrYes);
+    frame->btnDelete->click();
+    EXPECT_EQ(driver.Tables()->Count(), 0);
+    EXPECT_EQ(frame->eTables->count(), 0);
+}
+
+TEST_F(XmlFrameTest, AFileItCannotReadOrOutsideTheFolderAddsNothing)
+{
+    Write("broken.xml", "<stock>\n<item></stock>");
+    EXPECT_FALSE(Add(folder + "broken.xml", [](TXmlImportWizardForm&) {}));
+    EXPECT_EQ(Messages(), QStringList{folder + "broken.xml: Opening and ending tag mismatch. (line 2, column 14)"});
+    QTemporaryDir other;
+    HeadlessMessageBoxes().clear();
+    EXPECT_FALSE(Add(other.path() + "/stock.xml", [](TXmlImportWizardForm&) {}));
+    EXPECT_EQ(Messages(), QStringList{"Table must be in the same folder as defined for a database."});
+    EXPECT_EQ(driver.Tables()->Count(), 0);
+    EXPECT_EQ(frame->eTables->count(), 0);
+}
+
+} // namespace
