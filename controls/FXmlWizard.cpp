@@ -233,6 +233,7 @@ TXmlImportWizardForm::TXmlImportWizardForm(QWidget* parent) : TWizardForm(parent
     TreeView1->setIndentation(19);
     TreeView1->setHeaderHidden(true);
     TreeView1->setUniformRowHeights(true);
+    TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     treeModel_ = new TXmlTreeModel(tree_, this);
     TreeView1->setModel(treeModel_);
     cbAttributesAsFields = new QCheckBox(QStringLiteral("Attributes are fields"));
@@ -285,9 +286,11 @@ void TXmlImportWizardForm::LoadFile(const QString& FileName)
 
 QString TXmlImportWizardForm::Path(bool parent) const
 {
-    const QModelIndex selected = TreeView1->selectionModel()->currentIndex();
-    if (!selected.isValid())
+    // The selection, not the current item, which focusing the view sets.
+    const QModelIndexList selection = TreeView1->selectionModel()->selectedIndexes();
+    if (selection.isEmpty())
         return QString();
+    const QModelIndex selected = selection.first();
     const int node = treeModel_->Node(selected);
     return tree_.Path(parent ? tree_.Item(node).Parent : node);
 }

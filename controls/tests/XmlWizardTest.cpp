@@ -80,6 +80,16 @@ protected:
         return rows;
     }
 
+    // The grid's open editor of that name (a closed one waits for deletion).
+    template <class Editor>
+    Editor* OpenEditor(const char* name) const
+    {
+        for (Editor* editor : wizard.eList2->findChildren<Editor*>(QString::fromLatin1(name)))
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
+    }
+
     static QStringList Messages()
     {
         QStringList messages;
@@ -158,7 +168,7 @@ TEST_F(XmlWizardTest, TypeAndSizeAreEditedInTheGrid)
 
     // A click in the type column of the unfocused grid edits the first row's type.
     wizard.eList2ColumnClick(1);
-    auto* combo = wizard.eList2->findChild<QComboBox*>("eDataType");
+    auto* combo = OpenEditor<QComboBox>("eDataType");
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->count(), 7);
     EXPECT_EQ(combo->currentText(), "String");
@@ -169,7 +179,7 @@ TEST_F(XmlWizardTest, TypeAndSizeAreEditedInTheGrid)
     const auto editSize = [&](const QString& text) {
         wizard.eList2->setCurrentIndex(wizard.eList2->model()->index(1, 0));
         wizard.eList2ColumnClick(2);
-        auto* edit = wizard.eList2->findChild<QLineEdit*>("eSize");
+        auto* edit = OpenEditor<QLineEdit>("eSize");
         ASSERT_TRUE(edit);
         EXPECT_EQ(edit->selectedText(), edit->text());
         edit->setText(text);
