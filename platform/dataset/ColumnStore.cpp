@@ -1,63 +1,130 @@
 #include "ColumnStore.h"
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace vornal {
 
 namespace {
 constexpr qsizetype kArenaBlock = 65536; // bytes
 constexpr quint32 kWideText = 0x80000000u;
+constexpr size_t kFirstChunk = 65536;
+constexpr size_t kLargestChunk = size_t(8) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+bool IsAscii(const char* data, qsizetype size)
+{
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(data[i]);
+    return any < 0x80;
+}
 } // namespace
+
+void TChunkPool::FreeChunk::operator()(char* chunk) const
+{
+    std::free(chunk);
+}
+
+void* TChunkPool::Take(size_t bytes)
+{
+    bytes = (bytes + 15) & ~size_t(15);
+    if (bytes > left_) {
+        chunkSize_ = std::min(chunkSize_ ? 2 * chunkSize_ : kFirstChunk, kLargestChunk);
+        const size_t size = std::max(chunkSize_, bytes);
+        char* chunk = static_cast<char*>(std::malloc(size));
+        if (!chunk)
+            throw std::bad_alloc();
+        chunks_.emplace_back(chunk);
+        // The whole huge pages inside a large chunk.
+        const auto start = (quintptr(chunk) + kHugePage - 1) & ~quintptr(kHugePage - 1);
+        const auto end = (quintptr(chunk) + size) & ~quintptr(kHugePage - 1);
+        if (end > start)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+        next_ = chunk;
+        left_ = size;
+    }
+    void* piece = next_;
+    next_ += bytes;
+    left_ -= bytes;
+    return piece;
+}
+
+void TChunkPool::Clear()
+{
+    chunks_.clear();
+    next_ = nullptr;
+    left_ = chunkSize_ = 0;
+}
 
 void TColumnStore::Reset(int columns)
 {
     columns_.clear();
+    memory_.Clear();
     columns_.resize(size_t(columns));
     rows_ = 0;
-    arena_.clear();
-    arenaUsed_ = arenaBlockSize_ = 0;
 }
 
-void TColumnStore::AppendRow()
+void TColumnStore::AddBlock()
 {
     for (Column& column : columns_) {
+        Block& block = column.blocks.emplace_back();
         if (column.kind == Kind::Mixed)
-            column.mixed.push_back(Variant::null());
-        else
-            column.words.push_back(0);
-        column.nulls.push_back(true);
+            block.mixed.reset(new Variant[kBlockRows]);
     }
-    ++rows_;
+}
+
+void TColumnStore::SetPresent(Block& block, int slot, bool present)
+{
+    const quint64 bit = quint64(1) << (slot % 64);
+    if (present)
+        block.present[slot / 64] |= bit;
+    else
+        block.present[slot / 64] &= ~bit;
 }
 
 Variant TColumnStore::Value(int row, int column) const
 {
     const Column& c = columns_[size_t(column)];
-    if (c.kind == Kind::Mixed)
-        return c.mixed[row];
-    if (c.nulls[size_t(row)])
+    const Block& block = c.blocks[size_t(row / kBlockRows)];
+    const int slot = row % kBlockRows;
+    if (!Present(block, slot))
         return Variant::null();
-    const quint64 word = c.words[row];
+    if (c.kind == Kind::Mixed)
+        return block.mixed[slot];
+    const quint64 word = block.words[slot];
     switch (c.kind) {
     case Kind::Integer: return Variant(qint64(word));
     case Kind::Double: return Variant(std::bit_cast<double>(word));
     case Kind::Date: return Variant::fromDateTime(std::bit_cast<double>(word));
     case Kind::Boolean: return Variant(word != 0);
-    case Kind::String: return Variant(Text(word));
-    case Kind::WideString: return Variant::wide(Text(word));
+    case Kind::String: return Variant(Text(c.arena, word));
+    case Kind::WideString: return Variant::wide(Text(c.arena, word));
     default: return Variant::null();
     }
 }
 
+quint64* TColumnStore::Words(Block& block)
+{
+    if (!block.words)
+        block.words = static_cast<quint64*>(memory_.Take(kBlockRows * sizeof(quint64)));
+    return block.words;
+}
+
 bool TColumnStore::StoreWord(Column& column, int row, Kind kind, quint64 word)
 {
-    if (column.kind == Kind::Unset)
+    if (column.kind != kind) {
+        if (column.kind != Kind::Unset)
+            return false;
         column.kind = kind;
-    if (column.kind != kind)
-        return false;
-    column.words[row] = word;
-    column.nulls[size_t(row)] = false;
+    }
+    Block& block = column.blocks[size_t(row / kBlockRows)];
+    const int slot = row % kBlockRows;
+    Words(block)[slot] = word;
+    block.present[slot / 64] |= quint64(1) << (slot % 64);
     return true;
 }
 
@@ -67,15 +134,18 @@ void TColumnStore::Set(int row, int column, const Variant& value)
     bool stored = false;
     switch (value.type()) {
     case VarType::Empty:
-    case VarType::Null:
-        c.nulls[size_t(row)] = true;
+    case VarType::Null: {
+        Block& block = c.blocks[size_t(row / kBlockRows)];
+        SetPresent(block, row % kBlockRows, false);
         if (c.kind == Kind::Mixed)
-            c.mixed[row] = Variant::null();
+            block.mixed[row % kBlockRows] = Variant::null();
         return;
+    }
     case VarType::String:
     case VarType::WideString: {
         const Kind kind = value.type() == VarType::String ? Kind::String : Kind::WideString;
-        stored = (c.kind == Kind::Unset || c.kind == kind) && StoreWord(c, row, kind, StoreText(value.toString()));
+        stored = (c.kind == Kind::Unset || c.kind == kind) &&
+                 StoreWord(c, row, kind, StoreText(c.arena, value.toString()));
         break;
     }
     case VarType::Boolean: stored = StoreWord(c, row, Kind::Boolean, value.toBool() ? 1 : 0); break;
@@ -85,16 +155,18 @@ void TColumnStore::Set(int row, int column, const Variant& value)
     }
     if (stored)
         return;
-    MakeMixed(c);
-    c.mixed[row] = value;
-    c.nulls[size_t(row)] = false;
+    if (c.kind != Kind::Mixed)
+        MakeMixed(c);
+    Block& block = c.blocks[size_t(row / kBlockRows)];
+    block.mixed[row % kBlockRows] = value;
+    SetPresent(block, row % kBlockRows, true);
 }
 
 void TColumnStore::SetText(int row, int column, QStringView text, bool wide)
 {
     Column& c = columns_[size_t(column)];
     const Kind kind = wide ? Kind::WideString : Kind::String;
-    if ((c.kind == Kind::Unset || c.kind == kind) && StoreWord(c, row, kind, StoreText(text)))
+    if ((c.kind == Kind::Unset || c.kind == kind) && StoreWord(c, row, kind, StoreText(c.arena, text)))
         return;
     Set(row, column, wide ? Variant::wide(text.toString()) : Variant(text.toString()));
 }
@@ -103,13 +175,12 @@ void TColumnStore::SetUtf8(int row, int column, const char* data, qsizetype size
 {
     Column& c = columns_[size_t(column)];
     const Kind kind = wide ? Kind::WideString : Kind::String;
-    const bool ascii = std::all_of(data, data + size, [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-    if (!ascii || (c.kind != Kind::Unset && c.kind != kind)) {
+    if ((c.kind != Kind::Unset && c.kind != kind) || !IsAscii(data, size)) {
         SetText(row, column, QString::fromUtf8(data, size), wide);
         return;
     }
     quint64 handle;
-    char* p = ArenaSpace(size, handle);
+    char* p = ArenaSpace(c.arena, size, handle);
     const quint32 header = quint32(size);
     std::memcpy(p, &header, sizeof header);
     std::memcpy(p + sizeof header, data, size_t(size));
@@ -132,34 +203,40 @@ void TColumnStore::SetFloat(int row, int column, double value)
 void TColumnStore::MakeMixed(Column& column)
 {
     const int index = int(&column - columns_.data());
-    TBlockArray<Variant> mixed;
-    for (int row = 0; row < rows_; ++row)
-        mixed.push_back(Value(row, index));
-    column.mixed = std::move(mixed);
-    column.words.clear();
+    for (size_t b = 0; b < column.blocks.size(); ++b) {
+        Block& block = column.blocks[b];
+        block.mixed.reset(new Variant[kBlockRows]);
+        const int first = int(b) * kBlockRows;
+        for (int slot = 0; slot < kBlockRows && first + slot < rows_; ++slot)
+            if (Present(block, slot))
+                block.mixed[slot] = Value(first + slot, index);
+    }
+    for (Block& block : column.blocks)
+        block.words = nullptr; // their memory goes with the store's
+    column.arena = Arena();
     column.kind = Kind::Mixed;
 }
 
-char* TColumnStore::ArenaSpace(qsizetype bytes, quint64& handle)
+char* TColumnStore::ArenaSpace(Arena& arena, qsizetype bytes, quint64& handle)
 {
     const qsizetype need = bytes + qsizetype(sizeof(quint32));
-    if (arena_.empty() || arenaUsed_ + need > arenaBlockSize_) {
-        arenaBlockSize_ = std::max(kArenaBlock, need);
-        arena_.emplace_back(new char[size_t(arenaBlockSize_)]);
-        arenaUsed_ = 0;
+    if (arena.blocks.empty() || arena.used + need > arena.blockSize) {
+        arena.blockSize = std::max(kArenaBlock, need);
+        arena.blocks.push_back(static_cast<char*>(memory_.Take(size_t(arena.blockSize))));
+        arena.used = 0;
     }
-    handle = (quint64(arena_.size() - 1) << 32) | quint64(arenaUsed_);
-    char* p = arena_.back().get() + arenaUsed_;
-    arenaUsed_ += need;
+    handle = (quint64(arena.blocks.size() - 1) << 32) | quint64(arena.used);
+    char* p = arena.blocks.back() + arena.used;
+    arena.used += need;
     return p;
 }
 
-quint64 TColumnStore::StoreText(QStringView text)
+quint64 TColumnStore::StoreText(Arena& arena, QStringView text)
 {
     const qsizetype length = text.size();
     const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x100; });
     quint64 handle;
-    char* p = ArenaSpace(latin1 ? length : 2 * length, handle);
+    char* p = ArenaSpace(arena, latin1 ? length : 2 * length, handle);
     const quint32 header = quint32(length) | (latin1 ? 0 : kWideText);
     std::memcpy(p, &header, sizeof header);
     p += sizeof header;
@@ -172,9 +249,9 @@ quint64 TColumnStore::StoreText(QStringView text)
     return handle;
 }
 
-QString TColumnStore::Text(quint64 handle) const
+QString TColumnStore::Text(const Arena& arena, quint64 handle)
 {
-    const char* p = arena_[size_t(handle >> 32)].get() + (handle & 0xFFFFFFFF);
+    const char* p = arena.blocks[size_t(handle >> 32)] + (handle & 0xFFFFFFFF);
     quint32 header;
     std::memcpy(&header, p, sizeof header);
     p += sizeof header;
@@ -186,30 +263,51 @@ QString TColumnStore::Text(quint64 handle) const
     return text;
 }
 
+void TColumnStore::CopyCell(Column& column, int from, int to)
+{
+    const Block& source = column.blocks[size_t(from / kBlockRows)];
+    Block& target = column.blocks[size_t(to / kBlockRows)];
+    const int fromSlot = from % kBlockRows, toSlot = to % kBlockRows;
+    const bool present = Present(source, fromSlot);
+    SetPresent(target, toSlot, present);
+    if (!present)
+        return;
+    if (column.kind == Kind::Mixed) {
+        target.mixed[toSlot] = source.mixed[fromSlot];
+        return;
+    }
+    Words(target)[toSlot] = source.words[fromSlot];
+}
+
 void TColumnStore::InsertRow(int row, const std::vector<Variant>& values)
 {
+    AppendRow();
     for (Column& column : columns_) {
+        for (int r = rows_ - 1; r > row; --r)
+            CopyCell(column, r - 1, r);
+        Block& block = column.blocks[size_t(row / kBlockRows)];
+        SetPresent(block, row % kBlockRows, false);
         if (column.kind == Kind::Mixed)
-            column.mixed.insert(row, Variant::null());
-        else
-            column.words.insert(row, 0);
-        column.nulls.insert(column.nulls.begin() + row, true);
+            block.mixed[row % kBlockRows] = Variant::null();
     }
-    ++rows_;
     for (int c = 0; c < ColumnCount() && c < int(values.size()); ++c)
         Set(row, c, values[size_t(c)]);
 }
 
 void TColumnStore::RemoveRow(int row)
 {
-    for (Column& column : columns_) {
-        if (column.kind == Kind::Mixed)
-            column.mixed.erase(row);
-        else
-            column.words.erase(row);
-        column.nulls.erase(column.nulls.begin() + row);
-    }
+    for (Column& column : columns_)
+        for (int r = row; r + 1 < rows_; ++r)
+            CopyCell(column, r + 1, r);
     --rows_;
+    for (Column& column : columns_) {
+        Block& last = column.blocks.back();
+        SetPresent(last, rows_ % kBlockRows, false);
+        if (column.kind == Kind::Mixed)
+            last.mixed[rows_ % kBlockRows] = Variant::null();
+        if (rows_ % kBlockRows == 0)
+            column.blocks.pop_back();
+    }
 }
 
 } // namespace vornal

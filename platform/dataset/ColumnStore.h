@@ -1,9 +1,13 @@
 #pragma once
-// Rows of values kept by column in compact form. A column whose values are all
-// of one kind (integer, float, date-time, Boolean, text) keeps 8 bytes per row
-// and a null bit, texts in a byte arena beside it (one byte per character when
-// they fit Latin-1); a column that mixes kinds keeps whole Variants. Everything
-// grows in blocks, so a large result is never moved while it is fetched.
+// Rows of values kept by column in compact form. Rows come in blocks of
+// kBlockRows; in each block a column keeps a bit per row that says whether the
+// row has a value and, once it has one, 8 bytes per row: the number's bits or
+// where its text lies. Texts lie in the column's own byte arena (one byte per
+// character when they fit Latin-1). A column that mixes kinds keeps whole
+// Variants. Appending a row costs nothing until a block fills, and a large
+// result is never moved while it is fetched. Blocks and texts are carved from
+// chunks that grow with the result; large chunks ask for huge pages, since
+// first touching fresh memory a page at a time is most of a large fetch.
 #include "Variant.h"
 #include <QStringView>
 #include <memory>
@@ -11,47 +15,30 @@
 
 namespace vornal {
 
-// A sequence in fixed-size blocks: appending never moves what is there.
-template <typename T> class TBlockArray {
+// Memory handed out in pieces from chunks that double in size; freed whole.
+class TChunkPool {
 public:
-    static constexpr qsizetype kBlock = 4096;
-
-    qsizetype size() const { return size_; }
-    T& operator[](qsizetype i) { return blocks_[size_t(i / kBlock)][i % kBlock]; }
-    const T& operator[](qsizetype i) const { return blocks_[size_t(i / kBlock)][i % kBlock]; }
-    void push_back(T value)
-    {
-        if (size_ % kBlock == 0)
-            blocks_.emplace_back(new T[kBlock]);
-        (*this)[size_++] = std::move(value);
-    }
-    void insert(qsizetype at, T value)
-    {
-        push_back(std::move(value));
-        for (qsizetype i = size_ - 1; i > at; --i)
-            std::swap((*this)[i], (*this)[i - 1]);
-    }
-    void erase(qsizetype at)
-    {
-        for (qsizetype i = at; i + 1 < size_; ++i)
-            (*this)[i] = std::move((*this)[i + 1]);
-        (*this)[--size_] = T();
-        if (size_ % kBlock == 0)
-            blocks_.pop_back();
-    }
-    void clear()
-    {
-        blocks_.clear();
-        size_ = 0;
-    }
+    TChunkPool() = default;
+    TChunkPool(TChunkPool&&) = default;
+    TChunkPool& operator=(TChunkPool&&) = default;
+    // bytes, aligned for any number type.
+    void* Take(size_t bytes);
+    void Clear();
 
 private:
-    std::vector<std::unique_ptr<T[]>> blocks_;
-    qsizetype size_ = 0;
+    struct FreeChunk {
+        void operator()(char* chunk) const;
+    };
+    std::vector<std::unique_ptr<char, FreeChunk>> chunks_;
+    char* next_ = nullptr;
+    size_t left_ = 0;
+    size_t chunkSize_ = 0;
 };
 
 class TColumnStore {
 public:
+    static constexpr int kBlockRows = 4096;
+
     // Drops every row and sets the number of columns.
     void Reset(int columns);
     int ColumnCount() const { return int(columns_.size()); }
@@ -59,7 +46,12 @@ public:
 
     Variant Value(int row, int column) const;
     // A new last row, all null; then set its cells.
-    void AppendRow();
+    void AppendRow()
+    {
+        if (rows_ % kBlockRows == 0)
+            AddBlock();
+        ++rows_;
+    }
     void Set(int row, int column, const Variant& value);
     void SetText(int row, int column, QStringView text, bool wide = false);
     void SetUtf8(int row, int column, const char* data, qsizetype size, bool wide = false);
@@ -71,27 +63,40 @@ public:
 
 private:
     enum class Kind : quint8 { Unset, Integer, Double, Date, Boolean, String, WideString, Mixed };
+    struct Block {
+        quint64 present[kBlockRows / 64] = {}; // bit set: the row has a value
+        quint64* words = nullptr;              // taken with the block's first value
+        std::unique_ptr<Variant[]> mixed;      // only when the column is Mixed
+    };
+    // Texts: a 4-byte header (length, top bit set for UTF-16) then the
+    // characters, never across arena blocks.
+    struct Arena {
+        std::vector<char*> blocks;
+        qsizetype used = 0;
+        qsizetype blockSize = 0;
+    };
     struct Column {
         Kind kind = Kind::Unset;
-        TBlockArray<quint64> words; // value bits or text handle; unused when Mixed
-        TBlockArray<Variant> mixed; // only when Mixed
-        std::vector<bool> nulls;
+        std::vector<Block> blocks;
+        Arena arena;
     };
 
+    void AddBlock();
+    static bool Present(const Block& block, int slot) { return block.present[slot / 64] >> (slot % 64) & 1; }
+    static void SetPresent(Block& block, int slot, bool present);
     // Stores the word when the column holds that kind (or nothing yet).
     bool StoreWord(Column& column, int row, Kind kind, quint64 word);
     void MakeMixed(Column& column);
-    char* ArenaSpace(qsizetype bytes, quint64& handle);
-    quint64 StoreText(QStringView text);
-    QString Text(quint64 handle) const;
+    quint64* Words(Block& block);
+    char* ArenaSpace(Arena& arena, qsizetype bytes, quint64& handle);
+    quint64 StoreText(Arena& arena, QStringView text);
+    static QString Text(const Arena& arena, quint64 handle);
+    // Row to's cell becomes a copy of row from's.
+    void CopyCell(Column& column, int from, int to);
 
     std::vector<Column> columns_;
     int rows_ = 0;
-    // Texts: a 4-byte header (length, top bit set for UTF-16) then the
-    // characters, never across blocks.
-    std::vector<std::unique_ptr<char[]>> arena_;
-    qsizetype arenaUsed_ = 0;
-    qsizetype arenaBlockSize_ = 0;
+    TChunkPool memory_;
 };
 
 } // namespace vornal

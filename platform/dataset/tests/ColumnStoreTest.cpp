@@ -70,7 +70,7 @@ TEST(ColumnStore, InsertAndRemoveAcrossBlocks)
 {
     TColumnStore store;
     store.Reset(2);
-    const int rows = int(TBlockArray<quint64>::kBlock) + 10;
+    const int rows = TColumnStore::kBlockRows + 10;
     for (int r = 0; r < rows; ++r) {
         store.AppendRow();
         store.SetInteger(r, 0, r);
@@ -88,6 +88,39 @@ TEST(ColumnStore, InsertAndRemoveAcrossBlocks)
     EXPECT_EQ(store.RowCount(), 0);
     store.AppendRow();
     EXPECT_TRUE(store.Value(0, 0).isNull());
+}
+
+// Texts, nulls and a late change of kind over several blocks: the change
+// must carry every earlier block's values over, nulls included.
+TEST(ColumnStore, KindChangeAfterSeveralBlocksKeepsEarlierValues)
+{
+    TColumnStore store;
+    store.Reset(2);
+    const int rows = 2 * TColumnStore::kBlockRows + 3;
+    const auto text = [](int r) { return r % 7 == 0 ? Variant::null() : Variant(QString(r % 300, QChar(char16_t(u'a' + r % 26)))); };
+    for (int r = 0; r < rows; ++r) {
+        store.AppendRow();
+        const QByteArray bytes = text(r).toString().toLatin1();
+        if (!text(r).isNull())
+            store.SetUtf8(r, 0, bytes.constData(), bytes.size());
+        if (r % 5)
+            store.SetInteger(r, 1, r);
+    }
+    store.SetFloat(rows - 1, 1, 0.5);
+    store.SetInteger(rows - 2, 0, 42);
+    for (int r = 0; r < rows - 2; ++r) {
+        ASSERT_EQ(store.Value(r, 0), text(r)) << r;
+        ASSERT_EQ(store.Value(r, 1), r % 5 ? Variant(qint64(r)) : Variant::null()) << r;
+    }
+    EXPECT_EQ(store.Value(rows - 2, 0), Variant(qint64(42)));
+    EXPECT_EQ(store.Value(rows - 1, 1), Variant(0.5));
+    // Removing the rows of the last block leaves the earlier ones as they were.
+    while (store.RowCount() > 2 * TColumnStore::kBlockRows - 1)
+        store.RemoveRow(store.RowCount() - 1);
+    store.AppendRow();
+    EXPECT_TRUE(store.Value(store.RowCount() - 1, 0).isNull());
+    EXPECT_TRUE(store.Value(store.RowCount() - 1, 1).isNull());
+    EXPECT_EQ(store.Value(2 * TColumnStore::kBlockRows - 2, 0), text(2 * TColumnStore::kBlockRows - 2));
 }
 
 } // namespace
