@@ -1,6 +1,8 @@
 // A calculated-field expression (arithmetic, a text function, an IF) over one
 // million in-memory rows, against SQLite computing the same expression in a
-// SELECT over the same rows of an in-memory table.
+// SELECT over the same rows of an in-memory table. Prints both times and the
+// ratio of SQLite's time to ours (1 = as fast, higher = the expression is
+// faster).
 #include "dsExpr.h"
 #include "dsExprFunctions.h"
 
@@ -16,6 +18,7 @@ using namespace vornal;
 namespace {
 
 constexpr int kRows = 1000000;
+const QStringList kFieldNames{QStringLiteral("Price"), QStringLiteral("Qty"), QStringLiteral("Name")};
 
 struct Row {
     double price;
@@ -27,16 +30,18 @@ class RowEnvironment : public TdsExprEnvironment {
 public:
     const Row* row = nullptr;
 
-    Variant GetFieldValue(const QString& name) override
+    // Compiled expressions name each field once and read it by its number.
+    int FieldIndex(const QString& name) override { return int(kFieldNames.indexOf(name)); }
+    Variant FieldValue(int index) override
     {
-        if (name == u"Price")
-            return Variant(row->price);
-        if (name == u"Qty")
-            return Variant(row->qty);
-        if (name == u"Name")
-            return Variant(row->name);
-        return TdsExprEnvironment::GetFieldValue(name);
+        switch (index) {
+        case 0: return Variant(row->price);
+        case 1: return Variant(row->qty);
+        case 2: return Variant(row->name);
+        default: return TdsExprEnvironment::GetFieldValue(QString());
+        }
     }
+    Variant GetFieldValue(const QString& name) override { return FieldValue(FieldIndex(name)); }
 };
 
 std::vector<Row> MakeRows()
@@ -129,6 +134,6 @@ int main()
     }
     std::printf("expression over %d rows: %.3f s\n", kRows, ours);
     std::printf("sqlite over %d rows: %.3f s\n", kRows, anchor);
-    std::printf("ratio: %.2f\n", ours / anchor);
+    std::printf("ratio: %.2f\n", anchor / ours);
     return 0;
 }

@@ -1,7 +1,8 @@
 // Loading a 1,000,000-row CSV file through the text data set (open, then
 // every field of every record read), against the sqlite3 shell importing the
 // same file into an in-memory database in the same run. Prints both times and
-// the ratio of the data set's time to the shell's (1 = as fast).
+// the ratio of the shell's time to the data set's (1 = as fast, higher = the
+// data set is faster).
 #include "dsTxtDataset.h"
 
 #include <QFile>
@@ -112,7 +113,7 @@ int main()
         }
         std::printf("sqlite3 .import: %.3f s\n", shellTime);
         std::printf("text data set:   %.3f s (names %lld chars, active %lld)\n", dataSetTime, t.nameLength, t.active);
-        std::printf("ratio: %.2f\n", dataSetTime / shellTime);
+        std::printf("ratio: %.2f\n", shellTime / dataSetTime);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "DashboardLog.h"
+#include "LargeBuffer.h"
 #include "dsDBFilter.h"
 #include "dsTxtRows.h"
 
@@ -74,6 +75,22 @@ void TdsTxtDataset::InternalInitFieldDefs()
     DefineFields();
 }
 
+namespace {
+
+QByteArray TxtFileBytes(QFile& file)
+{
+    QByteArray bytes = LargeByteArray(file.size());
+    const qint64 read = file.read(bytes.data(), bytes.size());
+    if (read < 0)
+        throw ETxtException(QStringLiteral("Cannot read file \"%1\": %2").arg(file.fileName(), file.errorString()));
+    bytes.truncate(read);
+    // A file that grew while it was read.
+    bytes += file.readAll();
+    return bytes;
+}
+
+} // namespace
+
 void TdsTxtDataset::LoadRows()
 {
     QFile file(fileName_);
@@ -81,17 +98,19 @@ void TdsTxtDataset::LoadRows()
         throw ETxtException(QStringLiteral("TdsTxtDataset.InternalOpen: File : \"%1\" doesn't exists.").arg(fileName_));
     if (!file.open(QIODevice::ReadOnly))
         throw ETxtException(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName_, file.errorString()));
-    const QString text = DecodeText(file.readAll(), codePage_);
+    text_ = DecodeText(TxtFileBytes(file), codePage_);
     int unclosedQuoteLine = 0;
-    rows_ = SplitTxtRows(text, delimiter_, fileType_ == tftDelimiter && csvFormat_, &unclosedQuoteLine);
+    rows_ = FindTxtRows(text_, delimiter_, fileType_ == tftDelimiter && csvFormat_, &unclosedQuoteLine);
     readErrors_.clear();
     if (unclosedQuoteLine > 0)
         readErrors_ << QStringLiteral("Line %1: the quoted value that starts here is not closed; "
                                       "the rest of the file is read one row per line.")
                            .arg(unclosedQuoteLine);
     headerText_.clear();
-    if (options_.Contains(tfoHeader) && !rows_.isEmpty())
-        headerText_ = rows_.takeFirst();
+    if (options_.Contains(tfoHeader) && !rows_.empty()) {
+        headerText_ = RowText(0).toString();
+        rows_.erase(rows_.begin());
+    }
     rowsModified_ = false;
 }
 
@@ -101,7 +120,7 @@ void TdsTxtDataset::OpenRows()
     if (!isMemory_)
         LoadRows();
     DefineFields();
-    cells_.assign(size_t(txtFields_.Count()), QString());
+    cells_.assign(size_t(txtFields_.Count()), QStringView());
     opened_ = true;
 }
 
@@ -131,8 +150,8 @@ void TdsTxtDataset::SaveRows()
     };
     if (options_.Contains(tfoHeader) && !headerText_.isEmpty())
         chunk += headerText_ + lineEnd;
-    for (const QString& row : rows_) {
-        chunk += row;
+    for (int row = 0; row < RowCount(); ++row) {
+        chunk += RowText(row);
         chunk += lineEnd;
         if (chunk.size() >= 1 << 20)
             flush();
@@ -145,14 +164,27 @@ void TdsTxtDataset::SaveRows()
 
 // --- reading ---
 
-const std::vector<QString>& TdsTxtDataset::Cells(int row) const
+QStringView TdsTxtDataset::RowText(int row) const
+{
+    const TxtSpan& span = rows_.at(size_t(row));
+    return QStringView(text_).sliced(span.start, span.size);
+}
+
+TxtSpan TdsTxtDataset::AddRowText(const QString& row)
+{
+    const TxtSpan span{text_.size(), row.size()};
+    text_ += row;
+    return span;
+}
+
+const std::vector<QStringView>& TdsTxtDataset::Cells(int row) const
 {
     if (cellsRow_ == row)
         return cells_;
     cells_.resize(size_t(txtFields_.Count()));
-    const QString& line = rows_.at(row);
+    const QStringView line = RowText(row);
     if (fileType_ == tftDelimiter) {
-        SplitDelimitedRow(line, delimiter_, csvFormat_, cells_);
+        SplitDelimitedRow(line, delimiter_, csvFormat_, cells_, unquotedCells_);
     } else {
         for (int i = 0; i < txtFields_.Count(); ++i) {
             const TTxtField& field = *txtFields_.Items(i);
@@ -215,21 +247,21 @@ void TdsTxtDataset::RowsChanged(bool posted, const std::function<void()>& undo)
 
 void TdsTxtDataset::WriteRow(int row, const std::vector<Variant>& columns)
 {
-    QString line = BuildRow(columns);
-    rows_[row].swap(line);
-    RowsChanged(true, [&] { rows_[row].swap(line); });
+    const TxtSpan old = rows_.at(size_t(row));
+    rows_[size_t(row)] = AddRowText(BuildRow(columns));
+    RowsChanged(true, [&] { rows_[size_t(row)] = old; });
 }
 
 int TdsTxtDataset::InsertRow(int, const std::vector<Variant>& columns)
 {
-    rows_.append(BuildRow(columns));
-    RowsChanged(true, [this] { rows_.removeLast(); });
+    rows_.push_back(AddRowText(BuildRow(columns)));
+    RowsChanged(true, [this] { rows_.pop_back(); });
     return RowCount() - 1;
 }
 
 void TdsTxtDataset::RemoveRow(int row)
 {
-    rows_.removeAt(row);
+    rows_.erase(rows_.begin() + row);
     RowsChanged(false, [] {});
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A data set over a text file: delimited (optionally with CSV quoting) or
 // fixed-width rows, an optional header line, or rows held in memory without a
-// file. Rows stay as text lines; a row is split into cells when it is read,
-// and cells convert to typed values by the column types of TxtFields.
+// file. The file's text is held whole and rows are places in it (a changed row
+// is added at its end); a row is split into cells when it is read, and a cell
+// converts to a typed value by the column types of TxtFields when it is read.
 //
 // RecordCount counts every row and RecNo is the row's place in the file, also
 // while a filter hides rows. Posted records always go to the end. Saving
@@ -11,6 +12,7 @@
 // data set is destroyed goes to the log.
 #include "RowDataSet.h"
 #include "dsTxtFields.h"
+#include "dsTxtRows.h"
 
 #include <functional>
 #include <memory>
@@ -108,10 +110,13 @@ private:
     void DefineFields();
     void LoadRows();
     void InvalidateCells() { cellsRow_ = -1; }
-    const std::vector<QString>& Cells(int row) const;
+    QStringView RowText(int row) const;
+    // The row's text added to the held text.
+    TxtSpan AddRowText(const QString& row);
+    const std::vector<QStringView>& Cells(int row) const;
     TField* FieldOfColumn(int column) const;
     // One cell's text to a value of its column, and back.
-    Variant ReadFieldText(int column, QString text) const;
+    Variant ReadFieldText(int column, QStringView cell) const;
     QString WriteFieldText(int column, const Variant& value) const;
     QString FormatValue(const TTxtField& txtField, const Variant& value) const;
     // The row text of a record's values.
@@ -141,14 +146,16 @@ private:
     QString boolFalse_ = QStringLiteral("F");
     QString codePage_;
 
-    QStringList rows_;
+    QString text_;
+    LargeVector<TxtSpan> rows_;
     QString headerText_;
     QStringList readErrors_;
     bool rowsModified_ = false;
     bool opened_ = false;
     // The cells of the row read last.
     mutable int cellsRow_ = -1;
-    mutable std::vector<QString> cells_;
+    mutable std::vector<QStringView> cells_;
+    mutable std::vector<QString> unquotedCells_;
 };
 
 } // namespace vornal

@@ -8,20 +8,67 @@
 #include "dsDateUtils.h"
 #include "dsTxtRows.h"
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace vornal {
 
 namespace {
 
-// Numbers of the file: its thousands separators dropped, its decimal separator
-// made a point, then read in the invariant form.
-bool ReadNumber(QString text, QChar thousands, QChar decimal, double& value)
+// A whole number of plain decimal digits with an optional sign, short enough
+// not to overflow; false for any other text.
+bool ReadPlainInteger(QStringView text, qint64& value)
 {
+    qsizetype i = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+    if (i == text.size() || text.size() - i > 18)
+        return false;
+    qint64 magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        magnitude = magnitude * 10 + (c - u'0');
+    }
+    value = text.startsWith(u'-') ? -magnitude : magnitude;
+    return true;
+}
+
+// Numbers of the file: its thousands separators dropped, its decimal separator
+// made a point, then read in the invariant form. Digits with an optional sign
+// and decimal separator are read without building a text.
+bool ReadNumber(QStringView text, QChar thousands, QChar decimal, double& value)
+{
+    char plain[64];
+    qsizetype length = 0;
+    bool simple = text.size() < qsizetype(sizeof plain);
+    bool point = false;
+    int digits = 0;
+    for (qsizetype i = 0; simple && i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == thousands && thousands != decimal) {
+            simple = false;
+        } else if (c.unicode() >= u'0' && c.unicode() <= u'9') {
+            plain[length++] = char(c.unicode());
+            ++digits;
+        } else if (c == decimal && !point) {
+            plain[length++] = '.';
+            point = true;
+        } else if (c == u'-' && i == 0) {
+            plain[length++] = '-';
+        } else if (c != u'+' || i != 0) {
+            simple = false;
+        }
+    }
+    if (simple) {
+        const auto [end, error] = std::from_chars(plain, plain + length, value);
+        return digits > 0 && error == std::errc() && end == plain + length;
+    }
+    QString copy = text.toString();
     if (thousands != decimal)
-        text.remove(thousands);
-    text.replace(decimal, u'.');
-    return TryStrToFloat(text, value, FormatSettings::invariant());
+        copy.remove(thousands);
+    copy.replace(decimal, u'.');
+    return TryStrToFloat(copy, value, FormatSettings::invariant());
 }
 
 bool RightAligned(TTxtDataType type)
@@ -31,38 +78,44 @@ bool RightAligned(TTxtDataType type)
 
 } // namespace
 
-Variant TdsTxtDataset::ReadFieldText(int column, QString text) const
+Variant TdsTxtDataset::ReadFieldText(int column, QStringView cell) const
 {
     const TTxtField& txtField = *txtFields_.Items(column);
     const TTxtDataType type = txtField.DataType();
-    auto correct = [&] {
-        if (OnGetFieldDataCorrect)
-            OnGetFieldDataCorrect(FieldOfColumn(column), txtField, text);
+    // The text after OnGetFieldDataCorrect; copied only for it.
+    QString corrected;
+    auto correct = [&](QStringView text) -> QStringView {
+        if (!OnGetFieldDataCorrect)
+            return text;
+        corrected = text.toString();
+        OnGetFieldDataCorrect(FieldOfColumn(column), txtField, corrected);
+        return corrected;
     };
+    const qsizetype size = std::max(txtField.Size(), 0);
     if (type == tdtString) {
-        if (options_.Contains(tfoTrimStrFields))
-            text = TrimTxt(text);
-        else if (fileType_ == tftFixed)
-            text = TrimTxtRight(text);
-        text.truncate(txtField.Size());
-        correct();
-        text.truncate(txtField.Size());
-        return text.isEmpty() ? Variant::null() : Variant(text);
+        QStringView text = options_.Contains(tfoTrimStrFields) ? TrimTxt(cell)
+                           : fileType_ == tftFixed              ? TrimTxtRight(cell)
+                                                                : cell;
+        text = correct(text.first(std::min(text.size(), size)));
+        text = text.first(std::min(text.size(), size));
+        return text.isEmpty() ? Variant::null() : Variant(text.toString());
     }
-    text = TrimTxt(text);
+    QStringView text = TrimTxt(cell);
     if (type == tdtBool)
         return text.isEmpty() ? Variant::null() : Variant(text == boolTrue_);
     // Every other cell is offered for correction, except empty dates and times.
     if (text.isEmpty() && (type == tdtDate || type == tdtTime))
         return Variant::null();
-    correct();
+    text = correct(text);
     if (text.isEmpty())
         return Variant::null();
     switch (type) {
     case tdtInteger: {
         qint64 value = 0;
-        if (!TryStrToInt(TrimTxt(text), value) || value < std::numeric_limits<int>::min() ||
-            value > std::numeric_limits<int>::max())
+        const QStringView digits = TrimTxt(text);
+        if (!ReadPlainInteger(digits, value) && !TryStrToInt(digits.toString(), value))
+            return Variant::null();
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
             return Variant::null();
         return Variant(int(value));
     }

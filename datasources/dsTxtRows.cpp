@@ -1,42 +1,49 @@
 #include "dsTxtRows.h"
 
-#include "dsStringUtils.h"
+#include <algorithm>
 
 namespace vornal {
 
 namespace {
 
-bool IsBlank(QChar c)
+bool IsTxtBlank(char16_t c)
 {
-    return c.unicode() <= 32;
+    return c <= 32;
 }
 
 } // namespace
 
-QString TrimTxt(const QString& text)
+QStringView TrimTxt(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && IsBlank(text.at(begin)))
+    while (begin < end && IsTxtBlank(text[begin].unicode()))
         ++begin;
-    while (end > begin && IsBlank(text.at(end - 1)))
+    while (end > begin && IsTxtBlank(text[end - 1].unicode()))
         --end;
-    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
 }
 
-QString TrimTxtRight(const QString& text)
+QStringView TrimTxtRight(QStringView text)
 {
     qsizetype end = text.size();
-    while (end > 0 && IsBlank(text.at(end - 1)))
+    while (end > 0 && IsTxtBlank(text[end - 1].unicode()))
         --end;
-    return end == text.size() ? text : text.left(end);
+    return text.first(end);
 }
 
-QStringList SplitTxtRows(const QString& text, QChar delimiter, bool csvQuotes, int* unclosedQuoteLine)
+QString TrimTxt(const QString& text)
 {
-    QStringList rows;
-    rows.reserve(text.count(u'\n') + 1);
-    const QChar* data = text.constData();
+    const QStringView trimmed = TrimTxt(QStringView(text));
+    return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
+LargeVector<TxtSpan> FindTxtRows(QStringView text, QChar delimiter, bool csvQuotes, int* unclosedQuoteLine)
+{
+    LargeVector<TxtSpan> rows;
+    rows.reserve(std::size_t(text.count(u'\n')) + 1);
+    const char16_t* data = text.utf16();
+    const char16_t separator = delimiter.unicode();
     const qsizetype size = text.size();
     qsizetype start = 0;
     bool fieldStart = true;
@@ -44,7 +51,11 @@ QStringList SplitTxtRows(const QString& text, QChar delimiter, bool csvQuotes, i
     int line = 1;      // of the character at i
     int quoteLine = 0; // where the open quote started
     for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = data[i];
+        const char16_t c = data[i];
+        if (c > u'"' && c != separator) {
+            fieldStart = false;
+            continue;
+        }
         const bool lineBreak = c == u'\r' || c == u'\n';
         const bool pairedBreak = c == u'\r' && i + 1 < size && data[i + 1] == u'\n';
         if (csvQuotes) {
@@ -67,10 +78,10 @@ QStringList SplitTxtRows(const QString& text, QChar delimiter, bool csvQuotes, i
                 fieldStart = false;
                 continue;
             }
-            fieldStart = c == delimiter;
+            fieldStart = c == separator;
         }
         if (lineBreak) {
-            rows.append(text.mid(start, i - start));
+            rows.push_back({start, i - start});
             if (pairedBreak)
                 ++i;
             start = i + 1;
@@ -83,22 +94,65 @@ QStringList SplitTxtRows(const QString& text, QChar delimiter, bool csvQuotes, i
         // one row per line.
         if (unclosedQuoteLine)
             *unclosedQuoteLine = quoteLine;
-        rows += SplitTxtRows(text.mid(start), delimiter, false);
+        for (TxtSpan rest : FindTxtRows(text.sliced(start), delimiter, false)) {
+            rest.start += start;
+            rows.push_back(rest);
+        }
         return rows;
     }
     if (unclosedQuoteLine)
         *unclosedQuoteLine = 0;
     if (start < size)
-        rows.append(text.mid(start));
+        rows.push_back({start, size - start});
     return rows;
 }
 
-void SplitDelimitedRow(const QString& row, QChar delimiter, bool csvQuotes, std::vector<QString>& cells)
+void SplitDelimitedRow(QStringView row, QChar delimiter, bool csvQuotes, std::vector<QStringView>& cells,
+                       std::vector<QString>& unquoted)
 {
-    int pos = 1;
-    for (QString& cell : cells)
-        if (!GetCsvToken(row, delimiter, pos, cell, csvQuotes))
-            cell.clear();
+    unquoted.resize(cells.size());
+    const char16_t* data = row.utf16();
+    const char16_t separator = delimiter.unicode();
+    const qsizetype size = row.size();
+    qsizetype pos = 0; // start of the next cell; past size when there is none
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (pos >= size) {
+            cells[k] = QStringView();
+            continue;
+        }
+        const qsizetype start = pos;
+        qsizetype i = start;
+        const bool quotedField = csvQuotes && data[i] == u'"';
+        bool inQuotes = quotedField;
+        if (quotedField)
+            ++i;
+        while (i < size) {
+            const char16_t c = data[i];
+            if (inQuotes) {
+                if (c == u'"') {
+                    if (i + 1 < size && data[i + 1] == u'"') {
+                        i += 2;
+                        continue;
+                    }
+                    inQuotes = false;
+                }
+            } else if (c == separator) {
+                break;
+            }
+            ++i;
+        }
+        QStringView cell = row.sliced(start, i - start);
+        pos = i < size ? i + 1 : size + 1;
+        if (quotedField) {
+            // An unterminated field keeps its last character.
+            cell = cell.sliced(1, cell.size() > 1 && cell.endsWith(u'"') ? cell.size() - 2 : cell.size() - 1);
+            if (cell.contains(QStringLiteral("\"\""))) {
+                unquoted[k] = cell.toString().replace(QStringLiteral("\"\""), QStringLiteral("\""));
+                cell = unquoted[k];
+            }
+        }
+        cells[k] = cell;
+    }
 }
 
 QString QuoteCsvValue(const QString& value, QChar delimiter)

@@ -1,6 +1,7 @@
 #include "dsExpr.h"
 
 #include "dsExprParser.h"
+#include "dsExprProgram.h"
 
 #include <algorithm>
 
@@ -73,6 +74,13 @@ Variant TRPNOperand::Evaluate()
     return value_;
 }
 
+void TRPNOperand::SetValue(const Variant& value)
+{
+    value_ = value;
+    if (expr_)
+        expr_->ResetProgram();
+}
+
 Variant TRPNDataField::Evaluate()
 {
     expr_->SetPosition(expr_->Position() - 1);
@@ -107,6 +115,16 @@ Variant TRPNFunction::Evaluate()
     return result;
 }
 
+Variant TRPNFunction::CallOnStack(Variant* top)
+{
+    for (std::size_t i = 0; i < args_.size(); ++i)
+        args_[i] = std::move(top[-qptrdiff(i)]);
+    CheckParams();
+    Variant result = Execute();
+    std::fill(args_.begin(), args_.end(), Variant());
+    return result;
+}
+
 namespace {
 
 bool Accepts(QChar letter, const Variant& value)
@@ -134,13 +152,17 @@ QString TypeWord(QChar letter)
 
 void TRPNFunction::CheckParams() const
 {
-    for (qsizetype i = 0; i < paramTypes_.size() && std::size_t(i) < args_.size(); ++i) {
-        const Variant& arg = args_[std::size_t(i)];
-        if (!Accepts(paramTypes_.at(i), arg))
-            throw EExprException(QStringLiteral("Parameter %1 should be of type %2. Value of parameter is %3.")
-                                     .arg(QString::number(i + 1), TypeWord(paramTypes_.at(i)),
-                                          arg.toString(expr_->Settings())));
-    }
+    for (qsizetype i = 0; i < paramTypes_.size() && std::size_t(i) < args_.size(); ++i)
+        CheckParam(int(i), args_[std::size_t(i)]);
+}
+
+void TRPNFunction::CheckParam(int index, const Variant& value) const
+{
+    if (index >= paramTypes_.size() || Accepts(paramTypes_.at(index), value))
+        return;
+    throw EExprException(QStringLiteral("Parameter %1 should be of type %2. Value of parameter is %3.")
+                             .arg(QString::number(index + 1), TypeWord(paramTypes_.at(index)),
+                                  value.toString(expr_->Settings())));
 }
 
 Variant TAggregateFunction::Evaluate()
@@ -237,14 +259,40 @@ Variant TdsExprEnvironment::GetFieldValue(const QString& fieldName)
     throw EExprException(QStringLiteral("Can't find DataField %1.").arg(fieldName));
 }
 
+int TdsExprEnvironment::FieldIndex(const QString& fieldName)
+{
+    const auto known = std::find(fieldNames_.begin(), fieldNames_.end(), fieldName);
+    if (known != fieldNames_.end())
+        return int(known - fieldNames_.begin());
+    fieldNames_.push_back(fieldName);
+    return int(fieldNames_.size()) - 1;
+}
+
+Variant TdsExprEnvironment::FieldValue(int index)
+{
+    return GetFieldValue(FieldName(index));
+}
+
 // ---------------------------------------------------------------- expression
 
 TdsRPNExpr::TdsRPNExpr(const FormatSettings& settings) : settings_(settings) {}
 
 TdsRPNExpr::~TdsRPNExpr() = default;
 
+void TdsRPNExpr::SetEnvironment(TdsExprEnvironment* environment)
+{
+    environment_ = environment;
+    ResetProgram();
+}
+
+void TdsRPNExpr::ResetProgram()
+{
+    program_.reset();
+}
+
 void TdsRPNExpr::Compile()
 {
+    program_.reset();
     items_.clear();
     aggregates_.clear();
     aggregatesReset_ = false;
@@ -261,11 +309,17 @@ Variant TdsRPNExpr::Evaluate()
 {
     if (items_.empty())
         throw Exception(QStringLiteral("Expression missing."));
-    if (!aggregates_.empty() && !aggregatesReset_)
-        throw EExprException(QStringLiteral("Aggregate function %1 can only be evaluated over the rows of a data set.")
-                                 .arg(items_[std::size_t(aggregates_.front())]->GetText()));
-    position_ = int(items_.size()) - 1;
-    return EvaluateNext();
+    if (!aggregates_.empty()) {
+        if (!aggregatesReset_)
+            throw EExprException(
+                QStringLiteral("Aggregate function %1 can only be evaluated over the rows of a data set.")
+                    .arg(items_[std::size_t(aggregates_.front())]->GetText()));
+        position_ = int(items_.size()) - 1;
+        return EvaluateNext();
+    }
+    if (!program_)
+        program_ = std::make_unique<TRPNProgram>(*this);
+    return program_->Run();
 }
 
 void TdsRPNExpr::AggregateReset()

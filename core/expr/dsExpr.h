@@ -15,6 +15,7 @@ namespace vornal {
 
 class TdsRPNExpr;
 class TdsExprEnvironment;
+class TRPNProgram;
 
 // Longest text that an operator or a function of the language builds.
 constexpr qsizetype kMaxExprTextLength = qsizetype(1) << 22;
@@ -89,7 +90,9 @@ public:
     TRPNOperand(TdsRPNExpr* expr, Variant value) : TRPNObject(expr, RPNKind::Operand), value_(std::move(value)) {}
     QString GetText() const override;
     Variant Evaluate() override;
-    void SetValue(const Variant& value) override { value_ = value; }
+    // Also makes the expression build its evaluation form anew.
+    void SetValue(const Variant& value) override;
+    const Variant& Value() const { return value_; }
 
 private:
     Variant value_;
@@ -125,6 +128,9 @@ public:
     int OperandCount() const override { return IsUnary() ? 1 : 2; }
     RPNOp Code() const { return code_; }
     bool IsUnary() const { return code_ == RPNOp::Not || code_ == RPNOp::UnaryPlus || code_ == RPNOp::UnaryMinus; }
+    // The operator on values already evaluated; "Can't calculate ..." when it fails.
+    Variant Apply(const Variant& operand) const;
+    Variant Apply(const Variant& left, const Variant& right) const;
 
 private:
     RPNOp code_;
@@ -137,6 +143,7 @@ public:
     QString GetText() const override { return name_; }
     Variant Evaluate() override;
     bool UsesDataSet() const override { return true; }
+    const QString& Name() const { return name_; }
 
 private:
     QString name_;
@@ -176,8 +183,19 @@ public:
     virtual void AggregateStep() {}
     virtual void AggregateReset() {}
     virtual bool IsAggregate() const { return false; }
+    // The same arguments always give the same result and nothing else
+    // changes: a call on constants may be computed once, when compiling.
+    virtual bool IsPure() const { return false; }
+    // Evaluates its first argument, then only one of the other two (IF); its
+    // Execute is not called.
+    virtual bool IsConditional() const { return false; }
     // "Parameter i should be of type ..." for the first argument of the wrong kind.
     void CheckParams() const;
+    // The same for one argument.
+    void CheckParam(int index, const Variant& value) const;
+    // Takes the arguments from a value stack whose top is the first one,
+    // checks them and calls Execute.
+    Variant CallOnStack(Variant* top);
 
     // Called by the environment when it creates the object for a call.
     void InitCall(const QString& name);
@@ -265,6 +283,15 @@ public:
 
     // The value of a data field; raises "Can't find DataField <name>." here.
     virtual Variant GetFieldValue(const QString& fieldName);
+    // Fields of compiled expressions: FieldIndex gives a field name its number
+    // once, FieldValue(index) reads it on every row. The defaults keep the
+    // name and read it through GetFieldValue(name).
+    virtual int FieldIndex(const QString& fieldName);
+    virtual Variant FieldValue(int index);
+
+protected:
+    // The name that FieldIndex gave the number.
+    const QString& FieldName(int index) const { return fieldNames_.at(std::size_t(index)); }
 
 private:
     const TRPNFunctionItem* Find(const QString& name) const;
@@ -272,6 +299,7 @@ private:
     void Insert(std::shared_ptr<const TRPNFunctionItem> item);
 
     std::vector<std::shared_ptr<const TRPNFunctionItem>> functions_;
+    std::vector<QString> fieldNames_;
 };
 
 // ---------------------------------------------------------------- expression
@@ -286,7 +314,7 @@ public:
     TdsRPNExpr& operator=(const TdsRPNExpr&) = delete;
 
     TdsExprEnvironment* Environment() const { return environment_; }
-    void SetEnvironment(TdsExprEnvironment* environment) { environment_ = environment; }
+    void SetEnvironment(TdsExprEnvironment* environment);
     const QString& Expression() const { return expression_; }
     void SetExpression(const QString& text) { expression_ = text; }
     TRPNVariables& Variables() { return variables_; }
@@ -317,6 +345,8 @@ public:
     Variant EvaluateNext();
     // Steps Position back over the sub-expression at Position.
     void SkipNext();
+    // Drops the evaluation form; the next Evaluate builds it from Items.
+    void ResetProgram();
 
 private:
     friend class TdsRPNParser;
@@ -330,6 +360,7 @@ private:
     int position_ = -1;
     std::vector<int> aggregates_; // indices of the aggregate items
     bool aggregatesReset_ = false;
+    std::unique_ptr<TRPNProgram> program_;
 };
 
 } // namespace vornal

@@ -13,6 +13,8 @@ struct FunctionInfo {
     QString (*category)();
     const char* paramNames;
     const char* description;
+    // See TRPNFunction::IsPure.
+    bool pure = true;
 };
 
 // A function class whose class operations come from a FunctionInfo.
@@ -25,6 +27,7 @@ public:
     QString Category() const override { return info_->category(); }
     QString ParamNames() const override { return QString::fromLatin1(info_->paramNames); }
     QString Description() const override { return QString::fromLatin1(info_->description); }
+    bool IsPure() const override { return info_->pure; }
 
 protected:
     const Variant& Arg(int index) const { return this->args_[std::size_t(index)]; }

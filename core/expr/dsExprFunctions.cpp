@@ -65,25 +65,26 @@ public:
     }
     // Not reached: Evaluate chooses the branch itself.
     Variant Execute() override { return Arg(0).toBool() ? Arg(1) : Arg(2); }
+    bool IsConditional() const override { return true; }
 };
 
 // ---------------------------------------------------------------- date and time
 
-const FunctionInfo kDate{"DATE", "", SCategoryDateTime, "", "Returns current date."};
+const FunctionInfo kDate{"DATE", "", SCategoryDateTime, "", "Returns current date.", false};
 class TDateFunction final : public TStandardFunction {
 public:
     explicit TDateFunction(TdsRPNExpr* expr) : TStandardFunction(expr, kDate) {}
     Variant Execute() override { return Variant::fromDateTime(Date()); }
 };
 
-const FunctionInfo kTime{"TIME", "", SCategoryDateTime, "", "Returns current time."};
+const FunctionInfo kTime{"TIME", "", SCategoryDateTime, "", "Returns current time.", false};
 class TTimeFunction final : public TStandardFunction {
 public:
     explicit TTimeFunction(TdsRPNExpr* expr) : TStandardFunction(expr, kTime) {}
     Variant Execute() override { return Variant::fromDateTime(TimeOf(Now())); }
 };
 
-const FunctionInfo kNow{"NOW", "", SCategoryDateTime, "", "Returns current date and time."};
+const FunctionInfo kNow{"NOW", "", SCategoryDateTime, "", "Returns current date and time.", false};
 class TNowFunction final : public TStandardFunction {
 public:
     explicit TNowFunction(TdsRPNExpr* expr) : TStandardFunction(expr, kNow) {}
@@ -152,7 +153,7 @@ public:
 };
 
 const FunctionInfo kLastWeekDay{"LASTWEEKDAY", "N", SCategoryDateTime, "week day (0-Monday, 1-Tuesday,...6-Sunday",
-                                "Returns date of the last given week day"};
+                                "Returns date of the last given week day", false};
 // Today when it is that week day, else the latest such day before today.
 class TLastWeekDayFunction final : public TStandardFunction {
 public:
@@ -230,7 +231,7 @@ public:
 };
 
 const FunctionInfo kRandom{"RANDOM", "N", SCategoryMath, "",
-                           "Returns random number in the range from 0 to the given number."};
+                           "Returns random number in the range from 0 to the given number.", false};
 // A whole number from 0 up to, not including, the argument; 0 when the argument is 0 or below.
 class TRandomFunction final : public TStandardFunction {
 public:
@@ -311,7 +312,7 @@ public:
 // ---------------------------------------------------------------- system
 
 const FunctionInfo kEnvVar{"ENVVAR", "S", SCategorySystem, "",
-                           "Returns the value of the given environment variable name."};
+                           "Returns the value of the given environment variable name.", false};
 class TEnvVarFunction final : public TStandardFunction {
 public:
     explicit TEnvVarFunction(TdsRPNExpr* expr) : TStandardFunction(expr, kEnvVar) {}

@@ -55,17 +55,26 @@ Variant ApplyUnary(RPNOp op, const Variant& operand, const FormatSettings& fs)
 Variant TRPNOperator::Evaluate()
 {
     expr_->SetPosition(expr_->Position() - 1);
-    const FormatSettings& fs = expr_->Settings();
-    if (IsUnary()) {
-        const Variant operand = expr_->EvaluateNext();
-        try {
-            return ApplyUnary(code_, operand, fs);
-        } catch (const Exception& e) {
-            throw EExprException(QStringLiteral("Can't calculate %1 %2.\r\n%3.").arg(text_, operand.toString(fs), e.message()));
-        }
-    }
+    if (IsUnary())
+        return Apply(expr_->EvaluateNext());
     const Variant right = expr_->EvaluateNext();
     const Variant left = expr_->EvaluateNext();
+    return Apply(left, right);
+}
+
+Variant TRPNOperator::Apply(const Variant& operand) const
+{
+    const FormatSettings& fs = expr_->Settings();
+    try {
+        return ApplyUnary(code_, operand, fs);
+    } catch (const Exception& e) {
+        throw EExprException(QStringLiteral("Can't calculate %1 %2.\r\n%3.").arg(text_, operand.toString(fs), e.message()));
+    }
+}
+
+Variant TRPNOperator::Apply(const Variant& left, const Variant& right) const
+{
+    const FormatSettings& fs = expr_->Settings();
     try {
         return ApplyBinary(code_, left, right, fs);
     } catch (const EExprException&) {

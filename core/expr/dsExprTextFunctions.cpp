@@ -6,6 +6,8 @@
 #include "dsStringUtils.h"
 #include "dsUtils.h"
 
+#include <algorithm>
+
 namespace vornal {
 
 namespace {
@@ -42,7 +44,7 @@ public:
     Variant Execute() override { return Variant(StrToFloatEx(TextArg(0), expr_->Settings())); }
 };
 
-const FunctionInfo kStrToDate{"STRTODATE", "S", SCategoryConvert, "", "Converts string to date."};
+const FunctionInfo kStrToDate{"STRTODATE", "S", SCategoryConvert, "", "Converts string to date.", false};
 class TStrToDateFunction final : public TStandardFunction {
 public:
     explicit TStrToDateFunction(TdsRPNExpr* expr) : TStandardFunction(expr, kStrToDate) {}
@@ -115,6 +117,20 @@ public:
 // applied a short slice at a time instead, never splitting a surrogate pair.
 QString ChangeCase(const QString& text, bool upper)
 {
+    // ASCII text: one pass into a text of the same length.
+    const char16_t* const source = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t from = upper ? u'a' : u'A';
+    const bool ascii = std::all_of(source, source + text.size(), [](char16_t c) { return c < 128; });
+    if (ascii) {
+        CheckExprTextLength(text.size());
+        QString result(text.size(), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(result.data());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = source[i];
+            out[i] = c >= from && c <= from + 25 ? char16_t(c ^ 0x20) : c;
+        }
+        return result;
+    }
     constexpr qsizetype kSlice = 16;
     QString result;
     result.reserve(text.size());

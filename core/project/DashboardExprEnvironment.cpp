@@ -7,10 +7,33 @@
 
 namespace vornal {
 
-Variant TDashboardExprEnvironment::GetFieldValue(const QString& fieldName)
+namespace {
+
+QString WithoutAlias(const QString& fieldName)
 {
     const qsizetype dot = fieldName.indexOf(u'.');
-    const QString name = dot < 0 ? fieldName : fieldName.mid(dot + 1);
+    return dot < 0 ? fieldName : fieldName.mid(dot + 1);
+}
+
+} // namespace
+
+Variant TDashboardExprEnvironment::GetFieldValue(const QString& fieldName)
+{
+    return ValueOf(WithoutAlias(fieldName));
+}
+
+int TDashboardExprEnvironment::FieldIndex(const QString& fieldName)
+{
+    return TdsExprEnvironment::FieldIndex(WithoutAlias(fieldName));
+}
+
+Variant TDashboardExprEnvironment::FieldValue(int index)
+{
+    return ValueOf(FieldName(index));
+}
+
+Variant TDashboardExprEnvironment::ValueOf(const QString& name) const
+{
     if (!DataSet)
         return Variant();
     try {

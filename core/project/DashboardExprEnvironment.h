@@ -18,6 +18,12 @@ public:
     // The field of DataSet named by fieldName after its first "." (an alias
     // prefix such as "t."); empty when there is no data set or no such field.
     Variant GetFieldValue(const QString& fieldName) override;
+    // The same, with the alias prefix dropped once.
+    int FieldIndex(const QString& fieldName) override;
+    Variant FieldValue(int index) override;
+
+private:
+    Variant ValueOf(const QString& name) const;
 };
 
 // SQLVALUE(database name, sql): the first field of the first row, null when

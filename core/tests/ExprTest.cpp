@@ -1,3 +1,4 @@
+#include "ErrorOf.h"
 #include "ExprTestSupport.h"
 
 namespace vornal {
@@ -301,6 +302,80 @@ TEST_F(ExprTest, ACompiledListEvaluatesOncePerRow)
         total += expr->Evaluate().toDouble();
     }
     EXPECT_EQ(total, 2.0 * (0 + 1 + 2 + 3 + 4) + 3);
+}
+
+// Host functions that count their calls; only the second says that equal
+// arguments give equal results.
+class TTickFunction : public TRPNFunction {
+public:
+    explicit TTickFunction(TdsRPNExpr* expr) : TRPNFunction(expr) {}
+    Variant Execute() override
+    {
+        ++calls[FunctionName()];
+        return Variant(args_[0].toDouble() + 1);
+    }
+    QString FunctionName() const override { return QStringLiteral("TICK"); }
+    QString ParamTypes() const override { return QStringLiteral("N"); }
+    QString Category() const override { return QStringLiteral("Test"); }
+    static inline std::map<QString, int> calls;
+};
+
+class TPureTickFunction final : public TTickFunction {
+public:
+    using TTickFunction::TTickFunction;
+    QString FunctionName() const override { return QStringLiteral("PURETICK"); }
+    bool IsPure() const override { return true; }
+};
+
+TEST_F(ExprTest, OnlyPureCallsOnConstantsAreComputedAhead)
+{
+    environment.RegisterFunction<TTickFunction>();
+    environment.RegisterFunction<TPureTickFunction>();
+    TTickFunction::calls.clear();
+    environment.fields["Qty"] = Variant(2.0);
+    auto expr = Compile("PURETICK(1 + 1) * [Qty] + TICK(1) + PURETICK([Qty]) + RANDOM(1) + LEN(UPPER('ab'))");
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(expr->Evaluate(), Variant(3.0 * 2 + 2 + 3 + 0 + 2));
+    EXPECT_EQ(TTickFunction::calls["TICK"], 3);
+    // Once for the constant argument, three times for the field.
+    EXPECT_EQ(TTickFunction::calls["PURETICK"], 1 + 3);
+
+    // A constant part that fails still fails at each evaluation, not when compiling.
+    auto failing = Compile("IF([Qty] > 5; 1 / 0; 1)");
+    EXPECT_EQ(failing->Evaluate(), Variant(1.0));
+    environment.fields["Qty"] = Variant(6.0);
+    EXPECT_THROW(failing->Evaluate(), EExprException);
+}
+
+TEST_F(ExprTest, ChangesAfterCompilingAreSeen)
+{
+    // An operand of a part computed ahead.
+    auto expr = Compile("2 * 3 + [Sum]");
+    EXPECT_EQ(expr->Evaluate(), Variant(16.0));
+    expr->Items()[0]->SetValue(Variant(5.0));
+    EXPECT_EQ(expr->Evaluate(), Variant(25.0));
+
+    // A field that goes away, comes back, or comes from another environment.
+    auto fields = Compile("[Sum] * 2");
+    EXPECT_EQ(fields->Evaluate(), Variant(20.0));
+    environment.fields.erase("Sum");
+    EXPECT_EQ(test::ErrorOf([&] { fields->Evaluate(); }), "Can't find DataField Sum.");
+    environment.fields["Sum"] = Variant(1.5);
+    EXPECT_EQ(fields->Evaluate(), Variant(3.0));
+    FieldEnvironment other;
+    other.fields["Sum"] = Variant(7.0);
+    fields->SetEnvironment(&other);
+    EXPECT_EQ(fields->Evaluate(), Variant(14.0));
+}
+
+TEST_F(ExprTest, TheLastOperandIsEvaluatedFirst)
+{
+    // Which of two failing operands raises decides the message.
+    EXPECT_EQ(Error("[Missing] + 1 / 0"), "Can't calculate 1/0.\r\nFloating point division by zero.");
+    EXPECT_EQ(Error("1 / 0 + [Missing]"), "Can't find DataField Missing.");
+    EXPECT_EQ(Error("COPY([Missing]; 1 / 0; 1)"), "Can't calculate 1/0.\r\nFloating point division by zero.");
+    EXPECT_EQ(Error("IF([Missing]; 1; 2)"), "Can't find DataField Missing.");
+    EXPECT_EQ(Error("IF(1; 1; 2)"), "Parameter 1 should be of type Boolean. Value of parameter is 1.");
 }
 
 } // namespace

@@ -13,9 +13,17 @@ namespace vornal {
 
 namespace {
 
-int toInt(const QString& text)
+int toInt(QStringView text)
 {
-    return int(StrToInt(text));
+    // Plain digits are read here; anything else as StrToInt reads it.
+    if (!text.isEmpty() && text.size() <= 9
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        int value = 0;
+        for (const QChar c : text)
+            value = value * 10 + (c.unicode() - u'0');
+        return value;
+    }
+    return int(StrToInt(text.toString()));
 }
 
 // The three parts of a separated text, in the order their fields stand in
@@ -25,15 +33,15 @@ struct Field {
     int* target;
 };
 
-void readSeparated(const QString& S, QChar separator, std::array<Field, 3> fields)
+void readSeparated(QStringView S, QChar separator, std::array<Field, 3> fields)
 {
     std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) { return a.maskPos < b.maskPos; });
     const qsizetype first = S.indexOf(separator);
     const qsizetype second = first < 0 ? -1 : S.indexOf(separator, first + 1);
-    const QString parts[3] = {
+    const QStringView parts[3] = {
         first < 0 ? S : S.left(first),
-        first < 0 ? QString() : second < 0 ? S.mid(first + 1) : S.mid(first + 1, second - first - 1),
-        second < 0 ? QString() : S.mid(second + 1),
+        first < 0 ? QStringView() : second < 0 ? S.mid(first + 1) : S.mid(first + 1, second - first - 1),
+        second < 0 ? QStringView() : S.mid(second + 1),
     };
     for (int i = 0; i < 3; ++i)
         if (fields[i].target)
@@ -72,7 +80,7 @@ int GetYear(TDateTime Date)
     return y;
 }
 
-TDateTime StrToDateByMask(const QString& S, const QString& Mask)
+TDateTime StrToDateByMask(QStringView S, const QString& Mask)
 {
     // The clock is asked only when no year was read: it costs a time-zone look-up.
     constexpr int kNoYear = INT_MIN;
@@ -105,7 +113,7 @@ TDateTime StrToDateByMask(const QString& S, const QString& Mask)
     return EncodeDate(year, month, day);
 }
 
-TDateTime StrToTimeByMask(const QString& S, const QString& Mask)
+TDateTime StrToTimeByMask(QStringView S, const QString& Mask)
 {
     int hour = 0;
     int min = 0;

@@ -15,7 +15,15 @@ int GetYear(TDateTime Date);
 // Masks like "dd.mm.yy" (fixed positions) or "d.m.yyyy" (separated parts).
 // EConvertError for a mask of neither form, parts that are no numbers and
 // impossible dates or times.
-TDateTime StrToDateByMask(const QString& S, const QString& Mask);
-TDateTime StrToTimeByMask(const QString& S, const QString& Mask);
+TDateTime StrToDateByMask(QStringView S, const QString& Mask);
+TDateTime StrToTimeByMask(QStringView S, const QString& Mask);
+inline TDateTime StrToDateByMask(const QString& S, const QString& Mask)
+{
+    return StrToDateByMask(QStringView(S), Mask);
+}
+inline TDateTime StrToTimeByMask(const QString& S, const QString& Mask)
+{
+    return StrToTimeByMask(QStringView(S), Mask);
+}
 
 } // namespace vornal

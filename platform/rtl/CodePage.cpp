@@ -1,10 +1,13 @@
 #include "CodePage.h"
 
 #include "Exception.h"
+#include "LargeBuffer.h"
 
 #include <QHash>
 #include <QMutex>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <iconv.h>
@@ -91,17 +94,39 @@ const QString& ProcessCodePage()
 
 QString DecodeText(const QByteArray& bytes, const QString& codePage)
 {
-    if (isUtf8(codePage))
-        return QString::fromUtf8(bytes);
-    const auto table = tableFor(codePage);
-    if (table->bmpOnly) {
-        QString text(bytes.size(), Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(text.data());
-        for (const char b : bytes)
-            *out++ = char16_t(table->toUnicode[uchar(b)]);
+    if (isUtf8(codePage)) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = LargeString(bytes.size());
+        text.truncate(decoder.appendToBuffer(text.data(), bytes) - text.constData());
         return text;
     }
-    QString text(bytes.size() * 2, Qt::Uninitialized);
+    const auto table = tableFor(codePage);
+    if (table->bmpOnly) {
+        const uchar* in = reinterpret_cast<const uchar*>(bytes.constData());
+        const qsizetype size = bytes.size();
+        QString text = LargeString(size);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        qsizetype i = 0;
+        if (table->asciiAsIs) {
+            // ASCII runs are widened a block at a time.
+            constexpr qsizetype kBlock = 32;
+            for (; i + kBlock <= size; i += kBlock) {
+                uchar high = 0;
+                for (qsizetype k = 0; k < kBlock; ++k)
+                    high |= in[i + k];
+                if (high < 0x80)
+                    for (qsizetype k = 0; k < kBlock; ++k)
+                        out[i + k] = in[i + k];
+                else
+                    for (qsizetype k = 0; k < kBlock; ++k)
+                        out[i + k] = char16_t(table->toUnicode[in[i + k]]);
+            }
+        }
+        for (; i < size; ++i)
+            out[i] = char16_t(table->toUnicode[in[i]]);
+        return text;
+    }
+    QString text = LargeString(bytes.size() * 2);
     QChar* out = text.data();
     for (char b : bytes) {
         const char32_t c = table->toUnicode[uchar(b)];

@@ -44,3 +44,32 @@ TEST(CodePage, ProcessDefault)
     EXPECT_EQ(ProcessCodePage(), "WINDOWS-1252");
     EXPECT_EQ(EncodeText(QString::fromUtf8("€")), QByteArray("\x80"));
 }
+
+TEST(CodePage, LongTextsDecodeAlikeWhereverTheHighBytesStand)
+{
+    // Plain ASCII is widened in blocks; a block with a high byte goes through the table.
+    for (const int at : {0, 31, 32, 33, 63, 64, 95, 99}) {
+        QByteArray bytes(100, 'x');
+        bytes[at] = '\xe9';
+        bytes[(at + 50) % 100] = '\x80';
+        QString expected(100, u'x');
+        expected[at] = QChar(0xE9);
+        expected[(at + 50) % 100] = QChar(0x20AC);
+        EXPECT_EQ(DecodeText(bytes, "WINDOWS-1252"), expected) << at;
+    }
+    const QByteArray ascii(1000, 'a');
+    EXPECT_EQ(DecodeText(ascii, "WINDOWS-1252"), QString(1000, u'a'));
+}
+
+TEST(CodePage, Utf8KeepsItsRulesForMarksAndBrokenSequences)
+{
+    const QByteArray cases[] = {
+        "\xef\xbb\xbf" "abc", // byte-order mark
+        "a\xc3(b",              // a sequence cut short inside the text
+        "ab\xe2\x82",          // ... and at its end
+        "\xff\xfe",            // bytes that start nothing
+        QByteArray(5000, 'z') + "\xc3\xa9",
+    };
+    for (const QByteArray& bytes : cases)
+        EXPECT_EQ(DecodeText(bytes, "UTF-8"), QString::fromUtf8(bytes)) << bytes.toHex().toStdString();
+}
