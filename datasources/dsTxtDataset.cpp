@@ -2,7 +2,6 @@
 
 #include "CodePage.h"
 #include "DashboardLog.h"
-#include "LargeBuffer.h"
 #include "dsDBFilter.h"
 #include "dsTxtRows.h"
 
@@ -75,22 +74,6 @@ void TdsTxtDataset::InternalInitFieldDefs()
     DefineFields();
 }
 
-namespace {
-
-QByteArray TxtFileBytes(QFile& file)
-{
-    QByteArray bytes = LargeByteArray(file.size());
-    const qint64 read = file.read(bytes.data(), bytes.size());
-    if (read < 0)
-        throw ETxtException(QStringLiteral("Cannot read file \"%1\": %2").arg(file.fileName(), file.errorString()));
-    bytes.truncate(read);
-    // A file that grew while it was read.
-    bytes += file.readAll();
-    return bytes;
-}
-
-} // namespace
-
 void TdsTxtDataset::LoadRows()
 {
     QFile file(fileName_);
@@ -98,7 +81,7 @@ void TdsTxtDataset::LoadRows()
         throw ETxtException(QStringLiteral("TdsTxtDataset.InternalOpen: File : \"%1\" doesn't exists.").arg(fileName_));
     if (!file.open(QIODevice::ReadOnly))
         throw ETxtException(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName_, file.errorString()));
-    text_ = DecodeText(TxtFileBytes(file), codePage_);
+    text_ = DecodeFile(file, codePage_);
     int unclosedQuoteLine = 0;
     rows_ = FindTxtRows(text_, delimiter_, fileType_ == tftDelimiter && csvFormat_, &unclosedQuoteLine);
     readErrors_.clear();

@@ -80,6 +80,59 @@ int GetYear(TDateTime Date)
     return y;
 }
 
+namespace {
+
+// Where a date mask has its parts; worked out once per mask.
+struct DateMaskLayout {
+    enum Kind { Fixed, Separated, Unknown } kind = Unknown;
+    // Fixed: the places of "dd", "mm" and the year, and the year's digits
+    // (0: no year). Separated: the places in the mask, which order the parts.
+    int day = 0, month = 0, year = 0, yearDigits = 0;
+    QChar separator;
+};
+
+DateMaskLayout LayoutOfDateMask(const QString& Mask)
+{
+    DateMaskLayout layout;
+    if (Mask.contains(QLatin1StringView("dd")) && Mask.contains(QLatin1StringView("mm"))) {
+        layout.kind = DateMaskLayout::Fixed;
+        layout.day = int(Mask.indexOf(QLatin1StringView("dd")));
+        layout.month = int(Mask.indexOf(QLatin1StringView("mm")));
+        if (Mask.contains(QLatin1StringView("yyyy"))) {
+            layout.year = int(Mask.indexOf(QLatin1StringView("yyyy")));
+            layout.yearDigits = 4;
+        } else if (Mask.contains(QLatin1StringView("yy"))) {
+            layout.year = int(Mask.indexOf(QLatin1StringView("yy")));
+            layout.yearDigits = 2;
+        }
+    } else if (Mask.contains(u'd') && Mask.contains(u'm') && !Mask.contains(QLatin1StringView("dd"))
+               && !Mask.contains(QLatin1StringView("mm"))) {
+        const qsizetype later = std::max(Mask.indexOf(u'd'), Mask.indexOf(u'm'));
+        if (later == 0)
+            return layout;
+        layout.kind = DateMaskLayout::Separated;
+        layout.separator = Mask.at(later - 1);
+        layout.day = maskPos(Mask, "d");
+        layout.month = maskPos(Mask, "m");
+        layout.year = Mask.contains(QLatin1StringView("yyyy")) ? maskPos(Mask, "yyyy") : maskPos(Mask, "yy");
+    }
+    return layout;
+}
+
+const DateMaskLayout& DateMaskLayoutOf(const QString& Mask)
+{
+    // A column reads many dates by one mask.
+    thread_local QString lastMask;
+    thread_local DateMaskLayout lastLayout;
+    if (Mask != lastMask) {
+        lastLayout = LayoutOfDateMask(Mask);
+        lastMask = Mask;
+    }
+    return lastLayout;
+}
+
+} // namespace
+
 TDateTime StrToDateByMask(QStringView S, const QString& Mask)
 {
     // The clock is asked only when no year was read: it costs a time-zone look-up.
@@ -87,26 +140,24 @@ TDateTime StrToDateByMask(QStringView S, const QString& Mask)
     int year = kNoYear;
     int month = 0;
     int day = 0;
-    if (Mask.contains(QLatin1StringView("dd")) && Mask.contains(QLatin1StringView("mm"))) {
-        day = toInt(S.mid(Mask.indexOf(QLatin1StringView("dd")), 2));
-        month = toInt(S.mid(Mask.indexOf(QLatin1StringView("mm")), 2));
-        if (Mask.contains(QLatin1StringView("yyyy"))) {
-            year = toInt(S.mid(Mask.indexOf(QLatin1StringView("yyyy")), 4));
-        } else if (Mask.contains(QLatin1StringView("yy"))) {
-            year = toInt(S.mid(Mask.indexOf(QLatin1StringView("yy")), 2));
+    const DateMaskLayout& layout = DateMaskLayoutOf(Mask);
+    switch (layout.kind) {
+    case DateMaskLayout::Fixed:
+        day = toInt(S.mid(layout.day, 2));
+        month = toInt(S.mid(layout.month, 2));
+        if (layout.yearDigits == 4) {
+            year = toInt(S.mid(layout.year, 4));
+        } else if (layout.yearDigits == 2) {
+            year = toInt(S.mid(layout.year, 2));
             year += year > 79 ? 1900 : 2000;
         }
-    } else if (Mask.contains(u'd') && Mask.contains(u'm') && !Mask.contains(QLatin1StringView("dd"))
-               && !Mask.contains(QLatin1StringView("mm"))) {
-        const qsizetype later = std::max(Mask.indexOf(u'd'), Mask.indexOf(u'm'));
-        if (later == 0)
-            throw EConvertError(QStringLiteral("Unable to parse date mask %1.").arg(Mask));
-        const int yearPos = Mask.contains(QLatin1StringView("yyyy")) ? maskPos(Mask, "yyyy") : maskPos(Mask, "yy");
-        readSeparated(S, Mask.at(later - 1),
-                      {Field{maskPos(Mask, "d"), &day}, Field{maskPos(Mask, "m"), &month},
-                       Field{yearPos, yearPos == INT_MAX ? nullptr : &year}});
-    } else {
-        throw EConvertError(QStringLiteral("Unable to parse date mask %1.").arg(Mask));
+        break;
+    case DateMaskLayout::Separated:
+        readSeparated(S, layout.separator,
+                      {Field{layout.day, &day}, Field{layout.month, &month},
+                       Field{layout.year, layout.year == INT_MAX ? nullptr : &year}});
+        break;
+    case DateMaskLayout::Unknown: throw EConvertError(QStringLiteral("Unable to parse date mask %1.").arg(Mask));
     }
     if (year == kNoYear)
         year = QDate::currentDate().year();

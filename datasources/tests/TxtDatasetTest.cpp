@@ -527,6 +527,63 @@ TEST_F(TxtFile, AQuoteLeftOpenEndsAtItsLineAndSavingKeepsTheOtherRows)
     EXPECT_TRUE(ds.ReadErrors().isEmpty());
 }
 
+TEST_F(TxtFile, RowsEndAtEveryKindOfLineBreak)
+{
+    ds.SetDelimiter(u';');
+    ds.SetCsvFormat(true);
+    ds.TxtFields().Add("ID", tdtInteger, 4);
+    ds.TxtFields().Add("Name", tdtString, 20);
+    OpenWith("1;a\n2;b\r3;c\r\n\r\n4;\"d\r\ne\"\n5;\"f\rg\"");
+    EXPECT_EQ(Column("ID"), (std::vector<QString>{"1", "2", "3", "<null>", "4", "5"}));
+    EXPECT_EQ(Column("Name"), (std::vector<QString>{"a", "b", "c", "<null>", "d\r\ne", "f\rg"}));
+    EXPECT_TRUE(ds.ReadErrors().isEmpty());
+}
+
+TEST_F(TxtFile, ReadsPlainAndUnusualNumbersAlike)
+{
+    struct Case {
+        TTxtDataType type;
+        const char* cell;
+        Variant value; // null: reads as null
+    };
+    const Case cases[] = {
+        {tdtInteger, "+12", Variant(12)},
+        {tdtInteger, "007", Variant(7)},
+        {tdtInteger, "-0", Variant(0)},
+        {tdtInteger, "$1F", Variant(31)},
+        {tdtInteger, "2147483648", Variant::null()},
+        {tdtInteger, "-2147483648", Variant(-2147483647 - 1)},
+        {tdtInteger, "123456789012345678901", Variant::null()},
+        {tdtInteger, "+-1", Variant::null()},
+        {tdtInteger, "-", Variant::null()},
+        {tdtFloat, "-.5", Variant(-0.5)},
+        {tdtFloat, "5.", Variant(5.0)},
+        {tdtFloat, "+2.25", Variant(2.25)},
+        {tdtFloat, "1,234,567.5", Variant(1234567.5)},
+        {tdtFloat, "1e3", Variant(1000.0)},
+        {tdtFloat, "1.2.3", Variant::null()},
+        {tdtFloat, "-", Variant::null()},
+        {tdtFloat, ".", Variant::null()},
+        {tdtFloat, "0.50000000000000000000000000000000000000000000000000000000000000000000000000", Variant(0.5)},
+    };
+    ds.SetDelimiter(u';');
+    ds.TxtFields().Add("Key", tdtInteger, 4);
+    TTxtField* value = ds.TxtFields().Add("Value", tdtString, 100);
+    for (const Case& c : cases) {
+        ds.Close();
+        value->SetDataType(c.type);
+        OpenWith(QByteArray("1;") + c.cell);
+        const Variant read = ds.FieldByName("Value").Value();
+        if (c.value.isNull()) {
+            EXPECT_TRUE(read.isNullOrEmpty()) << c.cell << " read as " << read.toString().toStdString();
+        } else {
+            EXPECT_FALSE(read.isNullOrEmpty()) << c.cell;
+            EXPECT_EQ(CompareValues(read, c.value), VarCompare::Equal)
+                << c.cell << " read as " << read.toString().toStdString();
+        }
+    }
+}
+
 TEST_F(TxtFile, RefusesCharactersTheCodePageLacks)
 {
     const struct {

@@ -3,15 +3,21 @@
 #include "Exception.h"
 #include "LargeBuffer.h"
 
+#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <iconv.h>
+#include <unistd.h>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace vornal {
 
@@ -81,6 +87,74 @@ bool isUtf8(const QString& name)
         || name.compare(QLatin1StringView("UTF8"), Qt::CaseInsensitive) == 0;
 }
 
+// Bytes of a code page whose characters are single UTF-16 units.
+void DecodeSingleUnits(const CodePageTable& table, const uchar* in, char16_t* out, qsizetype size)
+{
+    qsizetype i = 0;
+    if (table.asciiAsIs) {
+        // ASCII runs are widened a block at a time.
+        constexpr qsizetype kBlock = 32;
+        for (; i + kBlock <= size; i += kBlock) {
+            uchar high = 0;
+            for (qsizetype k = 0; k < kBlock; ++k)
+                high |= in[i + k];
+            if (high < 0x80)
+                for (qsizetype k = 0; k < kBlock; ++k)
+                    out[i + k] = in[i + k];
+            else
+                for (qsizetype k = 0; k < kBlock; ++k)
+                    out[i + k] = char16_t(table.toUnicode[in[i + k]]);
+        }
+    }
+    for (; i < size; ++i)
+        out[i] = char16_t(table.toUnicode[in[i]]);
+}
+
+// Runs work(begin, end) over parts of [0, size) on several threads: large
+// texts are decoded in parts, as writing fresh memory is what costs and each
+// part is independent.
+template <typename Work>
+void InParts(qsizetype size, const Work& work)
+{
+    constexpr qsizetype kPart = qsizetype(8) << 20;
+    const qsizetype parts = std::min<qsizetype>(size / kPart, std::max(1u, std::thread::hardware_concurrency()));
+    if (parts < 2) {
+        work(0, size);
+        return;
+    }
+    const qsizetype step = size / parts;
+    std::vector<std::thread> threads;
+    threads.reserve(std::size_t(parts - 1));
+    for (qsizetype part = 1; part < parts; ++part) {
+        const qsizetype begin = part * step;
+        const qsizetype end = part + 1 == parts ? size : begin + step;
+        try {
+            threads.emplace_back([&work, begin, end] { work(begin, end); });
+        } catch (const std::system_error&) {
+            work(begin, end); // no thread to be had: this one does the part
+        }
+    }
+    work(0, step);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+// The file's bytes from begin to end decoded into out, a block at a time;
+// false when the file ended before.
+bool DecodeFilePart(const CodePageTable& table, int handle, qsizetype begin, qsizetype end, char16_t* out)
+{
+    constexpr qsizetype kBlock = qsizetype(1) << 20;
+    std::vector<uchar> block(std::size_t(std::min(kBlock, end - begin)));
+    for (qsizetype at = begin; at < end;) {
+        const ssize_t read = ::pread(handle, block.data(), std::size_t(std::min(kBlock, end - at)), off_t(at));
+        if (read <= 0)
+            return false;
+        DecodeSingleUnits(table, block.data(), out + at, read);
+        at += read;
+    }
+    return true;
+}
+
 } // namespace
 
 const QString& ProcessCodePage()
@@ -102,28 +176,12 @@ QString DecodeText(const QByteArray& bytes, const QString& codePage)
     }
     const auto table = tableFor(codePage);
     if (table->bmpOnly) {
-        const uchar* in = reinterpret_cast<const uchar*>(bytes.constData());
-        const qsizetype size = bytes.size();
-        QString text = LargeString(size);
-        char16_t* out = reinterpret_cast<char16_t*>(text.data());
-        qsizetype i = 0;
-        if (table->asciiAsIs) {
-            // ASCII runs are widened a block at a time.
-            constexpr qsizetype kBlock = 32;
-            for (; i + kBlock <= size; i += kBlock) {
-                uchar high = 0;
-                for (qsizetype k = 0; k < kBlock; ++k)
-                    high |= in[i + k];
-                if (high < 0x80)
-                    for (qsizetype k = 0; k < kBlock; ++k)
-                        out[i + k] = in[i + k];
-                else
-                    for (qsizetype k = 0; k < kBlock; ++k)
-                        out[i + k] = char16_t(table->toUnicode[in[i + k]]);
-            }
-        }
-        for (; i < size; ++i)
-            out[i] = char16_t(table->toUnicode[in[i]]);
+        QString text = LargeString(bytes.size());
+        const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+        auto* out = reinterpret_cast<char16_t*>(text.data());
+        InParts(bytes.size(), [&](qsizetype begin, qsizetype end) {
+            DecodeSingleUnits(*table, in + begin, out + begin, end - begin);
+        });
         return text;
     }
     QString text = LargeString(bytes.size() * 2);
@@ -139,6 +197,36 @@ QString DecodeText(const QByteArray& bytes, const QString& codePage)
     }
     text.truncate(out - text.constData());
     return text;
+}
+
+QString DecodeFile(QFile& file, const QString& codePage)
+{
+    const qint64 size = file.size();
+    if (!isUtf8(codePage) && file.handle() >= 0) {
+        const auto table = tableFor(codePage);
+        if (table->bmpOnly) {
+            QString text = LargeString(size);
+            auto* out = reinterpret_cast<char16_t*>(text.data());
+            std::atomic<bool> whole = true;
+            InParts(size, [&](qsizetype begin, qsizetype end) {
+                if (!DecodeFilePart(*table, file.handle(), begin, end, out))
+                    whole = false;
+            });
+            if (whole && file.seek(size)) {
+                // What was added while it was read.
+                const QByteArray rest = file.readAll();
+                return rest.isEmpty() ? text : text + DecodeText(rest, codePage);
+            }
+        }
+    }
+    file.seek(0);
+    QByteArray bytes = LargeByteArray(size);
+    const qint64 read = file.read(bytes.data(), size);
+    if (read < 0)
+        throw Exception(QStringLiteral("Cannot read file \"%1\": %2").arg(file.fileName(), file.errorString()));
+    bytes.truncate(read);
+    bytes += file.readAll();
+    return DecodeText(bytes, codePage);
 }
 
 QByteArray EncodeText(const QString& text, const QString& codePage)

@@ -3,6 +3,7 @@
 // (default windows-1252, the process setting VORNAL_CODEPAGE); inside the
 // program text is QString.
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace vornal {
@@ -16,6 +17,8 @@ const QString& ProcessCodePage();
 // "UTF-8" is accepted as well. Throws vornal::Exception for a name iconv does
 // not know or a code page that is not single-byte.
 QString DecodeText(const QByteArray& bytes, const QString& codePage = ProcessCodePage());
+// The whole text of a file open for reading; Exception when it cannot be read.
+QString DecodeFile(QFile& file, const QString& codePage = ProcessCodePage());
 QByteArray EncodeText(const QString& text, const QString& codePage = ProcessCodePage());
 // The characters of text the code page lacks, each once; empty when it can
 // hold all of them.

@@ -1,6 +1,9 @@
 #include "CodePage.h"
 #include "Exception.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace vornal;
@@ -72,4 +75,25 @@ TEST(CodePage, Utf8KeepsItsRulesForMarksAndBrokenSequences)
     };
     for (const QByteArray& bytes : cases)
         EXPECT_EQ(DecodeText(bytes, "UTF-8"), QString::fromUtf8(bytes)) << bytes.toHex().toStdString();
+}
+
+TEST(CodePage, AFileDecodesAsItsBytesDo)
+{
+    // Large enough to be read in parts; high bytes on and around the part edges.
+    QByteArray bytes(20 * 1024 * 1024 + 7, 'a');
+    for (qsizetype at = 0; at < bytes.size(); at += 1024 * 1024 - 1)
+        bytes[at] = char(0x80 + at % 128);
+    bytes[bytes.size() - 1] = '\xe9';
+    QTemporaryDir dir;
+    for (const qsizetype size : {qsizetype(0), qsizetype(5), bytes.size()}) {
+        QFile file(dir.filePath("text.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.left(size));
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        for (const char* codePage : {"WINDOWS-1252", "UTF-8"}) {
+            file.seek(0);
+            EXPECT_EQ(DecodeFile(file, codePage), DecodeText(bytes.left(size), codePage)) << size << codePage;
+        }
+    }
 }
