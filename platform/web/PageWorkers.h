@@ -18,6 +18,18 @@ class WorkQueue {
 public:
     // Jobs queued and not yet started, or running.
     bool busy() const;
+    // Calls the function at once on this thread when no job is queued or
+    // running, holding back the jobs posted meanwhile until it returns;
+    // answers whether it was called. For short work that needs no worker.
+    template <class F>
+    bool runIfIdle(F&& f)
+    {
+        std::lock_guard lock(mutex_);
+        if (running_ || !jobs_.empty())
+            return false;
+        f();
+        return true;
+    }
 
 private:
     friend class PageWorkers;

@@ -78,6 +78,8 @@ void Page::assignNames()
 
 Page::PostResult Page::applyPost(const QHash<QString, QString>& fields)
 {
+    // Whatever the post does, the last render no longer stands for the page.
+    session_.lastRender_.reset();
     if (serial_ == 0 || fields.value(kSerialField) != QString::number(serial_)) {
         session_.notice_ = QString::fromLatin1(kResyncWarning);
         return PostResult::Stale;
@@ -129,20 +131,24 @@ QByteArray Page::renderDocument()
     h += htmlEscape(title_);
     h += QLatin1String("</title><link rel=\"stylesheet\" href=\"/vw/app.css\">"
                        "<script src=\"/vw/app.js\" defer></script></head><body>");
+    session_.lastRender_.reset();
     const QString notice = std::exchange(session_.notice_, QString());
     if (!notice.isEmpty())
         h += QStringLiteral("<div class=\"vw-notice\" role=\"status\">%1</div>").arg(htmlEscape(notice));
-    for (const QString& alert : std::exchange(session_.alerts_, QStringList()))
+    const QStringList alerts = std::exchange(session_.alerts_, QStringList());
+    for (const QString& alert : alerts)
         h += QStringLiteral("<div class=\"vw-alert\" hidden>%1</div>").arg(htmlEscape(alert));
     h += QStringLiteral("<form id=\"vw-form\" method=\"post\" action=\"/s/%1/\" autocomplete=\"off\"")
              .arg(htmlEscape(session_.id()));
     if (!defaultButton_.isEmpty())
         h += QStringLiteral(" data-vw-default=\"%1\"").arg(htmlEscape(defaultButton_));
-    h += QStringLiteral("><input type=\"hidden\" name=\"_serial\" value=\"%1\">"
-                        "<input type=\"hidden\" name=\"_control\" value=\"\">"
-                        "<input type=\"hidden\" name=\"_event\" value=\"\">"
-                        "<input type=\"hidden\" name=\"_arg\" value=\"\">")
-             .arg(serial);
+    h += QLatin1String("><input type=\"hidden\" name=\"_serial\" value=\"");
+    const qsizetype serialAt = h.size();
+    h += QString::number(serial);
+    const qsizetype serialEnd = h.size();
+    h += QLatin1String("\"><input type=\"hidden\" name=\"_control\" value=\"\">"
+                       "<input type=\"hidden\" name=\"_event\" value=\"\">"
+                       "<input type=\"hidden\" name=\"_arg\" value=\"\">");
     // Lets Enter in an edit submit the form; the script turns that into the default click.
     if (!defaultButton_.isEmpty())
         h += QLatin1String("<button type=\"submit\" class=\"vw-submit\" tabindex=\"-1\" aria-hidden=\"true\"></button>");
@@ -150,7 +156,33 @@ QByteArray Page::renderDocument()
     h += QLatin1String("</form></body></html>\n");
     serial_ = serial;
     session_.setImages(ctx.takeImages());
-    return ctx.html.toUtf8();
+    const QByteArray document = h.toUtf8();
+    // A notice or an alert shows once: a page that showed one is rendered anew.
+    if (notice.isEmpty() && alerts.isEmpty()) {
+        // The serial's digits are ASCII: the UTF-8 text splits where the UTF-16 text does.
+        const qsizetype headBytes = QStringView(h).left(serialAt).toUtf8().size();
+        const qsizetype tailBytes = document.size() - headBytes - (serialEnd - serialAt);
+        session_.lastRender_ = Session::LastRender{this, std::string(document.constData(), size_t(headBytes)),
+                                                   std::string(document.constEnd() - tailBytes, size_t(tailBytes))};
+    }
+    return document;
+}
+
+std::optional<std::string> Page::renderAgain()
+{
+    const auto& last = session_.lastRender_;
+    if (!last || last->page != this || !session_.notice_.isEmpty() || !session_.alerts_.isEmpty() ||
+        !session_.redirect_.isEmpty())
+        return std::nullopt;
+    const quint64 serial = ++session_.lastSerial_;
+    const std::string digits = std::to_string(serial);
+    std::string document;
+    document.reserve(last->head.size() + digits.size() + last->tail.size());
+    document += last->head;
+    document += digits;
+    document += last->tail;
+    serial_ = serial;
+    return document;
 }
 
 } // namespace vornal::web

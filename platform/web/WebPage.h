@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <optional>
+#include <string>
+
 namespace vornal::web {
 
 class Session;
@@ -37,6 +40,11 @@ public:
     // The whole document; takes the session's pending alerts and notice and
     // hands the pictures it shows to the session.
     QByteArray renderDocument();
+    // The document of the last render again under a new serial, when nothing
+    // it shows can have changed since: no post, no page shown or released, no
+    // login and no alert or notice to show. Empty otherwise. Runs only while
+    // no other work of the session does.
+    std::optional<std::string> renderAgain();
 
     void render(RenderContext& ctx) const override;
 

@@ -53,9 +53,14 @@ HttpResponse asset(std::string_view body, const char* type)
     return r;
 }
 
+HttpResponse html(int status, std::string document)
+{
+    return noStore(HttpResponse::html(status, std::move(document)));
+}
+
 HttpResponse html(int status, const QByteArray& document)
 {
-    return noStore(HttpResponse::html(status, std::string(document.constData(), size_t(document.size()))));
+    return html(status, std::string(document.constData(), size_t(document.size())));
 }
 
 HttpResponse serverBusy()
@@ -191,6 +196,20 @@ void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id
         return;
     }
     auto use = std::make_shared<SessionUse>(*sessions_, session);
+    if (!post) {
+        // A reload of a page that has not changed since its last render needs
+        // no worker: it is answered here, in its turn among the session's work.
+        std::optional<std::string> again;
+        session->work_->runIfIdle([&] {
+            if (Page* page = session->currentPage())
+                again = page->renderAgain();
+        });
+        if (again) {
+            use.reset();
+            reply.send(html(200, std::move(*again)));
+            return;
+        }
+    }
     reply.sendAfter(config_.pageWait, stillWorking(pagePath(*session)));
     workers_->post(session->work_, [this, use, reply, post, request = std::move(request)]() mutable {
         Session& s = use->session();
@@ -243,6 +262,8 @@ HttpResponse Server::runPage(Session& session, const HttpRequest& request, bool 
         if (fromStd(request.path) != pagePath(session))
             return seeOther(pagePath(session));
         try {
+            if (std::optional<std::string> again = page->renderAgain())
+                return html(200, std::move(*again));
             return html(200, page->renderDocument());
         } catch (const std::exception& e) {
             // The page is dropped, so the next request shows the one below it.

@@ -42,6 +42,7 @@ Session::~Session()
 
 void Session::logIn()
 {
+    lastRender_.reset(); // the id is in the page's addresses
     if (registry_) {
         registry_->logIn(*this);
     } else {
@@ -66,6 +67,7 @@ void Session::showPage(std::unique_ptr<Page> page)
         return;
     if (&page->session() != this)
         throw Exception(QStringLiteral("The page belongs to another session"));
+    lastRender_.reset();
     pages_.push_back(std::move(page));
 }
 
@@ -74,6 +76,7 @@ void Session::releasePage(Page* page)
     auto it = std::find_if(pages_.begin(), pages_.end(), [page](const auto& p) { return p.get() == page; });
     if (it == pages_.end())
         return;
+    lastRender_.reset();
     released_.push_back(std::move(*it));
     pages_.erase(it);
 }
@@ -91,6 +94,7 @@ void Session::redirectTo(const QString& url)
                          (url.startsWith(u'/') && !url.startsWith(QLatin1String("//")));
     if (!allowed || url.contains(u'\r') || url.contains(u'\n'))
         throw Exception(QStringLiteral("Invalid redirect address: %1").arg(url));
+    lastRender_.reset();
     redirect_ = url;
 }
 

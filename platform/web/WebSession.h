@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vornal::web {
@@ -75,7 +76,11 @@ public:
     const std::vector<std::unique_ptr<Page>>& pages() const { return pages_; }
 
     // Shown as a browser alert by the next render.
-    void addAlert(const QString& text) { alerts_ << text; }
+    void addAlert(const QString& text)
+    {
+        alerts_ << text;
+        lastRender_.reset();
+    }
     // Sends the browser to an http(s) address, or a path of this server,
     // instead of the page after the current post.
     void redirectTo(const QString& url);
@@ -112,6 +117,14 @@ private:
     QString notice_;
     QString redirect_;
     quint64 lastSerial_ = 0;
+    // The last render of the current page, split around its serial, kept
+    // while nothing it shows can have changed; a reload repeats it.
+    struct LastRender {
+        const Page* page = nullptr;
+        std::string head;
+        std::string tail;
+    };
+    std::optional<LastRender> lastRender_;
 
     // The session's page work, one job at a time.
     std::shared_ptr<WorkQueue> work_;

@@ -224,6 +224,39 @@ TEST_F(FilterServer, RefreshRendersExactlyThePanelsWhoseQueryUsesTheVariable)
     EXPECT_EQ(TakeQueryLog().join(u'|').trimmed(), QStringLiteral("SELECT * FROM sales WHERE units = 8"));
 }
 
+TEST_F(FilterServer, ReloadsRunNoQueryAndEachSessionKeepsItsOwnValues)
+{
+    const QByteArray project = FrameProject(
+        {kVariables[0]},
+        {{FilterItem(QStringLiteral("Filter1"))},
+         {GridItem(QStringLiteral("ByRegion"), QStringLiteral("SELECT * FROM sales WHERE region = '%Region%'"))}});
+    const std::string first = open(project);
+    const std::string second = open(project);
+    struct Expected {
+        const std::string& id;
+        const char* region;
+        const char* notShown;
+    };
+    const auto check = [this](const std::vector<Expected>& sessions) {
+        for (int reload = 0; reload < 3; ++reload)
+            for (const Expected& e : sessions) {
+                SCOPED_TRACE(e.region);
+                const std::string html = page(e.id);
+                EXPECT_TRUE(shows(html, std::string("value=\"") + e.region + "\""));
+                EXPECT_TRUE(shows(html, std::string(">") + e.region + "</td>"));
+                EXPECT_FALSE(shows(html, std::string(">") + e.notShown + "</td>"));
+            }
+    };
+
+    post(first, "RefreshButtonDashboard1Frame", "click", "", {{"EditRegion", "South"}});
+    TakeQueryLog();
+    check({{first, "South", "North"}, {second, "North", "South"}});
+    EXPECT_TRUE(TakeQueryLog().isEmpty()) << "a reload runs no query";
+
+    post(second, "RefreshButtonDashboard1Frame", "click", "", {{"EditRegion", "East"}});
+    check({{first, "South", "East"}, {second, "East", "South"}});
+}
+
 TEST_F(FilterServer, AValueTheVariableCannotTakeIsAnAlert)
 {
     const std::string id = open(FrameProject(

@@ -155,6 +155,63 @@ TEST(WebServer, StaleSerialShowsTheResyncWarningWithoutRunningTheHandler)
     EXPECT_EQ(state.clicks, 1);
 }
 
+// A reload repeats the last render only while nothing on it can have changed.
+TEST(WebServer, AReloadShowsTheLatestStateUnderANewSerialAndAlertsAndNoticesOnce)
+{
+    TestServer ts([](Page& p) {
+        auto* out = p.add<Label>("lblOut");
+        out->setText("start");
+        p.add<Button>("btnFail")->setOnClick([] { throw Exception(QStringLiteral("went wrong")); });
+        // A page on top whose handler changes the page below before it goes.
+        p.add<Button>("btnMore")->setOnClick([&p, out] {
+            auto* top = p.session().show<Page>();
+            top->add<Label>("lblTop")->setText("on top");
+            top->add<Button>("btnBack")->setOnClick([top, out] {
+                out->setText("from above");
+                top->session().releasePage(top);
+            });
+        });
+    });
+    const std::string id = ts.newSession();
+    const auto withoutSerial = [](std::string html) {
+        const std::string serial = TestServer::serialOf(html);
+        return html.replace(html.find("value=\"" + serial + "\""), serial.size() + 8, "");
+    };
+
+    const std::string first = ts.page(id);
+    const std::string second = ts.page(id);
+    EXPECT_EQ(std::stol(TestServer::serialOf(second)), std::stol(TestServer::serialOf(first)) + 1);
+    EXPECT_EQ(withoutSerial(second), withoutSerial(first));
+
+    struct Step {
+        std::string control;
+        std::string serial; // empty: the page's current one
+        std::string shown;  // on the page after the post
+        std::string gone;   // from it
+        bool onceOnly;      // shown by the page after the post only, not by its reload
+    };
+    const Step steps[] = {
+        {"btnFail", "", "went wrong", "", true},
+        {"btnFail", TestServer::serialOf(first), kResyncWarning, "went wrong", true},
+        {"btnMore", "", ">on top<", ">start<", false},
+        {"btnBack", "", ">from above<", ">on top<", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.control + " " + step.shown);
+        const std::string serial = step.serial.empty() ? TestServer::serialOf(ts.page(id)) : step.serial;
+        auto res = ts.post(id, clickOf(serial, step.control));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 303);
+        const std::string after = ts.page(id);
+        const std::string reload = ts.page(id);
+        EXPECT_EQ(contains(after, step.shown), step.shown);
+        EXPECT_EQ(contains(reload, step.shown) == step.shown, !step.onceOnly);
+        for (const std::string& html : {after, reload})
+            EXPECT_TRUE(step.gone.empty() || html.find(step.gone) == std::string::npos);
+        EXPECT_GT(std::stol(TestServer::serialOf(reload)), std::stol(TestServer::serialOf(after)));
+    }
+}
+
 TEST(WebServer, RefusesPostsNamingUnknownOrInvisibleControls)
 {
     GreetingState state;
