@@ -151,22 +151,38 @@ endif()
 
 # Precompiled Qt Core and standard headers: made once by vornal_pch and reused
 # by every C++ target (vornal_use_shared_pch at the end of the top-level
-# CMakeLists.txt). GCC accepts them wherever the flags match, which they do
-# across the project; clang refuses a header made with other macros, so the
-# clang fuzz build goes without.
+# CMakeLists.txt); test programs reuse vornal_test_pch, the same headers with
+# GoogleTest and the Qt widgets the tests drive. GCC accepts them wherever the
+# flags match, which they do across the project; clang refuses a header made
+# with other macros, so the clang fuzz build goes without.
+set(VORNAL_PCH_HEADERS
+  <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject>
+  <QRegularExpression> <QString> <QStringList> <QVariant>
+  <algorithm> <functional> <map> <memory> <optional> <set> <string> <unordered_map> <utility> <vector>)
 if(NOT VORNAL_FUZZ)
   add_library(vornal_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch/Pch.cpp)
   target_link_libraries(vornal_pch PRIVATE Qt6::Core)
   set_target_properties(vornal_pch PROPERTIES AUTOMOC OFF)
-  target_precompile_headers(vornal_pch PRIVATE
-    <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject>
-    <QRegularExpression> <QString> <QStringList> <QVariant>
-    <algorithm> <functional> <map> <memory> <optional> <set> <string> <unordered_map> <utility> <vector>)
+  target_precompile_headers(vornal_pch PRIVATE ${VORNAL_PCH_HEADERS})
+endif()
+if(TARGET vornal_pch AND VORNAL_BUILD_TESTS)
+  add_library(vornal_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch/Pch.cpp)
+  # Widgets' headers without their QT_*_LIB macros: a GCC header made with a
+  # macro that a test program lacks is refused there.
+  target_link_libraries(vornal_test_pch PRIVATE Qt6::Core GTest::gtest)
+  target_include_directories(vornal_test_pch PRIVATE
+    $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+  set_target_properties(vornal_test_pch PROPERTIES AUTOMOC OFF)
+  target_precompile_headers(vornal_test_pch PRIVATE ${VORNAL_PCH_HEADERS}
+    <gtest/gtest.h> <QTemporaryDir> <QCoreApplication> <QTimer> <QColor> <QFont> <QImage>
+    <QPainter> <QApplication> <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton>
+    <QComboBox> <QCheckBox>)
 endif()
 
 # vornal_use_shared_pch(<folder>): every C++ library and program defined in
-# the folder and below it reuses vornal_pch, except in folders of code without
-# Qt, which say so with set_directory_properties(PROPERTIES VORNAL_WITHOUT_QT ON).
+# the folder and below it reuses vornal_pch (test programs vornal_test_pch),
+# except in folders of code without Qt, which say so with
+# set_directory_properties(PROPERTIES VORNAL_WITHOUT_QT ON).
 function(vornal_use_shared_pch folder)
   get_property(withoutQt DIRECTORY ${folder} PROPERTY VORNAL_WITHOUT_QT)
   if(NOT TARGET vornal_pch OR withoutQt)
@@ -175,10 +191,14 @@ function(vornal_use_shared_pch folder)
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(target STREQUAL "vornal_pch" OR NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
+    if(target MATCHES "^vornal_(test_)?pch$" OR NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE|OBJECT_LIBRARY)$")
       continue()
     endif()
-    target_precompile_headers(${target} REUSE_FROM vornal_pch)
+    if(target MATCHES "_tests$" AND TARGET vornal_test_pch)
+      target_precompile_headers(${target} REUSE_FROM vornal_test_pch)
+    else()
+      target_precompile_headers(${target} REUSE_FROM vornal_pch)
+    endif()
   endforeach()
   get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
   foreach(subfolder IN LISTS subfolders)
