@@ -1,6 +1,7 @@
 #include "DashboardFile.h"
 
 #include "ComponentErrors.h"
+#include "ComponentTextWriter.h"
 #include "FileText.h"
 #include "dsDfmUtils.h"
 
@@ -48,7 +49,7 @@ TProjectOpenResult OpenDashboardFile(TDashboardBase& root, const QString& fileNa
 
 void WriteDashboardFile(const TDashboardBase& root, const QString& fileName)
 {
-    WriteFileLines(fileName, ComponentToStrings(root));
+    WriteComponentFile(fileName, root);
 }
 
 } // namespace vornal

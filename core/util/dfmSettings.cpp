@@ -1,6 +1,7 @@
 #include "dfmSettings.h"
 
 #include "ClassRegistry.h"
+#include "ComponentTextWriter.h"
 #include "FileText.h"
 #include "dsDfmUtils.h"
 
@@ -82,7 +83,7 @@ void TdfmSettings::LoadFromFile(const QString& fileName)
 
 void TdfmSettings::SaveToFile(const QString& fileName, QFileDevice::Permissions permissions) const
 {
-    WriteFileLines(fileName, ComponentToStrings(*this), permissions);
+    WriteComponentFile(fileName, *this, permissions);
 }
 
 } // namespace vornal

@@ -1,6 +1,7 @@
 #include "ClassRegistry.h"
 
 #include "ComponentErrors.h"
+#include "NameCompare.h"
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ const TClassInfo* TClassRegistry::Get(QStringView name) const
 {
     QReadLocker lock(&lock_);
     for (const TClassInfo* c : classes_)
-        if (name.compare(c->name, Qt::CaseInsensitive) == 0)
+        if (SameName(name, c->name))
             return c;
     return nullptr;
 }

@@ -1,4 +1,5 @@
 #include "Colors.h"
+#include "NameCompare.h"
 
 #include <array>
 
@@ -86,7 +87,7 @@ std::optional<QString> ColorToIdent(TColor color)
 std::optional<TColor> IdentToColor(QStringView ident)
 {
     for (const ColorName& entry : kColorNames)
-        if (ident.compare(QLatin1StringView(entry.name), Qt::CaseInsensitive) == 0)
+        if (SameName(ident, QLatin1StringView(entry.name)))
             return entry.color;
     return std::nullopt;
 }

@@ -290,10 +290,11 @@ void TComponentTextReader::ReadProperties(TPersistent& object, const std::vector
 
 void TComponentTextReader::ReadProperty(TPersistent& object, const TTextProperty& property)
 {
-    const QStringList path = property.name.split(u'.');
+    // "Font.Name": each part before the last names an object property.
+    QStringView rest(property.name);
     TPersistent* target = &object;
-    for (qsizetype i = 0; i + 1 < path.size(); ++i) {
-        const TPropInfo* p = target->ClassInfo().FindProperty(path[i]);
+    for (qsizetype dot; (dot = rest.indexOf(u'.')) >= 0; rest = rest.mid(dot + 1)) {
+        const TPropInfo* p = target->ClassInfo().FindProperty(rest.left(dot));
         if (!p)
             throw EReadError(QStringLiteral("Property %1 does not exist").arg(property.name));
         TPersistent* next = p->kind == TTypeKind::Object ? p->getObject(*target) : nullptr;
@@ -301,9 +302,9 @@ void TComponentTextReader::ReadProperty(TPersistent& object, const TTextProperty
             throw EReadError(QStringLiteral("Invalid property path"));
         target = next;
     }
-    const TPropInfo* p = target->ClassInfo().FindProperty(path.last());
+    const TPropInfo* p = target->ClassInfo().FindProperty(rest);
     if (!p)
-        throw EReadError(QStringLiteral("Property %1 does not exist").arg(path.last()));
+        throw EReadError(QStringLiteral("Property %1 does not exist").arg(rest));
     if (p->kind == TTypeKind::Object && property.value.kind == TTextValue::Kind::Collection) {
         auto* collection = dynamic_cast<TCollection*>(p->getObject(*target));
         if (!collection)

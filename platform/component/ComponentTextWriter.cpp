@@ -41,10 +41,10 @@ class ComponentWriter {
 public:
     explicit ComponentWriter(const TComponent& root) : root_(root) {}
 
-    QStringList Write()
+    const TTextOutput& Write()
     {
         WriteComponent(root_);
-        return out_.Lines();
+        return out_;
     }
 
 private:
@@ -52,17 +52,21 @@ private:
     {
         out_.WriteIndent();
         out_.Write(u"object ");
-        if (!component.Name().isEmpty())
-            out_.Write(component.Name() + QStringLiteral(": "));
+        if (!component.Name().isEmpty()) {
+            out_.Write(component.Name());
+            out_.Write(u": ");
+        }
         out_.Write(component.ClassName());
         out_.EndLine();
         out_.Indent();
         WriteObjectProperties(component);
+        // Kept children are written unless a child of that name was.
+        const bool keepsChildren = !component.UnreadChildren().empty();
         QSet<QString> childNames;
         component.GetChildren(
             [&](TComponent* child) {
                 WriteComponent(*child);
-                if (!child->Name().isEmpty())
+                if (keepsChildren && !child->Name().isEmpty())
                     childNames.insert(child->Name().toLower());
             },
             &root_);
@@ -78,20 +82,25 @@ private:
     // The object's properties, then the kept lines it does not write itself.
     void WriteObjectProperties(const TPersistent& object)
     {
+        if (object.UnreadProperties().empty()) {
+            WriteProperties(object, QString(), nullptr);
+            return;
+        }
         QSet<QString> written;
-        WriteProperties(object, QString(), written);
+        WriteProperties(object, QString(), &written);
         for (const auto& kept : object.UnreadProperties())
             if (!written.contains(kept.name.toLower()))
                 out_.WriteLines(kept.lines);
     }
 
-    void WriteProperties(const TPersistent& object, const QString& prefix, QSet<QString>& written)
+    // Adds the lower-cased name of each property written to written, if given.
+    void WriteProperties(const TPersistent& object, const QString& prefix, QSet<QString>* written)
     {
         for (const auto& info : object.ClassInfo().properties) {
             const TPropInfo& p = *info;
             if (!p.IsStored(object))
                 continue;
-            const QString path = prefix + p.name;
+            const QString path = prefix.isEmpty() ? p.name : prefix + p.name;
             if (p.kind == TTypeKind::Object) {
                 TPersistent* value = p.getObject(object);
                 if (!value || dynamic_cast<TComponent*>(value))
@@ -140,11 +149,13 @@ private:
         }
     }
 
-    void BeginProperty(const QString& path, QSet<QString>& written)
+    void BeginProperty(const QString& path, QSet<QString>* written)
     {
-        written.insert(path.toLower());
+        if (written)
+            written->insert(path.toLower());
         out_.WriteIndent();
-        out_.Write(path + QStringLiteral(" = "));
+        out_.Write(path);
+        out_.Write(u" = ");
     }
 
     void WriteCollection(const TCollection& collection)
@@ -173,7 +184,17 @@ private:
 
 QStringList WriteComponentText(const TComponent& root)
 {
-    return ComponentWriter(root).Write();
+    return ComponentWriter(root).Write().Lines();
+}
+
+QString ComponentText(const TComponent& root)
+{
+    return ComponentWriter(root).Write().Text();
+}
+
+void WriteComponentFile(const QString& fileName, const TComponent& root, QFileDevice::Permissions permissions)
+{
+    WriteFileText(fileName, ComponentText(root), permissions);
 }
 
 QString FloatToText(double value, TFloatKind kind)
@@ -239,7 +260,7 @@ QString FloatToText(double value, TFloatKind kind)
 
 void TTextOutput::WriteIndent()
 {
-    text_ += QString(level_ * 2, u' ');
+    text_.resize(text_.size() + level_ * 2, u' ');
 }
 
 void TTextOutput::NewLine()
@@ -250,7 +271,7 @@ void TTextOutput::NewLine()
 
 void TTextOutput::EndLine()
 {
-    text_ += QStringLiteral("\r\n");
+    text_ += u"\r\n";
 }
 
 void TTextOutput::WriteLines(const QStringList& lines)

@@ -4,6 +4,7 @@
 #include "ComponentTextTree.h"
 #include "PropertyInfo.h"
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,10 @@ class TComponent;
 // The component, its properties and its children (as listed by GetChildren),
 // one text line per entry, indented two blanks per level.
 QStringList WriteComponentText(const TComponent& root);
+// The same text whole, each line ended by CR LF.
+QString ComponentText(const TComponent& root);
+// ComponentText written to the file as WriteFileText does.
+void WriteComponentFile(const QString& fileName, const TComponent& root, QFileDevice::Permissions permissions = {});
 
 // A number as the text form writes it: fixed notation with "." and 18
 // decimals after rounding to 16 significant digits (7 for single), with the
@@ -44,6 +49,7 @@ public:
     void WriteObject(const TTextObject& object);
 
     QStringList Lines() const;
+    const QString& Text() const { return text_; }
 
 private:
     QString text_;

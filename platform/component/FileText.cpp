@@ -60,7 +60,12 @@ void WriteFileLines(const QString& fileName, const QStringList& lines, QFileDevi
         text += line;
         text += QLatin1StringView("\r\n");
     }
-    QByteArray bytes = EncodeText(text);
+    WriteFileText(fileName, text, permissions);
+}
+
+void WriteFileText(const QString& fileName, const QString& text, QFileDevice::Permissions permissions)
+{
+    const QByteArray bytes = EncodeText(text);
 
     QSaveFile file(fileName);
     auto fail = [&] {

@@ -20,9 +20,12 @@ QString ReadFileText(const QString& fileName);
 // ReadFileText split into lines.
 QStringList ReadFileLines(const QString& fileName);
 
-// Each line followed by CR LF. The file is replaced only once the new text is
+// The text in the code page. The file is replaced only once the new text is
 // complete (a failed write leaves the old file whole); raises EFCreateError.
 // With permissions given, the new file gets exactly those.
+void WriteFileText(const QString& fileName, const QString& text, QFileDevice::Permissions permissions = {});
+
+// WriteFileText of each line followed by CR LF.
 void WriteFileLines(const QString& fileName, const QStringList& lines,
                     QFileDevice::Permissions permissions = {});
 

@@ -1,6 +1,7 @@
 #include "Persistent.h"
 
 #include "Exception.h"
+#include "NameCompare.h"
 #include "PropertyInfo.h"
 
 namespace vornal {
@@ -16,7 +17,7 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const
 const TPropInfo* TClassInfo::FindProperty(QStringView name) const
 {
     for (const auto& p : properties)
-        if (name.compare(p->name, Qt::CaseInsensitive) == 0)
+        if (SameName(name, p->name))
             return p.get();
     return nullptr;
 }

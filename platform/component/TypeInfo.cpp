@@ -1,5 +1,7 @@
 #include "TypeInfo.h"
 
+#include "NameCompare.h"
+
 namespace vornal {
 
 QString TEnumInfo::Name(qint64 ordinal) const
@@ -12,7 +14,7 @@ QString TEnumInfo::Name(qint64 ordinal) const
 int TEnumInfo::Value(QStringView name) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (name.compare(QLatin1StringView(names[size_t(i)]), Qt::CaseInsensitive) == 0)
+        if (SameName(name, QLatin1StringView(names[size_t(i)])))
             return i;
     return -1;
 }
