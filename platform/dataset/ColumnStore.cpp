@@ -1,10 +1,11 @@
 #include "ColumnStore.h"
+#include "LargeBuffer.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 
 namespace vornal {
 
@@ -13,7 +14,6 @@ constexpr qsizetype kArenaBlock = 65536; // bytes
 constexpr quint32 kWideText = 0x80000000u;
 constexpr size_t kFirstChunk = 65536;
 constexpr size_t kLargestChunk = size_t(8) << 20;
-constexpr size_t kHugePage = size_t(2) << 20;
 
 bool IsAscii(const char* data, qsizetype size)
 {
@@ -39,11 +39,7 @@ void* TChunkPool::Take(size_t bytes)
         if (!chunk)
             throw std::bad_alloc();
         chunks_.emplace_back(chunk);
-        // The whole huge pages inside a large chunk.
-        const auto start = (quintptr(chunk) + kHugePage - 1) & ~quintptr(kHugePage - 1);
-        const auto end = (quintptr(chunk) + size) & ~quintptr(kHugePage - 1);
-        if (end > start)
-            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+        AdviseLargePages(chunk, qsizetype(size));
         next_ = chunk;
         left_ = size;
     }

@@ -16,7 +16,7 @@ void AdviseLargePages(void* data, qsizetype bytes)
     const auto start = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t begin = (start + kLargePage - 1) & ~(kLargePage - 1);
     const std::uintptr_t end = (start + std::uintptr_t(bytes)) & ~(kLargePage - 1);
-    if (end >= begin + 2 * kLargePage)
+    if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
     static_cast<void>(data);
