@@ -55,6 +55,17 @@ function(vornal_layer_check target layers)
   add_dependencies(${target} ${target}_layers)
 endfunction()
 
+# Test programs compile with -Og and line tables only:
+# their code runs once, and the libraries they test keep the build's flags.
+set(VORNAL_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og;-g1>")
+
+# vornal_test_path(<test program> <NAME> <path>): #define NAME "path" in the
+# program's generated TestPaths.h. Paths stay off the command line, so that a
+# clone elsewhere still finds its compiles in the cache.
+function(vornal_test_path tests name path)
+  set_property(TARGET ${tests} APPEND PROPERTY VORNAL_TEST_PATHS "#define ${name} \"${path}\"")
+endfunction()
+
 # vornal_tests(<target> <folder> [DEPS ...] [QT_APP Gui|Widgets]): one GoogleTest program per folder.
 function(vornal_tests target folder)
   cmake_parse_arguments(ARG "" "QT_APP" "DEPS" ${ARGN})
@@ -66,12 +77,17 @@ function(vornal_tests target folder)
     return()
   endif()
   add_executable(${target}_tests ${test_sources})
+  target_compile_options(${target}_tests PRIVATE ${VORNAL_TEST_COMPILE_OPTIONS})
   # Test files keep small helpers of the same names; each compiles on its own.
   set_target_properties(${target}_tests PROPERTIES UNITY_BUILD OFF)
   target_include_directories(${target}_tests PRIVATE ${folder})
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target}_tests PRIVATE
-    VORNAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VORNAL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(paths_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_paths)
+  file(GENERATE OUTPUT ${paths_dir}/TestPaths.h
+       CONTENT "#pragma once\n$<JOIN:$<TARGET_GENEX_EVAL:${target}_tests,$<TARGET_PROPERTY:${target}_tests,VORNAL_TEST_PATHS>>,\n>\n")
+  target_include_directories(${target}_tests PRIVATE ${paths_dir})
+  vornal_test_path(${target}_tests VORNAL_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+  vornal_test_path(${target}_tests VORNAL_BINARY_DIR "${PROJECT_BINARY_DIR}")
   if(ARG_QT_APP)
     target_sources(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/testsupport/QtTestApplication.cpp)
     target_link_libraries(${target}_tests PRIVATE Qt6::${ARG_QT_APP})
@@ -167,6 +183,7 @@ if(NOT VORNAL_FUZZ)
 endif()
 if(TARGET vornal_pch AND VORNAL_BUILD_TESTS)
   add_library(vornal_test_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch/Pch.cpp)
+  target_compile_options(vornal_test_pch PRIVATE ${VORNAL_TEST_COMPILE_OPTIONS})
   # Widgets' headers without their QT_*_LIB macros: a GCC header made with a
   # macro that a test program lacks is refused there.
   target_link_libraries(vornal_test_pch PRIVATE Qt6::Core GTest::gtest)

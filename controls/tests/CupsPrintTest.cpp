@@ -2,6 +2,7 @@
 // starts it), read back with poppler's pdfinfo, pdftotext and pdftoppm.
 #include "PrintTestSupport.h"
 #include "SampleDashboardPage.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

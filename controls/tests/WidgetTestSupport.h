@@ -1,6 +1,8 @@
 #pragma once
 // Mouse and key input sent straight to widgets, window helpers and the
 // screenshot folder of the control tests.
+#include "TestPaths.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>

@@ -14,6 +14,7 @@
 #include "FileText.h"
 #include "ModelTestSupport.h"
 #include "dsDfmUtils.h"
+#include "TestPaths.h"
 
 #include <QFile>
 

@@ -10,6 +10,7 @@
 #include "OlapPivot.h"
 #include "OlapTool.h"
 #include "WizardFixture.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QDir>

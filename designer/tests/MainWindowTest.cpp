@@ -6,6 +6,7 @@
 #include "FLogForm.h"
 #include "FMain.h"
 #include "dsMsgBox.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "FMain.h"
 #include "FrmDashboard.h"
 #include "TestFolders.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

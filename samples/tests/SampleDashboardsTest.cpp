@@ -14,6 +14,7 @@
 #include "VornalDatabaseConnection.h"
 #include "WebDashboards.h"
 #include "dsDfmUtils.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // The generated sample database: its tables, the consistency of the orders,
 // and that the script yields the same rows on every run.
+#include "TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>

@@ -1,6 +1,7 @@
 #include "StandaloneFixture.h"
 
 #include "FormIWMain.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

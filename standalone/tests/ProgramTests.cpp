@@ -1,5 +1,6 @@
 // VornalDashboardWeb as a process: it serves at once and ends cleanly on SIGTERM.
 #include "StandaloneFixture.h"
+#include "TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

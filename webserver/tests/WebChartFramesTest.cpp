@@ -7,6 +7,7 @@
 #include "WebDashboardBar.h"
 #include "WebDashboardChart.h"
 #include "WebDashboardPie.h"
+#include "TestPaths.h"
 
 #include <QDir>
 

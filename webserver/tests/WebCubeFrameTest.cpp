@@ -4,6 +4,7 @@
 #include "CubeTempFiles.h"
 #include "FrameTestSupport.h"
 #include "WebDashboardCube.h"
+#include "TestPaths.h"
 
 #include <QDir>
 

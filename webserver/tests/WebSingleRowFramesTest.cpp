@@ -7,6 +7,7 @@
 #include "WebDashboardCompare4.h"
 #include "WebDashboardGauge.h"
 #include "WebDashboardText.h"
+#include "TestPaths.h"
 
 #include <QDir>
 

@@ -4,6 +4,7 @@
 #include "BTRVAPI32.h"
 #include "BTRVStatusCheck.h"
 #include "BTRVTables.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QTemporaryDir>

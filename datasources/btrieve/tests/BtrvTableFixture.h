@@ -6,6 +6,7 @@
 #include "BTRVAPI32.h"
 #include "BTRVTables.h"
 #include "BtrvFixture.h"
+#include "TestPaths.h"
 
 #include <QTemporaryDir>
 

@@ -4,6 +4,7 @@
 #include "ConnectionMDBXLS.h"
 #include "DriverTestSupport.h"
 #include "ErrorOf.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -14,6 +14,7 @@
 #include "DashboardProject.h"
 #include "DashboardText.h"
 #include "ErrorOf.h"
+#include "TestPaths.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,5 +1,7 @@
 #pragma once
 // Pixel counting on rendered images.
+#include "TestPaths.h"
+
 #include <QColor>
 #include <QDir>
 #include <QImage>

@@ -1,4 +1,5 @@
 #include "OlapFixture.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,5 +1,6 @@
 #include "Process.h"
 #include "KnownFolders.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
