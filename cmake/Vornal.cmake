@@ -78,8 +78,6 @@ function(vornal_tests target folder)
   endif()
   add_executable(${target}_tests ${test_sources})
   target_compile_options(${target}_tests PRIVATE ${VORNAL_TEST_COMPILE_OPTIONS})
-  # Test files keep small helpers of the same names; each compiles on its own.
-  set_target_properties(${target}_tests PROPERTIES UNITY_BUILD OFF)
   target_include_directories(${target}_tests PRIVATE ${folder})
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(paths_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_paths)

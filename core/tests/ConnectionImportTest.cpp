@@ -25,12 +25,12 @@ std::unique_ptr<TMemDataSet> table(const QString& idName, const QString& nameNam
     return t;
 }
 
-using Rows = std::vector<std::pair<int, QString>>;
+using ImportedRows = std::vector<std::pair<int, QString>>;
 
 // The (id, name) rows in order, a null name as "<null>".
-Rows contents(TDataSet& t)
+ImportedRows contents(TDataSet& t)
 {
-    Rows rows;
+    ImportedRows rows;
     for (t.First(); !t.Eof(); t.Next()) {
         const TField* name = t.Fields()[1];
         rows.emplace_back(t.Fields()[0]->AsInteger(), name->IsNull() ? QStringLiteral("<null>") : name->AsString());
@@ -42,7 +42,7 @@ Rows contents(TDataSet& t)
 struct ImportCase {
     const char* mode;
     int processed;
-    Rows target;
+    ImportedRows target;
 };
 
 } // namespace
@@ -92,7 +92,7 @@ TEST(ConnectionImport, FailingRecordIsCountedReportedAndPassedOver)
     ImportProgress = nullptr;
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(target->State(), dsBrowse);
-    EXPECT_EQ(contents(*target), (Rows{{1, "one"}, {3, "three"}}));
+    EXPECT_EQ(contents(*target), (ImportedRows{{1, "one"}, {3, "three"}}));
     EXPECT_EQ(progress, (std::vector<int>{33, 67, 100}));
 }
 
@@ -103,7 +103,7 @@ TEST(ConnectionImport, StartsAtTheSourcesCurrentRecordAndSkipsUnnamedPositions)
     source->Next();
     auto target = table(QStringLiteral("ID"), QStringLiteral("NAME"), {});
     EXPECT_EQ(connection.ImportDataSet(*source, *target, QStringLiteral("ID,"), QString(), QString()), 2);
-    EXPECT_EQ(contents(*target), (Rows{{2, "<null>"}, {3, "<null>"}}));
+    EXPECT_EQ(contents(*target), (ImportedRows{{2, "<null>"}, {3, "<null>"}}));
 
     const QString unknownKey = [&] {
         try {

@@ -14,6 +14,17 @@
 
 namespace vornal::web::test {
 
+inline bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The fields a browser posts for a click on a control of the page with that serial.
+inline httplib::Params clickOf(const std::string& serial, const std::string& control)
+{
+    return {{"_serial", serial}, {"_control", control}, {"_event", "click"}};
+}
+
 // Requests to the server on 127.0.0.1:port().
 class WebTestClient {
 public:
@@ -94,7 +105,7 @@ public:
                                                                                          : std::string();
     }
 
-    static bool shows(const std::string& html, const std::string& text) { return html.find(text) != std::string::npos; }
+    static bool shows(const std::string& html, const std::string& text) { return has(html, text); }
     static bool hasControl(const std::string& html, const std::string& name)
     {
         return shows(html, "id=\"" + name + "\"");

@@ -2,18 +2,12 @@
 #include "ProjectFiles.h"
 #include "ServerFixture.h"
 
-#include <QUrl>
 
 using namespace vornal;
 using namespace vornal::web;
 using namespace vornal::web::test;
 
 namespace {
-
-std::string encoded(const QString& value)
-{
-    return QUrl::toPercentEncoding(value).toStdString();
-}
 
 class LoginPage : public ServerFixture {
 protected:

@@ -7,7 +7,6 @@
 #include "WebSession.h"
 #include "WebSessionRegistry.h"
 
-#include <QUrl>
 
 #include <thread>
 
@@ -26,11 +25,6 @@ struct FakeClock {
         return [this] { return now; };
     }
 };
-
-std::string encoded(const QString& value)
-{
-    return QUrl::toPercentEncoding(value).toStdString();
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "WebUtils.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,12 @@
 namespace vornal::web::test {
 
 using namespace vornal::test;
+
+// A form value as a browser percent-encodes it.
+inline std::string encoded(const QString& value)
+{
+    return QUrl::toPercentEncoding(value).toStdString();
+}
 
 struct TestUser {
     QString name;

@@ -12,15 +12,6 @@ using namespace vornal;
 
 namespace {
 
-constexpr std::uint16_t kRecord = 16; // id integer 4, name string 10, amount integer 2
-
-Bytes Row(std::int32_t id, const std::string& name, std::int16_t amount)
-{
-    Bytes n = name;
-    n.resize(10, ' ');
-    return Little(std::uint32_t(id), 4) + n + Little(std::uint16_t(amount), 2);
-}
-
 class EngineOps : public ::testing::Test {
 protected:
     std::string MakeFile(std::uint16_t fileFlags = 0, int rows = 0)

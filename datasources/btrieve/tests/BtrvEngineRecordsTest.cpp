@@ -12,17 +12,6 @@ using namespace vornal;
 
 namespace {
 
-// record: id integer 4 at 1, name string 10 at 5, amount integer 2 at 15
-constexpr std::uint16_t kRecord = 16;
-
-Bytes Row(std::int32_t id, const std::string& name, std::int16_t amount)
-{
-    Bytes r = Little(std::uint32_t(id), 4);
-    Bytes n = name;
-    n.resize(10, ' ');
-    return r + n + Little(std::uint16_t(amount), 2);
-}
-
 std::int32_t IdOf(const Bytes& record)
 {
     return std::int32_t(Get32(record, 0));

@@ -48,7 +48,7 @@ protected:
     FolderTable table;
 };
 
-struct Cond {
+struct FilterCond {
     int type, length, offset, code, connector;
     const char* value;
 };
@@ -58,10 +58,10 @@ QByteArray Little16(int v)
     return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF);
 }
 
-std::string Expected(const std::vector<Cond>& conditions, int records = 1)
+std::string Expected(const std::vector<FilterCond>& conditions, int records = 1)
 {
     QByteArray d = QByteArray(2, '\0') + "EG" + QByteArray(2, '\0') + Little16(int(conditions.size()));
-    for (const Cond& c : conditions) {
+    for (const FilterCond& c : conditions) {
         d += char(c.type);
         d += Little16(c.length);
         d += Little16(c.offset);
@@ -94,7 +94,7 @@ TEST_F(FilterTable, DescriptorsOfTypedTexts)
     struct Case {
         QString text;
         TFilterOptions options;
-        std::vector<Cond> conditions;
+        std::vector<FilterCond> conditions;
     };
     const Case cases[] = {
         {"NAME = 'AB*'", {}, {{0, 2, 4, 1, 0, "4142"}}},

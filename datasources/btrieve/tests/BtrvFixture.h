@@ -52,6 +52,17 @@ inline Bytes Little(std::uint64_t v, int n)
     return b;
 }
 
+// The record of the engine tests: id integer 4 at 1, name string 10 at 5,
+// amount integer 2 at 15.
+constexpr std::uint16_t kRecord = 16;
+
+inline Bytes Row(std::int32_t id, const std::string& name, std::int16_t amount)
+{
+    Bytes n = name;
+    n.resize(10, ' ');
+    return Little(std::uint32_t(id), 4) + n + Little(std::uint16_t(amount), 2);
+}
+
 // The create descriptor: file and key descriptors in the Stat layout,
 // optionally the fold table and the owner. `keys` counts the keys.
 inline Bytes CreateSpec(std::uint16_t recordLength, std::uint16_t fileFlags, int keys,

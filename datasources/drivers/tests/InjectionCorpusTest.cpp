@@ -128,7 +128,7 @@ TEST_F(InjectionCorpusFirebird, Utf8Text)
 }
 
 // The back end's test connection with the dialect of the database behind it.
-InjectionEngine OdbcEngine(OdbcTestDialect dialect, const QString& connectionString)
+InjectionEngine OdbcInjectionEngine(OdbcTestDialect dialect, const QString& connectionString)
 {
     RegisterConnection<TOdbcTestConnection>();
     InjectionEngine engine;
@@ -149,7 +149,7 @@ TEST(InjectionCorpusOdbc, MariaDB)
     CheckServer(server);
     if (!server || !CheckOdbcDriver("libmaodbc.so"))
         return;
-    InjectionEngine engine = OdbcEngine(OdbcTestDialect::MariaDB, MariaDBOdbcString(*server));
+    InjectionEngine engine = OdbcInjectionEngine(OdbcTestDialect::MariaDB, MariaDBOdbcString(*server));
     engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
     engine.prepare = [](TConnection& c) {
         c.ExecSQL("SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '')", {});
@@ -164,7 +164,7 @@ TEST(InjectionCorpusOdbc, SQLite)
     QTemporaryDir dir;
     const QString file = dir.path() + "/corpus.db";
     CreateDatabaseFile(file, "");
-    RunInjectionCorpus(OdbcEngine(OdbcTestDialect::SQLite, SQLiteOdbcString(file)));
+    RunInjectionCorpus(OdbcInjectionEngine(OdbcTestDialect::SQLite, SQLiteOdbcString(file)));
 }
 
 } // namespace

@@ -17,7 +17,7 @@ using namespace enginetest;
 
 namespace {
 
-constexpr std::uint16_t kLength = 20;
+constexpr std::uint16_t kBadFileRecord = 20;
 
 Bytes ReadAll(const std::string& path)
 {
@@ -57,10 +57,10 @@ std::string MakeFixture(const std::filesystem::path& root)
     const std::string path = (root / "fixture").string();
     Engine engine;
     EngineClient c(engine);
-    EXPECT_EQ(c.Create(path, TwoKeySpec(kLength)), 0);
+    EXPECT_EQ(c.Create(path, TwoKeySpec(kBadFileRecord)), 0);
     EXPECT_EQ(c.Open(path), 0);
     for (std::uint32_t id = 1; id <= 1000; ++id) {
-        Bytes row = Le(id, 4) + Bytes(8, char('A' + id % 26)) + Bytes(kLength - 12, 'r');
+        Bytes row = Le(id, 4) + Bytes(8, char('A' + id % 26)) + Bytes(kBadFileRecord - 12, 'r');
         if (id % 100 == 0)
             row += Bytes(10000, 't');
         EXPECT_EQ(c.Simple(kOpInsert, row), 0);
@@ -91,7 +91,7 @@ std::vector<std::int16_t> Walk(const std::string& path)
         run(kOpGetFirst, kOpGetNext, key);
         run(kOpGetLast, kOpGetPrevious, key);
     }
-    Bytes insert = Le(5000, 4) + Bytes(kLength - 4, 'n');
+    Bytes insert = Le(5000, 4) + Bytes(kBadFileRecord - 4, 'n');
     met.push_back(c.Simple(kOpInsert, insert));
     c.Close();
     return met;

@@ -15,13 +15,13 @@ using namespace enginetest;
 
 namespace {
 
-constexpr std::uint16_t kLength = 24;
+constexpr std::uint16_t kCrashRecord = 24;
 
-Bytes Row(std::uint32_t id, const std::string& name)
+Bytes CrashRow(std::uint32_t id, const std::string& name)
 {
     Bytes n = name;
     n.resize(8, ' ');
-    return Le(id, 4) + n + Bytes(kLength - 12, char('a' + id % 26));
+    return Le(id, 4) + n + Bytes(kCrashRecord - 12, char('a' + id % 26));
 }
 
 using Group = std::function<void(EngineClient&)>;
@@ -43,30 +43,30 @@ std::vector<Group> Groups(bool check)
     auto at = [ok](EngineClient& c, std::uint32_t id) { ok(c.Get(kOpGetEqual, 0, Le(id, 4))); };
     std::vector<Group> g;
     for (std::uint32_t id = 1; id <= 6; ++id)
-        g.push_back([=](EngineClient& c) { ok(c.Simple(kOpInsert, Row(id, "N" + std::to_string(id % 2)))); });
-    g.push_back([=](EngineClient& c) { at(c, 3), ok(c.Simple(kOpUpdate, Row(3, "N1") )); });
-    g.push_back([=](EngineClient& c) { at(c, 4), ok(c.Simple(kOpUpdate, Row(4, "CHANGED"))); });
-    g.push_back([=](EngineClient& c) { at(c, 2), ok(c.Simple(kOpUpdate, Row(20, "N0"))); });
+        g.push_back([=](EngineClient& c) { ok(c.Simple(kOpInsert, CrashRow(id, "N" + std::to_string(id % 2)))); });
+    g.push_back([=](EngineClient& c) { at(c, 3), ok(c.Simple(kOpUpdate, CrashRow(3, "N1") )); });
+    g.push_back([=](EngineClient& c) { at(c, 4), ok(c.Simple(kOpUpdate, CrashRow(4, "CHANGED"))); });
+    g.push_back([=](EngineClient& c) { at(c, 2), ok(c.Simple(kOpUpdate, CrashRow(20, "N0"))); });
     g.push_back([=](EngineClient& c) { at(c, 5), ok(c.Simple(kOpDelete, Bytes(1, '\0'))); });
     g.push_back([=](EngineClient& c) {
         at(c, 1);
-        Bytes chunk = Le(0x80000000u, 4) + Le(1, 4) + Le(kLength + 100, 4) + Le(6000, 4) + Le(0, 4) + Bytes(6000, 'T');
+        Bytes chunk = Le(0x80000000u, 4) + Le(1, 4) + Le(kCrashRecord + 100, 4) + Le(6000, 4) + Le(0, 4) + Bytes(6000, 'T');
         ok(c.Call(kOpUpdateChunk, chunk, 0));
     });
     g.push_back([=](EngineClient& c) {
         at(c, 1);
-        Bytes cut = Le(0x80000004u, 4) + Le(kLength + 50, 4);
+        Bytes cut = Le(0x80000004u, 4) + Le(kCrashRecord + 50, 4);
         ok(c.Call(kOpUpdateChunk, cut, 0));
     });
     g.push_back([=](EngineClient& c) {
         Bytes none(1, '\0');
         ok(c.Call(kOpBeginTransaction, none, 0));
-        ok(c.Simple(kOpInsert, Row(7, "T")));
-        at(c, 6), ok(c.Simple(kOpUpdate, Row(6, "T")));
+        ok(c.Simple(kOpInsert, CrashRow(7, "T")));
+        at(c, 6), ok(c.Simple(kOpUpdate, CrashRow(6, "T")));
         at(c, 1), ok(c.Simple(kOpDelete, Bytes(1, '\0')));
         ok(c.Call(kOpEndTransaction, none, 0));
     });
-    g.push_back([=](EngineClient& c) { ok(c.Simple(kOpInsert, Row(8, "BIG") + Bytes(9000, 'B'))); });
+    g.push_back([=](EngineClient& c) { ok(c.Simple(kOpInsert, CrashRow(8, "BIG") + Bytes(9000, 'B'))); });
     g.push_back([=](EngineClient& c) { ok(c.Close()); });
     return g;
 }
@@ -98,7 +98,7 @@ TEST(EngineCrash, EveryCutLeavesTheStateBeforeOrAfterTheCutOperation)
     const auto root = std::filesystem::temp_directory_path() / ("btrvcrash" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
-    const std::string spec = TwoKeySpec(kLength);
+    const std::string spec = TwoKeySpec(kCrashRecord);
 
     // the reference run: the state before each group and after the last
     std::vector<Bytes> states;

@@ -12,36 +12,36 @@ using namespace btrv;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using KeyBytes = std::vector<std::uint8_t>;
 
-Bytes Little(std::uint64_t v, int n)
+KeyBytes Little(std::uint64_t v, int n)
 {
-    Bytes b;
+    KeyBytes b;
     for (int i = 0; i < n; ++i)
         b.push_back(std::uint8_t(v >> (8 * i)));
     return b;
 }
-Bytes Float(float f)
+KeyBytes Float(float f)
 {
-    Bytes b(4);
+    KeyBytes b(4);
     std::memcpy(b.data(), &f, 4);
     return b;
 }
-Bytes Double(double d)
+KeyBytes Double(double d)
 {
-    Bytes b(8);
+    KeyBytes b(8);
     std::memcpy(b.data(), &d, 8);
     return b;
 }
-Bytes Text(const std::string& s, std::size_t n, std::uint8_t pad = ' ')
+KeyBytes Text(const std::string& s, std::size_t n, std::uint8_t pad = ' ')
 {
-    Bytes b(s.begin(), s.end());
+    KeyBytes b(s.begin(), s.end());
     b.resize(n, pad);
     return b;
 }
-Bytes LText(const std::string& s, std::size_t n)
+KeyBytes LText(const std::string& s, std::size_t n)
 {
-    Bytes b(n, 0);
+    KeyBytes b(n, 0);
     b[0] = std::uint8_t(s.size());
     std::copy(s.begin(), s.end(), b.begin() + 1);
     return b;
@@ -52,10 +52,10 @@ struct TypeCase {
     std::uint8_t type;
     std::uint16_t length;
     std::uint16_t extraFlags;
-    std::vector<Bytes> ascending;
+    std::vector<KeyBytes> ascending;
 };
 
-std::string Form(const KeySegment& s, const Bytes& value)
+std::string Form(const KeySegment& s, const KeyBytes& value)
 {
     std::string out;
     AppendForm(s, value.data(), DefaultFoldTable(), out);
@@ -75,17 +75,17 @@ TEST(BtrvKeys, EveryTypeKeepsItsOrderBothWays)
         {"autoincrement 4", kAutoIncrement, 4, 0, {Little(std::uint32_t(-1), 4), Little(1, 4), Little(2, 4)}},
         {"float 4", kFloat, 4, 0, {Float(-1e30f), Float(-2.5f), Float(-0.0001f), Float(0.0f), Float(1e-20f), Float(3.0f), Float(1e30f)}},
         {"float 8", kFloat, 8, 0, {Double(-1e300), Double(-1.0), Double(0.0), Double(0.5), Double(2.0), Double(1e300)}},
-        {"date", kDate, 4, 0, {Bytes{31, 12, 0xCF, 0x07}, Bytes{1, 1, 0xD0, 0x07}, Bytes{2, 1, 0xD0, 0x07}, Bytes{1, 2, 0xD0, 0x07}}},
-        {"time", kTime, 4, 0, {Bytes{99, 59, 59, 0}, Bytes{0, 0, 0, 1}, Bytes{1, 0, 0, 1}, Bytes{0, 1, 0, 1}, Bytes{0, 0, 1, 1}}},
-        {"decimal", kDecimal, 3, 0, {Bytes{0x01, 0x23, 0x4D}, Bytes{0x00, 0x00, 0x1D}, Bytes{0x00, 0x00, 0x0F}, Bytes{0x00, 0x01, 0x0F}, Bytes{0x01, 0x23, 0x4F}}},
+        {"date", kDate, 4, 0, {KeyBytes{31, 12, 0xCF, 0x07}, KeyBytes{1, 1, 0xD0, 0x07}, KeyBytes{2, 1, 0xD0, 0x07}, KeyBytes{1, 2, 0xD0, 0x07}}},
+        {"time", kTime, 4, 0, {KeyBytes{99, 59, 59, 0}, KeyBytes{0, 0, 0, 1}, KeyBytes{1, 0, 0, 1}, KeyBytes{0, 1, 0, 1}, KeyBytes{0, 0, 1, 1}}},
+        {"decimal", kDecimal, 3, 0, {KeyBytes{0x01, 0x23, 0x4D}, KeyBytes{0x00, 0x00, 0x1D}, KeyBytes{0x00, 0x00, 0x0F}, KeyBytes{0x00, 0x01, 0x0F}, KeyBytes{0x01, 0x23, 0x4F}}},
         {"logical 2", kLogical, 2, 0, {Little(0, 2), Little(1, 2), Little(0xFFFF, 2)}},
         {"currency", kCurrency, 8, 0, {Little(std::uint64_t(-10000), 8), Little(0, 8), Little(10000, 8)}},
         {"timestamp", kTimeStamp, 8, 0, {Little(1, 8), Little(1ull << 32, 8), Little(1ull << 60, 8)}},
-        {"real48", kReal48, 6, 0, {Bytes{0x82, 0, 0, 0, 0, 0x80}, Bytes{0, 0, 0, 0, 0, 0}, Bytes{0x81, 0, 0, 0, 0, 0}, Bytes{0x82, 0, 0, 0, 0, 0}, Bytes{0x82, 0, 0, 0, 0, 0x40}}},
+        {"real48", kReal48, 6, 0, {KeyBytes{0x82, 0, 0, 0, 0, 0x80}, KeyBytes{0, 0, 0, 0, 0, 0}, KeyBytes{0x81, 0, 0, 0, 0, 0}, KeyBytes{0x82, 0, 0, 0, 0, 0}, KeyBytes{0x82, 0, 0, 0, 0, 0x40}}},
         {"string", kString, 4, 0, {Text("", 4), Text("AB", 4), Text("ABC", 4), Text("B", 4), Text("a", 4)}},
-        {"zstring", kZString, 5, 0, {Text("", 5, 0), Text("A", 5, 0), Bytes{'A', 0, 'Z', 'Z', 'Z'} /* after the zero nothing counts */, Text("AB", 5, 0)}},
+        {"zstring", kZString, 5, 0, {Text("", 5, 0), Text("A", 5, 0), KeyBytes{'A', 0, 'Z', 'Z', 'Z'} /* after the zero nothing counts */, Text("AB", 5, 0)}},
         {"lstring", kLString, 5, 0, {LText("", 5), LText("A", 5), LText("AB", 5), LText("B", 5)}},
-        {"unsigned bytes", kBytes, 2, 0, {Bytes{0, 0}, Bytes{0, 0xFF}, Bytes{0x80, 0}, Bytes{0xFF, 0xFF}}},
+        {"unsigned bytes", kBytes, 2, 0, {KeyBytes{0, 0}, KeyBytes{0, 0xFF}, KeyBytes{0x80, 0}, KeyBytes{0xFF, 0xFF}}},
     };
     for (const TypeCase& c : cases) {
         for (bool descending : {false, true}) {
@@ -117,7 +117,7 @@ TEST(BtrvKeys, CaseInsensitiveFoldsWithTheTable)
     s.length = 3;
     s.flags = kExtendedType | kCaseInsensitive;
     EXPECT_EQ(Form(s, Text("abc", 3)), Form(s, Text("ABC", 3)));
-    EXPECT_EQ(Form(s, Bytes{0xE9, 0x9A, 0xFF}), Form(s, Bytes{0xC9, 0x8A, 0x9F})); // é š ÿ
+    EXPECT_EQ(Form(s, KeyBytes{0xE9, 0x9A, 0xFF}), Form(s, KeyBytes{0xC9, 0x8A, 0x9F})); // é š ÿ
     EXPECT_LT(Form(s, Text("abc", 3)), Form(s, Text("ABD", 3)));
     s.flags = kExtendedType;
     EXPECT_NE(Form(s, Text("abc", 3)), Form(s, Text("ABC", 3)));
@@ -137,7 +137,7 @@ TEST(BtrvKeys, SegmentsAndNullRules)
     KeyDef key;
     key.segments.push_back({0, 2, kExtendedType | kSegmented | kNullKey, kInteger, 0});
     key.segments.push_back({2, 2, kExtendedType | kDescending | kNullKey, kString, 0});
-    auto form = [&](Bytes record, bool& in) {
+    auto form = [&](KeyBytes record, bool& in) {
         std::string out;
         in = RecordKeyForm(key, record.data(), DefaultFoldTable(), out);
         return out;
@@ -146,12 +146,12 @@ TEST(BtrvKeys, SegmentsAndNullRules)
     const std::string a = form({1, 0, 'B', 'B'}, in1), b = form({1, 0, 'A', 'A'}, in2), c = form({2, 0, 'Z', 'Z'}, in3);
     EXPECT_LT(a, b); // same first segment, descending second
     EXPECT_LT(b, c);
-    EXPECT_EQ(RecordRawKey(key, Bytes{1, 0, 'A', 'A'}.data()), std::string("\x01\x00" "AA", 4));
-    EXPECT_EQ(RawKeyForm(key, Bytes{1, 0, 'A', 'A'}.data(), DefaultFoldTable()), b);
+    EXPECT_EQ(RecordRawKey(key, KeyBytes{1, 0, 'A', 'A'}.data()), std::string("\x01\x00" "AA", 4));
+    EXPECT_EQ(RawKeyForm(key, KeyBytes{1, 0, 'A', 'A'}.data(), DefaultFoldTable()), b);
 
     struct NullCase {
         std::uint16_t flag;
-        Bytes record;
+        KeyBytes record;
         bool inKey;
     };
     const std::vector<NullCase> nulls = {
@@ -190,10 +190,10 @@ TEST(BtrvKeys, SegmentsTheEngineRefuses)
 
 TEST(BtrvKeys, CompareValuesByType)
 {
-    const Bytes minusOne = Little(std::uint32_t(-1), 4), one = Little(1, 4);
+    const KeyBytes minusOne = Little(std::uint32_t(-1), 4), one = Little(1, 4);
     EXPECT_EQ(CompareValues(kInteger, minusOne.data(), one.data(), 4, nullptr), -1);
     EXPECT_EQ(CompareValues(kUnsigned, minusOne.data(), one.data(), 4, nullptr), 1);
-    const Bytes lower = Text("abc", 3), upper = Text("ABC", 3);
+    const KeyBytes lower = Text("abc", 3), upper = Text("ABC", 3);
     EXPECT_EQ(CompareValues(kString, lower.data(), upper.data(), 3, &DefaultFoldTable()), 0);
     EXPECT_EQ(CompareValues(kString, lower.data(), upper.data(), 3, nullptr), 1);
 }

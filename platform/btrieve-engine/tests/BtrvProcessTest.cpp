@@ -17,11 +17,11 @@ using namespace enginetest;
 
 namespace {
 
-constexpr std::uint16_t kLength = 40;
+constexpr std::uint16_t kProcessRecord = 40;
 
-Bytes Row(std::uint32_t id)
+Bytes ProcessRow(std::uint32_t id)
 {
-    Bytes r = Le(id, 4) + Bytes(8, char('A' + id % 26)) + Bytes(kLength - 12, 'x');
+    Bytes r = Le(id, 4) + Bytes(8, char('A' + id % 26)) + Bytes(kProcessRecord - 12, 'x');
     return r;
 }
 
@@ -55,7 +55,7 @@ TEST(EngineProcess, LoaderKilledAtRandomMomentsLeavesAPrefix)
         {
             Engine engine;
             EngineClient c(engine);
-            ASSERT_EQ(c.Create(path, TwoKeySpec(kLength, 0)), 0);
+            ASSERT_EQ(c.Create(path, TwoKeySpec(kProcessRecord, 0)), 0);
         }
         int started[2];
         ASSERT_EQ(::pipe(started), 0);
@@ -66,7 +66,7 @@ TEST(EngineProcess, LoaderKilledAtRandomMomentsLeavesAPrefix)
             if (c.Open(path) != 0)
                 ::_exit(2);
             for (std::uint32_t id = 1;; ++id) {
-                if (c.Simple(kOpInsert, Row(id)) != 0)
+                if (c.Simple(kOpInsert, ProcessRow(id)) != 0)
                     ::_exit(3);
                 if (id == 1 && ::write(started[1], "1", 1) != 1)
                     ::_exit(4);
@@ -87,7 +87,7 @@ TEST(EngineProcess, LoaderKilledAtRandomMomentsLeavesAPrefix)
         ASSERT_EQ(c.Open(path), 0) << "round " << round;
         std::uint32_t expected = 1;
         for (std::int16_t s = c.Get(kOpGetFirst, 0); s == 0; s = c.Get(kOpGetNext, 0), ++expected)
-            ASSERT_EQ(c.last.substr(0, kLength), Row(expected)) << "round " << round;
+            ASSERT_EQ(c.last.substr(0, kProcessRecord), ProcessRow(expected)) << "round " << round;
         EXPECT_GT(expected, 1u) << "some rows were loaded in round " << round;
         c.Close();
         EngineFile file(PosixIo(), {});
@@ -105,7 +105,7 @@ TEST(EngineProcess, AChangeWhileAnotherProcessHasTheFileOpenGetsFileInUse)
     const std::string path = (root / "shared").string();
     Engine engine;
     EngineClient c(engine);
-    ASSERT_EQ(c.Create(path, TwoKeySpec(kLength, 0)), 0);
+    ASSERT_EQ(c.Create(path, TwoKeySpec(kProcessRecord, 0)), 0);
     ASSERT_EQ(c.Open(path), 0);
     ASSERT_EQ(c.Get(kOpGetFirst, 0), kEndOfFile); // reading: a shared lock
 
@@ -115,10 +115,10 @@ TEST(EngineProcess, AChangeWhileAnotherProcessHasTheFileOpenGetsFileInUse)
         const std::int16_t opened = o.Open(path);
         if (opened != 0)
             return 100 + opened % 100;
-        return int(o.Simple(kOpInsert, Row(1)) % 100);
+        return int(o.Simple(kOpInsert, ProcessRow(1)) % 100);
     };
     EXPECT_EQ(InChild(childInsert), kFileInUse % 100) << "opens, then cannot change";
-    ASSERT_EQ(c.Simple(kOpInsert, Row(2)), 0) << "this process still can";
+    ASSERT_EQ(c.Simple(kOpInsert, ProcessRow(2)), 0) << "this process still can";
     EXPECT_EQ(InChild(childInsert), 100 + kFileInUse % 100) << "a changed file keeps others from opening";
     ASSERT_EQ(c.Close(), 0);
     EXPECT_EQ(InChild(childInsert), 0) << "closed: the other process changes it";

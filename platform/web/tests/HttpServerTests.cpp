@@ -18,11 +18,6 @@ std::string keepAliveGet(const std::string& path)
     return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
 }
 
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 } // namespace
 
 TEST(HttpRequestParser, DecodesRequestsAndRefusesWhatBreaksTheLimits)

@@ -15,16 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-httplib::Params clickOf(const std::string& serial, const std::string& control)
-{
-    return {{"_serial", serial}, {"_control", control}, {"_event", "click"}};
-}
-
 // A gate that a page handler waits at until the test opens it.
 struct Gate {
     std::promise<void> entered;

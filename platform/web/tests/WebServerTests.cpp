@@ -20,11 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-httplib::Params clickOf(const std::string& serial, const std::string& control)
-{
-    return {{"_serial", serial}, {"_control", control}, {"_event", "click"}};
-}
-
 bool canBind(int port)
 {
     const int sock = socket(AF_INET, SOCK_STREAM, 0);

@@ -13,11 +13,6 @@ using namespace vornal::web::test;
 
 namespace {
 
-httplib::Params clickOf(const std::string& serial, const std::string& control)
-{
-    return {{"_serial", serial}, {"_control", control}, {"_event", "click"}};
-}
-
 void loginPage(Page& p)
 {
     auto* state = p.add<Label>("lblState");
