@@ -25,16 +25,6 @@ std::unique_ptr<IOdbcConnection> ConnectMSSQLServer(QString server, const QStrin
 // The tables and views of SQLTables without the server's own views;
 // "schema.name" outside the login's default schema.
 QStringList MSSQLTableNames(const QList<TOdbcTable>& tables, const QString& defaultSchema);
-// How SQL Server reads texts and names.
-TOdbcDialect MSSQLDialect();
-// Connects through the SQL Server ODBC driver: server "host", "host,port" or
-// "host\instance"; a Windows login sends no user and asks for FreeTDS's
-// integrated (Kerberos) one.
-std::unique_ptr<IOdbcConnection> ConnectMSSQLServer(QString server, const QString& database, bool windowsLogin,
-                                                    const QString& user, const QString& password);
-// The tables and views of SQLTables without the server's own views;
-// "schema.name" outside the login's default schema.
-QStringList MSSQLTableNames(const QList<TOdbcTable>& tables, const QString& defaultSchema);
 
 class TConnectionMSSQL : public TConnection {
     VORNAL_CLASS(TConnectionMSSQL, TConnection)

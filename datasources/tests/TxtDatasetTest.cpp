@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <span>
+
 namespace vornal {
 namespace {
 
@@ -126,6 +128,12 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+struct CellCase {
+    TTxtDataType type;
+    const char* cell;
+    Variant value; // null: reads as null
+};
+
 class TxtFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -155,6 +163,27 @@ protected:
         for (ds.First(); !ds.Eof(); ds.Next())
             values.push_back(ds.FieldByName(field).IsNull() ? "<null>" : ds.FieldByName(field).AsString());
         return values;
+    }
+
+    // Each cell, alone in the second column of a row, read as its case's type.
+    void ExpectCellsRead(std::span<const CellCase> cases, int width)
+    {
+        ds.SetDelimiter(u';');
+        ds.TxtFields().Add("Key", tdtInteger, 4);
+        TTxtField* value = ds.TxtFields().Add("Value", tdtString, width);
+        for (const CellCase& c : cases) {
+            ds.Close();
+            value->SetDataType(c.type);
+            OpenWith(QByteArray("1;") + c.cell);
+            const Variant read = ds.FieldByName("Value").Value();
+            if (c.value.isNull()) {
+                EXPECT_TRUE(read.isNullOrEmpty()) << c.cell << " read as " << read.toString().toStdString();
+            } else {
+                EXPECT_FALSE(read.isNullOrEmpty()) << c.cell;
+                EXPECT_EQ(CompareValues(read, c.value), VarCompare::Equal)
+                    << c.cell << " read as " << read.toString().toStdString();
+            }
+        }
     }
 
     QTemporaryDir dir;
@@ -199,12 +228,7 @@ TEST_F(TxtFile, ReadsDelimitedCells)
 
 TEST_F(TxtFile, ConvertsCellsByType)
 {
-    struct Case {
-        TTxtDataType type;
-        const char* cell;
-        Variant value; // null: reads as null
-    };
-    const Case cases[] = {
+    const CellCase cases[] = {
         {tdtInteger, "12", Variant(12)},
         {tdtInteger, "  -7 ", Variant(-7)},
         {tdtInteger, "12a", Variant::null()},
@@ -224,22 +248,7 @@ TEST_F(TxtFile, ConvertsCellsByType)
         {tdtBool, " ", Variant::null()},
         {tdtString, "", Variant::null()},
     };
-    ds.SetDelimiter(u';');
-    ds.TxtFields().Add("Key", tdtInteger, 4);
-    TTxtField* value = ds.TxtFields().Add("Value", tdtString, 20);
-    for (const Case& c : cases) {
-        ds.Close();
-        value->SetDataType(c.type);
-        OpenWith(QByteArray("1;") + c.cell);
-        const Variant read = ds.FieldByName("Value").Value();
-        if (c.value.isNull()) {
-            EXPECT_TRUE(read.isNullOrEmpty()) << c.cell << " read as " << read.toString().toStdString();
-        } else {
-            EXPECT_FALSE(read.isNullOrEmpty()) << c.cell;
-            EXPECT_EQ(CompareValues(read, c.value), VarCompare::Equal)
-                << c.cell << " read as " << read.toString().toStdString();
-        }
-    }
+    ExpectCellsRead(cases, 20);
 }
 
 TEST_F(TxtFile, UsesTheFilesNumberSeparators)
@@ -541,12 +550,7 @@ TEST_F(TxtFile, RowsEndAtEveryKindOfLineBreak)
 
 TEST_F(TxtFile, ReadsPlainAndUnusualNumbersAlike)
 {
-    struct Case {
-        TTxtDataType type;
-        const char* cell;
-        Variant value; // null: reads as null
-    };
-    const Case cases[] = {
+    const CellCase cases[] = {
         {tdtInteger, "+12", Variant(12)},
         {tdtInteger, "007", Variant(7)},
         {tdtInteger, "-0", Variant(0)},
@@ -566,22 +570,7 @@ TEST_F(TxtFile, ReadsPlainAndUnusualNumbersAlike)
         {tdtFloat, ".", Variant::null()},
         {tdtFloat, "0.50000000000000000000000000000000000000000000000000000000000000000000000000", Variant(0.5)},
     };
-    ds.SetDelimiter(u';');
-    ds.TxtFields().Add("Key", tdtInteger, 4);
-    TTxtField* value = ds.TxtFields().Add("Value", tdtString, 100);
-    for (const Case& c : cases) {
-        ds.Close();
-        value->SetDataType(c.type);
-        OpenWith(QByteArray("1;") + c.cell);
-        const Variant read = ds.FieldByName("Value").Value();
-        if (c.value.isNull()) {
-            EXPECT_TRUE(read.isNullOrEmpty()) << c.cell << " read as " << read.toString().toStdString();
-        } else {
-            EXPECT_FALSE(read.isNullOrEmpty()) << c.cell;
-            EXPECT_EQ(CompareValues(read, c.value), VarCompare::Equal)
-                << c.cell << " read as " << read.toString().toStdString();
-        }
-    }
+    ExpectCellsRead(cases, 100);
 }
 
 TEST_F(TxtFile, RefusesCharactersTheCodePageLacks)
