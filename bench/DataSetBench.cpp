@@ -1,12 +1,14 @@
 // Opening and walking a 1,000,000-row SQLite result through the query data set,
 // against a bare sqlite3 step loop over the same query in the same run.
-// Prints both times, the memory the data set holds per row, and the ratio of
-// the data set's speed to the bare loop's (1 = as fast).
+// Prints both times, the memory the data set holds per row (what the open
+// adds to the process's resident memory), and the ratio of the data set's
+// speed to the bare loop's (1 = as fast).
 #include "QueryDataSet.h"
 #include <sqlite3.h>
-#include <malloc.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -119,15 +121,20 @@ template <typename F> double Seconds(F&& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The process's resident memory: what it has touched and still holds.
+size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
 Totals DataSetWalk(TQueryDataSet& query, size_t& heldBytes, double& openSeconds)
 {
-    const auto held = [] {
-        const struct mallinfo2 info = mallinfo2();
-        return info.uordblks + info.hblkhd;
-    };
-    const size_t before = held();
+    const size_t before = ResidentBytes();
     openSeconds = Seconds([&] { query.Open(); });
-    heldBytes = held() - before;
+    heldBytes = ResidentBytes() - before;
     Totals t;
     TField& id = query.FieldByName("id");
     TField& name = query.FieldByName("name");
@@ -176,7 +183,9 @@ try {
     for (int run = 0; run < 3; ++run) {
         bare = std::min(bare, Seconds([&] { expected = BareLoop(db); }));
         double openSeconds = 0;
-        const double total = Seconds([&] { got = DataSetWalk(query, heldBytes, openSeconds); });
+        size_t held = 0;
+        const double total = Seconds([&] { got = DataSetWalk(query, held, openSeconds); });
+        heldBytes = std::max(heldBytes, held); // a later open may reuse memory the first one left
         if (total < ours)
             ours = total, open = openSeconds;
     }

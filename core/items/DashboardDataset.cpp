@@ -147,6 +147,8 @@ void TDashboardDataset::OpenDataSet()
                 calculated->SetField(query->FindField(calculated->FieldName()));
             }
             query->OnCalcFields = [this](TDataSet&) { DoCalcFields(); };
+            // The rows are walked once below; later walks take those values.
+            query->SetKeepCalculatedRows(true);
         }
         environment_->DataSet = query.get();
         query->Open();

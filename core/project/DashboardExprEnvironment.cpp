@@ -29,15 +29,32 @@ int TDashboardExprEnvironment::FieldIndex(const QString& fieldName)
 
 Variant TDashboardExprEnvironment::FieldValue(int index)
 {
-    return ValueOf(FieldName(index));
+    if (!DataSet)
+        return Variant();
+    return ValueOf(IndexedField(index));
+}
+
+TField* TDashboardExprEnvironment::IndexedField(int index)
+{
+    if (indexedSet_ != DataSet || indexedGeneration_ != DataSet->FieldsGeneration()) {
+        indexedSet_ = DataSet;
+        indexedGeneration_ = DataSet->FieldsGeneration();
+        indexedFields_.clear();
+    }
+    while (int(indexedFields_.size()) <= index)
+        indexedFields_.push_back(DataSet->FindField(FieldName(int(indexedFields_.size()))));
+    return indexedFields_[size_t(index)];
 }
 
 Variant TDashboardExprEnvironment::ValueOf(const QString& name) const
 {
-    if (!DataSet)
-        return Variant();
+    return DataSet ? ValueOf(DataSet->FindField(name)) : Variant();
+}
+
+Variant TDashboardExprEnvironment::ValueOf(const TField* field)
+{
     try {
-        if (TField* field = DataSet->FindField(name))
+        if (field)
             return field->Value();
     } catch (const Exception&) {
     }

@@ -8,6 +8,7 @@ namespace vornal {
 
 class TDashboardProject;
 class TDataSet;
+class TField;
 
 class TDashboardExprEnvironment : public TdsExprEnvironment {
 public:
@@ -24,6 +25,14 @@ public:
 
 private:
     Variant ValueOf(const QString& name) const;
+    static Variant ValueOf(const TField* field);
+    // Fields of DataSet by FieldIndex number, found again when the data set
+    // or its fields change.
+    TField* IndexedField(int index);
+
+    const TDataSet* indexedSet_ = nullptr;
+    quint64 indexedGeneration_ = 0;
+    std::vector<TField*> indexedFields_;
 };
 
 // SQLVALUE(database name, sql): the first field of the first row, null when

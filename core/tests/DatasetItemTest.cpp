@@ -1,4 +1,6 @@
 #include "ModelTestSupport.h"
+#include "DashboardExprEnvironment.h"
+#include "MemDataSet.h"
 #include "VornalDatabaseConnection.h"
 
 #include <QJsonArray>
@@ -140,6 +142,31 @@ TEST_F(DatasetItemTest, CalculatedFieldsAreComputedPerRowAndAfterEveryReload)
         EXPECT_EQ(Column(*item->DataSet(), "Twice"), QStringList({"21", "40.5", "60", "2"})) << describes;
         sales->Connection()->ExecSQL("DELETE FROM sales WHERE id = 4", {});
     }
+}
+
+// Compiled expressions find their fields again when the data set's fields
+// change: here two fields swap names while the data set is closed.
+TEST(DashboardExprEnvironment, CompiledFieldsFollowTheDataSetsFields)
+{
+    TMemDataSet data;
+    TField& first = data.AddField("A", ftInteger);
+    TField& second = data.AddField("B", ftInteger);
+    data.Open();
+    data.AppendRecord({Variant(1), Variant(20)});
+    TDashboardExprEnvironment environment;
+    environment.DataSet = &data;
+    TdsRPNExpr expr;
+    expr.SetEnvironment(&environment);
+    expr.SetExpression("[t.A] + 1");
+    expr.Compile();
+    EXPECT_EQ(expr.Evaluate().toInt(), 2);
+    data.Close();
+    first.SetFieldName("B");
+    second.SetFieldName("A");
+    data.Open();
+    EXPECT_EQ(expr.Evaluate().toInt(), 2) << "the field named A now, not the one found first";
+    environment.DataSet = nullptr;
+    EXPECT_TRUE(expr.Evaluate().isNullOrEmpty());
 }
 
 // A calculated field that cannot give a value is the item's error (shown in

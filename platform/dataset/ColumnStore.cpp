@@ -12,8 +12,8 @@ namespace vornal {
 namespace {
 constexpr qsizetype kArenaBlock = 65536; // bytes
 constexpr quint32 kWideText = 0x80000000u;
-constexpr size_t kFirstChunk = 65536;
-constexpr size_t kLargestChunk = size_t(8) << 20;
+constexpr size_t kFirstChunk = 262144;
+constexpr size_t kLargestChunk = size_t(32) << 20;
 
 bool IsAscii(const char* data, qsizetype size)
 {
@@ -26,20 +26,28 @@ bool IsAscii(const char* data, qsizetype size)
 
 void TChunkPool::FreeChunk::operator()(char* chunk) const
 {
-    std::free(chunk);
+    if (large)
+        FreeLargePages(chunk, bytes);
+    else
+        std::free(chunk);
 }
 
 void* TChunkPool::Take(size_t bytes)
 {
     bytes = (bytes + 15) & ~size_t(15);
     if (bytes > left_) {
-        chunkSize_ = std::min(chunkSize_ ? 2 * chunkSize_ : kFirstChunk, kLargestChunk);
-        const size_t size = std::max(chunkSize_, bytes);
-        char* chunk = static_cast<char*>(std::malloc(size));
+        // A small result stays in one plain chunk; a larger one goes on in
+        // large pages from the first large page on.
+        chunkSize_ = !chunkSize_ ? kFirstChunk : std::min(std::max(2 * chunkSize_, kLargePageBytes), kLargestChunk);
+        const bool large = chunkSize_ >= kLargePageBytes;
+        size_t size = std::max(chunkSize_, bytes);
+        if (large)
+            size = (size + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+        char* chunk = static_cast<char*>(large ? AllocateLargePages(size) : std::malloc(size));
         if (!chunk)
             throw std::bad_alloc();
-        chunks_.emplace_back(chunk);
-        AdviseLargePages(chunk, qsizetype(size));
+        std::unique_ptr<char, FreeChunk> owned(chunk, FreeChunk{size, large});
+        chunks_.push_back(std::move(owned));
         next_ = chunk;
         left_ = size;
     }
@@ -193,6 +201,12 @@ void TColumnStore::SetFloat(int row, int column, double value)
 {
     if (!StoreWord(columns_[size_t(column)], row, Kind::Double, std::bit_cast<quint64>(value)))
         Set(row, column, Variant(value));
+}
+
+void TColumnStore::SetDateTime(int row, int column, TDateTime value)
+{
+    if (!StoreWord(columns_[size_t(column)], row, Kind::Date, std::bit_cast<quint64>(value)))
+        Set(row, column, Variant::fromDateTime(value));
 }
 
 // A column that meets a second kind of value keeps Variants from then on.

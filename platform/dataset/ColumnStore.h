@@ -6,8 +6,9 @@
 // character when they fit Latin-1). A column that mixes kinds keeps whole
 // Variants. Appending a row costs nothing until a block fills, and a large
 // result is never moved while it is fetched. Blocks and texts are carved from
-// chunks that grow with the result; large chunks ask for huge pages, since
-// first touching fresh memory a page at a time is most of a large fetch.
+// chunks that grow with the result; all but the first are mapped in large
+// pages, since first touching fresh memory a small page at a time is most of a
+// large fetch.
 #include "Variant.h"
 #include <QStringView>
 #include <memory>
@@ -16,6 +17,7 @@
 namespace vornal {
 
 // Memory handed out in pieces from chunks that double in size; freed whole.
+// From the second chunk on, chunks lie on large-page boundaries.
 class TChunkPool {
 public:
     TChunkPool() = default;
@@ -27,6 +29,8 @@ public:
 
 private:
     struct FreeChunk {
+        size_t bytes = 0;
+        bool large = false;
         void operator()(char* chunk) const;
     };
     std::vector<std::unique_ptr<char, FreeChunk>> chunks_;
@@ -45,6 +49,26 @@ public:
     int RowCount() const { return rows_; }
 
     Variant Value(int row, int column) const;
+    // A cell read in place: what it holds and, but for Other (read those
+    // with Value), its word: the number's bits or the text's handle.
+    struct Cell {
+        enum Kind : quint8 { Null, Integer, Double, Date, Boolean, Text, Other };
+        Kind kind;
+        quint64 word;
+    };
+    Cell CellAt(int row, int column) const
+    {
+        const Column& c = columns_[size_t(column)];
+        const Block& block = c.blocks[size_t(row / kBlockRows)];
+        const int slot = row % kBlockRows;
+        if (!Present(block, slot))
+            return {Cell::Null, 0};
+        static constexpr Cell::Kind kinds[] = {Cell::Null, Cell::Integer, Cell::Double, Cell::Date,
+                                               Cell::Boolean, Cell::Text, Cell::Text, Cell::Other};
+        const Cell::Kind kind = kinds[quint8(c.kind)];
+        return {kind, kind == Cell::Other ? 0 : block.words[slot]};
+    }
+    QString CellText(int column, quint64 handle) const { return Text(columns_[size_t(column)].arena, handle); }
     // A new last row, all null; then set its cells.
     void AppendRow()
     {
@@ -57,6 +81,7 @@ public:
     void SetUtf8(int row, int column, const char* data, qsizetype size, bool wide = false);
     void SetInteger(int row, int column, qint64 value);
     void SetFloat(int row, int column, double value);
+    void SetDateTime(int row, int column, TDateTime value);
 
     void InsertRow(int row, const std::vector<Variant>& values);
     void RemoveRow(int row);

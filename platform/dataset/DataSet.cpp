@@ -2,6 +2,7 @@
 #include "DataSource.h"
 #include "FieldKinds.h"
 #include <algorithm>
+#include <atomic>
 
 namespace vornal {
 
@@ -21,7 +22,10 @@ private:
     TDataSetState saved_;
 };
 
-TDataSet::TDataSet() : fieldDefs_(*this) {}
+TDataSet::TDataSet() : fieldDefs_(*this)
+{
+    FieldsChanged();
+}
 
 TDataSet::~TDataSet()
 {
@@ -44,6 +48,7 @@ void TDataSet::Open()
         if (fields_.Count() == 0)
             CreateDefaultFields();
         BindFields();
+        FieldsChanged();
         if (filterEvaluator_)
             filterEvaluator_->Reset(filterText_, filterOptions_);
         active_ = true;
@@ -127,6 +132,7 @@ TField& TDataSet::AddField(std::unique_ptr<TField> field)
         Error(QStringLiteral("Duplicate field name '%1'").arg(field->FieldName()));
     field->dataSet_ = this;
     fields_.fields_.push_back(std::move(field));
+    FieldsChanged();
     return *fields_.fields_.back();
 }
 
@@ -145,6 +151,7 @@ void TDataSet::RemoveField(TField& field)
     CheckInactive();
     auto& list = fields_.fields_;
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& f) { return f.get() == &field; }), list.end());
+    FieldsChanged();
 }
 
 void TDataSet::ClearFields()
@@ -152,6 +159,13 @@ void TDataSet::ClearFields()
     CheckInactive();
     fields_.fields_.clear();
     defaultFields_ = false;
+    FieldsChanged();
+}
+
+void TDataSet::FieldsChanged()
+{
+    static std::atomic<quint64> counter{0};
+    fieldsGeneration_ = ++counter;
 }
 
 void TDataSet::CreateDefaultFields()
@@ -191,6 +205,7 @@ void TDataSet::ReleaseFields()
     }
     calcValues_.clear();
     calcFieldCount_ = 0;
+    FieldsChanged();
 }
 
 Variant TDataSet::GetFieldData(const TField& field) const
@@ -241,11 +256,19 @@ void TDataSet::CalculateFields()
 {
     if (calcFieldCount_ == 0)
         return;
+    // Values computed from the loaded record (not an edit) may be kept.
+    const bool loaded = hasRecord_ && !editing_;
+    if (loaded && RecallCalculatedValues(calcValues_))
+        return;
     std::fill(calcValues_.begin(), calcValues_.end(), Variant::null());
     if (!OnCalcFields)
         return;
-    TStateGuard guard(*this, dsCalcFields);
-    OnCalcFields(*this);
+    {
+        TStateGuard guard(*this, dsCalcFields);
+        OnCalcFields(*this);
+    }
+    if (loaded)
+        KeepCalculatedValues(calcValues_);
 }
 
 // --- filtering ---
@@ -343,14 +366,20 @@ bool TDataSet::AcceptRecord()
 
 int TDataSet::AddObserver(TDataObserver observer)
 {
-    observers_.push_back({nextObserverId_, std::move(observer)});
+    auto observers = observers_ ? std::make_shared<std::vector<Observer>>(*observers_)
+                                : std::make_shared<std::vector<Observer>>();
+    observers->push_back({nextObserverId_, std::move(observer)});
+    observers_ = std::move(observers);
     return nextObserverId_++;
 }
 
 void TDataSet::RemoveObserver(int id)
 {
-    observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [id](const Observer& o) { return o.id == id; }),
-                     observers_.end());
+    if (!observers_)
+        return;
+    auto observers = std::make_shared<std::vector<Observer>>(*observers_);
+    std::erase_if(*observers, [id](const Observer& o) { return o.id == id; });
+    observers_ = observers->empty() ? nullptr : std::move(observers);
 }
 
 int TDataSet::AddFreeNotification(std::function<void()> notify)
@@ -382,9 +411,12 @@ void TDataSet::DataEvent(TDataEvent event, TField* field)
     }
     if (state_ == dsBlockRead && event != deUpdateState)
         return; // told once when the block read ends
-    // Observers may add or remove observers while being told.
-    const std::vector<Observer> observers = observers_;
-    for (const Observer& observer : observers)
+    if (!observers_)
+        return;
+    // Observers may add or remove observers while being told: those told
+    // are the ones there when the event came.
+    const std::shared_ptr<const std::vector<Observer>> observers = observers_;
+    for (const Observer& observer : *observers)
         observer.callback(event, field);
 }
 

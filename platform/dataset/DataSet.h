@@ -39,6 +39,7 @@ using TBookmark = QByteArray;
 
 class TDataSet;
 class TDataSource;
+class TColumnStore;
 using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
 using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
 using TDataObserver = std::function<void(TDataEvent event, TField* field)>;
@@ -82,6 +83,10 @@ public:
     void RemoveField(TField& field);
     void ClearFields();
     bool DefaultFields() const { return defaultFields_; }
+    // Changes whenever the fields or their names may have changed, and at
+    // every open and close; no two data sets share a value, so a reader can
+    // keep the fields it found by name while the value stays.
+    quint64 FieldsGeneration() const { return fieldsGeneration_; }
 
     // Navigation. Bof after First or a Prior that found nothing; Eof after Last
     // or a Next that found nothing; both on an empty data set.
@@ -194,6 +199,16 @@ public:
     // Field access; used by TField. Virtual for data sets with states of their own.
     virtual Variant GetFieldData(const TField& field) const;
     virtual void SetFieldData(TField& field, const Variant& value);
+    // Where GetFieldData would read a data field of the loaded record, when
+    // the data set keeps its rows in a column store: the store, the row and
+    // the column; null otherwise.
+    const TColumnStore* StoredCell(const TField& field, int& row, int& column) const
+    {
+        if (field.calcIndex_ >= 0 || field.fieldNo_ <= 0 || !hasRecord_ || (editing_ && !readLoaded_))
+            return nullptr;
+        column = field.fieldNo_ - 1;
+        return LoadedRowStore(row);
+    }
 
     // Hooks, called where the classic data set calls them.
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
@@ -227,6 +242,14 @@ protected:
     virtual TGetResult InternalGetRecord(TGetMode mode) = 0;
     // Value of a column (index in FieldDefs) of the loaded record.
     virtual Variant GetColumnValue(int column) const = 0;
+    // The store and row that GetColumnValue reads, for data sets that keep
+    // their rows in a column store; a class that overrides GetFieldData or
+    // GetColumnValue gives none (the default).
+    virtual const TColumnStore* LoadedRowStore(int& row) const
+    {
+        (void)row;
+        return nullptr;
+    }
     virtual TBookmark InternalGetBookmark() const = 0;
     // Position on and load the record; EDatabaseError when it no longer exists.
     virtual void InternalGotoBookmark(const TBookmark& bookmark) = 0;
@@ -318,9 +341,18 @@ protected:
     // Whether the loaded record passes the filter (enters dsFilter to ask).
     bool AcceptRecord();
     void CalculateFields();
+    // A data set that keeps the calculated values of its records gives those
+    // of the loaded record (true), or takes them once they are computed.
+    virtual bool RecallCalculatedValues(std::vector<Variant>& values) const
+    {
+        (void)values;
+        return false;
+    }
+    virtual void KeepCalculatedValues(const std::vector<Variant>& values) { (void)values; }
 
 private:
     friend class TFieldDefs;
+    friend class TField;
     class TStateGuard;
     class TViewGuard;
 
@@ -330,6 +362,7 @@ private:
     void BindFields();
     void CreateDefaultFields();
     void ReleaseFields();
+    void FieldsChanged();
     void CheckRequiredFields();
     IFilterEvaluator* EnsureFilterEvaluator();
     void DoScrollHook(const TDataSetNotifyEvent& hook)
@@ -353,6 +386,7 @@ private:
     bool modified_ = false;
     bool readLoaded_ = false; // view reads: data fields read the loaded record, not the edit
     bool autoCalcFields_ = true;
+    quint64 fieldsGeneration_ = 0;
     std::vector<Variant> editValues_; // one per FieldDefs column while editing
     std::vector<Variant> calcValues_; // one per calculated field, current record
     int calcFieldCount_ = 0;
@@ -367,7 +401,9 @@ private:
         int id;
         TDataObserver callback;
     };
-    std::vector<Observer> observers_;
+    // Replaced whole on a change, so that telling them needs no copy; none
+    // while nobody listens.
+    std::shared_ptr<const std::vector<Observer>> observers_;
     std::vector<std::pair<int, std::function<void()>>> freeNotifications_;
     int nextObserverId_ = 1;
     int disableCount_ = 0;

@@ -1,9 +1,29 @@
 #include "Field.h"
+#include "ColumnStore.h"
 #include "DataSet.h"
 #include "DataSetError.h"
 #include "Format.h"
+#include <bit>
 
 namespace vornal {
+
+struct TPlainCell {
+    TColumnStore::Cell cell;
+    const TColumnStore* store;
+    int column;
+};
+
+bool TField::PlainCell(TPlainCell& cell) const
+{
+    if (!plainStored_ || !dataSet_)
+        return false;
+    int row;
+    cell.store = dataSet_->StoredCell(*this, row, cell.column);
+    if (!cell.store)
+        return false;
+    cell.cell = cell.store->CellAt(row, cell.column);
+    return cell.cell.kind != TColumnStore::Cell::Other;
+}
 
 TField::TField(TFieldType type) : dataType_(type) {}
 
@@ -14,6 +34,8 @@ void TField::SetFieldName(const QString& name)
     if (dataSet_ && dataSet_->Active())
         throw EDatabaseError(dsmsg::DataSetOpen);
     fieldName_ = name;
+    if (dataSet_)
+        dataSet_->FieldsChanged();
 }
 
 void TField::SetFieldKind(TFieldKind kind)
@@ -95,8 +117,31 @@ int TField::AsInteger() const
     return int(AsLargeInt());
 }
 
+bool TField::IsNull() const
+{
+    TPlainCell plain;
+    if (PlainCell(plain))
+        return plain.cell.kind == TColumnStore::Cell::Null;
+    return Value().isNullOrEmpty();
+}
+
+QString TField::AsString() const
+{
+    TPlainCell plain;
+    if (PlainCell(plain) && plain.cell.kind == TColumnStore::Cell::Text)
+        return plain.store->CellText(plain.column, plain.cell.word);
+    return TextOf(StoredValue(), false);
+}
+
 qint64 TField::AsLargeInt() const
 {
+    TPlainCell plain;
+    if (PlainCell(plain)) {
+        if (plain.cell.kind == TColumnStore::Cell::Null)
+            return 0;
+        if (plain.cell.kind == TColumnStore::Cell::Integer)
+            return qint64(plain.cell.word);
+    }
     const Variant v = Value();
     if (v.isNullOrEmpty())
         return 0;
@@ -115,6 +160,15 @@ qint64 TField::AsLargeInt() const
 
 double TField::AsFloat() const
 {
+    TPlainCell plain;
+    if (PlainCell(plain)) {
+        switch (plain.cell.kind) {
+        case TColumnStore::Cell::Null: return 0;
+        case TColumnStore::Cell::Integer: return double(qint64(plain.cell.word));
+        case TColumnStore::Cell::Double: return std::bit_cast<double>(plain.cell.word);
+        default: break;
+        }
+    }
     const Variant v = Value();
     if (v.isNullOrEmpty())
         return 0;
@@ -127,6 +181,13 @@ double TField::AsFloat() const
 
 TDateTime TField::AsDateTime() const
 {
+    TPlainCell plain;
+    if (PlainCell(plain)) {
+        if (plain.cell.kind == TColumnStore::Cell::Null)
+            return 0;
+        if (plain.cell.kind == TColumnStore::Cell::Date)
+            return std::bit_cast<TDateTime>(plain.cell.word);
+    }
     const Variant v = Value();
     if (v.isNullOrEmpty())
         return 0;

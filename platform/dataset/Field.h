@@ -12,6 +12,7 @@
 namespace vornal {
 
 class TDataSet;
+struct TPlainCell;
 
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 
@@ -64,11 +65,11 @@ public:
     void SetValue(const Variant& value);
     Variant AsVariant() const { return Value(); }
     void SetAsVariant(const Variant& value) { SetValue(value); }
-    bool IsNull() const { return Value().isNullOrEmpty(); }
+    bool IsNull() const;
     void Clear() { SetValue(Variant::null()); }
 
     // Typed access; a null reads as 0, "", False or 0.0.
-    QString AsString() const { return TextOf(StoredValue(), false); }
+    QString AsString() const;
     void SetAsString(const QString& text) { SetValue(Variant(text)); }
     int AsInteger() const;
     void SetAsInteger(int value) { SetValue(Variant(value)); }
@@ -104,8 +105,15 @@ protected:
     virtual int DefaultDisplayWidth() const { return 10; }
     [[noreturn]] void AccessError(const QString& typeName) const;
     [[noreturn]] void InvalidValue(const QString& text, const QString& kind) const;
+    // False for a class whose ValueOfStored or text of a stored text differs
+    // from the stored value: its reads always go through Value.
+    bool plainStored_ = true;
 
 private:
+    // The typed reads take a cell that the data set keeps in plain form
+    // straight from its store.
+    bool PlainCell(TPlainCell& cell) const;
+
     friend class TDataSet;
     TDataSet* dataSet_ = nullptr;
     TFieldType dataType_;

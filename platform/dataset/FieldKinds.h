@@ -102,7 +102,7 @@ public:
 // stored by an engine that has no exact form is kept and shown as a float.
 class TBCDField : public TFloatField {
 public:
-    explicit TBCDField(TFieldType type = ftBCD) : TFloatField(type) {}
+    explicit TBCDField(TFieldType type = ftBCD) : TFloatField(type) { plainStored_ = false; }
 
 protected:
     QString GetText(const Variant& value, bool displayText) const override;

@@ -25,6 +25,11 @@ protected:
     bool GetCanModify() const override { return !readOnly_; }
     int RowCount() const override { return store_.RowCount(); }
     Variant RowValue(int row, int column) const override { return store_.Value(row, column); }
+    const TColumnStore* LoadedRowStore(int& row) const override
+    {
+        row = CurrentRow();
+        return &store_;
+    }
     void WriteRow(int row, const std::vector<Variant>& columns) override;
     int InsertRow(int row, const std::vector<Variant>& columns) override;
     void RemoveRow(int row) override;

@@ -24,6 +24,7 @@ public:
     }
     void SetInteger(int column, qint64 value) { store_.SetInteger(row_, column, value); }
     void SetFloat(int column, double value) { store_.SetFloat(row_, column, value); }
+    void SetDateTime(int column, TDateTime value) { store_.SetDateTime(row_, column, value); }
 
 private:
     friend class TQueryDataSet;

@@ -31,6 +31,7 @@ bool Decode(const TBookmark& bytes, RowBookmark& b)
 
 void TRowDataSet::InternalOpen()
 {
+    DropKeptValues();
     OpenRows();
     ++generation_;
     ids_.clear();
@@ -41,6 +42,7 @@ void TRowDataSet::InternalOpen()
 void TRowDataSet::InternalClose()
 {
     CloseRows();
+    DropKeptValues();
     ++generation_;
     ids_.clear();
     visible_.clear();
@@ -52,6 +54,7 @@ void TRowDataSet::RowsReset()
 {
     if (Active())
         Cancel();
+    DropKeptValues();
     ++generation_;
     ids_.clear();
     visibleValid_ = false;
@@ -245,6 +248,7 @@ void TRowDataSet::InternalPost(TPostMode mode, const std::vector<Variant>& colum
 {
     FetchAllRows(); // record identities and appends need every row
     visibleValid_ = false;
+    DropKeptValues();
     if (mode == pmEdit) {
         WriteRow(row_, columns);
         return;
@@ -263,10 +267,52 @@ void TRowDataSet::InternalDelete()
 {
     FetchAllRows();
     visibleValid_ = false;
+    DropKeptValues();
     MaterializeIds(RowCount());
     RemoveRow(row_);
     ids_.erase(ids_.begin() + row_);
     --row_; // just before the row that followed
+}
+
+// --- kept calculated values ---
+
+void TRowDataSet::SetKeepCalculatedRows(bool keep)
+{
+    keepCalculated_ = keep;
+    DropKeptValues();
+}
+
+void TRowDataSet::DropKeptValues()
+{
+    keptValues_.Reset(0);
+    keptRows_.clear();
+}
+
+bool TRowDataSet::RecallCalculatedValues(std::vector<Variant>& values) const
+{
+    if (row_ < 0 || size_t(row_) >= keptRows_.size() || !keptRows_[size_t(row_)] ||
+        keptValues_.ColumnCount() != int(values.size()))
+        return false;
+    for (int c = 0; c < int(values.size()); ++c)
+        values[size_t(c)] = keptValues_.Value(row_, c);
+    return true;
+}
+
+void TRowDataSet::KeepCalculatedValues(const std::vector<Variant>& values)
+{
+    if (!keepCalculated_ || row_ < 0 || row_ >= RowCount())
+        return;
+    if (keptValues_.ColumnCount() != int(values.size())) {
+        keptValues_.Reset(int(values.size()));
+        keptRows_.clear();
+    }
+    while (keptValues_.RowCount() <= row_)
+        keptValues_.AppendRow();
+    for (int c = 0; c < int(values.size()); ++c)
+        keptValues_.Set(row_, c, values[size_t(c)]);
+    if (keptRows_.size() <= size_t(row_))
+        keptRows_.resize(size_t(RowCount()), false);
+    keptRows_[size_t(row_)] = true;
 }
 
 void TRowDataSet::WriteRow(int, const std::vector<Variant>&)

@@ -8,11 +8,18 @@
 // redefine RecordCount and RecNo, the view rows keep this meaning. Bookmarks follow their
 // record when rows before it are inserted or deleted; one whose record was
 // deleted, or that was taken before RowsReset or a reopen, is not found.
+#include "ColumnStore.h"
 #include "DataSet.h"
 
 namespace vornal {
 
 class TRowDataSet : public TDataSet {
+public:
+    // Calculated values computed once per row and kept while the rows stay
+    // as they are; for calculations that read nothing but the row.
+    bool KeepCalculatedRows() const { return keepCalculated_; }
+    void SetKeepCalculatedRows(bool keep);
+
 protected:
     // --- row protocol ---
     // Open the source and fill FieldDefs; the rows are counted afterwards.
@@ -60,6 +67,8 @@ protected:
     void InternalPost(TPostMode mode, const std::vector<Variant>& columns) override;
     void InternalDelete() override;
     void FilterChanged() override;
+    bool RecallCalculatedValues(std::vector<Variant>& values) const override;
+    void KeepCalculatedValues(const std::vector<Variant>& values) override;
 
 private:
     // Fetches until the row is held or the source is done; whether it is held.
@@ -71,6 +80,7 @@ private:
     const std::vector<int>& VisibleRows();
     int VisibleCount();
     int VisibleIndex(); // of the current row
+    void DropKeptValues();
 
     int row_ = -1;
     // Record identities for bookmarks; empty while row r has the identity r + 1.
@@ -80,6 +90,10 @@ private:
     // Rows accepted by the filter, ascending; built when first needed.
     std::vector<int> visible_;
     bool visibleValid_ = false;
+    // Kept calculated values: a column per calculated field, and whether a row has them.
+    bool keepCalculated_ = false;
+    TColumnStore keptValues_;
+    std::vector<bool> keptRows_;
 };
 
 } // namespace vornal

@@ -17,6 +17,13 @@ QString LargeString(qsizetype size);
 // Advice for memory about to be filled; nothing where it cannot be given.
 void AdviseLargePages(void* data, qsizetype bytes);
 
+// Memory of at least bytes that starts on a large-page boundary and asks for
+// large pages, for a buffer filled soon after; plain memory where the system
+// has no such pages. Freed with FreeLargePages and the same size.
+inline constexpr std::size_t kLargePageBytes = std::size_t(2) << 20;
+void* AllocateLargePages(std::size_t bytes);
+void FreeLargePages(void* data, std::size_t bytes);
+
 // An allocator that gives the advice for every allocation.
 template <typename T>
 struct LargePageAllocator : std::allocator<T> {

@@ -91,18 +91,30 @@ Variant SQLiteColumnValue(const TSQLiteText& codec, sqlite3_stmt* stmt, int c, T
 
 void StoreValue(const TSQLiteText& codec, sqlite3_stmt* stmt, int c, TFieldType type, TRowBuffer& rows)
 {
-    // The common kinds go straight into the store.
+    // The common kinds go straight into the store, as SQLiteColumnValue gives them.
     switch (sqlite3_column_type(stmt, c)) {
     case SQLITE_NULL: return;
     case SQLITE_INTEGER:
-        if (type != ftBoolean && !IsDateTimeFieldType(type) && !IsFloatFieldType(type))
+    case SQLITE_FLOAT:
+        if (type == ftBoolean)
+            break;
+        if (IsDateTimeFieldType(type))
+            return rows.SetDateTime(c, SQLiteNumberToDateTime(sqlite3_column_double(stmt, c)));
+        if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER && !IsFloatFieldType(type))
             return rows.SetInteger(c, sqlite3_column_int64(stmt, c));
+        return rows.SetFloat(c, sqlite3_column_double(stmt, c));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        const int size = sqlite3_column_bytes(stmt, c);
+        TDateTime value;
+        if (!IsDateTimeFieldType(type)) {
+            if (codec.codePage.isEmpty())
+                return rows.SetUtf8(c, text, size);
+        } else if (ParseSQLiteDateTime(std::string_view(text, size_t(size)), value)) {
+            return rows.SetDateTime(c, value);
+        }
         break;
-    case SQLITE_TEXT:
-        if (!IsDateTimeFieldType(type) && codec.codePage.isEmpty())
-            return rows.SetUtf8(c, reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                sqlite3_column_bytes(stmt, c));
-        break;
+    }
     default: break;
     }
     rows.SetValue(c, SQLiteColumnValue(codec, stmt, c, type));

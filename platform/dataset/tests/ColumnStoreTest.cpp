@@ -21,6 +21,35 @@ TEST(ColumnStore, KeepsEachKindOfValue)
         EXPECT_TRUE(store.Value(1, c).isNull()) << "a new row is null";
 }
 
+// Enough rows that the store goes on from its first chunk into large-page
+// chunks; every value is read back, in place and as a value.
+TEST(ColumnStore, LargeResultKeepsEveryValue)
+{
+    constexpr int kRows = 300000;
+    TColumnStore store;
+    store.Reset(3);
+    for (int r = 0; r < kRows; ++r) {
+        store.AppendRow();
+        store.SetInteger(r, 0, qint64(r) * 3);
+        const QByteArray name = "name " + QByteArray::number(r);
+        store.SetUtf8(r, 1, name.constData(), name.size());
+        if (r % 7 != 0)
+            store.SetDateTime(r, 2, 45000.0 + r);
+    }
+    for (int r = 0; r < kRows; ++r) {
+        const TColumnStore::Cell number = store.CellAt(r, 0);
+        ASSERT_EQ(number.kind, TColumnStore::Cell::Integer) << r;
+        ASSERT_EQ(qint64(number.word), qint64(r) * 3) << r;
+        const TColumnStore::Cell name = store.CellAt(r, 1);
+        ASSERT_EQ(name.kind, TColumnStore::Cell::Text) << r;
+        ASSERT_EQ(store.CellText(1, name.word), "name " + QString::number(r)) << r;
+        const TColumnStore::Cell day = store.CellAt(r, 2);
+        ASSERT_EQ(day.kind, r % 7 ? TColumnStore::Cell::Date : TColumnStore::Cell::Null) << r;
+    }
+    EXPECT_EQ(store.Value(kRows - 1, 2), Variant::fromDateTime(45000.0 + kRows - 1));
+    EXPECT_EQ(store.Value(kRows - 1, 1).toString(), "name " + QString::number(kRows - 1));
+}
+
 TEST(ColumnStore, TextsOutsideLatin1AndEmptyTexts)
 {
     TColumnStore store;

@@ -58,6 +58,40 @@ TEST_F(MemDataSetTest, BookmarksFollowTheirRecordThroughInsertsAndDeletes)
     EXPECT_EQ(Ids(), (std::vector<int>{10, 3, 4, 5}));
 }
 
+// Kept calculated values go with every change of the rows.
+TEST(MemDataSetKept, CalculatedValuesFollowEditsInsertsAndDeletes)
+{
+    TMemDataSet ds;
+    ds.AddField("ID", ftInteger);
+    ds.AddField("Next", ftInteger, 0, fkCalculated);
+    ds.OnCalcFields = [](TDataSet& d) { d.FieldByName("Next").SetAsInteger(d.FieldByName("ID").AsInteger() + 1); };
+    ds.SetKeepCalculatedRows(true);
+    ds.Open();
+    for (int id : {1, 2, 3})
+        ds.AppendRecord({Variant(id)});
+    const auto nexts = [&] {
+        std::vector<int> values;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            values.push_back(ds.FieldByName("Next").AsInteger());
+        return values;
+    };
+    EXPECT_EQ(nexts(), std::vector<int>({2, 3, 4}));
+    ASSERT_TRUE(ds.Locate("ID", Variant(2)));
+    ds.Edit();
+    ds.FieldByName("ID").SetAsInteger(20);
+    EXPECT_EQ(ds.FieldByName("Next").AsInteger(), 21) << "while editing, from the edited values";
+    ds.Post();
+    EXPECT_EQ(nexts(), std::vector<int>({2, 21, 4}));
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(nexts(), std::vector<int>({21, 4}));
+    ds.First();
+    ds.Insert();
+    ds.FieldByName("ID").SetAsInteger(7);
+    ds.Post();
+    EXPECT_EQ(nexts(), std::vector<int>({8, 21, 4}));
+}
+
 TEST_F(MemDataSetTest, BookmarksDoNotOutliveTheRows)
 {
     GoTo(3);

@@ -191,6 +191,53 @@ TEST(QueryDataSetBatches, EachCallerFetchesWhatItNeeds)
     }
 }
 
+// Kept calculated values: the handler runs once per row, whichever way the
+// row is reached, and again after the rows are fetched anew.
+TEST(QueryDataSetBatches, KeptCalculatedValuesAreComputedOncePerRow)
+{
+    auto source = TenRows();
+    TQueryDataSet query(source);
+    query.SetSQL("SELECT * FROM ten");
+    query.SetFetchBatchSize(3);
+    query.FieldDefs().Update();
+    for (const TFieldDef& def : query.FieldDefs())
+        def.CreateField(query);
+    query.AddField("Plus", ftInteger, 0, fkCalculated);
+    int calls = 0, offset = 100;
+    query.OnCalcFields = [&](TDataSet& d) {
+        ++calls;
+        d.FieldByName("Plus").SetAsInteger(d.FieldByName("ID").AsInteger() + offset);
+    };
+    query.SetKeepCalculatedRows(true);
+    query.Open();
+    const auto walk = [&] {
+        std::vector<int> values;
+        for (query.First(); !query.Eof(); query.Next())
+            values.push_back(query.FieldByName("Plus").AsInteger());
+        return values;
+    };
+    const std::vector<int> expected = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110};
+    EXPECT_EQ(walk(), expected);
+    offset = 200; // a kept row does not ask again
+    EXPECT_EQ(walk(), expected);
+    std::vector<Variant> row;
+    query.ReadViewRow(4, row);
+    EXPECT_EQ(row.at(1).toInt(), 105);
+    query.Last();
+    query.Prior();
+    EXPECT_EQ(query.FieldByName("Plus").AsInteger(), 109);
+    EXPECT_EQ(calls, 10);
+
+    query.Close();
+    query.Open();
+    EXPECT_EQ(query.FieldByName("Plus").AsInteger(), 201) << "a reopen computes anew";
+    query.SetKeepCalculatedRows(false);
+    offset = 300;
+    query.Next();
+    query.Prior();
+    EXPECT_EQ(query.FieldByName("Plus").AsInteger(), 301) << "without keeping, every load computes";
+}
+
 TEST(QueryDataSetBatches, ClosingDropsTheRestAndAFailedBatchKeepsTheRowsHeld)
 {
     auto source = TenRows();
