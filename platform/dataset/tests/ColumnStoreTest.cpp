@@ -46,7 +46,8 @@ TEST(ColumnStore, LargeResultKeepsEveryValue)
         const TColumnStore::Cell day = store.CellAt(r, 2);
         ASSERT_EQ(day.kind, r % 7 ? TColumnStore::Cell::Date : TColumnStore::Cell::Null) << r;
     }
-    EXPECT_EQ(store.Value(kRows - 1, 2), Variant::fromDateTime(45000.0 + kRows - 1));
+    EXPECT_EQ(store.Value(kRows - 2, 2), Variant::fromDateTime(45000.0 + kRows - 2));
+    EXPECT_TRUE(store.Value(kRows - 1, 2).isNull());
     EXPECT_EQ(store.Value(kRows - 1, 1).toString(), "name " + QString::number(kRows - 1));
 }
 
