@@ -30,13 +30,13 @@ QStringList ReadDashboardTree(TDashboardBase& root, const TTextObject& tree, TPr
 
 QStringList ReadDashboard(TDashboardBase& root, const QStringList& lines, TProjectReading mode)
 {
-    return ReadDashboardTree(root, ParseComponentText(lines), mode);
+    return ReadDashboardTree(root, ParseComponentText(lines).Root(), mode);
 }
 
 QStringList ReadDashboardFile(TDashboardBase& root, const QString& fileName, TProjectReading mode)
 {
     // Parsed from the file's text as it is: no split into lines and join again.
-    return ReadDashboardTree(root, ParseComponentText(ReadFileText(fileName)), mode);
+    return ReadDashboardTree(root, ParseComponentText(ReadFileText(fileName)).Root(), mode);
 }
 
 TProjectOpenResult OpenDashboardFile(TDashboardBase& root, const QString& fileName, TProjectReading mode)

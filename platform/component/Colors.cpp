@@ -87,7 +87,7 @@ std::optional<QString> ColorToIdent(TColor color)
 std::optional<TColor> IdentToColor(QStringView ident)
 {
     for (const ColorName& entry : kColorNames)
-        if (SameName(ident, QLatin1StringView(entry.name)))
+        if (SameName(ident, entry.name))
             return entry.color;
     return std::nullopt;
 }

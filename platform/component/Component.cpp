@@ -21,8 +21,14 @@ namespace {
 size_t FoldedNameHash(QStringView name)
 {
     size_t hash = 14695981039346656037ull;
-    for (const QChar c : name)
-        hash = (hash ^ c.toCaseFolded().unicode()) * 1099511628211ull;
+    for (const QChar c : name) {
+        char16_t folded = c.unicode();
+        if (folded >= 0x80)
+            folded = c.toCaseFolded().unicode();
+        else if (folded >= u'A' && folded <= u'Z')
+            folded |= 0x20;
+        hash = (hash ^ folded) * 1099511628211ull;
+    }
     return hash;
 }
 

@@ -1,9 +1,14 @@
 #include "ComponentErrors.h"
 #include "ComponentTextTree.h"
+#include "NameCompare.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace vornal {
 namespace {
@@ -13,10 +18,78 @@ enum class Tok { Eof, Symbol, String, Integer, Float, Char };
 // Objects, lists and collections open inside each other at most this deep.
 constexpr int kMaxNesting = 256;
 
-class Parser {
-public:
-    explicit Parser(const QString& text) : s_(text) { Next(); }
+constexpr bool IsIdentStart(char16_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
 
+constexpr bool IsDigit(char16_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsIdentChar(char16_t c)
+{
+    static constexpr auto kIdentChars = [] {
+        std::array<bool, 128> table{};
+        for (int c = 0; c < 128; ++c)
+            table[size_t(c)] = IsIdentStart(char16_t(c)) || IsDigit(char16_t(c));
+        return table;
+    }();
+    return c < 128 && kIdentChars[c];
+}
+
+int HexDigit(char16_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Nodes being gathered for the block that is open at each level; a finished
+// block moves its run into the arena and leaves the stack as it found it.
+template <class T>
+class NodeStack {
+public:
+    qsizetype Mark() const { return qsizetype(nodes_.size()); }
+    void Push(const T& node) { nodes_.push_back(node); }
+    TTextSpan<T> Take(qsizetype mark, std::pmr::memory_resource& arena)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        const qsizetype count = Mark() - mark;
+        if (count == 0)
+            return {};
+        auto* first = static_cast<T*>(arena.allocate(sizeof(T) * size_t(count), alignof(T)));
+        std::memcpy(static_cast<void*>(first), nodes_.data() + mark, sizeof(T) * size_t(count));
+        nodes_.resize(size_t(mark));
+        return {first, count};
+    }
+
+private:
+    std::vector<T> nodes_;
+};
+
+} // namespace
+
+class TTextTreeBuilder {
+public:
+    explicit TTextTreeBuilder(TTextTree& tree)
+        : arena_(tree.arena_), text_(tree.text_), p_(reinterpret_cast<const char16_t*>(text_.constData())), begin_(p_), end_(p_ + text_.size())
+    {
+        Next();
+    }
+
+    const TTextObject* Build()
+    {
+        const TTextObject root = ParseObject();
+        return new (arena_.allocate(sizeof(TTextObject), alignof(TTextObject))) TTextObject(root);
+    }
+
+private:
     TTextObject ParseObject()
     {
         const Nested nested(*this);
@@ -32,13 +105,13 @@ public:
             Error(QStringLiteral("OBJECT expected"));
         Next();
         CheckSymbol();
-        object.className = text_;
+        object.className = token_;
         Next();
         if (IsChar(u':')) {
             Next();
             CheckSymbol();
             object.name = object.className;
-            object.className = text_;
+            object.className = token_;
             Next();
         }
         if (IsChar(u'[')) {
@@ -49,42 +122,46 @@ public:
             CheckChar(u']');
             Next();
         }
+        const qsizetype properties = properties_.Mark();
         while (!SymbolIs(u"end") && !IsObjectStart())
-            object.properties.push_back(ParseProperty());
+            properties_.Push(ParseProperty());
+        object.properties = properties_.Take(properties, arena_);
+        const qsizetype children = objects_.Mark();
         while (!SymbolIs(u"end"))
-            object.children.push_back(ParseObject());
+            objects_.Push(ParseObject());
+        object.children = objects_.Take(children, arena_);
         Next();
         return object;
     }
 
-private:
     [[noreturn]] void Error(const QString& message) const { throw EParserError(message, tokenLine_); }
 
     // One level of nesting for its lifetime; past kMaxNesting the text is refused.
     struct Nested {
-        explicit Nested(Parser& p) : parser(p)
+        explicit Nested(TTextTreeBuilder& p) : parser(p)
         {
             if (++parser.depth_ > kMaxNesting)
                 parser.Error(QStringLiteral("Nesting too deep"));
         }
         ~Nested() { --parser.depth_; }
-        Parser& parser;
+        TTextTreeBuilder& parser;
     };
 
-    bool SymbolIs(QStringView word) const
+    template <size_t N>
+    bool SymbolIs(const char16_t (&word)[N]) const
     {
-        return token_ == Tok::Symbol && QStringView(text_).compare(word, Qt::CaseInsensitive) == 0;
+        return kind_ == Tok::Symbol && SameName(token_, QStringView(word, qsizetype(N - 1)));
     }
     bool IsObjectStart() const { return SymbolIs(u"object") || SymbolIs(u"inherited") || SymbolIs(u"inline"); }
-    bool IsChar(char16_t c) const { return token_ == Tok::Char && char_ == c; }
+    bool IsChar(char16_t c) const { return kind_ == Tok::Char && char_ == c; }
     void CheckSymbol() const
     {
-        if (token_ != Tok::Symbol)
+        if (kind_ != Tok::Symbol)
             Error(QStringLiteral("Identifier expected"));
     }
     void CheckInteger() const
     {
-        if (token_ != Tok::Integer)
+        if (kind_ != Tok::Integer)
             Error(QStringLiteral("Number expected"));
     }
     void CheckChar(char16_t c) const
@@ -93,18 +170,39 @@ private:
             Error(QStringLiteral("'%1' expected").arg(QChar(c)));
     }
 
+    // The view kept as it is when it points into the parsed text, else copied
+    // into the arena.
+    QStringView Keep(QStringView text)
+    {
+        if (text.isEmpty() || (text.utf16() >= begin_ && text.utf16() < end_))
+            return text;
+        auto* copy = static_cast<char16_t*>(arena_.allocate(sizeof(char16_t) * size_t(text.size()), alignof(char16_t)));
+        std::memcpy(copy, text.utf16(), sizeof(char16_t) * size_t(text.size()));
+        return {copy, text.size()};
+    }
+
     TTextProperty ParseProperty()
     {
         TTextProperty property;
         CheckSymbol();
         property.line = tokenLine_;
-        property.name = text_;
+        property.name = token_;
         Next();
-        while (IsChar(u'.')) {
-            Next();
-            CheckSymbol();
-            property.name += u'.' + text_;
-            Next();
+        if (IsChar(u'.')) {
+            // Written without blanks ("Font.Name") the path is a run of the text.
+            const char16_t* first = property.name.utf16();
+            bool contiguous = true;
+            joined_.assign(first, size_t(property.name.size()));
+            while (IsChar(u'.')) {
+                contiguous = contiguous && tokenStart_ == first + joined_.size();
+                Next();
+                CheckSymbol();
+                contiguous = contiguous && token_.utf16() == first + joined_.size() + 1;
+                joined_ += u'.';
+                joined_.append(token_.utf16(), size_t(token_.size()));
+                Next();
+            }
+            property.name = contiguous ? QStringView(first, qsizetype(joined_.size())) : Keep(QStringView(joined_));
         }
         CheckChar(u'=');
         Next();
@@ -116,19 +214,28 @@ private:
     {
         TTextValue value;
         value.line = tokenLine_;
-        switch (token_) {
+        switch (kind_) {
         case Tok::String:
+        {
+            // Kept before the next token, which may be a string built in the same buffer.
             value.kind = TTextValue::Kind::String;
-            value.text = text_;
+            const QStringView first = Keep(token_);
             Next();
+            if (!IsChar(u'+')) {
+                value.Hold(first);
+                return value;
+            }
+            joined_.assign(first.utf16(), size_t(first.size()));
             while (IsChar(u'+')) {
                 Next();
-                if (token_ != Tok::String)
+                if (kind_ != Tok::String)
                     Error(QStringLiteral("String expected"));
-                value.text += text_;
+                joined_.append(token_.utf16(), size_t(token_.size()));
                 Next();
             }
+            value.Hold(Keep(QStringView(joined_)));
             return value;
+        }
         case Tok::Integer:
             value.kind = TTextValue::Kind::Integer;
             value.integer = integer_;
@@ -137,13 +244,13 @@ private:
         case Tok::Float:
             value.kind = TTextValue::Kind::Float;
             value.number = number_;
-            value.text = text_;
+            value.Hold(token_);
             value.suffix = suffix_;
             Next();
             return value;
         case Tok::Symbol:
             value.kind = TTextValue::Kind::Ident;
-            value.text = text_;
+            value.Hold(token_);
             Next();
             return value;
         default:
@@ -152,10 +259,11 @@ private:
         if (IsChar(u'[')) {
             value.kind = TTextValue::Kind::Set;
             Next();
+            const qsizetype members = members_.Mark();
             if (!IsChar(u']')) {
                 for (;;) {
                     CheckSymbol();
-                    value.members.append(text_);
+                    members_.Push(token_);
                     Next();
                     if (IsChar(u']'))
                         break;
@@ -163,6 +271,7 @@ private:
                     Next();
                 }
             }
+            value.Hold(members_.Take(members, arena_));
             Next();
             return value;
         }
@@ -170,11 +279,13 @@ private:
             const Nested nested(*this);
             value.kind = TTextValue::Kind::List;
             Next();
+            const qsizetype elements = values_.Mark();
             while (!IsChar(u')')) {
-                if (token_ == Tok::Eof)
+                if (kind_ == Tok::Eof)
                     Error(QStringLiteral("')' expected"));
-                value.elements.push_back(ParseValue());
+                values_.Push(ParseValue());
             }
+            value.Hold(values_.Take(elements, arena_));
             Next();
             return value;
         }
@@ -182,6 +293,7 @@ private:
             const Nested nested(*this);
             value.kind = TTextValue::Kind::Collection;
             Next();
+            const qsizetype items = items_.Mark();
             while (!IsChar(u'>')) {
                 TTextItem item;
                 item.line = tokenLine_;
@@ -196,17 +308,20 @@ private:
                     CheckChar(u']');
                     Next();
                 }
+                const qsizetype properties = properties_.Mark();
                 while (!SymbolIs(u"end"))
-                    item.properties.push_back(ParseProperty());
+                    properties_.Push(ParseProperty());
+                item.properties = properties_.Take(properties, arena_);
                 Next();
-                value.items.push_back(std::move(item));
+                items_.Push(item);
             }
+            value.Hold(items_.Take(items, arena_));
             Next();
             return value;
         }
         if (IsChar(u'{')) {
             value.kind = TTextValue::Kind::Binary;
-            value.bytes = ReadBinary();
+            value.Hold(ReadBinary());
             Next();
             return value;
         }
@@ -214,130 +329,123 @@ private:
     }
 
     // The hexadecimal digits after "{" up to "}", blanks and line breaks ignored.
-    QByteArray ReadBinary()
+    QByteArrayView ReadBinary()
     {
-        QByteArray bytes;
+        std::string& bytes = binary_;
+        bytes.clear();
         int nibble = -1;
-        for (;; ++pos_) {
-            if (pos_ >= s_.size())
+        for (;; ++p_) {
+            if (p_ >= end_)
                 Error(QStringLiteral("Invalid binary value"));
-            char16_t c = s_[pos_].unicode();
+            const char16_t c = *p_;
             if (c == u'}')
                 break;
-            CountLineBreak(pos_);
+            CountLineBreak(p_);
             if (c <= u' ')
                 continue;
-            int digit = HexDigit(c);
+            const int digit = HexDigit(c);
             if (digit < 0)
                 Error(QStringLiteral("Invalid binary value"));
             if (nibble < 0) {
                 nibble = digit;
             } else {
-                bytes.append(char(nibble * 16 + digit));
+                bytes += char(nibble * 16 + digit);
                 nibble = -1;
             }
         }
         if (nibble >= 0)
             Error(QStringLiteral("Invalid binary value"));
-        ++pos_;
-        token_ = Tok::Char;
+        ++p_;
+        kind_ = Tok::Char;
         char_ = u'}';
-        return bytes;
+        if (bytes.empty())
+            return {};
+        auto* copy = static_cast<char*>(arena_.allocate(bytes.size(), 1));
+        std::memcpy(copy, bytes.data(), bytes.size());
+        return {copy, qsizetype(bytes.size())};
     }
 
-    static int HexDigit(char16_t c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    }
-    static bool IsIdentStart(char16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-    static bool IsDigit(char16_t c) { return c >= '0' && c <= '9'; }
-
-    char16_t At(qsizetype i) const { return i < s_.size() ? s_[i].unicode() : u'\0'; }
+    char16_t At(const char16_t* p) const { return p < end_ ? *p : u'\0'; }
 
     // LF, CR LF and a lone CR each end a line.
-    void CountLineBreak(qsizetype i)
+    void CountLineBreak(const char16_t* p)
     {
-        const char16_t c = s_[i].unicode();
-        if (c == u'\n' || (c == u'\r' && At(i + 1) != u'\n'))
+        if (*p == u'\n' || (*p == u'\r' && At(p + 1) != u'\n'))
             ++line_;
     }
 
     void Next()
     {
-        while (pos_ < s_.size() && s_[pos_].unicode() <= u' ') {
-            CountLineBreak(pos_);
-            ++pos_;
+        while (p_ < end_ && *p_ <= u' ') {
+            if (*p_ != u' ')
+                CountLineBreak(p_);
+            ++p_;
         }
         tokenLine_ = line_;
-        if (pos_ >= s_.size()) {
-            token_ = Tok::Eof;
-            text_.clear();
+        tokenStart_ = p_;
+        if (p_ >= end_) {
+            kind_ = Tok::Eof;
+            token_ = {};
             return;
         }
-        char16_t c = s_[pos_].unicode();
+        const char16_t c = *p_;
         if (IsIdentStart(c)) {
-            qsizetype start = pos_;
-            while (IsIdentStart(At(pos_)) || IsDigit(At(pos_)))
-                ++pos_;
-            token_ = Tok::Symbol;
-            text_ = s_.mid(start, pos_ - start);
+            const char16_t* start = p_;
+            while (p_ < end_ && IsIdentChar(*p_))
+                ++p_;
+            kind_ = Tok::Symbol;
+            token_ = QStringView(start, p_ - start);
         } else if (c == u'\'' || c == u'#') {
             ReadString();
         } else if (c == u'$') {
-            qsizetype start = ++pos_;
-            while (HexDigit(At(pos_)) >= 0)
-                ++pos_;
-            text_ = s_.mid(start, pos_ - start);
+            const char16_t* start = ++p_;
+            while (HexDigit(At(p_)) >= 0)
+                ++p_;
+            token_ = QStringView(start, p_ - start);
             bool ok = false;
-            quint64 v = text_.toULongLong(&ok, 16);
+            const quint64 v = token_.toULongLong(&ok, 16);
             if (!ok)
-                Error(QStringLiteral("'$%1' is not a valid integer value").arg(text_));
-            token_ = Tok::Integer;
+                Error(QStringLiteral("'$%1' is not a valid integer value").arg(token_));
+            kind_ = Tok::Integer;
             integer_ = qint64(v);
         } else if (c == u'-' || IsDigit(c)) {
             ReadNumber();
         } else {
-            token_ = Tok::Char;
+            kind_ = Tok::Char;
             char_ = c;
-            text_.clear();
-            ++pos_;
+            token_ = {};
+            ++p_;
         }
     }
 
     void ReadNumber()
     {
-        if (QStringView(s_).mid(pos_, 4).compare(u"-INF", Qt::CaseInsensitive) == 0 && !IsIdentStart(At(pos_ + 4)) &&
-            !IsDigit(At(pos_ + 4))) {
-            token_ = Tok::Float;
-            text_ = s_.mid(pos_, 4);
+        if (end_ - p_ >= 4 && SameName(QStringView(p_, 4), QStringView(u"-INF")) && !IsIdentStart(At(p_ + 4)) &&
+            !IsDigit(At(p_ + 4))) {
+            kind_ = Tok::Float;
+            token_ = QStringView(p_, 4);
             suffix_ = QChar();
             number_ = -std::numeric_limits<double>::infinity();
-            pos_ += 4;
+            p_ += 4;
             return;
         }
-        qsizetype start = pos_++;
-        while (IsDigit(At(pos_)))
-            ++pos_;
-        token_ = Tok::Integer;
-        auto afterExponent = [this] { return At(pos_ - 1) == u'e' || At(pos_ - 1) == u'E'; };
-        while (IsDigit(At(pos_)) || At(pos_) == u'.' || At(pos_) == u'e' || At(pos_) == u'E' ||
-               ((At(pos_) == u'+' || At(pos_) == u'-') && afterExponent())) {
-            ++pos_;
-            token_ = Tok::Float;
+        const char16_t* start = p_++;
+        while (IsDigit(At(p_)))
+            ++p_;
+        kind_ = Tok::Integer;
+        auto afterExponent = [this] { return p_[-1] == u'e' || p_[-1] == u'E'; };
+        while (IsDigit(At(p_)) || At(p_) == u'.' || At(p_) == u'e' || At(p_) == u'E' ||
+               ((At(p_) == u'+' || At(p_) == u'-') && afterExponent())) {
+            ++p_;
+            kind_ = Tok::Float;
         }
-        const QStringView digits = QStringView(s_).mid(start, pos_ - start);
+        const QStringView digits(start, p_ - start);
         suffix_ = QChar();
-        char16_t s = At(pos_);
+        const char16_t s = At(p_);
         if (s == u's' || s == u'S' || s == u'c' || s == u'C' || s == u'd' || s == u'D') {
             suffix_ = QChar(s);
-            token_ = Tok::Float;
-            ++pos_;
+            kind_ = Tok::Float;
+            ++p_;
         }
         // The digits are ASCII by construction; short ones convert from the stack.
         char shortDigits[64];
@@ -351,95 +459,123 @@ private:
             first = longDigits.data();
         }
         const char* last = first + digits.size();
-        if (token_ == Tok::Integer) {
+        if (kind_ == Tok::Integer) {
             auto [end, ec] = std::from_chars(first, last, integer_);
             if (ec != std::errc() || end != last)
                 Error(QStringLiteral("'%1' is not a valid integer value").arg(digits));
         } else {
-            text_ = digits.toString();
+            token_ = digits;
             auto [end, ec] = std::from_chars(first, last, number_);
             if (ec != std::errc() || end != last)
-                Error(QStringLiteral("'%1' is not a valid floating point value").arg(text_));
+                Error(QStringLiteral("'%1' is not a valid floating point value").arg(digits));
         }
     }
 
     // Quoted runs ('' inside is one quote) and #code characters, side by side.
+    // A single quoted run without '' stays a view into the text.
     void ReadString()
     {
-        text_.clear();
+        kind_ = Tok::String;
+        if (*p_ == u'\'') {
+            const char16_t* first = p_ + 1;
+            const char16_t* q = first;
+            while (q < end_ && *q != u'\'' && *q != u'\r' && *q != u'\n')
+                ++q;
+            if (q < end_ && *q == u'\'' && At(q + 1) != u'\'' && At(q + 1) != u'#') {
+                p_ = q + 1;
+                token_ = QStringView(first, q - first);
+                return;
+            }
+        }
+        std::u16string& text = string_;
+        text.clear();
         for (;;) {
-            char16_t c = At(pos_);
+            const char16_t c = At(p_);
             if (c == u'\'') {
-                ++pos_;
+                ++p_;
                 // Each run up to the next quote is appended whole; '' is one quote.
                 for (;;) {
-                    const qsizetype runStart = pos_;
-                    while (pos_ < s_.size() && s_[pos_] != u'\'' && s_[pos_] != u'\r' && s_[pos_] != u'\n')
-                        ++pos_;
-                    if (pos_ >= s_.size() || s_[pos_] != u'\'')
+                    const char16_t* runStart = p_;
+                    while (p_ < end_ && *p_ != u'\'' && *p_ != u'\r' && *p_ != u'\n')
+                        ++p_;
+                    if (p_ >= end_ || *p_ != u'\'')
                         Error(QStringLiteral("Invalid string constant"));
-                    text_ += QStringView(s_).mid(runStart, pos_ - runStart);
-                    ++pos_;
-                    if (At(pos_) != u'\'')
+                    text.append(runStart, size_t(p_ - runStart));
+                    ++p_;
+                    if (At(p_) != u'\'')
                         break;
-                    text_ += u'\'';
-                    ++pos_;
+                    text += u'\'';
+                    ++p_;
                 }
             } else if (c == u'#') {
-                ++pos_;
+                ++p_;
                 quint32 code = 0;
                 bool any = false;
-                if (At(pos_) == u'$') {
-                    ++pos_;
-                    while (HexDigit(At(pos_)) >= 0 && code <= 0x10FFFF) {
-                        code = code * 16 + quint32(HexDigit(At(pos_++)));
+                if (At(p_) == u'$') {
+                    ++p_;
+                    while (HexDigit(At(p_)) >= 0 && code <= 0x10FFFF) {
+                        code = code * 16 + quint32(HexDigit(*p_++));
                         any = true;
                     }
                 } else {
-                    while (IsDigit(At(pos_)) && code <= 0x10FFFF) {
-                        code = code * 10 + quint32(At(pos_++) - '0');
+                    while (IsDigit(At(p_)) && code <= 0x10FFFF) {
+                        code = code * 10 + quint32(*p_++ - '0');
                         any = true;
                     }
                 }
                 if (!any || code > 0x10FFFF)
                     Error(QStringLiteral("Invalid string constant"));
                 if (code > 0xFFFF) {
-                    char32_t ucs = code;
-                    text_ += QString::fromUcs4(&ucs, 1);
+                    text += QChar::highSurrogate(code);
+                    text += QChar::lowSurrogate(code);
                 } else {
-                    text_ += QChar(char16_t(code));
+                    text += char16_t(code);
                 }
             } else {
                 break;
             }
         }
-        token_ = Tok::String;
+        token_ = QStringView(text);
     }
 
-    const QString& s_;
+    std::pmr::memory_resource& arena_;
+    const QString& text_;
+    const char16_t* p_;
+    const char16_t* const begin_;
+    const char16_t* const end_;
     int depth_ = 0;
-    qsizetype pos_ = 0;
     int line_ = 1;
     int tokenLine_ = 1;
-    Tok token_ = Tok::Eof;
-    QString text_;
+    const char16_t* tokenStart_ = nullptr;
+    Tok kind_ = Tok::Eof;
+    QStringView token_; // Symbol, String, Float: into the text or string_
     char16_t char_ = 0;
     qint64 integer_ = 0;
     double number_ = 0;
     QChar suffix_;
+    std::u16string string_;
+    std::u16string joined_;
+    std::string binary_;
+    NodeStack<TTextProperty> properties_;
+    NodeStack<TTextObject> objects_;
+    NodeStack<TTextValue> values_;
+    NodeStack<TTextItem> items_;
+    NodeStack<QStringView> members_;
 };
 
-} // namespace
-
-TTextObject ParseComponentText(const QString& text)
+TTextTree::TTextTree(const QString& text) : text_(text), arena_(size_t(std::max<qsizetype>(4096, text.size() * 4)))
 {
-    Parser parser(text);
-    return parser.ParseObject();
+    root_ = TTextTreeBuilder(*this).Build();
 }
 
-TTextObject ParseComponentText(const QStringList& lines)
+TTextTree ParseComponentText(const QString& text)
 {
-    return ParseComponentText(lines.join(u'\n'));
+    return TTextTree(text);
+}
+
+TTextTree ParseComponentText(const QStringList& lines)
+{
+    return TTextTree(lines.join(u'\n'));
 }
 
 } // namespace vornal

@@ -6,6 +6,7 @@
 #include "Component.h"
 #include "ComponentErrors.h"
 #include "ComponentTextWriter.h"
+#include "NameCompare.h"
 #include "PropertyInfo.h"
 
 #include <limits>
@@ -18,9 +19,10 @@ namespace {
     throw EReadError(QStringLiteral("Invalid property value"));
 }
 
-bool IdentIs(const TTextValue& value, QStringView word)
+template <size_t N>
+bool IdentIs(const TTextValue& value, const char16_t (&word)[N])
 {
-    return value.kind == TTextValue::Kind::Ident && value.text.compare(word, Qt::CaseInsensitive) == 0;
+    return value.kind == TTextValue::Kind::Ident && SameName(value.Text(), QStringView(word, qsizetype(N - 1)));
 }
 
 qint64 OrdinalValue(const TPropInfo& p, const TTextValue& value)
@@ -37,7 +39,7 @@ qint64 OrdinalValue(const TPropInfo& p, const TTextValue& value)
             return 0;
         InvalidValue();
     case TTypeKind::Enumeration: {
-        int ordinal = value.kind == TTextValue::Kind::Ident ? p.enumInfo->Value(value.text) : -1;
+        int ordinal = value.kind == TTextValue::Kind::Ident ? p.enumInfo->Value(value.Text()) : -1;
         if (ordinal < 0)
             InvalidValue();
         return ordinal;
@@ -46,7 +48,7 @@ qint64 OrdinalValue(const TPropInfo& p, const TTextValue& value)
         if (value.kind != TTextValue::Kind::Set)
             InvalidValue();
         quint64 mask = 0;
-        for (const QString& member : value.members) {
+        for (const QStringView member : value.Members()) {
             int ordinal = p.enumInfo->Value(member);
             if (ordinal < 0 || ordinal >= 64)
                 InvalidValue();
@@ -56,7 +58,7 @@ qint64 OrdinalValue(const TPropInfo& p, const TTextValue& value)
     }
     case TTypeKind::Color:
         if (value.kind == TTextValue::Kind::Ident) {
-            if (auto color = IdentToColor(value.text))
+            if (auto color = IdentToColor(value.Text()))
                 return *color;
         } else if (value.kind == TTextValue::Kind::Integer && value.integer >= std::numeric_limits<qint32>::min() &&
                    value.integer <= std::numeric_limits<quint32>::max()) {
@@ -97,16 +99,17 @@ void ReadValue(TPersistent& object, const TPropInfo& p, const TTextValue& value)
     case TTypeKind::String:
         if (value.kind != TTextValue::Kind::String)
             InvalidValue();
-        p.setString(object, value.text);
+        p.setString(object, value.Text().toString());
         return;
     case TTypeKind::StringList: {
         if (value.kind != TTextValue::Kind::List)
             InvalidValue();
         QStringList lines;
-        for (const TTextValue& element : value.elements) {
+        lines.reserve(value.Elements().size());
+        for (const TTextValue& element : value.Elements()) {
             if (element.kind != TTextValue::Kind::String)
                 InvalidValue();
-            lines.append(element.text);
+            lines.append(element.Text().toString());
         }
         p.setStringList(object, lines);
         return;
@@ -114,7 +117,7 @@ void ReadValue(TPersistent& object, const TPropInfo& p, const TTextValue& value)
     case TTypeKind::Binary:
         if (value.kind != TTextValue::Kind::Binary)
             InvalidValue();
-        p.setBinary(object, value.bytes);
+        p.setBinary(object, value.Bytes().toByteArray());
         return;
     case TTypeKind::Object:
         if (IdentIs(value, u"nil") && p.setObject) {
@@ -147,8 +150,9 @@ QString DisplayName(const TPersistent& object)
 }
 
 // The header's name, with "_1", "_2" ... appended while a sibling bears it.
-QString UniqueRootName(const TComponent& root, const QString& name)
+QString UniqueRootName(const TComponent& root, QStringView header)
 {
+    const QString name = header.toString();
     TComponent* owner = root.Owner();
     if (name.isEmpty() || !owner)
         return name;
@@ -175,7 +179,7 @@ TComponentTextReader::TComponentTextReader(ErrorHook onError, const TClassRegist
 
 void TComponentTextReader::ReadRoot(TComponent& root, const QStringList& lines)
 {
-    ReadRoot(root, ParseComponentText(lines));
+    ReadRoot(root, ParseComponentText(lines).Root());
 }
 
 void TComponentTextReader::ReadRoot(TComponent& root, const TTextObject& tree)
@@ -188,7 +192,7 @@ void TComponentTextReader::ReadRoot(TComponent& root, const TTextObject& tree)
         root.ClearUnread();
         root.SetComponentState(csLoading, true);
         loaded_.push_back(&root);
-        if (tree.className.compare(root.ClassName(), Qt::CaseInsensitive) != 0) {
+        if (!SameName(tree.className, root.ClassName())) {
             QString message = QStringLiteral("Invalid root class %1 (expected %2)").arg(tree.className, root.ClassName());
             if (!Handle(message))
                 throw EReadError(message);
@@ -219,7 +223,7 @@ void TComponentTextReader::ReadRoot(TComponent& root, const TTextObject& tree)
         c->Loaded();
 }
 
-void TComponentTextReader::ReadChildren(TComponent& parent, const std::vector<TTextObject>& children)
+void TComponentTextReader::ReadChildren(TComponent& parent, TTextSpan<TTextObject> children)
 {
     TComponent* owner = parent.GetChildOwner();
     TComponent* childParent = parent.GetChildParent();
@@ -244,7 +248,7 @@ void TComponentTextReader::ReadChild(TComponent& container, TComponent& owner, T
                 throw EClassNotFound(QStringLiteral("Class %1 not found").arg(block.className));
             component = info.newComponent(&owner);
             created = true;
-            component->SetName(block.name);
+            component->SetName(block.name.toString());
         }
         component->SetComponentState(csLoading, true);
         loaded_.push_back(component);
@@ -263,13 +267,13 @@ void TComponentTextReader::ReadChild(TComponent& container, TComponent& owner, T
             delete component;
         if (failed_ || !Handle(e.message()))
             throw;
-        container.AddUnreadChild(block.name, ObjectText(block));
+        container.AddUnreadChild(block.name.toString(), ObjectText(block));
         return;
     }
     ReadChildren(*component, block.children);
 }
 
-void TComponentTextReader::ReadProperties(TPersistent& object, const std::vector<TTextProperty>& properties)
+void TComponentTextReader::ReadProperties(TPersistent& object, TTextSpan<TTextProperty> properties)
 {
     for (const TTextProperty& property : properties) {
         try {
@@ -283,7 +287,7 @@ void TComponentTextReader::ReadProperties(TPersistent& object, const std::vector
                 failed_ = true;
                 throw EReadError(message);
             }
-            object.AddUnreadProperty(property.name, PropertyText(property));
+            object.AddUnreadProperty(property.name.toString(), PropertyText(property));
         }
     }
 }
@@ -293,7 +297,13 @@ void TComponentTextReader::ReadProperty(TPersistent& object, const TTextProperty
     // "Font.Name": each part before the last names an object property.
     QStringView rest(property.name);
     TPersistent* target = &object;
-    for (qsizetype dot; (dot = rest.indexOf(u'.')) >= 0; rest = rest.mid(dot + 1)) {
+    auto nextDot = [&rest] {
+        for (qsizetype i = 0; i < rest.size(); ++i)
+            if (rest[i] == u'.')
+                return i;
+        return qsizetype(-1);
+    };
+    for (qsizetype dot; (dot = nextDot()) >= 0; rest = rest.mid(dot + 1)) {
         const TPropInfo* p = target->ClassInfo().FindProperty(rest.left(dot));
         if (!p)
             throw EReadError(QStringLiteral("Property %1 does not exist").arg(property.name));
@@ -321,7 +331,7 @@ void TComponentTextReader::ReadCollection(TCollection& collection, const TTextVa
     collection.BeginUpdate();
     try {
         collection.Clear();
-        for (const TTextItem& item : value.items)
+        for (const TTextItem& item : value.Items())
             ReadProperties(*collection.Add(), item.properties);
     } catch (...) {
         collection.EndUpdate();

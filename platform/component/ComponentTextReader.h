@@ -41,9 +41,9 @@ public:
     const QStringList& Errors() const { return errors_; }
 
 private:
-    void ReadChildren(TComponent& parent, const std::vector<TTextObject>& children);
+    void ReadChildren(TComponent& parent, TTextSpan<TTextObject> children);
     void ReadChild(TComponent& container, TComponent& owner, TComponent* parent, const TTextObject& block);
-    void ReadProperties(TPersistent& object, const std::vector<TTextProperty>& properties);
+    void ReadProperties(TPersistent& object, TTextSpan<TTextProperty> properties);
     void ReadProperty(TPersistent& object, const TTextProperty& property);
     void ReadCollection(TCollection& collection, const TTextValue& value);
     bool Handle(const QString& message);

@@ -283,7 +283,7 @@ void TTextOutput::WriteLines(const QStringList& lines)
     }
 }
 
-void TTextOutput::WriteString(const QString& text)
+void TTextOutput::WriteString(QStringView text)
 {
     const qsizetype length = text.size();
     if (length == 0) {
@@ -320,13 +320,17 @@ void TTextOutput::WriteString(const QString& text)
     Outdent();
 }
 
-void TTextOutput::WriteBinary(const QByteArray& bytes)
+void TTextOutput::WriteBinary(QByteArrayView bytes)
 {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     Write(u"{");
     Indent();
-    for (qsizetype i = 0; i < bytes.size(); i += kBinaryLine) {
-        NewLine();
-        Write(QString::fromLatin1(bytes.mid(i, kBinaryLine).toHex().toUpper()));
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i % kBinaryLine == 0)
+            NewLine();
+        const auto byte = uchar(bytes[i]);
+        const char16_t digits[2] = {kHex[byte >> 4], kHex[byte & 15]};
+        Write(QStringView(digits, 2));
     }
     Outdent();
     Write(u"}");
@@ -351,21 +355,29 @@ void TTextOutput::WriteValue(const TTextValue& value)
         Write(QString::number(value.integer));
         break;
     case TTextValue::Kind::Float:
-        Write(value.text + (value.suffix.isNull() ? QString() : QString(value.suffix)));
+        Write(value.Text());
+        if (!value.suffix.isNull())
+            Write(QStringView(&value.suffix, 1));
         break;
     case TTextValue::Kind::String:
-        WriteString(value.text);
+        WriteString(value.Text());
         break;
     case TTextValue::Kind::Ident:
-        Write(value.text);
+        Write(value.Text());
         break;
     case TTextValue::Kind::Set:
-        Write(u'[' + value.members.join(QStringLiteral(", ")) + u']');
+        Write(u"[");
+        for (qsizetype i = 0; i < value.Members().size(); ++i) {
+            if (i > 0)
+                Write(u", ");
+            Write(value.Members()[i]);
+        }
+        Write(u"]");
         break;
     case TTextValue::Kind::List:
         Write(u"(");
         Indent();
-        for (const TTextValue& element : value.elements) {
+        for (const TTextValue& element : value.Elements()) {
             NewLine();
             WriteValue(element);
         }
@@ -375,7 +387,7 @@ void TTextOutput::WriteValue(const TTextValue& value)
     case TTextValue::Kind::Collection:
         Write(u"<");
         Indent();
-        for (const TTextItem& item : value.items) {
+        for (const TTextItem& item : value.Items()) {
             NewLine();
             Write(u"item");
             if (item.order)
@@ -392,7 +404,7 @@ void TTextOutput::WriteValue(const TTextValue& value)
         Write(u">");
         break;
     case TTextValue::Kind::Binary:
-        WriteBinary(value.bytes);
+        WriteBinary(value.Bytes());
         break;
     }
 }
@@ -400,7 +412,8 @@ void TTextOutput::WriteValue(const TTextValue& value)
 void TTextOutput::WriteProperty(const TTextProperty& property)
 {
     WriteIndent();
-    Write(property.name + QStringLiteral(" = "));
+    Write(property.name);
+    Write(u" = ");
     WriteValue(property.value);
     EndLine();
 }
@@ -419,8 +432,10 @@ void TTextOutput::WriteObject(const TTextObject& object)
         Write(u"inline ");
         break;
     }
-    if (!object.name.isEmpty())
-        Write(object.name + QStringLiteral(": "));
+    if (!object.name.isEmpty()) {
+        Write(object.name);
+        Write(u": ");
+    }
     Write(object.className);
     if (object.position)
         Write(QStringLiteral(" [%1]").arg(*object.position));

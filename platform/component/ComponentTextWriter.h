@@ -38,9 +38,9 @@ public:
     // Each line indented at the current level.
     void WriteLines(const QStringList& lines);
 
-    void WriteString(const QString& text);
+    void WriteString(QStringView text);
     void WriteFloat(double value, TFloatKind kind) { Write(FloatToText(value, kind)); }
-    void WriteBinary(const QByteArray& bytes);
+    void WriteBinary(QByteArrayView bytes);
     void WriteStringList(const QStringList& list);
 
     // Parsed text written back in the writer's notation.

@@ -14,7 +14,7 @@ QString TEnumInfo::Name(qint64 ordinal) const
 int TEnumInfo::Value(QStringView name) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (SameName(name, QLatin1StringView(names[size_t(i)])))
+        if (SameName(name, names[size_t(i)]))
             return i;
     return -1;
 }

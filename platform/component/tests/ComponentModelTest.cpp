@@ -2,6 +2,7 @@
 #include "Colors.h"
 #include "ComponentErrors.h"
 #include "FileText.h"
+#include "NameCompare.h"
 #include "TestClasses.h"
 
 #include <QFile>
@@ -117,6 +118,37 @@ TEST(Component, FindComponentFollowsRenamesMovesAndRemovals)
     delete many[9];
     EXPECT_EQ(owner.FindComponent(u"Item9"), nullptr);
     EXPECT_EQ(owner.FindComponent(u"Item10"), many[10]);
+}
+
+TEST(NameCompare, FoldsAsciiLettersOnlyAndLeavesTheRestToQtsFolding)
+{
+    struct Case {
+        QString a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Width", "WIDTH", true},
+        {"Width", "Widtj", false},
+        {"Width", "Widths", false},
+        {"Width", "Widt", false},
+        {"", "", true},
+        {"a[1]", "A{1}", false}, // differ by the case bit, yet are no letters
+        {"x_1", "X_1", true},
+        {"x@", "X`", false},
+        {QString::fromUtf8("\xc3\x84rger"), "\xe4RGER", true}, // Ä / ä in Latin-1
+        {QString::fromUtf8("\xc3\xa4rger"), "\xc4rgeR", true},
+        {QString::fromUtf8("\xe2\x84\xaa" "elvin"), "kelvin", true}, // the Kelvin sign folds to k
+        {QString::fromUtf8("\xc3\xa4rger"), "\xc4rgex", false},
+    };
+    for (const Case& c : cases) {
+        const QLatin1StringView latin(c.b);
+        const QString wide(latin);
+        EXPECT_EQ(SameName(c.a, c.b), c.same) << c.a.toStdString();
+        EXPECT_EQ(SameName(c.a, latin), c.same) << c.a.toStdString();
+        EXPECT_EQ(SameName(c.a, wide), c.same) << c.a.toStdString();
+        EXPECT_EQ(SameName(c.a, wide), c.a.compare(wide, Qt::CaseInsensitive) == 0) << c.a.toStdString();
+    }
 }
 
 TEST(Collection, ItemsKeepTheirOrderAndLeaveWhenFreed)

@@ -115,6 +115,37 @@ END)"));
     EXPECT_EQ(root.kids[0]->width, 1);
 }
 
+TEST_F(ComponentTextReaderTest, TextsAndPathsMadeOfSeveralPiecesKeepEveryPiece)
+{
+    // Each list element is made of pieces like the next one; paths are
+    // written with blanks; a kept line outlives the text it was read from.
+    TTestWidget root;
+    const QStringList errors = ReadLenient(root, Text(R"(object TTestWidget
+  Caption = #39'a'#39 + 'b''c' +
+    'd'
+  Lines.Strings = (
+    'one'#39
+    'two'#39
+    #51'x'
+    'plain'
+    'last' + ''''
+    )
+  Kind = 'net'
+  Settings . Host = 'far'#33
+  Settings.
+    Port = 21
+  Settings . Bogus = 'kept'
+end)"));
+    EXPECT_EQ(root.caption, "'a'b'cd");
+    EXPECT_EQ(root.lines.ToStringList(), (QStringList{"one'", "two'", "3x", "plain", "last'"}));
+    ASSERT_NE(root.Settings(), nullptr);
+    EXPECT_EQ(root.Settings()->host, "far!");
+    EXPECT_EQ(root.Settings()->port, 21);
+    ASSERT_EQ(errors.size(), 1);
+    const QStringList written = WriteComponentText(root);
+    EXPECT_TRUE(written.contains("  Settings.Bogus = 'kept'")) << written.join(u'\n').toStdString();
+}
+
 TEST_F(ComponentTextReaderTest, CollectionsAndListsAreReplacedByWhatIsRead)
 {
     TTestWidget root;
