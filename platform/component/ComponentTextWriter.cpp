@@ -3,6 +3,7 @@
 #include "Collection.h"
 #include "Colors.h"
 #include "Component.h"
+#include "CodePage.h"
 #include "FileText.h"
 
 #include <QSet>
@@ -18,34 +19,40 @@ constexpr int kFixedDecimals = 18;
 
 bool WritesQuoted(QChar c)
 {
-    return c.unicode() >= 32 && c != u'\'' && CodePageHasChar(c);
+    if (c.unicode() < 128)
+        return c.unicode() >= 32 && c != u'\'';
+    return CodePageHasChar(c);
 }
 
-QString OrdinalText(const TPropInfo& p, qint64 value)
+void WriteOrdinal(TTextOutput& out, const TPropInfo& p, qint64 value)
 {
     switch (p.kind) {
     case TTypeKind::Boolean:
-        return value ? QStringLiteral("True") : QStringLiteral("False");
+        out.Write(value ? u"True" : u"False");
+        return;
     case TTypeKind::Enumeration:
-        return p.enumInfo->Name(value);
+        if (value >= 0 && value < p.enumInfo->Count())
+            out.Write(QLatin1StringView(p.enumInfo->names[size_t(value)]));
+        else
+            out.WriteInteger(value);
+        return;
     case TTypeKind::Set:
-        return SetToString(*p.enumInfo, quint64(value));
+        out.Write(SetToString(*p.enumInfo, quint64(value)));
+        return;
     case TTypeKind::Color:
-        return ColorToString(TColor(value));
+        out.Write(ColorToString(TColor(value)));
+        return;
     default:
-        return QString::number(value);
+        out.WriteInteger(value);
+        return;
     }
 }
 
 class ComponentWriter {
 public:
-    explicit ComponentWriter(const TComponent& root) : root_(root) {}
+    ComponentWriter(const TComponent& root, TTextOutput& out) : root_(root), out_(out) {}
 
-    const TTextOutput& Write()
-    {
-        WriteComponent(root_);
-        return out_;
-    }
+    void Write() { WriteComponent(root_); }
 
 private:
     void WriteComponent(const TComponent& component)
@@ -119,7 +126,7 @@ private:
                 if (p.defaultValue && *p.defaultValue == value)
                     continue;
                 BeginProperty(path, written);
-                out_.Write(OrdinalText(p, value));
+                WriteOrdinal(out_, p, value);
             } else if (p.kind == TTypeKind::Float) {
                 double value = p.getFloat(object);
                 if (value == 0)
@@ -177,24 +184,32 @@ private:
     }
 
     const TComponent& root_;
-    TTextOutput out_;
+    TTextOutput& out_;
 };
 
 } // namespace
 
 QStringList WriteComponentText(const TComponent& root)
 {
-    return ComponentWriter(root).Write().Lines();
+    TTextOutput out;
+    ComponentWriter(root, out).Write();
+    return out.Lines();
 }
 
 QString ComponentText(const TComponent& root)
 {
-    return ComponentWriter(root).Write().Text();
+    TTextOutput out;
+    ComponentWriter(root, out).Write();
+    return out.Text();
 }
 
 void WriteComponentFile(const QString& fileName, const TComponent& root, QFileDevice::Permissions permissions)
 {
-    WriteFileText(fileName, ComponentText(root), permissions);
+    QByteArray bytes;
+    TTextOutput out(&bytes);
+    ComponentWriter(root, out).Write();
+    out.Finish();
+    WriteFileBytes(fileName, bytes, permissions);
 }
 
 QString FloatToText(double value, TFloatKind kind)
@@ -260,18 +275,35 @@ QString FloatToText(double value, TFloatKind kind)
 
 void TTextOutput::WriteIndent()
 {
-    text_.resize(text_.size() + level_ * 2, u' ');
+    static constexpr char16_t kBlanks[] = u"                                                                ";
+    constexpr qsizetype kRun = std::size(kBlanks) - 1;
+    for (qsizetype left = qsizetype(level_) * 2; left > 0; left -= kRun)
+        Write(QStringView(kBlanks, std::min(left, kRun)));
+}
+
+void TTextOutput::WriteInteger(qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    Write(QLatin1StringView(digits, end - digits));
+}
+
+void TTextOutput::Flush()
+{
+    *encoded_ += EncodeText(QString::fromRawData(reinterpret_cast<const QChar*>(text_.data()), qsizetype(text_.size())));
+    text_.clear();
+}
+
+void TTextOutput::Finish()
+{
+    if (encoded_)
+        Flush();
 }
 
 void TTextOutput::NewLine()
 {
     EndLine();
     WriteIndent();
-}
-
-void TTextOutput::EndLine()
-{
-    text_ += u"\r\n";
 }
 
 void TTextOutput::WriteLines(const QStringList& lines)
@@ -307,7 +339,8 @@ void TTextOutput::WriteString(QStringView text)
             Write(QStringView(text).mid(j, i - j));
             Write(u"'");
         } else {
-            Write(QStringLiteral("#") + QString::number(text[i].unicode()));
+            Write(u"#");
+            WriteInteger(text[i].unicode());
             ++i;
             lineBreak = i - pieceStart >= kStringPiece;
         }
@@ -352,7 +385,7 @@ void TTextOutput::WriteValue(const TTextValue& value)
 {
     switch (value.kind) {
     case TTextValue::Kind::Integer:
-        Write(QString::number(value.integer));
+        WriteInteger(value.integer);
         break;
     case TTextValue::Kind::Float:
         Write(value.Text());
@@ -453,7 +486,7 @@ void TTextOutput::WriteObject(const TTextObject& object)
 
 QStringList TTextOutput::Lines() const
 {
-    return SplitLines(text_);
+    return SplitLines(Text());
 }
 
 } // namespace vornal

@@ -7,6 +7,7 @@
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
+#include <string>
 
 namespace vornal {
 
@@ -29,17 +30,31 @@ QString FloatToText(double value, TFloatKind kind = TFloatKind::Double);
 // Text being built line by line at an indentation level.
 class TTextOutput {
 public:
+    TTextOutput() = default;
+    // Encodes the text into the files' code page as it goes, a chunk at a
+    // time, so that the whole text is never held twice; Finish() encodes the
+    // rest.
+    explicit TTextOutput(QByteArray* encoded) : encoded_(encoded) {}
+    void Finish();
+
     void Indent() { ++level_; }
     void Outdent() { --level_; }
-    void Write(QStringView text) { text_ += text; }
+    void Write(QStringView text) { text_.append(text.utf16(), size_t(text.size())); }
+    void Write(QLatin1StringView text) { text_.append(text.begin(), text.end()); }
     void WriteIndent();
     void NewLine();  // ends the line and indents the next one
-    void EndLine();
+    void EndLine()
+    {
+        text_ += u"\r\n";
+        if (encoded_ && text_.size() >= kChunk)
+            Flush();
+    }
     // Each line indented at the current level.
     void WriteLines(const QStringList& lines);
 
     void WriteString(QStringView text);
     void WriteFloat(double value, TFloatKind kind) { Write(FloatToText(value, kind)); }
+    void WriteInteger(qint64 value);
     void WriteBinary(QByteArrayView bytes);
     void WriteStringList(const QStringList& list);
 
@@ -49,11 +64,15 @@ public:
     void WriteObject(const TTextObject& object);
 
     QStringList Lines() const;
-    const QString& Text() const { return text_; }
+    QString Text() const { return QString::fromUtf16(text_.data(), qsizetype(text_.size())); }
 
 private:
-    QString text_;
+    static constexpr size_t kChunk = 32 * 1024;
+    void Flush();
+
+    std::u16string text_;
     int level_ = 0;
+    QByteArray* encoded_ = nullptr;
 };
 
 } // namespace vornal

@@ -65,8 +65,11 @@ void WriteFileLines(const QString& fileName, const QStringList& lines, QFileDevi
 
 void WriteFileText(const QString& fileName, const QString& text, QFileDevice::Permissions permissions)
 {
-    const QByteArray bytes = EncodeText(text);
+    WriteFileBytes(fileName, EncodeText(text), permissions);
+}
 
+void WriteFileBytes(const QString& fileName, const QByteArray& bytes, QFileDevice::Permissions permissions)
+{
     QSaveFile file(fileName);
     auto fail = [&] {
         QString reason = file.errorString();

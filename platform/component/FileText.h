@@ -25,6 +25,9 @@ QStringList ReadFileLines(const QString& fileName);
 // With permissions given, the new file gets exactly those.
 void WriteFileText(const QString& fileName, const QString& text, QFileDevice::Permissions permissions = {});
 
+// WriteFileText of text already in the code page.
+void WriteFileBytes(const QString& fileName, const QByteArray& bytes, QFileDevice::Permissions permissions = {});
+
 // WriteFileText of each line followed by CR LF.
 void WriteFileLines(const QString& fileName, const QStringList& lines,
                     QFileDevice::Permissions permissions = {});

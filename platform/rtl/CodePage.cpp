@@ -237,7 +237,25 @@ QByteArray EncodeText(const QString& text, const QString& codePage)
     // One byte for each character: a surrogate pair is one, a lone surrogate "?".
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char* out = bytes.data();
+    const bool asciiAsIs = table->asciiAsIs;
     for (const QChar *p = text.constData(), *end = p + text.size(); p < end; ++p) {
+        if (asciiAsIs) {
+            // ASCII runs are narrowed a block at a time.
+            constexpr qsizetype kBlock = 16;
+            while (end - p >= kBlock) {
+                char16_t high = 0;
+                for (qsizetype k = 0; k < kBlock; ++k)
+                    high |= p[k].unicode();
+                if (high >= 0x80)
+                    break;
+                for (qsizetype k = 0; k < kBlock; ++k)
+                    out[k] = char(p[k].unicode());
+                out += kBlock;
+                p += kBlock;
+            }
+            if (p == end)
+                break;
+        }
         const char16_t u = p->unicode();
         if (u < 128 && table->asciiAsIs) {
             *out++ = char(u);

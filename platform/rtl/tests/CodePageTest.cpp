@@ -31,6 +31,30 @@ TEST(CodePage, Windows1252Mapping)
     EXPECT_EQ(EncodeText(QString(lone, 4), "WINDOWS-1252"), QByteArray("a?b?"));
 }
 
+TEST(CodePage, LongTextsEncodeLikeTheirCharactersOneByOne)
+{
+    // ASCII runs go a block at a time: a special character at any place of a
+    // block, and a pair split over a block's end, still encode as alone.
+    const QString special = QString::fromUtf8("€é😀");
+    for (int at = 0; at < 40; ++at) {
+        QString text;
+        QByteArray expected;
+        for (int i = 0; i < 40; ++i) {
+            const QString piece = i == at ? special : QString(QChar(u'a' + i % 26));
+            text += piece;
+            for (qsizetype k = 0; k < piece.size(); ++k) {
+                if (piece[k].isHighSurrogate())
+                    continue;
+                expected += piece[k].isLowSurrogate() ? QByteArray("?") : EncodeText(QString(piece[k]), "WINDOWS-1252");
+            }
+        }
+        EXPECT_EQ(EncodeText(text, "WINDOWS-1252"), expected) << at;
+        EXPECT_EQ(EncodeText(text, "WINDOWS-1250"), EncodeText(text.left(at), "WINDOWS-1250") +
+                                                        EncodeText(text.mid(at), "WINDOWS-1250"))
+            << at;
+    }
+}
+
 TEST(CodePage, OtherCodePages)
 {
     EXPECT_EQ(DecodeText("\x8a\xb9", "WINDOWS-1250"), QString::fromUtf8("Šą"));
