@@ -215,8 +215,10 @@ bool NameBefore(const std::shared_ptr<const TRPNFunctionItem>& item, const QStri
 
 const TRPNFunctionItem* TdsExprEnvironment::Find(const QString& name) const
 {
-    const auto it = std::lower_bound(functions_.begin(), functions_.end(), name, NameBefore);
-    if (it != functions_.end() && (*it)->Name().compare(name, Qt::CaseInsensitive) == 0)
+    if (!functions_)
+        return nullptr;
+    const auto it = std::lower_bound(functions_->begin(), functions_->end(), name, NameBefore);
+    if (it != functions_->end() && (*it)->Name().compare(name, Qt::CaseInsensitive) == 0)
         return it->get();
     return nullptr;
 }
@@ -225,8 +227,12 @@ void TdsExprEnvironment::Insert(std::shared_ptr<const TRPNFunctionItem> item)
 {
     if (Find(item->Name()))
         return;
-    const auto at = std::lower_bound(functions_.begin(), functions_.end(), item->Name(), NameBefore);
-    functions_.insert(at, std::move(item));
+    if (!functions_)
+        functions_ = std::make_shared<FunctionList>();
+    else if (functions_.use_count() > 1)
+        functions_ = std::make_shared<FunctionList>(*functions_);
+    const auto at = std::lower_bound(functions_->begin(), functions_->end(), item->Name(), NameBefore);
+    functions_->insert(at, std::move(item));
 }
 
 void TdsExprEnvironment::RegisterFunction(TRPNFunctionFactory factory)
@@ -236,11 +242,13 @@ void TdsExprEnvironment::RegisterFunction(TRPNFunctionFactory factory)
 
 void TdsExprEnvironment::RegisterFunctions(const TdsExprEnvironment& other)
 {
-    if (functions_.empty()) {
+    if (!other.functions_)
+        return;
+    if (!functions_ || functions_->empty()) {
         functions_ = other.functions_;
         return;
     }
-    for (const auto& item : other.functions_)
+    for (const auto& item : *other.functions_)
         Insert(item);
 }
 

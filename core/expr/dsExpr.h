@@ -278,8 +278,8 @@ public:
     // A new function object for a registered name (ignoring case), else nullptr.
     std::unique_ptr<TRPNFunction> CreateFunction(TdsRPNExpr* expr, const QString& name) const;
     // The registered classes, sorted by name ignoring case.
-    int Count() const { return int(functions_.size()); }
-    const TRPNFunctionItem& Item(int index) const { return *functions_.at(std::size_t(index)); }
+    int Count() const { return functions_ ? int(functions_->size()) : 0; }
+    const TRPNFunctionItem& Item(int index) const { return *functions_->at(std::size_t(index)); }
 
     // The value of a data field; raises "Can't find DataField <name>." here.
     virtual Variant GetFieldValue(const QString& fieldName);
@@ -298,7 +298,10 @@ private:
 
     void Insert(std::shared_ptr<const TRPNFunctionItem> item);
 
-    std::vector<std::shared_ptr<const TRPNFunctionItem>> functions_;
+    using FunctionList = std::vector<std::shared_ptr<const TRPNFunctionItem>>;
+    // Shared whole between environments that register the same functions;
+    // copied before one of them adds its own.
+    std::shared_ptr<FunctionList> functions_;
     std::vector<QString> fieldNames_;
 };
 
