@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -63,44 +64,53 @@ int main(int argc, char** argv)
     headless::RegisterHeadlessDashboardClasses();
     QTemporaryDir dir;
     const QString file = dir.filePath("Big.vdash");
-    const int rounds = 5;
+    // The machine is shared: each figure is the fastest of its rounds, the
+    // one least disturbed by other work, for the floor as for the rest.
+    const int rounds = 9;
+    double writeSeconds = 1e9;
+    double readSeconds = 1e9;
+    double floorSeconds = 1e9;
 
     headless::TDashboard source;
     BuildProject(source, 1000);
 
-    auto start = std::chrono::steady_clock::now();
-    for (int r = 0; r < rounds; ++r)
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = std::chrono::steady_clock::now();
         WriteDashboardFile(source, file);
-    const double writeSeconds = Seconds(start) / rounds;
+        writeSeconds = std::min(writeSeconds, Seconds(start));
+    }
     const double megabytes = QFile(file).size() / 1e6;
 
-    start = std::chrono::steady_clock::now();
     int panelsRead = 0;
     for (int r = 0; r < rounds; ++r) {
-        headless::TDashboard copy;
-        ReadDashboardFile(copy, file, TProjectReading::Strict);
-        panelsRead = int(copy.Panels().size());
+        const auto start = std::chrono::steady_clock::now();
+        {
+            headless::TDashboard copy;
+            ReadDashboardFile(copy, file, TProjectReading::Strict);
+            panelsRead = int(copy.Panels().size());
+        }
+        readSeconds = std::min(readSeconds, Seconds(start));
     }
-    const double readSeconds = Seconds(start) / rounds;
 
-    start = std::chrono::steady_clock::now();
     qint64 lines = 0;
     for (int r = 0; r < rounds; ++r) {
+        const auto start = std::chrono::steady_clock::now();
         QFile in(file);
         in.open(QIODevice::ReadOnly);
         QTextStream stream(&in);
         stream.setEncoding(QStringConverter::Latin1);
         QString line;
+        lines = 0;
         while (stream.readLineInto(&line))
             ++lines;
+        floorSeconds = std::min(floorSeconds, Seconds(start));
     }
-    const double floorSeconds = Seconds(start) / rounds;
 
     if (panelsRead != 1000) {
         std::fprintf(stderr, "read back %d panels instead of 1000\n", panelsRead);
         return 1;
     }
-    std::printf("project text: %.2f MB, %lld lines\n", megabytes, lines / rounds);
+    std::printf("project text: %.2f MB, %lld lines (fastest of %d rounds)\n", megabytes, lines, rounds);
     std::printf("write: %.1f ms (%.1f MB/s)\n", writeSeconds * 1e3, megabytes / writeSeconds);
     std::printf("read:  %.1f ms (%.1f MB/s)\n", readSeconds * 1e3, megabytes / readSeconds);
     std::printf("line-by-line floor: %.1f ms (%.1f MB/s)\n", floorSeconds * 1e3, megabytes / floorSeconds);
