@@ -290,7 +290,14 @@ void TTextOutput::WriteInteger(qint64 value)
 
 void TTextOutput::Flush()
 {
-    *encoded_ += EncodeText(QString::fromRawData(reinterpret_cast<const QChar*>(text_.data()), qsizetype(text_.size())));
+    const QByteArray chunk =
+        EncodeText(QString::fromRawData(reinterpret_cast<const QChar*>(text_.data()), qsizetype(text_.size())));
+    // Doubled ahead of need: appending chunk by chunk would otherwise move the
+    // whole text again for each one.
+    const qsizetype needed = encoded_->size() + chunk.size();
+    if (encoded_->capacity() < needed)
+        encoded_->reserve(2 * needed);
+    encoded_->append(chunk);
     text_.clear();
 }
 
