@@ -1,6 +1,8 @@
 #include "dsTxtRows.h"
+#include "dsCsvField.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vornal {
 
@@ -9,6 +11,29 @@ namespace {
 bool IsTxtBlank(char16_t c)
 {
     return c <= 32;
+}
+
+// The first double quote or line break at or after from; size when there is
+// none. Most of a file is neither, so eight characters are passed over at a
+// time until a group holds one.
+qsizetype NextRowMark(const char16_t* data, qsizetype from, qsizetype size)
+{
+    using Lanes = quint16 __attribute__((vector_size(16)));
+    constexpr qsizetype kLanes = 8;
+    qsizetype i = from;
+    for (; i + kLanes <= size; i += kLanes) {
+        Lanes chars;
+        std::memcpy(&chars, data + i, sizeof chars);
+        const Lanes marks = (chars == u'"') | (chars == u'\r') | (chars == u'\n');
+        quint64 halves[2];
+        std::memcpy(halves, &marks, sizeof halves);
+        if (halves[0] | halves[1])
+            break;
+    }
+    for (; i < size; ++i)
+        if (data[i] == u'"' || data[i] == u'\r' || data[i] == u'\n')
+            return i;
+    return size;
 }
 
 } // namespace
@@ -46,17 +71,12 @@ LargeVector<TxtSpan> FindTxtRows(QStringView text, QChar delimiter, bool csvQuot
     const char16_t separator = delimiter.unicode();
     const qsizetype size = text.size();
     qsizetype start = 0;
-    bool fieldStart = true;
     bool inQuotes = false;
     int line = 1;      // of the character at i
     int quoteLine = 0; // where the open quote started
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = 0; (i = NextRowMark(data, i, size)) < size; ++i) {
         const char16_t c = data[i];
-        if (c > u'"' && c != separator) {
-            fieldStart = false;
-            continue;
-        }
-        const bool lineBreak = c == u'\r' || c == u'\n';
+        const bool lineBreak = c != u'"';
         const bool pairedBreak = c == u'\r' && i + 1 < size && data[i + 1] == u'\n';
         if (csvQuotes) {
             if (inQuotes) {
@@ -65,27 +85,25 @@ LargeVector<TxtSpan> FindTxtRows(QStringView text, QChar delimiter, bool csvQuot
                         ++i;
                     else
                         inQuotes = false;
-                } else if (lineBreak) {
+                } else {
                     if (pairedBreak)
                         ++i;
                     ++line;
                 }
                 continue;
             }
-            if (fieldStart && c == u'"') {
+            // A quote opens a quoted field only where a field starts.
+            if (c == u'"' && (i == start || data[i - 1] == separator)) {
                 inQuotes = true;
                 quoteLine = line;
-                fieldStart = false;
                 continue;
             }
-            fieldStart = c == separator;
         }
         if (lineBreak) {
             rows.push_back({start, i - start});
             if (pairedBreak)
                 ++i;
             start = i + 1;
-            fieldStart = true;
             ++line;
         }
     }
@@ -111,7 +129,6 @@ void SplitDelimitedRow(QStringView row, QChar delimiter, bool csvQuotes, std::ve
                        std::vector<QString>& unquoted)
 {
     unquoted.resize(cells.size());
-    const char16_t* data = row.utf16();
     const char16_t separator = delimiter.unicode();
     const qsizetype size = row.size();
     qsizetype pos = 0; // start of the next cell; past size when there is none
@@ -120,32 +137,11 @@ void SplitDelimitedRow(QStringView row, QChar delimiter, bool csvQuotes, std::ve
             cells[k] = QStringView();
             continue;
         }
-        const qsizetype start = pos;
-        qsizetype i = start;
-        const bool quotedField = csvQuotes && data[i] == u'"';
-        bool inQuotes = quotedField;
-        if (quotedField)
-            ++i;
-        while (i < size) {
-            const char16_t c = data[i];
-            if (inQuotes) {
-                if (c == u'"') {
-                    if (i + 1 < size && data[i + 1] == u'"') {
-                        i += 2;
-                        continue;
-                    }
-                    inQuotes = false;
-                }
-            } else if (c == separator) {
-                break;
-            }
-            ++i;
-        }
-        QStringView cell = row.sliced(start, i - start);
-        pos = i < size ? i + 1 : size + 1;
-        if (quotedField) {
-            // An unterminated field keeps its last character.
-            cell = cell.sliced(1, cell.size() > 1 && cell.endsWith(u'"') ? cell.size() - 2 : cell.size() - 1);
+        const qsizetype end = CsvFieldEnd(row, pos, separator, csvQuotes);
+        QStringView cell = row.sliced(pos, end - pos);
+        pos = end < size ? end + 1 : size + 1;
+        if (csvQuotes && cell.startsWith(u'"')) {
+            cell = CsvFieldInsideQuotes(cell);
             if (cell.contains(QStringLiteral("\"\""))) {
                 unquoted[k] = cell.toString().replace(QStringLiteral("\"\""), QStringLiteral("\""));
                 cell = unquoted[k];

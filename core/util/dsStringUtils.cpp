@@ -1,4 +1,5 @@
 #include "dsStringUtils.h"
+#include "dsCsvField.h"
 
 #include <algorithm>
 
@@ -108,32 +109,14 @@ bool GetCsvToken(const QString& S, QChar Sep, int& Pos, QString& Token, bool Quo
         return false;
     }
     const qsizetype start = Pos - 1;
-    qsizetype i = start;
-    const bool quotedField = Quoted && S.at(i) == u'"';
-    bool inQuotes = quotedField;
-    if (quotedField)
-        ++i;
-    while (i < S.size()) {
-        const QChar c = S.at(i);
-        if (inQuotes) {
-            if (c == u'"') {
-                if (i + 1 < S.size() && S.at(i + 1) == u'"') {
-                    i += 2;
-                    continue;
-                }
-                inQuotes = false;
-            }
-        } else if (c == Sep) {
-            break;
-        }
-        ++i;
-    }
-    Token = S.mid(start, i - start);
-    Pos = int(i < S.size() ? i + 2 : S.size() + 1);
-    if (quotedField) {
-        // An unterminated field keeps its last character.
-        Token = Token.mid(1, Token.size() > 1 && Token.endsWith(u'"') ? Token.size() - 2 : -1);
+    const qsizetype end = CsvFieldEnd(S, start, Sep.unicode(), Quoted);
+    Pos = int(end < S.size() ? end + 2 : S.size() + 1);
+    const QStringView field = QStringView(S).sliced(start, end - start);
+    if (Quoted && field.startsWith(u'"')) {
+        Token = CsvFieldInsideQuotes(field).toString();
         Token.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    } else {
+        Token = field.toString();
     }
     return true;
 }

@@ -548,6 +548,27 @@ TEST_F(TxtFile, RowsEndAtEveryKindOfLineBreak)
     EXPECT_TRUE(ds.ReadErrors().isEmpty());
 }
 
+// Quotes inside a field, or after a closed quote, are characters: only one
+// that starts a field (of the row or after a separator) holds line breaks.
+// Long cells put the quotes past the first few characters of their line.
+TEST_F(TxtFile, OnlyAQuoteThatStartsAFieldHoldsLineBreaks)
+{
+    ds.SetDelimiter(u';');
+    ds.SetCsvFormat(true);
+    ds.TxtFields().Add("ID", tdtInteger, 4);
+    ds.TxtFields().Add("Name", tdtString, 40);
+    OpenWith("1;a long name with a \" inside\r\n"
+             "2;\"quoted\" and after it \" one more\r\n"
+             "3;\"a quoted name over\r\ntwo lines\"\r\n"
+             "\"4\";a name that ends in a quote\"\n"
+             "5;last");
+    EXPECT_EQ(Column("ID"), (std::vector<QString>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(Column("Name"),
+              (std::vector<QString>{"a long name with a \" inside", "quoted\" and after it \" one more",
+                                    "a quoted name over\r\ntwo lines", "a name that ends in a quote\"", "last"}));
+    EXPECT_TRUE(ds.ReadErrors().isEmpty());
+}
+
 TEST_F(TxtFile, ReadsPlainAndUnusualNumbersAlike)
 {
     const CellCase cases[] = {

@@ -144,12 +144,12 @@ void InParts(qsizetype size, const Work& work)
 bool DecodeFilePart(const CodePageTable& table, int handle, qsizetype begin, qsizetype end, char16_t* out)
 {
     constexpr qsizetype kBlock = qsizetype(1) << 20;
-    std::vector<uchar> block(std::size_t(std::min(kBlock, end - begin)));
+    const auto block = std::make_unique_for_overwrite<uchar[]>(std::size_t(std::min(kBlock, end - begin)));
     for (qsizetype at = begin; at < end;) {
-        const ssize_t read = ::pread(handle, block.data(), std::size_t(std::min(kBlock, end - at)), off_t(at));
+        const ssize_t read = ::pread(handle, block.get(), std::size_t(std::min(kBlock, end - at)), off_t(at));
         if (read <= 0)
             return false;
-        DecodeSingleUnits(table, block.data(), out + at, read);
+        DecodeSingleUnits(table, block.get(), out + at, read);
         at += read;
     }
     return true;
