@@ -1,9 +1,12 @@
-// Opening and walking a 1,000,000-row SQLite result through the query data set,
-// against a bare sqlite3 step loop over the same query in the same run.
+// Opening and walking a 1,000,000-row SQLite result through the query data set
+// (fetched by the SQLite statement layer), against a bare sqlite3 step loop
+// over the same query in the same run.
 // Prints both times, the memory the data set holds per row (what the open
 // adds to the process's resident memory), and the ratio of the data set's
 // speed to the bare loop's (1 = as fast).
+#include "LargeBuffer.h"
 #include "QueryDataSet.h"
+#include "SQLiteStatement.h"
 #include <sqlite3.h>
 #include <unistd.h>
 #include <chrono>
@@ -72,45 +75,15 @@ Totals BareLoop(sqlite3* db)
     return t;
 }
 
-// A minimal SQLite row source: declared types give the field types.
+// The SQLite statement layer that the SQLite driver and the local SQL engine
+// fetch with; declared types give the field types.
 struct SqliteRowSource : TRowSource {
     sqlite3* db;
     explicit SqliteRowSource(sqlite3* connection) : db(connection) {}
 
-    static TFieldType TypeOf(const char* declared)
+    void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows) override
     {
-        const QString type = QString::fromUtf8(declared ? declared : "").toUpper();
-        if (type.contains("INT"))
-            return ftLargeint;
-        if (type.contains("REAL") || type.contains("FLOA") || type.contains("DOUB"))
-            return ftFloat;
-        return ftString;
-    }
-
-    void Fetch(const QString& sql, const TParams&, TFieldDefs& defs, TRowBuffer& rows) override
-    {
-        sqlite3_stmt* stmt = nullptr;
-        Check(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr), db);
-        const int columns = sqlite3_column_count(stmt);
-        for (int c = 0; c < columns; ++c)
-            defs.Add(QString::fromUtf8(sqlite3_column_name(stmt, c)), TypeOf(sqlite3_column_decltype(stmt, c)));
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            rows.AppendRow();
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER: rows.SetInteger(c, sqlite3_column_int64(stmt, c)); break;
-                case SQLITE_FLOAT: rows.SetFloat(c, sqlite3_column_double(stmt, c)); break;
-                case SQLITE_NULL: break;
-                default: {
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                    rows.SetUtf8(c, text, sqlite3_column_bytes(stmt, c));
-                }
-                }
-            }
-        }
-        sqlite3_finalize(stmt);
-        Check(rc, db);
+        TSQLiteStatement(*db, sql).Fetch(params, defs, rows);
     }
 };
 
@@ -154,15 +127,17 @@ Totals DataSetWalk(TQueryDataSet& query, size_t& heldBytes, double& openSeconds)
 }
 
 // What writing the same amount of fresh memory costs on this machine: the data
-// set's rows are new memory at every open, the bare loop keeps nothing.
+// set's rows are new memory at every open, the bare loop keeps nothing. The
+// memory is asked for as the column store asks for its own.
 double FreshMemorySeconds(size_t bytes)
 {
     return Seconds([bytes] {
-        std::unique_ptr<char[]> block(new char[bytes]);
+        char* block = static_cast<char*>(AllocateLargePages(bytes));
         for (size_t i = 0; i < bytes; i += 4096)
             block[i] = char(i);
         volatile char sink = block[bytes / 2];
         (void)sink;
+        FreeLargePages(block, bytes);
     });
 }
 

@@ -56,68 +56,86 @@ void DescribeColumns(const TSQLiteText& codec, sqlite3_stmt* stmt, const std::ve
     }
 }
 
-// Values of a column of the current row: integers, reals and texts as a
-// field of the type holds them, blobs as Latin-1 texts (one byte a character).
-Variant SQLiteColumnValue(const TSQLiteText& codec, sqlite3_stmt* stmt, int c, TFieldType type)
+// Holds the connection's lock while the values of a row are read: values
+// taken with sqlite3_column_value may then be read with sqlite3_value_*, and
+// each read takes the lock only again, which is cheap.
+class TRowLock {
+public:
+    explicit TRowLock(sqlite3_stmt* stmt) : mutex_(sqlite3_db_mutex(sqlite3_db_handle(stmt)))
+    {
+        sqlite3_mutex_enter(mutex_);
+    }
+    ~TRowLock() { sqlite3_mutex_leave(mutex_); }
+    TRowLock(const TRowLock&) = delete;
+    TRowLock& operator=(const TRowLock&) = delete;
+
+private:
+    sqlite3_mutex* mutex_;
+};
+
+// A value of the current row: integers, reals and texts as a field of the
+// type holds them, blobs as Latin-1 texts (one byte a character).
+Variant SQLiteColumnValue(const TSQLiteText& codec, sqlite3_value* value, TFieldType type)
 {
-    switch (sqlite3_column_type(stmt, c)) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_NULL: return Variant::null();
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: {
-        const bool integer = sqlite3_column_type(stmt, c) == SQLITE_INTEGER;
-        const double real = sqlite3_column_double(stmt, c);
+        const bool integer = sqlite3_value_type(value) == SQLITE_INTEGER;
+        const double real = sqlite3_value_double(value);
         if (type == ftBoolean)
             return Variant(real != 0);
         if (IsDateTimeFieldType(type))
             return Variant::fromDateTime(SQLiteNumberToDateTime(real));
         if (integer && !IsFloatFieldType(type))
-            return Variant(qint64(sqlite3_column_int64(stmt, c)));
+            return Variant(qint64(sqlite3_value_int64(value)));
         return Variant(real);
     }
     case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-        const int size = sqlite3_column_bytes(stmt, c);
-        TDateTime value;
-        if (IsDateTimeFieldType(type) && ParseSQLiteDateTime(std::string_view(text, size_t(size)), value))
-            return Variant::fromDateTime(value);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const int size = sqlite3_value_bytes(value);
+        TDateTime date;
+        if (IsDateTimeFieldType(type) && ParseSQLiteDateTime(std::string_view(text, size_t(size)), date))
+            return Variant::fromDateTime(date);
         return Variant(codec.Decode(text, size));
     }
     default: {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-        return Variant(QString::fromLatin1(bytes, sqlite3_column_bytes(stmt, c)));
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+        return Variant(QString::fromLatin1(bytes, sqlite3_value_bytes(value)));
     }
     }
 }
 
-void StoreValue(const TSQLiteText& codec, sqlite3_stmt* stmt, int c, TFieldType type, TRowBuffer& rows)
+void StoreValue(const TSQLiteText& codec, sqlite3_value* value, int c, TFieldType type, TRowBuffer& rows)
 {
     // The common kinds go straight into the store, as SQLiteColumnValue gives them.
-    switch (sqlite3_column_type(stmt, c)) {
+    const int kind = sqlite3_value_type(value);
+    switch (kind) {
     case SQLITE_NULL: return;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
         if (type == ftBoolean)
             break;
         if (IsDateTimeFieldType(type))
-            return rows.SetDateTime(c, SQLiteNumberToDateTime(sqlite3_column_double(stmt, c)));
-        if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER && !IsFloatFieldType(type))
-            return rows.SetInteger(c, sqlite3_column_int64(stmt, c));
-        return rows.SetFloat(c, sqlite3_column_double(stmt, c));
+            return rows.SetDateTime(c, SQLiteNumberToDateTime(sqlite3_value_double(value)));
+        if (kind == SQLITE_INTEGER && !IsFloatFieldType(type))
+            return rows.SetInteger(c, sqlite3_value_int64(value));
+        return rows.SetFloat(c, sqlite3_value_double(value));
     case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-        const int size = sqlite3_column_bytes(stmt, c);
-        TDateTime value;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const int size = sqlite3_value_bytes(value);
+        TDateTime date;
         if (!IsDateTimeFieldType(type)) {
             if (codec.codePage.isEmpty())
                 return rows.SetUtf8(c, text, size);
-        } else if (ParseSQLiteDateTime(std::string_view(text, size_t(size)), value)) {
-            return rows.SetDateTime(c, value);
+        } else if (ParseSQLiteDateTime(std::string_view(text, size_t(size)), date)) {
+            return rows.SetDateTime(c, date);
         }
         break;
     }
     default: break;
     }
-    rows.SetValue(c, SQLiteColumnValue(codec, stmt, c, type));
+    rows.SetValue(c, SQLiteColumnValue(codec, value, type));
 }
 
 } // namespace
@@ -264,7 +282,8 @@ TFieldType TSQLiteStatement::TUntypedColumn::Type() const
 
 Variant TSQLiteStatement::ColumnValue(int column, TFieldType type) const
 {
-    return SQLiteColumnValue(text_, stmt_, column, type);
+    const TRowLock lock(stmt_);
+    return SQLiteColumnValue(text_, sqlite3_column_value(stmt_, column), type);
 }
 
 void TSQLiteStatement::Describe(const TParams& params, TFieldDefs& defs)
@@ -305,9 +324,10 @@ bool TSQLiteStatement::ReadRows(TRowBuffer& rows, qint64 limit)
         if (!Step())
             return false;
         rows.AppendRow();
+        const TRowLock lock(stmt_);
         SeeRow(stmt_, untyped_);
         for (int c = 0; c < int(types_.size()); ++c)
-            StoreValue(text_, stmt_, c, types_[size_t(c)], rows);
+            StoreValue(text_, sqlite3_column_value(stmt_, c), c, types_[size_t(c)], rows);
     }
     return true;
 }
