@@ -111,27 +111,6 @@ Variant TColumnStore::Value(int row, int column) const
     }
 }
 
-quint64* TColumnStore::Words(Block& block)
-{
-    if (!block.words)
-        block.words = static_cast<quint64*>(memory_.Take(kBlockRows * sizeof(quint64)));
-    return block.words;
-}
-
-bool TColumnStore::StoreWord(Column& column, int row, Kind kind, quint64 word)
-{
-    if (column.kind != kind) {
-        if (column.kind != Kind::Unset)
-            return false;
-        column.kind = kind;
-    }
-    Block& block = column.blocks[size_t(row / kBlockRows)];
-    const int slot = row % kBlockRows;
-    Words(block)[slot] = word;
-    block.present[slot / 64] |= quint64(1) << (slot % 64);
-    return true;
-}
-
 void TColumnStore::Set(int row, int column, const Variant& value)
 {
     Column& c = columns_[size_t(column)];
@@ -189,24 +168,6 @@ void TColumnStore::SetUtf8(int row, int column, const char* data, qsizetype size
     std::memcpy(p, &header, sizeof header);
     std::memcpy(p + sizeof header, data, size_t(size));
     StoreWord(c, row, kind, handle);
-}
-
-void TColumnStore::SetInteger(int row, int column, qint64 value)
-{
-    if (!StoreWord(columns_[size_t(column)], row, Kind::Integer, quint64(value)))
-        Set(row, column, Variant(value));
-}
-
-void TColumnStore::SetFloat(int row, int column, double value)
-{
-    if (!StoreWord(columns_[size_t(column)], row, Kind::Double, std::bit_cast<quint64>(value)))
-        Set(row, column, Variant(value));
-}
-
-void TColumnStore::SetDateTime(int row, int column, TDateTime value)
-{
-    if (!StoreWord(columns_[size_t(column)], row, Kind::Date, std::bit_cast<quint64>(value)))
-        Set(row, column, Variant::fromDateTime(value));
 }
 
 // A column that meets a second kind of value keeps Variants from then on.

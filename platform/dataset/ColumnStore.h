@@ -11,6 +11,7 @@
 // large fetch.
 #include "Variant.h"
 #include <QStringView>
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -59,8 +60,8 @@ public:
     Cell CellAt(int row, int column) const
     {
         const Column& c = columns_[size_t(column)];
-        const Block& block = c.blocks[size_t(row / kBlockRows)];
-        const int slot = row % kBlockRows;
+        const Block& block = c.blocks[size_t(row) / kBlockRows];
+        const int slot = int(size_t(row) % kBlockRows);
         if (!Present(block, slot))
             return {Cell::Null, 0};
         static constexpr Cell::Kind kinds[] = {Cell::Null, Cell::Integer, Cell::Double, Cell::Date,
@@ -79,9 +80,23 @@ public:
     void Set(int row, int column, const Variant& value);
     void SetText(int row, int column, QStringView text, bool wide = false);
     void SetUtf8(int row, int column, const char* data, qsizetype size, bool wide = false);
-    void SetInteger(int row, int column, qint64 value);
-    void SetFloat(int row, int column, double value);
-    void SetDateTime(int row, int column, TDateTime value);
+    // Numbers go straight into a column of their kind; the rest of Set's
+    // cases out of line.
+    void SetInteger(int row, int column, qint64 value)
+    {
+        if (!StoreWord(columns_[size_t(column)], row, Kind::Integer, quint64(value)))
+            Set(row, column, Variant(value));
+    }
+    void SetFloat(int row, int column, double value)
+    {
+        if (!StoreWord(columns_[size_t(column)], row, Kind::Double, std::bit_cast<quint64>(value)))
+            Set(row, column, Variant(value));
+    }
+    void SetDateTime(int row, int column, TDateTime value)
+    {
+        if (!StoreWord(columns_[size_t(column)], row, Kind::Date, std::bit_cast<quint64>(value)))
+            Set(row, column, Variant::fromDateTime(value));
+    }
 
     void InsertRow(int row, const std::vector<Variant>& values);
     void RemoveRow(int row);
@@ -110,9 +125,26 @@ private:
     static bool Present(const Block& block, int slot) { return block.present[slot / 64] >> (slot % 64) & 1; }
     static void SetPresent(Block& block, int slot, bool present);
     // Stores the word when the column holds that kind (or nothing yet).
-    bool StoreWord(Column& column, int row, Kind kind, quint64 word);
+    bool StoreWord(Column& column, int row, Kind kind, quint64 word)
+    {
+        if (column.kind != kind) {
+            if (column.kind != Kind::Unset)
+                return false;
+            column.kind = kind;
+        }
+        Block& block = column.blocks[size_t(row) / kBlockRows];
+        const size_t slot = size_t(row) % kBlockRows;
+        Words(block)[slot] = word;
+        block.present[slot / 64] |= quint64(1) << (slot % 64);
+        return true;
+    }
     void MakeMixed(Column& column);
-    quint64* Words(Block& block);
+    quint64* Words(Block& block)
+    {
+        if (!block.words)
+            block.words = static_cast<quint64*>(memory_.Take(kBlockRows * sizeof(quint64)));
+        return block.words;
+    }
     char* ArenaSpace(Arena& arena, qsizetype bytes, quint64& handle);
     quint64 StoreText(Arena& arena, QStringView text);
     static QString Text(const Arena& arena, quint64 handle);

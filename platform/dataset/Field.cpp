@@ -13,7 +13,8 @@ struct TPlainCell {
     int column;
 };
 
-bool TField::PlainCell(TPlainCell& cell) const
+// Inline: every typed read of a stored field starts here.
+inline bool TField::PlainCell(TPlainCell& cell) const
 {
     if (!plainStored_ || !dataSet_)
         return false;
