@@ -147,10 +147,10 @@ try {
     std::printf("PostgreSQL driver query data set (connect, open, walk): %.3f s\n", ours);
     std::printf("ratio: %.2f\n", bare / ours);
     return 0;
-} catch (const std::exception& e) {
-    std::printf("failed: %s\n", e.what());
-    return 1;
 } catch (const vornal::Exception& e) {
     std::printf("failed: %s\n", e.message().toUtf8().constData());
+    return 1;
+} catch (const std::exception& e) {
+    std::printf("failed: %s\n", e.what());
     return 1;
 }

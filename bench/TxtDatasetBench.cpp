@@ -1,14 +1,15 @@
 // Loading a 1,000,000-row CSV file through the text data set (open, then
 // every field of every record read), against the sqlite3 shell importing the
-// same file into an in-memory database in the same run. Prints both times and
-// the ratio of the shell's time to the data set's (1 = as fast, higher = the
-// data set is faster).
+// same file into an in-memory database in the same run. Prints both times
+// (each the fastest of three rounds) and the ratio of the shell's time to the
+// data set's (1 = as fast, higher = the data set is faster).
 #include "dsTxtDataset.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -17,6 +18,7 @@ using namespace vornal;
 namespace {
 
 constexpr int kRows = 1000000;
+constexpr int kRounds = 3;
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
@@ -99,13 +101,18 @@ int main()
         const QString path = dir.filePath("rows.csv");
         WriteCsv(path);
 
-        auto start = std::chrono::steady_clock::now();
-        const long long imported = ImportWithShell(path);
-        const double shellTime = Seconds(start);
-
-        start = std::chrono::steady_clock::now();
-        const Totals t = LoadThroughDataSet(path);
-        const double dataSetTime = Seconds(start);
+        // Each side's fastest of a few rounds: one disturbed round decides nothing.
+        long long imported = 0;
+        Totals t;
+        double shellTime = 1e9, dataSetTime = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            auto start = std::chrono::steady_clock::now();
+            imported = ImportWithShell(path);
+            shellTime = std::min(shellTime, Seconds(start));
+            start = std::chrono::steady_clock::now();
+            t = LoadThroughDataSet(path);
+            dataSetTime = std::min(dataSetTime, Seconds(start));
+        }
 
         if (imported != kRows || t.ids != (long long)kRows * (kRows - 1) / 2) {
             std::fprintf(stderr, "row counts differ: shell %lld, data set id sum %lld\n", imported, t.ids);
