@@ -4,6 +4,7 @@
 #include "DashboardServerSettings.h"
 #include "DesignerTestSupport.h"
 #include "FEditUser.h"
+#include "FileSizeLimit.h"
 #include "FUsers.h"
 #include "UsersFile.h"
 #include "dfmSettings.h"
@@ -19,8 +20,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,22 +301,16 @@ TEST_F(UsersDialogTest, AFailedWriteShowsItsErrorKeepsTheOldFileAndTheChange)
     // A folder that cannot be written (root writes anyway: then a file size
     // limit, as a full disk, stands in for it).
     const bool asRoot = geteuid() == 0;
-    rlimit oldLimit{};
-    getrlimit(RLIMIT_FSIZE, &oldLimit);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    if (asRoot) {
-        rlimit small = oldLimit;
-        small.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &small);
-    } else {
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    {
+        std::optional<test::TFileSizeLimit> limit;
+        if (asRoot)
+            limit.emplace(64);
+        else
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        AddUser(form, QStringLiteral("bob"), QStringLiteral("pw"), true);
     }
-    AddUser(form, QStringLiteral("bob"), QStringLiteral("pw"), true);
-    if (asRoot)
-        setrlimit(RLIMIT_FSIZE, &oldLimit);
-    else
+    if (!asRoot)
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    std::signal(SIGXFSZ, oldHandler);
 
     const QStringList messages = Messages();
     ASSERT_EQ(messages.size(), 1);

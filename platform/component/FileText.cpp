@@ -1,10 +1,10 @@
 #include "FileText.h"
+#include "SaveFile.h"
 
 #include "CodePage.h"
 #include "ComponentErrors.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace vornal {
 bool CodePageHasChar(QChar c)
@@ -70,23 +70,9 @@ void WriteFileText(const QString& fileName, const QString& text, QFileDevice::Pe
 
 void WriteFileBytes(const QString& fileName, const QByteArray& bytes, QFileDevice::Permissions permissions)
 {
-    QSaveFile file(fileName);
-    auto fail = [&] {
-        QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!SaveFileBytes(fileName, bytes, &reason, permissions))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
-    };
-    // Unbuffered: a short write (a full disk) shows in write's count. Qt's
-    // buffered flush at commit takes a short write for done and commits the
-    // cut file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail();
-    if (permissions && !file.setPermissions(permissions))
-        fail();
-    if (file.write(bytes) != bytes.size())
-        fail();
-    if (!file.commit())
-        fail();
 }
 
 } // namespace vornal

@@ -1,9 +1,9 @@
 #include "CubeFile.h"
 
 #include "Exception.h"
+#include "SaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QtEndian>
 
@@ -287,9 +287,7 @@ OlapCube ReadCubeFile(const QString& fileName)
 
 void WriteCubeFile(const OlapCube& cube, const QString& fileName)
 {
-    const QByteArray bytes = SerializeCube(cube);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!SaveFileBytes(fileName, SerializeCube(cube)))
         throw Exception(QStringLiteral("Cube file %1 cannot be written.").arg(fileName));
 }
 

@@ -4,9 +4,9 @@
 #include "CubeHtml.h"
 #include "CubeTempFiles.h"
 #include "Exception.h"
+#include "SaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace vornal::olap {
 
@@ -28,9 +28,7 @@ QStringList readTextLines(const QString& fileName)
 
 void writeTextLines(const QString& fileName, const QStringList& lines)
 {
-    QSaveFile file(fileName);
-    const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!SaveFileBytes(fileName, (lines.join(u'\n') + u'\n').toUtf8()))
         throw Exception(QStringLiteral("The file %1 cannot be written.").arg(fileName));
 }
 

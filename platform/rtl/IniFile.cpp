@@ -1,10 +1,10 @@
 #include "IniFile.h"
 
 #include "CodePage.h"
+#include "SaveFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace vornal {
 
@@ -82,18 +82,7 @@ bool IniFile::save() const
         for (const Line& l : s.lines)
             text += l.text + lineBreak_;
     }
-    // Unbuffered: a buffered QFileDevice loses a short write (file size
-    // limit, full disk) without an error, and the cut file would be committed.
-    const QByteArray bytes = EncodeText(text, codePage_);
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
+    return SaveFileBytes(fileName_, EncodeText(text, codePage_));
 }
 
 IniFile::Section* IniFile::findSection(const QString& name)

@@ -1,7 +1,13 @@
-// Damaged cube files are refused with one message, never read past their end.
+// Damaged cube files are refused with one message, never read past their end;
+// a cube file or view cut short by a full disk never replaces the old one.
 #include "CubeFile.h"
 #include "Exception.h"
+#include "FileSizeLimit.h"
+#include "OlapControl.h"
+#include "OlapFixture.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -65,6 +71,32 @@ TEST(CubeFile, WritesAndReadsACubeWhole)
     EXPECT_EQ(back.measures[0].values, cube.measures[0].values);
     EXPECT_EQ(back.measures[0].nulls, cube.measures[0].nulls);
     EXPECT_EQ(back.defaultLayout.columns, QStringList{"Year"});
+}
+
+TEST(CubeFile, AWriteCutShortLeavesTheOldFiles)
+{
+    QTemporaryDir dir;
+    const QString cubeFile = dir.filePath(QStringLiteral("small.cube"));
+    const QString viewFile = dir.filePath(QStringLiteral("view.cub"));
+    OlapCube bigger = smallCube();
+    bigger.name = QStringLiteral("Bigger");
+    for (int i = 0; i < 200; ++i)
+        bigger.dimensions[0].members << QStringLiteral("a member with a long name %1").arg(i);
+    WriteCubeFile(smallCube(), cubeFile);
+    const QByteArray oldCube = test::ReadBytes(cubeFile);
+    const OlapControl control;
+    control.SaveView(viewFile);
+    const QByteArray oldView = test::ReadBytes(viewFile);
+    {
+        const vornal::test::TFileSizeLimit limit(qMin(oldCube.size(), oldView.size()) - 1);
+        EXPECT_THROW(WriteCubeFile(bigger, cubeFile), Exception);
+        EXPECT_THROW(control.SaveView(viewFile), Exception);
+    }
+    EXPECT_EQ(test::ReadBytes(cubeFile), oldCube);
+    EXPECT_EQ(test::ReadBytes(viewFile), oldView);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"small.cube", "view.cub"}));
+    WriteCubeFile(bigger, cubeFile);
+    EXPECT_EQ(ReadCubeFile(cubeFile).name, QStringLiteral("Bigger"));
 }
 
 TEST(CubeFile, DamagedFilesAreRefused)
