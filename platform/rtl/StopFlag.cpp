@@ -55,6 +55,8 @@ StopHook::~StopHook()
 void RunStoppable(const StopFlag& flag, const std::function<void()>& cancel, const std::function<void()>& work)
 {
     const auto stopped = [&] { return flag && flag->raised(); };
+    if (stopped())
+        throw Exception(QString::fromLatin1(kQueryStopped));
     {
         StopHook hook(flag, cancel);
         try {

@@ -64,6 +64,8 @@ private:
 
 // Runs a statement's work with the cancel action hooked to the flag; once
 // the flag is raised the work ends with the stopped error, whatever its own.
+// Work whose flag is raised before it starts does not start: a cancel sent
+// before the statement reaches its server would be lost.
 void RunStoppable(const StopFlag& flag, const std::function<void()>& cancel, const std::function<void()>& work);
 
 } // namespace vornal
