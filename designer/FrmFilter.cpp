@@ -162,9 +162,13 @@ void TFilterFrame::Refresh()
 {
     // An item's reload may rebuild the editors: each is checked before use.
     std::vector<QPointer<QWidget>> controls;
+    std::vector<TFilterEditorBase*> editors;
     for (QWidget* child : MainPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (dynamic_cast<TFilterEditorBase*>(child))
+        if (auto* editor = dynamic_cast<TFilterEditorBase*>(child)) {
             controls.emplace_back(child);
+            editors.push_back(editor);
+        }
+    CheckChangedFilterEditors(editors);
     for (const QPointer<QWidget>& control : controls) {
         auto* editor = control ? dynamic_cast<TFilterEditorBase*>(control.data()) : nullptr;
         if (!editor || editor->GetValue() == editor->GetCommittedValue())

@@ -73,6 +73,8 @@ class TDashboardVariable : public TCollectionItem {
     // Sets CurrentValue from Text (logged; nothing when it already has that
     // value) and shows it in the editor. A text that does not parse raises.
     void SetValueText(const QString& Text);
+    // Raises the error SetValueText raises for a text it cannot parse.
+    void CheckValueText(const QString& Text) const { Parse(Text); }
     // The project's locale with the texts' own date ("dd.mm.yyyy") and time
     // ("hh:nn") forms: what ValueText writes and SetValueText reads.
     FormatSettings TextSettings() const;

@@ -151,4 +151,18 @@ QString TFilterEditorBase::GetVariableValue()
     return variable->ValueText(value);
 }
 
+void CheckChangedFilterEditors(const std::vector<TFilterEditorBase*>& Editors)
+{
+    for (TFilterEditorBase* editor : Editors) {
+        TDashboardVariable* variable = editor->Variable();
+        const QString value = editor->GetValue();
+        if (!variable || value == editor->GetCommittedValue())
+            continue;
+        const TStrings& allowed = *variable->AllowedValues();
+        if (allowed.Count() > 0 && !TFilterChoices::FromAllowed(allowed).Allows(value))
+            throw Exception(QStringLiteral("\"%1\" is not an allowed value of %2").arg(value, variable->VarName()));
+        variable->CheckValueText(value);
+    }
+}
+
 } // namespace vornal

@@ -85,4 +85,11 @@ private:
     TDashboardVariables* variables_;
 };
 
+// Raises the error of the first editor whose text differs from its committed
+// one and that its variable would refuse: a text outside the allowed values,
+// or one that does not parse. A filter frame checks every editor before it
+// applies any, since the panels that one editor reloads read the texts of the
+// others.
+void CheckChangedFilterEditors(const std::vector<TFilterEditorBase*>& Editors);
+
 } // namespace vornal

@@ -169,6 +169,36 @@ TEST_F(FilterFrames, RefreshAppliesOnlyChangedEditorsAndStopsAtAFailingItem)
     EXPECT_TRUE(VariableNamed(QStringLiteral("C"))->CurrentValue().isNull());
 }
 
+// The grid reloaded for the first editor would read the second's text.
+TEST_F(FilterFrames, ATextItsVariableRefusesStopsTheRefreshBeforeAnyEditorApplies)
+{
+    Open({{FilterItem(QStringLiteral("Filter1")), 300, 200},
+          {RegionGrid(QStringLiteral("Others"),
+                      QStringLiteral("SELECT region FROM sales WHERE region <> '%A%' ORDER BY region LIMIT %N%"))}},
+         {StringVariable(QStringLiteral("A"), QStringLiteral("North")),
+          Variable(QStringLiteral("N"), QStringLiteral("vtInteger"), true, QStringLiteral("2"))});
+    auto* a = Editor<TDashboardEdit>(0, QStringLiteral("EditA"));
+    auto* n = Editor<TDashboardEdit>(0, QStringLiteral("EditN"));
+    ASSERT_TRUE(a && n);
+    const QString shown = FirstRegion(1);
+    ASSERT_NE(shown, "<closed>");
+
+    a->setText(shown);
+    n->setText(QStringLiteral("two"));
+    FrameOf<TFilterFrame>(0)->RefreshButton->click();
+    const QStringList messages = test::TakeMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("two")) << messages[0].toStdString();
+    EXPECT_TRUE(VariableNamed(QStringLiteral("A"))->CurrentValue().isNull());
+    EXPECT_EQ(a->GetCommittedValue(), "North");
+    EXPECT_EQ(FirstRegion(1), shown) << "the grid was not reloaded";
+
+    n->setText(QStringLiteral("1"));
+    FrameOf<TFilterFrame>(0)->RefreshButton->click();
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
+    EXPECT_NE(FirstRegion(1), shown) << "both applied";
+}
+
 TEST_F(FilterFrames, TwoFilterPanelsEachApplyWhatTheyShow)
 {
     Open({{FilterItem(QStringLiteral("Filter1")), 300, 120},

@@ -11,14 +11,6 @@ namespace {
 constexpr int kRowStep = 30;
 constexpr int kFilterRowHeight = 21;
 
-void CheckAllowed(TDashboardVariable& variable, const QString& value)
-{
-    const TStrings& allowed = *variable.AllowedValues();
-    if (allowed.Count() == 0 || TFilterChoices::FromAllowed(allowed).Allows(value))
-        return;
-    throw Exception(QStringLiteral("\"%1\" is not an allowed value of %2").arg(value, variable.VarName()));
-}
-
 const Region* PageRoot(const Region* region)
 {
     while (region->parent())
@@ -119,14 +111,10 @@ void TFilterFrame::Refresh()
     for (const auto& child : children())
         if (auto* editor = dynamic_cast<TFilterEditorBase*>(child.get()))
             editors.push_back(editor);
+    CheckChangedFilterEditors(editors);
     for (TFilterEditorBase* editor : editors) {
-        const QString value = editor->GetValue();
-        if (value == editor->GetCommittedValue())
+        if (editor->GetValue() == editor->GetCommittedValue() || !editor->Variable())
             continue;
-        TDashboardVariable* variable = editor->Variable();
-        if (!variable)
-            continue;
-        CheckAllowed(*variable, value);
         editor->CommitValue();
         // The editor applied is the one its variable reads and shows.
         editor->BindVariable();

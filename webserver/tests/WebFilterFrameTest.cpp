@@ -127,17 +127,18 @@ TEST_F(FilterFrames, RefreshAppliesTheChangedEditorsAndTheVariablesShowInTheirEd
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), QStringLiteral("\"01.02.2024\" is not an allowed value of Month"));
     }
-    // The editors before it were applied; it was not.
-    EXPECT_EQ(variable(form, QStringLiteral("Units"))->GetValueText(), QStringLiteral("7"));
-    EXPECT_EQ(variable(form, QStringLiteral("Day"))->GetValueText(), QStringLiteral("24.12.2024"));
-    EXPECT_TRUE(variable(form, QStringLiteral("Region"))->CurrentValue().isNull()) << "unchanged: not applied";
-    EXPECT_TRUE(variable(form, QStringLiteral("Month"))->CurrentValue().isNull());
-    EXPECT_EQ(units->GetCommittedValue(), QStringLiteral("7"));
-    EXPECT_EQ(day->GetCommittedValue(), QStringLiteral("24.12.2024"));
+    // Every editor is checked before any applies: none was.
+    for (const char* name : {"Units", "Day", "Region", "Month"})
+        EXPECT_TRUE(variable(form, QString::fromLatin1(name))->CurrentValue().isNull()) << name;
+    EXPECT_EQ(units->GetCommittedValue(), QStringLiteral("12"));
+    EXPECT_EQ(day->GetCommittedValue(), QStringLiteral("15.03.2024"));
     EXPECT_EQ(month->GetCommittedValue(), QString());
 
     month->setItemIndex(0);
     frame->Refresh();
+    EXPECT_EQ(variable(form, QStringLiteral("Units"))->GetValueText(), QStringLiteral("7"));
+    EXPECT_EQ(variable(form, QStringLiteral("Day"))->GetValueText(), QStringLiteral("24.12.2024"));
+    EXPECT_TRUE(variable(form, QStringLiteral("Region"))->CurrentValue().isNull()) << "unchanged: not applied";
     EXPECT_EQ(variable(form, QStringLiteral("Month"))->GetValueText(), QStringLiteral("01.01.2024"));
     // The paired combo applies its value, not its text.
     EXPECT_EQ(variable(form, QStringLiteral("Shop"))->GetValueText(), QStringLiteral("1"));
@@ -269,9 +270,41 @@ TEST_F(FilterServer, AValueTheVariableCannotTakeIsAnAlert)
     EXPECT_TRUE(shows(after, "twelve")) << "the alert names the text";
     EXPECT_TRUE(TakeQueryLog().isEmpty());
     // The page goes on working.
-    const std::string fixed = post(id, "RefreshButtonDashboard1Frame", "click", "", {{"EditUnits", "4"}});
+    const std::string fixed = post(id, "RefreshButtonDashboard1Frame", "click", "", {{"EditUnits", "8"}});
     EXPECT_FALSE(shows(fixed, "vw-alert"));
-    EXPECT_EQ(TakeQueryLog().join(u'|').trimmed(), QStringLiteral("SELECT * FROM sales WHERE units = 4"));
+    EXPECT_EQ(TakeQueryLog().join(u'|').trimmed(), QStringLiteral("SELECT * FROM sales WHERE units = 8"));
+    EXPECT_TRUE(shows(fixed, ">80.25</td>"));
+
+    // A refused value changes nothing: the panels keep the value applied last.
+    const std::string refused = post(id, "RefreshButtonDashboard1Frame", "click", "", {{"EditUnits", "8; x"}});
+    EXPECT_TRUE(shows(refused, "8; x")) << "the alert names the text";
+    EXPECT_TRUE(TakeQueryLog().isEmpty());
+    EXPECT_TRUE(shows(refused, ">80.25</td>")) << refused;
+    const std::string reloaded = page(id);
+    EXPECT_TRUE(TakeQueryLog().isEmpty());
+    EXPECT_TRUE(shows(reloaded, ">80.25</td>")) << reloaded;
+}
+
+// The browser posts every editor; a refused text changes no panel, also when
+// an editor before it has a new value: the panels that would reload read it.
+TEST_F(FilterServer, ARefusedValueChangesNoPanelWhenAnotherEditorApplies)
+{
+    const std::string id = open(FrameProject(
+        {kVariables[0], kVariables[1]},
+        {{FilterItem(QStringLiteral("Filter1"))},
+         {GridItem(QStringLiteral("Top"),
+                   QStringLiteral("SELECT * FROM sales WHERE region <> '%Region%' AND units < %Units%"))}}));
+    post(id, "RefreshButtonDashboard1Frame", "click", "", {{"EditRegion", "North"}, {"EditUnits", "9"}});
+    TakeQueryLog();
+    const std::string refused =
+        post(id, "RefreshButtonDashboard1Frame", "click", "", {{"EditRegion", "East"}, {"EditUnits", "nine"}});
+    EXPECT_TRUE(shows(refused, "nine")) << "the alert names the text";
+    EXPECT_TRUE(TakeQueryLog().isEmpty()) << "nothing is applied";
+    EXPECT_TRUE(shows(refused, ">80.25</td>")) << refused;
+    EXPECT_TRUE(shows(page(id), ">80.25</td>"));
+    // Mended, both apply.
+    post(id, "RefreshButtonDashboard1Frame", "click", "", {{"EditRegion", "East"}, {"EditUnits", "9"}});
+    EXPECT_TRUE(TakeQueryLog().join(u'|').contains(QStringLiteral("region <> 'East' AND units < 9")));
 }
 
 } // namespace
