@@ -44,8 +44,15 @@ void AddExplained(QGridLayout& grid, int row, QWidget* choice, const char* expla
 } // namespace
 
 TTxtImportWizardForm::TTxtImportWizardForm(QWidget* parent)
-    : TWizardForm(parent), ThousandSeparator(FormatSettings::defaults().thousandSeparator),
-      DecimalSeparator(FormatSettings::defaults().decimalSeparator)
+    : TWizardForm(parent),
+      Formats{FormatSettings::defaults().thousandSeparator,
+              FormatSettings::defaults().decimalSeparator,
+              QStringLiteral("dd.mm.yyyy"),
+              {},
+              QStringLiteral("hh:nn:ss"),
+              {},
+              QStringLiteral("T"),
+              QStringLiteral("F")}
 {
     setWindowTitle(QStringLiteral("Text import wizard"));
     resize(609, 396 + 80);
@@ -342,27 +349,13 @@ void TTxtImportWizardForm::btnAdvancedClick()
 {
     TTxtImportWizardAdvancedForm form(this);
     form.eFloatFormat->setText(FloatFormat);
-    form.eThousandSep->setText(SeparatorText(ThousandSeparator));
-    form.eDecimalSep->setText(SeparatorText(DecimalSeparator));
-    form.eDateFormat->setText(DateFormat);
-    form.eEmptyDate->setText(EmptyDate);
-    form.eTimeFormat->setText(TimeFormat);
-    form.eEmptyTime->setText(EmptyTime);
-    form.eTrue->setText(BoolTrue);
-    form.eFalse->setText(BoolFalse);
+    ShowTextFormats(form, Formats);
     form.eCsvFormat->setChecked(Preview->CsvFormat());
     form.eTrimStr->setChecked(TrimStrings);
     if (!ShowAdvanced(form))
         return;
     FloatFormat = form.eFloatFormat->text();
-    ThousandSeparator = SeparatorOfText(form.eThousandSep->text());
-    DecimalSeparator = SeparatorOfText(form.eDecimalSep->text());
-    DateFormat = form.eDateFormat->text();
-    EmptyDate = form.eEmptyDate->text();
-    TimeFormat = form.eTimeFormat->text();
-    EmptyTime = form.eEmptyTime->text();
-    BoolTrue = form.eTrue->text();
-    BoolFalse = form.eFalse->text();
+    ReadTextFormats(form, Formats);
     TrimStrings = form.eTrimStr->isChecked();
     Preview->SetCsvFormat(form.eCsvFormat->isChecked());
     if (Preview->Mode() == twmDelimited || Preview->Mode() == twmDelimitedColumns) {

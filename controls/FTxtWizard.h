@@ -5,6 +5,7 @@
 // date, time and Boolean formats in "Advanced settings". The caller sets
 // FileName, shows it modally and reads the choices back on OK.
 #include "FWizard.h"
+#include "dsTextFormats.h"
 
 #include <functional>
 
@@ -27,16 +28,9 @@ public:
 
     QString FileName;
 
-    // The formats of the table, read back after OK.
+    // The formats of the table (Formats), read back after OK.
     QString FloatFormat = QStringLiteral("#0.00");
-    QChar ThousandSeparator;
-    QChar DecimalSeparator;
-    QString DateFormat = QStringLiteral("dd.mm.yyyy");
-    QString EmptyDate;
-    QString TimeFormat = QStringLiteral("hh:nn:ss");
-    QString EmptyTime;
-    QString BoolTrue = QStringLiteral("T");
-    QString BoolFalse = QStringLiteral("F");
+    TTextValueFormats Formats;
     bool TrimStrings = false;
     bool GetCsvFormat() const;
 

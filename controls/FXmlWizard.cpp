@@ -361,24 +361,9 @@ void TXmlImportWizardForm::Finish()
 void TXmlImportWizardForm::btnAdvancedClick()
 {
     TXmlImportWizardAdvancedForm form(this);
-    form.eThousandSep->setText(SeparatorText(ThousandSeparator));
-    form.eDecimalSep->setText(SeparatorText(DecimalSeparator));
-    form.eDateFormat->setText(DateFormat);
-    form.eEmptyDate->setText(EmptyDate);
-    form.eTimeFormat->setText(TimeFormat);
-    form.eEmptyTime->setText(EmptyTime);
-    form.eTrue->setText(BoolTrue);
-    form.eFalse->setText(BoolFalse);
-    if (!ShowAdvanced(form))
-        return;
-    ThousandSeparator = SeparatorOfText(form.eThousandSep->text());
-    DecimalSeparator = SeparatorOfText(form.eDecimalSep->text());
-    DateFormat = form.eDateFormat->text();
-    EmptyDate = form.eEmptyDate->text();
-    TimeFormat = form.eTimeFormat->text();
-    EmptyTime = form.eEmptyTime->text();
-    BoolTrue = form.eTrue->text();
-    BoolFalse = form.eFalse->text();
+    ShowTextFormats(form, Formats);
+    if (ShowAdvanced(form))
+        ReadTextFormats(form, Formats);
 }
 
 } // namespace vornal

@@ -5,6 +5,7 @@
 // number, date, time and Boolean formats in "Advanced settings". The caller
 // runs LoadFile, shows it modally and reads the choices back on OK.
 #include "FWizard.h"
+#include "dsTextFormats.h"
 #include "dsXmlTree.h"
 
 #include <functional>
@@ -35,15 +36,8 @@ public:
     // The same for the selected node's parent; empty for a top-level node.
     QString GetRootPath() const;
 
-    // The formats of the table; separators code 0 when not set.
-    QChar ThousandSeparator = QChar(0);
-    QChar DecimalSeparator = QChar(0);
-    QString DateFormat;
-    QString EmptyDate;
-    QString TimeFormat;
-    QString EmptyTime;
-    QString BoolTrue;
-    QString BoolFalse;
+    // The formats of the table.
+    TTextValueFormats Formats;
     // The grid's rows: name, index in the type list, size.
     const QList<TXmlColumn>& Columns() const;
 

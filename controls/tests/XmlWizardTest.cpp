@@ -214,13 +214,13 @@ TEST_F(XmlWizardTest, AdvancedSettingsStartEmptyAndAreReadBackOnOK)
         return accept;
     };
     wizard.btnAdvancedClick();
-    EXPECT_TRUE(wizard.DateFormat.isEmpty()) << "Cancel keeps the formats";
+    EXPECT_TRUE(wizard.Formats.DateFormat.isEmpty()) << "Cancel keeps the formats";
     accept = true;
     wizard.btnAdvancedClick();
-    EXPECT_EQ(wizard.ThousandSeparator, u'.');
-    EXPECT_EQ(wizard.DecimalSeparator, QChar(0));
-    EXPECT_EQ(wizard.DateFormat, "yyyy-mm-dd");
-    EXPECT_EQ(wizard.BoolTrue, "yes");
+    EXPECT_EQ(wizard.Formats.ThousandSeparator, u'.');
+    EXPECT_EQ(wizard.Formats.DecimalSeparator, QChar(0));
+    EXPECT_EQ(wizard.Formats.DateFormat, "yyyy-mm-dd");
+    EXPECT_EQ(wizard.Formats.BoolTrue, "yes");
 }
 
 TEST_F(XmlWizardTest, AMalformedFileLeavesTheTreeEmpty)

@@ -1,6 +1,5 @@
 #include "ConnectionTXT.h"
 
-#include "CharProperty.h"
 #include "SqlRowSource.h"
 #include "dsFileUtils.h"
 #include "dsTxtDataset.h"
@@ -22,15 +21,9 @@ const TClassInfo& TTxtTable::StaticClassInfo()
         p.Boolean("CsvFormat", &T::CsvFormat);
         p.Boolean("TrimStrings", &T::TrimStrings);
         p.Set("Options", TxtFileOptionInfo, &T::Options);
-        CharProperty(p, "ThousandSeparator", &T::ThousandSeparator);
-        CharProperty(p, "DecimalSeparator", &T::DecimalSeparator);
+        PublishSeparators(p);
         p.String("FloatFormat", &T::FloatFormat);
-        p.String("DateFormat", &T::DateFormat);
-        p.String("EmptyDate", &T::EmptyDate);
-        p.String("TimeFormat", &T::TimeFormat);
-        p.String("EmptyTime", &T::EmptyTime);
-        p.String("BoolTrue", &T::BoolTrue);
-        p.String("BoolFalse", &T::BoolFalse);
+        PublishDateTimeAndBooleans(p);
     });
     return info;
 }
@@ -56,15 +49,8 @@ void TTxtTable::Assign(const TPersistent* source)
     CsvFormat = other->CsvFormat;
     TrimStrings = other->TrimStrings;
     Options = other->Options;
-    ThousandSeparator = other->ThousandSeparator;
-    DecimalSeparator = other->DecimalSeparator;
     FloatFormat = other->FloatFormat;
-    DateFormat = other->DateFormat;
-    EmptyDate = other->EmptyDate;
-    TimeFormat = other->TimeFormat;
-    EmptyTime = other->EmptyTime;
-    BoolTrue = other->BoolTrue;
-    BoolFalse = other->BoolFalse;
+    TTextValueFormats::operator=(*other);
 }
 
 const TClassInfo& TTxtTables::StaticClassInfo()

@@ -10,6 +10,7 @@
 // row to the table's text data set and save the file once at the end of the
 // statement, or leave it as it was when the statement fails.
 #include "FolderConnection.h"
+#include "dsTextFormats.h"
 #include "dsTxtFields.h"
 
 namespace vornal {
@@ -17,7 +18,7 @@ namespace vornal {
 class TdsTxtDataset;
 
 // The layout of one text file of the database.
-class TTxtTable : public TCollectionItem {
+class TTxtTable : public TCollectionItem, public TTextValueFormats {
     VORNAL_CLASS(TTxtTable, TCollectionItem)
 
     explicit TTxtTable(TCollection* collection = nullptr);
@@ -31,15 +32,7 @@ class TTxtTable : public TCollectionItem {
     bool CsvFormat = false;
     bool TrimStrings = false;
     TTxtFileOptions Options;
-    QChar ThousandSeparator = QChar(0);
-    QChar DecimalSeparator = QChar(0);
     QString FloatFormat;
-    QString DateFormat;
-    QString EmptyDate;
-    QString TimeFormat;
-    QString EmptyTime;
-    QString BoolTrue;
-    QString BoolFalse;
 
     // The table name: FileName without folder and extension.
     QString TableName() const;

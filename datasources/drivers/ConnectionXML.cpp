@@ -1,6 +1,5 @@
 #include "ConnectionXML.h"
 
-#include "CharProperty.h"
 #include "MemDataSet.h"
 #include "dsFileUtils.h"
 #include "dsXmlReader.h"
@@ -22,14 +21,8 @@ const TClassInfo& TXmlTable::StaticClassInfo()
         p.String("RecordNode", &T::RecordNode);
         p.Boolean("AttributesAsFields", &T::AttributesAsFields);
         p.Boolean("ExpandNodeAsFields", &T::ExpandNodeAsFields);
-        CharProperty(p, "ThousandSeparator", &T::ThousandSeparator);
-        CharProperty(p, "DecimalSeparator", &T::DecimalSeparator);
-        p.String("DateFormat", &T::DateFormat);
-        p.String("EmptyDate", &T::EmptyDate);
-        p.String("TimeFormat", &T::TimeFormat);
-        p.String("EmptyTime", &T::EmptyTime);
-        p.String("BoolTrue", &T::BoolTrue);
-        p.String("BoolFalse", &T::BoolFalse);
+        PublishSeparators(p);
+        PublishDateTimeAndBooleans(p);
     });
     return info;
 }
@@ -54,14 +47,7 @@ void TXmlTable::Assign(const TPersistent* source)
     RecordNode = other->RecordNode;
     AttributesAsFields = other->AttributesAsFields;
     ExpandNodeAsFields = other->ExpandNodeAsFields;
-    ThousandSeparator = other->ThousandSeparator;
-    DecimalSeparator = other->DecimalSeparator;
-    DateFormat = other->DateFormat;
-    EmptyDate = other->EmptyDate;
-    TimeFormat = other->TimeFormat;
-    EmptyTime = other->EmptyTime;
-    BoolTrue = other->BoolTrue;
-    BoolFalse = other->BoolFalse;
+    TTextValueFormats::operator=(*other);
 }
 
 const TClassInfo& TXmlTables::StaticClassInfo()

@@ -12,6 +12,7 @@
 // Statements that change data are not run.
 #include "FolderConnection.h"
 #include "FormatSettings.h"
+#include "dsTextFormats.h"
 #include "dsTxtFields.h"
 
 namespace vornal {
@@ -20,7 +21,7 @@ class TMemDataSet;
 class TXmlNodeReader;
 
 // The description of one XML file of the database.
-class TXmlTable : public TCollectionItem {
+class TXmlTable : public TCollectionItem, public TTextValueFormats {
     VORNAL_CLASS(TXmlTable, TCollectionItem)
 
     explicit TXmlTable(TCollection* collection = nullptr);
@@ -37,16 +38,6 @@ class TXmlTable : public TCollectionItem {
     bool AttributesAsFields = false;
     // Text elements deeper in a record give values too.
     bool ExpandNodeAsFields = false;
-    // Number separators of the file; code 0 when not set.
-    QChar ThousandSeparator = QChar(0);
-    QChar DecimalSeparator = QChar(0);
-    // Masks of dates and times; empty: the platform's conversion.
-    QString DateFormat;
-    QString EmptyDate;
-    QString TimeFormat;
-    QString EmptyTime;
-    QString BoolTrue;
-    QString BoolFalse;
 
     // The table name: FileName without folder and extension.
     QString TableName() const;

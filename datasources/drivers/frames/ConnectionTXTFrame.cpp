@@ -35,14 +35,7 @@ void TableFromWizard(const TTxtImportWizardForm& wizard, const QString& fileName
     }
     table.Options = wizard.cbHeader->isChecked() ? TTxtFileOptions{tfoHeader} : TTxtFileOptions{};
     table.FloatFormat = wizard.FloatFormat;
-    table.ThousandSeparator = wizard.ThousandSeparator;
-    table.DecimalSeparator = wizard.DecimalSeparator;
-    table.DateFormat = wizard.DateFormat;
-    table.EmptyDate = wizard.EmptyDate;
-    table.TimeFormat = wizard.TimeFormat;
-    table.EmptyTime = wizard.EmptyTime;
-    table.BoolTrue = wizard.BoolTrue;
-    table.BoolFalse = wizard.BoolFalse;
+    static_cast<TTextValueFormats&>(table) = wizard.Formats;
     table.TrimStrings = wizard.TrimStrings;
     table.CsvFormat = wizard.GetCsvFormat();
     table.Fields()->Clear();

@@ -15,14 +15,7 @@ void TableFromWizard(const TXmlImportWizardForm& wizard, const QString& fileName
     table.RecordNode = wizard.GetRecordNodePath();
     table.AttributesAsFields = wizard.cbAttributesAsFields->isChecked();
     table.ExpandNodeAsFields = wizard.cbExpandNodeAsFields->isChecked();
-    table.ThousandSeparator = wizard.ThousandSeparator;
-    table.DecimalSeparator = wizard.DecimalSeparator;
-    table.DateFormat = wizard.DateFormat;
-    table.EmptyDate = wizard.EmptyDate;
-    table.TimeFormat = wizard.TimeFormat;
-    table.EmptyTime = wizard.EmptyTime;
-    table.BoolTrue = wizard.BoolTrue;
-    table.BoolFalse = wizard.BoolFalse;
+    static_cast<TTextValueFormats&>(table) = wizard.Formats;
     table.Fields()->Clear();
     for (const TXmlColumn& column : wizard.Columns())
         table.Fields()->Add(column.Name, TTxtDataType(column.DataType), column.Size);

@@ -274,6 +274,15 @@ TEST_F(TxtDriverTest, DefinitionsRoundTripThroughAProjectFile)
 {
     TTxtTable& fixed = DefineTxtTable(driver, "fixed.txt", QChar(0), false, {{"Code", tdtString, 3}});
     fixed.FileType = tftFixed;
+    fixed.ThousandSeparator = u'.';
+    fixed.DecimalSeparator = u',';
+    fixed.FloatFormat = "#0.0";
+    fixed.DateFormat = "dd.mm.yyyy";
+    fixed.EmptyDate = "00.00.0000";
+    fixed.TimeFormat = "hh:nn";
+    fixed.EmptyTime = "--:--";
+    fixed.BoolTrue = "J";
+    fixed.BoolFalse = "N";
     headless::TDashboard root;
     TDashboardProject* project = root.NewProject();
     TDashboardDatabase* database = project->Databases()->Add();
@@ -289,7 +298,16 @@ TEST_F(TxtDriverTest, DefinitionsRoundTripThroughAProjectFile)
     EXPECT_TRUE(joined.contains(QRegularExpression("FileType = tftFixed\\s")));
     EXPECT_TRUE(joined.contains("Options = [tfoHeader]"));
     EXPECT_TRUE(joined.contains("CsvFormat = False")) << "values other than strings are always stored";
-    EXPECT_FALSE(joined.contains("EmptyDate")) << "empty strings are not";
+    EXPECT_EQ(joined.count("EmptyDate"), 1) << "empty strings are not";
+    // A table's formats stand in the order that project files hold them.
+    QStringList formats;
+    for (const QString& line : written.mid(written.indexOf(QRegularExpression(".*fixed.txt.*"))))
+        if (const QString name = line.trimmed().section(u' ', 0, 0); name.contains(QRegularExpression(
+                "^(ThousandSeparator|DecimalSeparator|FloatFormat|DateFormat|EmptyDate|TimeFormat|EmptyTime|Bool)")))
+            formats << line.trimmed();
+    EXPECT_EQ(formats, (QStringList{"ThousandSeparator = '.'", "DecimalSeparator = ','", "FloatFormat = '#0.0'",
+                                    "DateFormat = 'dd.mm.yyyy'", "EmptyDate = '00.00.0000'", "TimeFormat = 'hh:nn'",
+                                    "EmptyTime = '--:--'", "BoolTrue = 'J'", "BoolFalse = 'N'"}));
 
     headless::TDashboard back;
     TComponentTextReader().ReadRoot(back, written);
@@ -308,6 +326,8 @@ TEST_F(TxtDriverTest, DefinitionsRoundTripThroughAProjectFile)
     EXPECT_EQ(read->Tables()->Items(1)->Delimiter, u'\t');
     EXPECT_EQ(read->Tables()->Items(2)->Delimiter, QChar(0));
     EXPECT_EQ(read->Tables()->Items(2)->FileType, tftFixed);
+    EXPECT_EQ(read->Tables()->Items(2)->BoolFalse, "N");
+    EXPECT_EQ(read->Tables()->Items(2)->ThousandSeparator, u'.');
     EXPECT_EQ(WriteComponentText(back), written);
     read->Database = folder;
     std::unique_ptr<TQueryDataSet> query = read->OpenQuery("SELECT Region FROM sales WHERE Id = 2", {});
