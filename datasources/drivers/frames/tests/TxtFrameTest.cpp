@@ -1,10 +1,10 @@
 // The text-file driver's frame with the text import wizard, driven page by
 // page as a user would on Qt's offscreen platform: the table the frame makes
 // is then read through the driver and compared with the file.
-#include "ConnectionFrames.h"
 #include "ConnectionTXT.h"
 #include "ConnectionTXTFrame.h"
 #include "DriverTestSupport.h"
+#include "FolderFrameFixture.h"
 #include "FTxtWizard.h"
 #include "FTxtWizardAdvanced.h"
 #include "dsMsgBox.h"
@@ -31,62 +31,12 @@ using namespace vornal::test;
 
 namespace {
 
-class TxtFrameTest : public ::testing::Test {
+class TxtFrameTest : public TFolderFrameFixture<TConnectionTXT, TConnectionTXTFrame, TTxtImportWizardForm> {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "txtframe";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        RegisterConnectionFrames();
-    }
-
-    void SetUp() override
-    {
-        SetMessageBoxes(nullptr);
-        HeadlessMessageBoxes().clear();
-        folder = dir.path() + "/";
-        driver.Database = folder;
-        std::unique_ptr<IConnectionFrame> made = driver.CreateFrame();
-        frame.reset(dynamic_cast<TConnectionTXTFrame*>(made.release()));
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->eDatabase->text(), folder);
-    }
-
-    void Write(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(folder + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    // Adds the file through the frame, the wizard driven by script; whether
-    // the wizard finished.
+    // Adds the file of that name in the folder.
     bool Add(const QString& name, const std::function<void(TTxtImportWizardForm&)>& script)
     {
-        frame->ChooseFile = [&](QWidget*, const QString& start) {
-            EXPECT_EQ(QDir(start).absolutePath(), QDir(folder).absolutePath());
-            return folder + name;
-        };
-        bool finished = false;
-        frame->ShowWizard = [&](TTxtImportWizardForm& wizard) {
-            wizard.show();
-            script(wizard);
-            finished = wizard.result() == QDialog::Accepted && !wizard.isVisible();
-            return finished;
-        };
-        frame->btnAdd->click();
-        return finished;
-    }
-
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages << call.message;
-        return messages;
+        return TFolderFrameFixture::Add(folder + name, script);
     }
 
     static QStringList ColumnNames(const TTxtImportWizardForm& wizard)
@@ -114,11 +64,6 @@ protected:
         query->Open();
         return TxtRows(*query);
     }
-
-    QTemporaryDir dir;
-    QString folder;
-    TConnectionTXT driver;
-    std::unique_ptr<TConnectionTXTFrame> frame;
 };
 
 TEST_F(TxtFrameTest, ACsvFileWithQuotedNamesAndAQuotedDelimiter)

@@ -1,10 +1,10 @@
 // The XML driver's frame with the XML import wizard on Qt's offscreen
 // platform: the table the frame makes from the wizard is read through the
 // driver; a file it cannot read adds nothing.
-#include "ConnectionFrames.h"
 #include "ConnectionXML.h"
 #include "ConnectionXMLFrame.h"
 #include "DriverTestSupport.h"
+#include "FolderFrameFixture.h"
 #include "FXmlWizard.h"
 #include "FXmlWizardAdvanced.h"
 #include "dsMsgBox.h"
@@ -35,69 +35,7 @@ const QByteArray kStock = R"(<?xml version="1.0"?>
 </stock>
 )";
 
-class XmlFrameTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "xmlframe";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        RegisterConnectionFrames();
-    }
-
-    void SetUp() override
-    {
-        SetMessageBoxes(nullptr);
-        HeadlessMessageBoxes().clear();
-        folder = dir.path() + "/";
-        driver.Database = folder;
-        std::unique_ptr<IConnectionFrame> made = driver.CreateFrame();
-        frame.reset(dynamic_cast<TConnectionXMLFrame*>(made.release()));
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->eDatabase->text(), folder);
-    }
-
-    void Write(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(folder + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    // Adds the file through the frame, the wizard driven by script; whether
-    // the wizard was shown.
-    bool Add(const QString& path, const std::function<void(TXmlImportWizardForm&)>& script)
-    {
-        frame->ChooseFile = [&](QWidget*, const QString& start) {
-            EXPECT_EQ(QDir(start).absolutePath(), QDir(folder).absolutePath());
-            return path;
-        };
-        bool shown = false;
-        frame->ShowWizard = [&](TXmlImportWizardForm& wizard) {
-            shown = true;
-            wizard.show();
-            script(wizard);
-            return wizard.result() == QDialog::Accepted && !wizard.isVisible();
-        };
-        frame->btnAdd->click();
-        return shown;
-    }
-
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages << call.message;
-        return messages;
-    }
-
-    QTemporaryDir dir;
-    QString folder;
-    TConnectionXML driver;
-    std::unique_ptr<TConnectionXMLFrame> frame;
-};
+using XmlFrameTest = TFolderFrameFixture<TConnectionXML, TConnectionXMLFrame, TXmlImportWizardForm>;
 
 TEST_F(XmlFrameTest, TheWizardsTableIsReadThroughTheDriver)
 {
@@ -146,11 +84,14 @@ TEST_F(XmlFrameTest, TheWizardsTableIsReadThroughTheDriver)
 TEST_F(XmlFrameTest, AFileItCannotReadOrOutsideTheFolderAddsNothing)
 {
     Write("broken.xml", "<stock>\n<item></stock>");
-    EXPECT_FALSE(Add(folder + "broken.xml", [](TXmlImportWizardForm&) {}));
+    bool shown = true;
+    EXPECT_FALSE(Add(folder + "broken.xml", [](TXmlImportWizardForm&) {}, &shown));
+    EXPECT_FALSE(shown);
     EXPECT_EQ(Messages(), QStringList{folder + "broken.xml: Opening and ending tag mismatch. (line 2, column 14)"});
     QTemporaryDir other;
     HeadlessMessageBoxes().clear();
-    EXPECT_FALSE(Add(other.path() + "/stock.xml", [](TXmlImportWizardForm&) {}));
+    EXPECT_FALSE(Add(other.path() + "/stock.xml", [](TXmlImportWizardForm&) {}, &shown));
+    EXPECT_FALSE(shown);
     EXPECT_EQ(Messages(), QStringList{"Table must be in the same folder as defined for a database."});
     EXPECT_EQ(driver.Tables()->Count(), 0);
     EXPECT_EQ(frame->eTables->count(), 0);
