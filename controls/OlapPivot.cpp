@@ -1,5 +1,6 @@
 #include "OlapPivot.h"
 
+#include "CubeHtml.h"
 #include "Exception.h"
 #include "Format.h"
 
@@ -17,11 +18,6 @@
 namespace vornal::desktop {
 
 namespace {
-
-QString pivotNumber(const std::optional<double>& value, const FormatSettings& format)
-{
-    return value ? FormatFloat(QStringLiteral("#,##0.##"), *value, format) : QString();
-}
 
 QTableWidgetItem* pivotHeaderCell(const QString& text)
 {
@@ -220,6 +216,7 @@ void TOlapPivot::FillGrid(const olap::PivotResult& result)
     const bool measureRow = result.measures.size() > 1;
     const int headerRows = columnLevels + (measureRow ? 1 : 0);
     const int measures = int(result.measures.size());
+    const QStringList formats = olap::PivotMeasureFormats(result);
     grid_->setRowCount(headerRows + int(result.rows.size()));
     grid_->setColumnCount(rowHeaders + int(result.columns.size()) * measures);
     const QString grandTotal = tr("Grand Total");
@@ -258,7 +255,8 @@ void TOlapPivot::FillGrid(const olap::PivotResult& result)
         }
         for (int c = 0; c < int(result.columns.size()); ++c)
             for (int m = 0; m < measures; ++m) {
-                auto* cell = new QTableWidgetItem(pivotNumber(result.value(size_t(r), size_t(c), size_t(m)), control_.Format()));
+                const std::optional<double>& value = result.value(size_t(r), size_t(c), size_t(m));
+                auto* cell = new QTableWidgetItem(value ? FormatFloat(formats[m], *value, control_.Format()) : QString());
                 cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 grid_->setItem(row, rowHeaders + c * measures + m, cell);
             }

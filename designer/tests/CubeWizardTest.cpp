@@ -104,7 +104,7 @@ TEST_F(CubeWizard, PageThreeShowsTheCubeOrPageTwoKeepsItsMessage)
             if (grid->item(r, c))
                 cells << grid->item(r, c)->text();
     EXPECT_TRUE(cells.contains("North"));
-    EXPECT_TRUE(cells.contains("1,210.5")) << "the North total";
+    EXPECT_TRUE(cells.contains("1,210.50")) << "the North total";
 
     // Back and on to a cube that is gone: page 2 again, and the pivot emptied.
     wizard->btnPrevious->click();

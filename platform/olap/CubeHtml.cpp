@@ -2,6 +2,8 @@
 
 #include "Format.h"
 
+#include <cmath>
+
 namespace vornal::olap {
 
 namespace {
@@ -35,6 +37,20 @@ QString rowLabel(const PivotNode& node, qsizetype level)
 
 } // namespace
 
+QStringList PivotMeasureFormats(const PivotResult& result)
+{
+    QStringList formats;
+    const size_t measures = size_t(result.measures.size());
+    for (size_t m = 0; m < measures; ++m) {
+        bool cents = false;
+        for (size_t i = m; i < result.values.size() && !cents; i += measures)
+            if (const std::optional<double>& v = result.values[i])
+                cents = std::llround(*v * 100) % 100 != 0;
+        formats << (cents ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0"));
+    }
+    return formats;
+}
+
 QStringList PivotTableLines(const PivotResult& result, const FormatSettings& format)
 {
     const qsizetype rowHeaders = std::max<qsizetype>(1, result.rowDimensions.size());
@@ -59,6 +75,7 @@ QStringList PivotTableLines(const PivotResult& result, const FormatSettings& for
             }
         lines << line + QStringLiteral("</TR>");
     }
+    const QStringList formats = PivotMeasureFormats(result);
     for (size_t r = 0; r < result.rows.size(); ++r) {
         const PivotNode& row = result.rows[r];
         QString line = QStringLiteral("<TR>");
@@ -67,7 +84,7 @@ QStringList PivotTableLines(const PivotResult& result, const FormatSettings& for
         for (size_t c = 0; c < result.columns.size(); ++c)
             for (size_t m = 0; m < size_t(result.measures.size()); ++m) {
                 const std::optional<double>& v = result.value(r, c, m);
-                line += cell("TD", v ? FormatFloat(QStringLiteral("#,##0.##"), *v, format) : QString(),
+                line += cell("TD", v ? FormatFloat(formats[qsizetype(m)], *v, format) : QString(),
                              QStringLiteral("num"));
             }
         lines << line + QStringLiteral("</TR>");

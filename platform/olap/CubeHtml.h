@@ -7,6 +7,11 @@
 
 namespace vornal::olap {
 
+// The number format of each measure: two decimals on all its cells when any
+// of them has cents, none otherwise ("1,250.50" beside "1,100.00"; counts as
+// whole numbers).
+QStringList PivotMeasureFormats(const PivotResult& result);
+
 QStringList PivotTableLines(const PivotResult& result, const FormatSettings& format);
 QStringList PivotHtmlPage(const QString& title, const PivotResult& result, const FormatSettings& format);
 

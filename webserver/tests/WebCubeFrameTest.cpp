@@ -95,7 +95,7 @@ TEST_F(WebCubeFrame, TheRebuiltCubeIsShownAsTheExportedTableWithItsNamesEscaped)
     EXPECT_TRUE(shows(html, table.join('\n').toStdString()));
     EXPECT_TRUE(shows(html, "<TH>&lt;script&gt;alert(1)&lt;/script&gt;</TH>")) << html;
     EXPECT_TRUE(shows(html, "<TH>South &amp; co</TH>"));
-    EXPECT_TRUE(shows(html, "<TD class=\"num\">1,200</TD>"));
+    EXPECT_TRUE(shows(html, "<TD class=\"num\">1,200.00</TD>")) << "amounts with cents elsewhere show them here";
     EXPECT_FALSE(shows(html, "<script>alert"));
     EXPECT_EQ(leftTempFiles(), QStringList()) << "no snapshot left behind";
 }

@@ -24,6 +24,22 @@ OlapCube markupCube()
     return cube;
 }
 
+TEST(CubeHtml, EachMeasureShowsCentsOnlyWhenOneOfItsCellsHasThem)
+{
+    OlapCube cube = markupCube();
+    cube.measures.push_back({"Facts", Aggregation::Count, {1, 1, 1}, {0, 0, 0}});
+    cube.measures.push_back({"Whole", Aggregation::Sum, {1000, 2, 3}, {0, 0, 0}});
+    PivotLayout layout;
+    layout.rows = cube.defaultLayout.rows;
+    layout.measures = {"Amount <€>", "Facts", "Whole"};
+    const QStringList table = TableLines(PivotHtmlPage(cube.name, ComputePivot(cube, layout), FormatSettings::invariant()));
+    const QString grandTotal = table[table.size() - 2];
+    EXPECT_TRUE(grandTotal.contains("<TD class=\"num\">1,001,234.75</TD><TD class=\"num\">3</TD>"
+                                    "<TD class=\"num\">1,005</TD>"))
+        << grandTotal.toStdString();
+    EXPECT_TRUE(table.join(u'\n').contains("<TD class=\"num\">1,234.50</TD><TD class=\"num\">1</TD>"));
+}
+
 TEST(CubeHtml, TheTableIsEscapedAndUsesTheFormatSettings)
 {
     const OlapCube cube = markupCube();
@@ -41,7 +57,7 @@ TEST(CubeHtml, TheTableIsEscapedAndUsesTheFormatSettings)
     EXPECT_TRUE(html.contains("<TH>Region &quot;R&quot;</TH>"));
     EXPECT_TRUE(html.contains("<TITLE>Cube &lt;&amp;&gt;</TITLE>"));
     EXPECT_TRUE(html.contains(QString::fromUtf8("<TH>Amount &lt;€&gt;</TH>")));
-    EXPECT_TRUE(html.contains("<TD class=\"num\">1.234,5</TD>"));
+    EXPECT_TRUE(html.contains("<TD class=\"num\">1.234,50</TD>")) << "the measure's cells show cents alike";
     EXPECT_TRUE(html.contains("<TD class=\"num\">1.000.000,25</TD>"));
     EXPECT_TRUE(html.contains("<TD class=\"num\">1.001.234,75</TD>")) << "grand total";
     const QStringList table = TableLines(page);
