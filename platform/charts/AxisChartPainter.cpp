@@ -321,7 +321,7 @@ private:
         }
     }
 
-    // Draws the labels of one axis, leaving out any that would overlap one already drawn.
+    // Draws the labels of one axis; when they do not all fit, every k-th.
     void drawLabels(const std::vector<AxisLabel>& labels, const AxisMap& map, const ChartAxis& axis, bool bottom)
     {
         struct Placed {
@@ -336,12 +336,12 @@ private:
             placed.push_back({pixel + (bottom ? b.left() : b.top()), pixel + (bottom ? b.right() : b.bottom()), pixel, &l, b});
         }
         std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.start < b.start; });
+        std::vector<std::pair<double, double>> extents;
+        for (const Placed& l : placed)
+            extents.emplace_back(l.start, l.end);
         const double offset = tickLength() + labelGap();
-        double lastEnd = -std::numeric_limits<double>::infinity();
-        for (const Placed& l : placed) {
-            if (l.start < lastEnd + 4 * unit_)
-                continue;
-            lastEnd = l.end;
+        for (size_t shown : evenlySpacedLabels(extents, 4 * unit_)) {
+            const Placed& l = placed[shown];
             const QPointF anchor = bottom ? QPointF(l.pixel, front_.bottom() + offset - l.bounds.top())
                                           : QPointF(front_.left() - offset - l.bounds.right(), l.pixel);
             paintkit::drawAnchoredText(p_, anchor, l.label->text, axis.labelAngle, bottom);

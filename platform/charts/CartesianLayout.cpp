@@ -273,4 +273,22 @@ CartesianLayout layoutCartesian(const ChartDescription& chart)
     return Builder(chart).build();
 }
 
+std::vector<size_t> evenlySpacedLabels(const std::vector<std::pair<double, double>>& extents, double gap)
+{
+    const size_t count = extents.size();
+    size_t step = 1;
+    const auto fits = [&] {
+        for (size_t i = step; i < count; i += step)
+            if (extents[i].first < extents[i - step].second + gap)
+                return false;
+        return true;
+    };
+    while (step < count && !fits())
+        ++step;
+    std::vector<size_t> shown;
+    for (size_t i = 0; i < count; i += step)
+        shown.push_back(i);
+    return shown;
+}
+
 } // namespace vornal

@@ -53,4 +53,10 @@ bool drawnAsBars(const ChartDescription& chart, const ChartSeries& series);
 
 CartesianLayout layoutCartesian(const ChartDescription& chart);
 
+// The labels an axis shows: given each label's extent along the axis (start
+// and end, sorted by start), the indices of every k-th label for the smallest
+// k that leaves gap between the labels shown, so that they stay evenly spaced
+// when not all of them fit.
+std::vector<size_t> evenlySpacedLabels(const std::vector<std::pair<double, double>>& extents, double gap);
+
 } // namespace vornal

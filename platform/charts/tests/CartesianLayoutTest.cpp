@@ -186,3 +186,37 @@ TEST(CartesianLayout, EmptyChartHasNoValues)
     layout = layoutCartesian(chart);
     EXPECT_FALSE(layout.hasValues);
 }
+
+namespace {
+
+// Labels of one width, one every `distance` along the axis.
+std::vector<std::pair<double, double>> RowOfLabels(int count, double width, double distance)
+{
+    std::vector<std::pair<double, double>> extents;
+    for (int i = 0; i < count; ++i)
+        extents.emplace_back(i * distance - width / 2, i * distance + width / 2);
+    return extents;
+}
+
+} // namespace
+
+TEST(AxisLabels, TooManyToFitLeaveEveryKthForTheSmallestKThatFits)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> extents;
+        std::vector<size_t> shown;
+    };
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"one", RowOfLabels(1, 50, 10), {0}},
+        {"all fit", RowOfLabels(4, 10, 20), {0, 1, 2, 3}},
+        {"the gap counts", RowOfLabels(4, 10, 13), {0, 2}},
+        {"twelve months in half the room", RowOfLabels(12, 20, 15), {0, 2, 4, 6, 8, 10}},
+        {"a third", RowOfLabels(12, 30, 12), {0, 3, 6, 9}},
+        // A long label among short ones thins them all alike.
+        {"one long label", {{0, 10}, {15, 25}, {30, 55}, {45, 55}, {60, 70}}, {0, 2, 4}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(evenlySpacedLabels(c.extents, 4), c.shown) << c.what;
+}
