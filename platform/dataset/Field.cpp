@@ -13,8 +13,7 @@ struct TPlainCell {
     int column;
 };
 
-// Inline: every typed read of a stored field starts here.
-inline bool TField::PlainCell(TPlainCell& cell) const
+bool TField::PlainCell(TPlainCell& cell) const
 {
     if (!plainStored_ || !dataSet_)
         return false;

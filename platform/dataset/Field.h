@@ -111,8 +111,9 @@ protected:
 
 private:
     // The typed reads take a cell that the data set keeps in plain form
-    // straight from its store.
-    bool PlainCell(TPlainCell& cell) const;
+    // straight from its store. Inline, in Field.cpp: every typed read starts
+    // here.
+    inline bool PlainCell(TPlainCell& cell) const;
 
     friend class TDataSet;
     TDataSet* dataSet_ = nullptr;
