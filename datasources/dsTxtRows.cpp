@@ -14,20 +14,20 @@ bool IsTxtBlank(char16_t c)
 }
 
 // The first double quote or line break at or after from; size when there is
-// none. Most of a file is neither, so eight characters are passed over at a
-// time until a group holds one.
+// none. Most of a file is neither, so four characters at a time are passed
+// over as one 64-bit word until a word holds one.
 qsizetype NextRowMark(const char16_t* data, qsizetype from, qsizetype size)
 {
-    using Lanes = quint16 __attribute__((vector_size(16)));
-    constexpr qsizetype kLanes = 8;
+    constexpr quint64 kLow = 0x0001000100010001ULL;
+    constexpr quint64 kHigh = 0x8000800080008000ULL;
+    // Non-zero when a 16-bit lane of x is zero.
+    const auto zeroLane = [](quint64 x) { return (x - kLow) & ~x & kHigh; };
+    constexpr quint64 kQuotes = kLow * u'"', kReturns = kLow * u'\r', kFeeds = kLow * u'\n';
     qsizetype i = from;
-    for (; i + kLanes <= size; i += kLanes) {
-        Lanes chars;
-        std::memcpy(&chars, data + i, sizeof chars);
-        const Lanes marks = (chars == u'"') | (chars == u'\r') | (chars == u'\n');
-        quint64 halves[2];
-        std::memcpy(halves, &marks, sizeof halves);
-        if (halves[0] | halves[1])
+    for (; i + 4 <= size; i += 4) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (zeroLane(word ^ kQuotes) | zeroLane(word ^ kReturns) | zeroLane(word ^ kFeeds))
             break;
     }
     for (; i < size; ++i)
