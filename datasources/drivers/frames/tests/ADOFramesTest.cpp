@@ -5,6 +5,7 @@
 #include "ConnectionMDBXLS.h"
 #include "ConnectionMDBXLSFrame.h"
 #include "FakeOdbc.h"
+#include "FrameTestFixtures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,18 +20,7 @@ using namespace vornal::test;
 
 namespace {
 
-class ADOFramesTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "frames";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        RegisterConnectionFrames();
-    }
-};
+class ADOFramesTest : public test::TFramesTest {};
 
 TEST_F(ADOFramesTest, TheFileFrameRoundTrip)
 {

@@ -11,6 +11,7 @@
 #include "DriverTestSupport.h"
 #include "FLoginPrompt.h"
 #include "dsMsgBox.h"
+#include "FrameTestFixtures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,18 +25,7 @@ using namespace vornal;
 
 namespace {
 
-class FramesTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "frames";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        RegisterConnectionFrames();
-    }
-};
+class FramesTest : public test::TFramesTest {};
 
 TEST_F(FramesTest, ANewMySQLFrameShowsTheDefaultPortAndReadsIntoTheDriver)
 {

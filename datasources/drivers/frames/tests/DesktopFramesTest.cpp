@@ -9,6 +9,7 @@
 #include "ConnectionPSQL.h"
 #include "ConnectionPSQLFrame.h"
 #include "DriverTestSupport.h"
+#include "FrameTestFixtures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,18 +25,8 @@ using namespace vornal::test;
 
 namespace {
 
-class DesktopFramesTest : public ::testing::Test {
+class DesktopFramesTest : public test::TFramesTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "frames";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        RegisterConnectionFrames();
-    }
-
     template <class Frame, class Driver>
     static std::unique_ptr<Frame> MadeFrame(Driver& driver)
     {

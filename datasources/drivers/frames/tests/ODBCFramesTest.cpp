@@ -8,6 +8,7 @@
 #include "ConnectionOracleFrame.h"
 #include "DriverTestSupport.h"
 #include "FakeOdbc.h"
+#include "FrameTestFixtures.h"
 #include "MSSQLServerSearch.h"
 #include "dsMsgBox.h"
 
@@ -28,17 +29,8 @@ using namespace vornal::test;
 
 namespace {
 
-class OdbcFramesTest : public ::testing::Test {
+class OdbcFramesTest : public test::TFramesTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "frames";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        RegisterConnectionFrames();
-    }
     void SetUp() override { HeadlessMessageBoxes().clear(); }
 
     static QStringList Items(const QComboBox& box)

@@ -4,7 +4,7 @@
 #include "ConnectionTXT.h"
 #include "ConnectionTXTFrame.h"
 #include "DriverTestSupport.h"
-#include "FolderFrameFixture.h"
+#include "FrameTestFixtures.h"
 #include "FTxtWizard.h"
 #include "FTxtWizardAdvanced.h"
 #include "dsMsgBox.h"

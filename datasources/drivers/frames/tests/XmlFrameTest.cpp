@@ -4,7 +4,7 @@
 #include "ConnectionXML.h"
 #include "ConnectionXMLFrame.h"
 #include "DriverTestSupport.h"
-#include "FolderFrameFixture.h"
+#include "FrameTestFixtures.h"
 #include "FXmlWizard.h"
 #include "FXmlWizardAdvanced.h"
 #include "dsMsgBox.h"

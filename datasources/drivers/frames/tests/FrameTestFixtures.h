@@ -1,8 +1,8 @@
 #pragma once
-// What the frame tests of a folder driver share, on Qt's offscreen platform:
-// the driver over a temporary folder and its frame, files written into the
-// folder, and a table added through the frame with the import wizard driven
-// by a script.
+// What the connection frame tests share, on Qt's offscreen platform: one
+// application with the frames registered; for a folder driver, the driver
+// over a temporary folder and its frame, files written into the folder, and
+// a table added through the frame with the import wizard driven by a script.
 #include "ConnectionFrames.h"
 #include "dsMsgBox.h"
 
@@ -20,8 +20,7 @@
 
 namespace vornal::test {
 
-template <class Driver, class Frame, class Wizard>
-class TFolderFrameFixture : public ::testing::Test {
+class TFramesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -32,7 +31,11 @@ protected:
             new QApplication(argc, argv);
         RegisterConnectionFrames();
     }
+};
 
+template <class Driver, class Frame, class Wizard>
+class TFolderFrameFixture : public TFramesTest {
+protected:
     void SetUp() override
     {
         SetMessageBoxes(nullptr);
