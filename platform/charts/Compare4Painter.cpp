@@ -23,6 +23,18 @@ int rounded(double value)
 // Partner of each segment: 1 and 2, 3 and 4.
 constexpr std::array<int, 4> kPartner = {1, 0, 3, 2};
 
+// Texts stay readable: white on a dark fill, black on a light one or on the
+// white background.
+QColor textColor(const std::array<QRect, 4>& segments, const Compare4Description& compare, QPoint at)
+{
+    for (int i = 0; i < 4; ++i)
+        if (segments[i].contains(at)) {
+            const QColor fill = i % 2 == 0 ? compare.color1 : compare.color2;
+            return fill.lightness() < 128 ? Qt::white : Qt::black;
+        }
+    return Qt::black;
+}
+
 } // namespace
 
 std::array<QRect, 4> compare4Segments(const Compare4Description& compare, QSize size)
@@ -80,7 +92,6 @@ void paintCompare4(QPainter& painter, const QRect& rect, const Compare4Descripti
         const double unit = paintkit::deviceUnit(painter);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(paintkit::font(unit, 12));
-        painter.setPen(Qt::black);
         const QFontMetrics metrics(painter.font());
         // Texts stand at the top of each segment, also of one without height.
         const int half = rect.width() / 2;
@@ -88,6 +99,7 @@ void paintCompare4(QPainter& painter, const QRect& rect, const Compare4Descripti
             const int left = (i < 2 ? 1 : half) + static_cast<int>(10 * unit);
             const int top = i % 2 == 0 ? 1 : (segments[i - 1].isNull() ? 1 : segments[i - 1].bottom() + 1);
             const QPoint at(left, top + static_cast<int>(10 * unit));
+            painter.setPen(textColor(segments, compare, at));
             painter.drawText(QRect(at, QSize(half, metrics.height())), Qt::AlignLeft | Qt::AlignTop, compare.captions[i]);
             const QString line = compare4ValueText(compare.values[i], compare.values[kPartner[i]], compare.format);
             if (!line.isEmpty())

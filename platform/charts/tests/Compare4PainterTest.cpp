@@ -88,6 +88,23 @@ TEST(Compare4Painter, PaintsTheColumns)
     EXPECT_TRUE(sameColor(image.pixel(190, 70), Qt::white));
     EXPECT_GT(countPixels(image, [](QRgb p) { return qGray(p) < 60; }), 50); // the captions
 
+    // On the dark fill the texts are white, on the light one black.
+    const QColor navy(0, 0, 128), sky(166, 202, 240);
+    values = compare(100, 100, 100, 100);
+    values.color1 = sky;
+    values.color2 = navy;
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        paintCompare4(painter, image.rect(), values);
+    }
+    const QRect firstSegment(1, 1, 98, 48), secondSegment(1, 50, 98, 49);
+    EXPECT_GT(countPixels(image, [](QRgb p) { return qGray(p) > 200 && !sameColor(p, QColor(166, 202, 240)); },
+                          secondSegment),
+              20)
+        << "light text on navy";
+    EXPECT_GT(countPixels(image, [](QRgb p) { return qGray(p) < 60; }, firstSegment), 20) << "dark text on sky blue";
+
     values.values = {0, 0, 0, 0};
     image.fill(Qt::black);
     {
