@@ -42,13 +42,7 @@ struct EditFixture : ::testing::Test {
     }
     TdsEdit* field() const { return edits[0]; }
     void focus(TdsEdit* e) const { e->Editor()->setFocus(); }
-    QStringList errors() const
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages << call.message;
-        return messages;
-    }
+    QStringList errors() const { return HeadlessMessageBoxes().messages(); }
 
     QWidget window;
     TdsEdit* edits[3];

@@ -77,13 +77,7 @@ protected:
     }
     void TearDown() override { SetTranslateEngine(nullptr); }
 
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages.append(call.message);
-        return messages;
-    }
+    static QStringList Messages() { return HeadlessMessageBoxes().messages(); }
 };
 
 TEST_F(WizardFormTest, StepsThroughThePagesAndFinishesOnTheLast)

@@ -90,13 +90,7 @@ protected:
         return nullptr;
     }
 
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages << call.message;
-        return messages;
-    }
+    static QStringList Messages() { return HeadlessMessageBoxes().messages(); }
 
     QTemporaryDir dir;
     TXmlImportWizardForm wizard;

@@ -69,6 +69,15 @@ QList<THeadlessMessageBoxes::Call> THeadlessMessageBoxes::calls() const
     return calls_;
 }
 
+QStringList THeadlessMessageBoxes::messages() const
+{
+    QMutexLocker lock(&mutex_);
+    QStringList texts;
+    for (const Call& call : calls_)
+        texts << call.message;
+    return texts;
+}
+
 void THeadlessMessageBoxes::clear()
 {
     QMutexLocker lock(&mutex_);

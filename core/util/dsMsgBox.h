@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -80,6 +81,8 @@ public:
     // The next folder dialog returns this folder; without one it is cancelled.
     void queueFolder(const QString& Folder);
     QList<Call> calls() const;
+    // The messages of those calls, oldest first.
+    QStringList messages() const;
     void clear();
 
 private:

@@ -102,9 +102,7 @@ private:
 // The texts of the message boxes shown so far, which are then forgotten.
 inline QStringList TakeMessages()
 {
-    QStringList messages;
-    for (const auto& call : HeadlessMessageBoxes().calls())
-        messages.append(call.message);
+    const QStringList messages = HeadlessMessageBoxes().messages();
     HeadlessMessageBoxes().clear();
     return messages;
 }

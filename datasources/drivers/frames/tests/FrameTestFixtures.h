@@ -79,13 +79,7 @@ protected:
         return finished;
     }
 
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages << call.message;
-        return messages;
-    }
+    static QStringList Messages() { return HeadlessMessageBoxes().messages(); }
 
     QTemporaryDir dir;
     QString folder;
