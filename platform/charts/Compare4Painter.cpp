@@ -23,19 +23,22 @@ int rounded(double value)
 // Partner of each segment: 1 and 2, 3 and 4.
 constexpr std::array<int, 4> kPartner = {1, 0, 3, 2};
 
-// Texts stay readable: white on a dark fill, black on a light one or on the
-// white background.
+// The colour of a text that starts at `at`: for the segment under it, or for
+// the white background.
 QColor textColor(const std::array<QRect, 4>& segments, const Compare4Description& compare, QPoint at)
 {
     for (int i = 0; i < 4; ++i)
-        if (segments[i].contains(at)) {
-            const QColor fill = i % 2 == 0 ? compare.color1 : compare.color2;
-            return fill.lightness() < 128 ? Qt::white : Qt::black;
-        }
-    return Qt::black;
+        if (segments[i].contains(at))
+            return compare4TextColor(i % 2 == 0 ? compare.color1 : compare.color2);
+    return compare4TextColor(Qt::white);
 }
 
 } // namespace
+
+QColor compare4TextColor(const QColor& fill)
+{
+    return fill.lightness() < 128 ? Qt::white : Qt::black;
+}
 
 std::array<QRect, 4> compare4Segments(const Compare4Description& compare, QSize size)
 {

@@ -29,6 +29,10 @@ std::array<QRect, 4> compare4Segments(const Compare4Description& compare, QSize 
 // segment's value and its partner's are above 0.
 QString compare4ValueText(double own, double partner, const FormatSettings& fs);
 
+// The colour of texts on a segment of that fill: white on a dark one, black
+// on a light one.
+QColor compare4TextColor(const QColor& fill);
+
 void paintCompare4(QPainter& painter, const QRect& rect, const Compare4Description& compare) noexcept;
 
 } // namespace vornal

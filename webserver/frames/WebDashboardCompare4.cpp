@@ -67,8 +67,7 @@ void TCompare4Frame::ItemChanged(TDashboardItem* Item)
         const Compare4Rectangle& r = rectangles[i];
         rectangle->setBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
         rectangle->setColor(colors[i % 2]);
-        // The field name stays readable on a dark fill.
-        rectangle->font().color = colors[i % 2].lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+        rectangle->font().color = compare4TextColor(colors[i % 2]);
         rectangle->setText(compare.captions[i]);
         rectangles_.push_back(rectangle);
     }
