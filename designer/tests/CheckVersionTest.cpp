@@ -72,7 +72,7 @@ TEST(CheckVersionTest, FetchesWithTheUserAgentFollowsRedirectsComparesOnTheWorke
             doneOnGui = QThread::currentThread() == qApp->thread() && sender == &thread;
         };
         RunToEnd(thread, doneCalls);
-        EXPECT_EQ(http.lastUserAgent, "Mozilla/4.0");
+        EXPECT_EQ(http.lastUserAgent(), "Mozilla/4.0");
         EXPECT_TRUE(compareOnWorker);
         EXPECT_EQ(seenText, "latest 2.0.0.0");
         EXPECT_TRUE(thread.NewVersion) << path.toStdString();
@@ -238,7 +238,7 @@ TEST_F(DownloadTest, AVerifiedArchiveArrivesWholeWithProgressAndOneDone)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll() == archive);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"update.zip"});
-        EXPECT_EQ(https->lastUserAgent, "Mozilla/4.0");
+        EXPECT_EQ(https->lastUserAgent(), "Mozilla/4.0");
     }
 }
 

@@ -9,6 +9,7 @@
 #include <openssl/x509v3.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -21,9 +22,13 @@ public:
     template <class... Args>
     explicit TRunningServer(Args&&... args) : server(std::forward<Args>(args)...)
     {
-        server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        // Recorded before the answer is sent: the client may read it as soon
+        // as the answer arrives.
+        server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
             ++requests;
-            lastUserAgent = request.get_header_value("User-Agent");
+            const std::lock_guard lock(mutex_);
+            lastUserAgent_ = request.get_header_value("User-Agent");
+            return httplib::Server::HandlerResponse::Unhandled;
         });
     }
     ~TRunningServer()
@@ -45,9 +50,15 @@ public:
     Server server;
     int port = 0;
     std::atomic<int> requests = 0;
-    std::string lastUserAgent;
+    std::string lastUserAgent() const
+    {
+        const std::lock_guard lock(mutex_);
+        return lastUserAgent_;
+    }
 
 private:
+    mutable std::mutex mutex_;
+    std::string lastUserAgent_;
     std::thread thread_;
 };
 
