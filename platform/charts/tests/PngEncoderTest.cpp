@@ -47,6 +47,19 @@ QImage grey()
     return image;
 }
 
+// Pixels that do not compress: the deflated rows outgrow a first guess at their size.
+QImage noise()
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, 0xFF000000u | (state >> 8));
+        }
+    return image;
+}
+
 QImage filled(QColor colour)
 {
     QImage image(1, 1, QImage::Format_RGB32);
@@ -84,6 +97,7 @@ TEST(PngEncoder, PicturesReadBackPixelForPixel)
         {"opaque with an alpha channel", translucent(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32), false},
         {"grey scale", grey(), false},
         {"one pixel", filled(QColor(12, 34, 56)), false},
+        {"noise", noise(), false},
     };
     for (const auto& c : cases)
         expectSamePixels(c.image, c.alpha, encodePng(c.image), c.what);
