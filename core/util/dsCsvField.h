@@ -3,6 +3,8 @@
 // of its file with it.
 #include <QStringView>
 
+#include <algorithm>
+
 namespace vornal {
 
 // Where the field that starts at start ends: at its separator, or at the end
@@ -22,7 +24,13 @@ inline qsizetype CsvFieldEnd(QStringView text, qsizetype start, char16_t separat
         }
         ++i;
     }
-    const qsizetype end = text.indexOf(QChar(separator), i);
+    // Most fields are short: a plain scan first, the vectorised search for
+    // the rest of a long one.
+    const qsizetype shortEnd = std::min(text.size(), i + 32);
+    for (; i < shortEnd; ++i)
+        if (text[i] == separator)
+            return i;
+    const qsizetype end = i < text.size() ? text.indexOf(QChar(separator), i) : -1;
     return end < 0 ? text.size() : end;
 }
 

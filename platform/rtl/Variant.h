@@ -21,6 +21,7 @@ public:
     Variant(qint64 value) : type_(VarType::Integer), int_(value) {}
     Variant(double value) : type_(VarType::Double), double_(value) {}
     Variant(const QString& value) : type_(VarType::String), str_(value) {}
+    Variant(QString&& value) : type_(VarType::String), str_(std::move(value)) {}
     Variant(const char* value) : type_(VarType::String), str_(QString::fromUtf8(value)) {}
 
     static Variant null();
