@@ -107,17 +107,18 @@ private:
             const TPropInfo& p = *info;
             if (!p.IsStored(object))
                 continue;
-            const QString path = prefix.isEmpty() ? p.name : prefix + p.name;
+            // Built only for a property that is written.
+            const auto path = [&] { return prefix.isEmpty() ? p.name : prefix + p.name; };
             if (p.kind == TTypeKind::Object) {
                 TPersistent* value = p.getObject(object);
                 if (!value || dynamic_cast<TComponent*>(value))
                     continue;
                 if (auto* collection = dynamic_cast<TCollection*>(value)) {
-                    BeginProperty(path, written);
+                    BeginProperty(path(), written);
                     WriteCollection(*collection);
                     out_.EndLine();
                 } else {
-                    WriteProperties(*value, path + u'.', written);
+                    WriteProperties(*value, path() + u'.', written);
                 }
                 continue;
             }
@@ -125,31 +126,31 @@ private:
                 qint64 value = p.getOrd(object);
                 if (p.defaultValue && *p.defaultValue == value)
                     continue;
-                BeginProperty(path, written);
+                BeginProperty(path(), written);
                 WriteOrdinal(out_, p, value);
             } else if (p.kind == TTypeKind::Float) {
                 double value = p.getFloat(object);
                 if (value == 0)
                     continue;
-                BeginProperty(path, written);
+                BeginProperty(path(), written);
                 out_.WriteFloat(value, p.floatKind);
             } else if (p.kind == TTypeKind::String) {
                 QString value = p.getString(object);
                 if (value.isEmpty())
                     continue;
-                BeginProperty(path, written);
+                BeginProperty(path(), written);
                 out_.WriteString(value);
             } else if (p.kind == TTypeKind::StringList) {
                 QStringList value = p.getStringList(object);
                 if (value.isEmpty())
                     continue;
-                BeginProperty(path, written);
+                BeginProperty(path(), written);
                 out_.WriteStringList(value);
             } else if (p.kind == TTypeKind::Binary) {
                 QByteArray value = p.getBinary(object);
                 if (value.isEmpty())
                     continue;
-                BeginProperty(path, written);
+                BeginProperty(path(), written);
                 out_.WriteBinary(value);
             }
             out_.EndLine();
