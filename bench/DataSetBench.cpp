@@ -5,6 +5,7 @@
 // adds to the process's resident memory), and the ratio of the data set's
 // speed to the bare loop's (1 = as fast).
 #include "LargeBuffer.h"
+#include "OneCpu.h"
 #include "QueryDataSet.h"
 #include "SQLiteStatement.h"
 #include <sqlite3.h>
@@ -145,6 +146,7 @@ double FreshMemorySeconds(size_t bytes)
 
 int main()
 try {
+    bench::StayOnOneCpu();
     sqlite3* db = nullptr;
     if (sqlite3_open(":memory:", &db) != SQLITE_OK)
         return 1;

@@ -3,6 +3,7 @@
 // SELECT over the same rows of an in-memory table. Prints both times and the
 // ratio of SQLite's time to ours (1 = as fast, higher = the expression is
 // faster).
+#include "OneCpu.h"
 #include "dsExpr.h"
 #include "dsExprFunctions.h"
 
@@ -94,6 +95,7 @@ sqlite3* LoadTable(const std::vector<Row>& rows)
 
 int main()
 {
+    bench::StayOnOneCpu();
     const std::vector<Row> rows = MakeRows();
     sqlite3* db = LoadTable(rows);
 

@@ -6,6 +6,7 @@
 #include "DashboardGrid.h"
 #include "DashboardHeadless.h"
 #include "DashboardItemKinds.h"
+#include "OneCpu.h"
 #include "dsDfmUtils.h"
 
 #include <QCoreApplication>
@@ -59,6 +60,7 @@ void BuildProject(TDashboardBase& root, int panels)
 
 int main(int argc, char** argv)
 {
+    bench::StayOnOneCpu();
     QCoreApplication app(argc, argv);
     RegisterDashboardItemKinds();
     headless::RegisterHeadlessDashboardClasses();

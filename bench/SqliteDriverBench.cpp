@@ -10,6 +10,7 @@
 #include "DashboardItemKinds.h"
 #include "DashboardProject.h"
 #include "Field.h"
+#include "OneCpu.h"
 #include "QueryDataSet.h"
 #include "RegConnections.h"
 
@@ -170,6 +171,7 @@ template <typename F> double Seconds(F&& f)
 
 int main()
 try {
+    bench::StayOnOneCpu();
     QTemporaryDir dir;
     const QString fileName = dir.path() + "/bench.db";
     CreateDatabase(fileName);

@@ -3,6 +3,7 @@
 // same file into an in-memory database in the same run. Prints both times
 // (each the fastest of three rounds) and the ratio of the shell's time to the
 // data set's (1 = as fast, higher = the data set is faster).
+#include "OneCpu.h"
 #include "dsTxtDataset.h"
 
 #include <QFile>
@@ -96,6 +97,7 @@ long long ImportWithShell(const QString& path)
 
 int main()
 {
+    bench::StayOnOneCpu();
     try {
         QTemporaryDir dir;
         const QString path = dir.filePath("rows.csv");
