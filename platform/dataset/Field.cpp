@@ -64,7 +64,7 @@ const FormatSettings& TField::formatSettings() const
 
 Variant TField::Value() const
 {
-    return ValueOfStored(StoredValue());
+    return plainStored_ ? StoredValue() : ValueOfStored(StoredValue());
 }
 
 Variant TField::StoredValue() const
