@@ -263,14 +263,58 @@ private:
                 drawSlice(s, QPointF(0, k), s.color.darker(145), Qt::NoPen);
     }
 
+    // Whether a point lies on the slice's top face.
+    bool onSlice(const Slice& s, QPointF point) const
+    {
+        const QPointF centre = centre_ + s.offset;
+        const double dx = point.x() - centre.x();
+        const double dy = (centre.y() - point.y()) * radius_ / radiusY_;
+        if (dx * dx + dy * dy > radius_ * radius_)
+            return false;
+        if (std::abs(s.span) >= 360 - 1e-9)
+            return true;
+        const double angle = std::atan2(dy, dx) * 180 / std::numbers::pi;
+        const double turned = std::fmod(std::fmod(s.start - angle, 360) + 360, 360); // clockwise from the start
+        return turned <= -s.span;
+    }
+
+    // A box for the slice's whole mark on the slice itself; null when the
+    // slice is too small to hold it.
+    QRectF markOnSlice(const Slice& s) const
+    {
+        const double mid = radians(s.start + s.span / 2);
+        const QPointF direction(std::cos(mid), -std::sin(mid));
+        QRectF box = markRect(metrics_, s.mark, QPointF(), Qt::Horizontal, 1);
+        for (const double out : {0.6, 0.5, 0.7, 0.4}) {
+            box.moveCenter(centre_ + s.offset + QPointF(direction.x() * radius_ * out, direction.y() * radiusY_ * out));
+            if (onSlice(s, box.topLeft()) && onSlice(s, box.topRight()) && onSlice(s, box.bottomLeft()) &&
+                onSlice(s, box.bottomRight()))
+                return box;
+        }
+        return {};
+    }
+
+    // Each mark beside its slice with an arm; one that has no room there
+    // whole goes onto its slice when the slice holds it, else it is shortened
+    // beside the pie; a mark that would cover another is left out.
     void drawMarks()
     {
         p_.setFont(font_);
         std::vector<QRectF> drawn;
+        const auto clear = [&](const QRectF& box) {
+            return std::none_of(drawn.begin(), drawn.end(), [&](const QRectF& r) { return r.intersects(box); });
+        };
         for (MarkPlace& m : placeMarks()) {
-            if (!keepInside(m))
-                continue;
-            if (std::any_of(drawn.begin(), drawn.end(), [&](const QRectF& r) { return r.intersects(m.box); }))
+            const bool beside = keepInside(m) && clear(m.box);
+            if (!beside || m.text != m.slice->mark) {
+                const QRectF box = markOnSlice(*m.slice);
+                if (!box.isNull() && clear(box)) {
+                    drawn.push_back(box);
+                    drawMark(p_, box, m.slice->mark);
+                    continue;
+                }
+            }
+            if (!beside)
                 continue;
             drawn.push_back(m.box);
             p_.setPen(QPen(QColor(64, 64, 64), unit_));

@@ -344,6 +344,34 @@ TEST(ChartPainter, PieTakesTheRoomThatLegendAndMarksLeave)
     }
 }
 
+TEST(ChartPainter, PieMarksWithoutRoomBesideThePieGoOntoTheirSlices)
+{
+    // In a narrow panel with a legend the pie keeps its minimum size and the
+    // marks of the side slices have no room beside it; big slices carry
+    // them, a sliver cannot and its mark stays out rather than cover another.
+    const QColor markFill(255, 255, 225);
+    struct Case {
+        std::vector<std::pair<QString, double>> slices;
+        int marks;
+    } cases[] = {
+        {{{"North", 20602}, {"South", 17116}, {"East", 13867}, {"West", 8315}, {"Central", 3635}}, 5},
+        {{{"North", 20602}, {"South", 17116}, {"East", 13867}, {"West", 8315}, {"Central", 3635}, {"Islands", 50}}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slices.size());
+        ChartDescription chart = plainChart(ChartKind::Pie);
+        chart.legend.visible = true;
+        chart.legend.textStyle = ltsLeftPercent;
+        chart.explodeBiggest = 20;
+        ChartSeries series;
+        series.marksVisible = true;
+        for (const auto& [name, value] : c.slices)
+            series.points.push_back(point(value, {}, name));
+        chart.series.push_back(series);
+        EXPECT_EQ(countColorRegions(renderChart(chart, QSize(300, 260)), markFill, 40), c.marks);
+    }
+}
+
 TEST(ChartPainter, OddDataDoesNotBreakPainting)
 {
     // The probe finds the error text when painting does fail.

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace vornal::test {
 
@@ -44,6 +45,37 @@ inline QRect colorBounds(const QImage& image, const QColor& color)
             if (sameColor(image.pixel(x, y), color))
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
+}
+
+// Regions of touching pixels of exactly this colour with at least minPixels each.
+inline int countColorRegions(const QImage& image, const QColor& color, int minPixels)
+{
+    std::vector<char> seen(size_t(image.width()) * size_t(image.height()), 0);
+    int regions = 0;
+    for (int y0 = 0; y0 < image.height(); ++y0)
+        for (int x0 = 0; x0 < image.width(); ++x0) {
+            if (seen[size_t(y0) * size_t(image.width()) + size_t(x0)] || !sameColor(image.pixel(x0, y0), color))
+                continue;
+            int pixels = 0;
+            std::vector<QPoint> todo{{x0, y0}};
+            seen[size_t(y0) * size_t(image.width()) + size_t(x0)] = 1;
+            while (!todo.empty()) {
+                const QPoint p = todo.back();
+                todo.pop_back();
+                ++pixels;
+                for (const QPoint next : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
+                    if (!image.rect().contains(next))
+                        continue;
+                    char& mark = seen[size_t(next.y()) * size_t(image.width()) + size_t(next.x())];
+                    if (!mark && sameColor(image.pixel(next), color)) {
+                        mark = 1;
+                        todo.push_back(next);
+                    }
+                }
+            }
+            regions += pixels >= minPixels;
+        }
+    return regions;
 }
 
 // Mean position of the pixels of this colour.
