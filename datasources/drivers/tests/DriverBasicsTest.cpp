@@ -1,6 +1,11 @@
-// What the drivers do without a database: registration, the login prompt,
-// the MySQL parameter scan and SQLite's column types and date texts.
+// What the drivers do without a database: registration, the SQL drivers'
+// class descriptions and capabilities, the login prompt, the MySQL parameter
+// scan and SQLite's column types and date texts.
+#include "ConnectionIB.h"
+#include "ConnectionMSSQL.h"
 #include "ConnectionMySQL.h"
+#include "ConnectionOracle2.h"
+#include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
 #include "DriverTestSupport.h"
 #include "MySQLDialect.h"
@@ -32,6 +37,54 @@ TEST(RegisterConnections, RegistersTheDriversInTheirFixedOrder)
     std::unique_ptr<TConnection> driver = CreateConnection("tconnectionsqlite");
     EXPECT_TRUE(dynamic_cast<TConnectionSQLite*>(driver.get()));
     EXPECT_EQ(static_cast<TConnectionMySQL&>(*CreateConnection("TConnectionMySQL")).Port, 3306);
+}
+
+// The component system sees each SQL driver as a direct descendant of
+// TConnection with only its own settings; each offers queries, tables and
+// transactions, and only some a table script or importing.
+TEST(SqlDrivers, DescribeThemselvesAndTheirCapabilitiesBeforeConnecting)
+{
+    RegisterConnections();
+    const QStringList base = {"Coded", "SQL"};
+    const QStringList login = {"UserName", "Password", "SavePassword"};
+    const struct {
+        const char* className;
+        QStringList properties; // after TConnection's own
+        bool tableScript;
+        bool imports;
+    } cases[] = {
+        {"TConnectionMySQL", QStringList{"Host", "Port"} + login + QStringList{"DatabaseName"}, true, true},
+        {"TConnectionPostgre", QStringList{"Server", "Port"} + login + QStringList{"Database", "Schema"}, true, true},
+        {"TConnectionSQLite", {"DatabaseName", "Encoding"}, false, true},
+        {"TConnectionIB", QStringList{"DatabaseName"} + login, true, false},
+        {"TConnectionMSSQL", QStringList{"Server", "Authentication", "Database"} + login, true, true},
+        {"TConnectionOracle", QStringList{"Server"} + login, true, false},
+    };
+    TConnectionFake other;
+    other.Connect();
+    const std::unique_ptr<TQueryDataSet> foreign = other.OpenQuery("SELECT 1", {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        const std::unique_ptr<TConnection> driver = CreateConnection(c.className);
+        const TClassInfo& info = driver->ClassInfo();
+        EXPECT_EQ(info.name, c.className);
+        EXPECT_EQ(info.parent, &TConnection::StaticClassInfo());
+        EXPECT_TRUE(driver->InheritsFrom(TConnection::StaticClassInfo()));
+        QStringList names;
+        for (const auto& property : info.properties)
+            names << property->name;
+        EXPECT_EQ(names, base + c.properties);
+
+        EXPECT_TRUE(driver->SupportsQueries());
+        EXPECT_TRUE(driver->SupportsTables());
+        EXPECT_TRUE(driver->ExtraCapability());
+        EXPECT_TRUE(driver->SupportsTransactions());
+        EXPECT_EQ(driver->SupportsTableScript(), c.tableScript);
+
+        EXPECT_EQ(ErrorOf([&] { driver->ExecQuery(*foreign, {}); }), "The query does not belong to this connection.");
+        const QString importError = ErrorOf([&] { driver->ImportTable(*foreign, "t", "", "", ""); });
+        EXPECT_EQ(importError == "Importing not supported.", !c.imports) << importError.toStdString();
+    }
 }
 
 TEST(LoginPrompt, RefusesAtOnceUntilOneIsInstalled)
