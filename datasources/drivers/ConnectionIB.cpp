@@ -1,7 +1,6 @@
 #include "ConnectionIB.h"
 
 #include "LoginPrompt.h"
-#include "SqlTableDataSet.h"
 
 #include <ibase.h>
 
@@ -59,7 +58,7 @@ const TClassInfo& TConnectionIB::StaticClassInfo()
     return info;
 }
 
-TConnectionIB::TConnectionIB() : session_(std::make_shared<TIBSession>()) {}
+TConnectionIB::TConnectionIB() = default;
 
 TConnectionIB::~TConnectionIB()
 {
@@ -211,33 +210,6 @@ void TConnectionIB::GetSQLParams(const QString& sql, TVornalParams& params)
 {
     for (const TSqlParamRef& ref : FindSqlParams(sql, IBLexicalRules()))
         params.append({ref.name, Variant()});
-}
-
-std::shared_ptr<TIBRowSource> TConnectionIB::NewRowSource() const
-{
-    return std::make_shared<TIBRowSource>(session_);
-}
-
-std::unique_ptr<TQueryDataSet> TConnectionIB::NewQuery()
-{
-    return std::make_unique<TQueryDataSet>(NewRowSource());
-}
-
-int TConnectionIB::ExecSQL(const QString& sql, const TVornalParams& params)
-{
-    return int(NewRowSource()->Execute(sql, ToParams(params)));
-}
-
-int TConnectionIB::ExecQuery(TQueryDataSet& query, const TVornalParams& params)
-{
-    TIBRowSource& source = DriverRowSource<TIBRowSource>(query);
-    AssignParams(query, params);
-    return int(source.Execute(query.SQL(), query.Params()));
-}
-
-std::unique_ptr<TDataSet> TConnectionIB::CreateTableDataSet(const QString& tableName)
-{
-    return std::make_unique<TSqlTableDataSet>(NewRowSource(), tableName);
 }
 
 SqlLexicalRules TConnectionIB::GetSQLLexicalRules() const

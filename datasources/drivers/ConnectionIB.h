@@ -6,10 +6,11 @@
 // login prompt, whose answer becomes the driver's user name and password.
 #include "ConnectionPassword.h"
 #include "IBRowSource.h"
+#include "RowSourceConnection.h"
 
 namespace vornal {
 
-class TConnectionIB : public TConnection {
+class TConnectionIB : public TRowSourceConnection<TIBRowSource, TIBSession> {
     VORNAL_CLASS(TConnectionIB, TConnection)
 
     TConnectionIB();
@@ -39,26 +40,11 @@ class TConnectionIB : public TConnection {
     QString GetTableScript(const QString& tableName) override;
 
     void GetSQLParams(const QString& sql, TVornalParams& params) override;
-    int ExecSQL(const QString& sql, const TVornalParams& params) override;
-    int ExecQuery(TQueryDataSet& query, const TVornalParams& params) override;
-    std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
     SqlLexicalRules GetSQLLexicalRules() const override;
 
-    bool SupportsQueries() const override { return true; }
-    bool SupportsTables() const override { return true; }
-    bool ExtraCapability() const override { return true; }
-    bool SupportsTransactions() const override { return true; }
     bool SupportsTableScript() const override { return true; }
 
     QString GetPreviewSQL(const QString& tableName) override;
-
-protected:
-    std::unique_ptr<TQueryDataSet> NewQuery() override;
-
-private:
-    std::shared_ptr<TIBRowSource> NewRowSource() const;
-
-    std::shared_ptr<TIBSession> session_;
 };
 
 } // namespace vornal

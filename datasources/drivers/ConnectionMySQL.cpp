@@ -3,7 +3,6 @@
 #include "DashboardServerSettings.h"
 #include "LoginPrompt.h"
 #include "MySQLDialect.h"
-#include "SqlTableDataSet.h"
 
 #include <mysql.h>
 
@@ -69,7 +68,7 @@ const TClassInfo& TConnectionMySQL::StaticClassInfo()
     return info;
 }
 
-TConnectionMySQL::TConnectionMySQL() : session_(std::make_shared<TMySQLSession>()) {}
+TConnectionMySQL::TConnectionMySQL() = default;
 
 TConnectionMySQL::~TConnectionMySQL()
 {
@@ -204,41 +203,6 @@ QString TConnectionMySQL::GetTableScript(const QString& tableName)
         script += LineBreak + u' ' + QuoteMySQLName(column.value(0)) + u' ' + column.value(1) + u',';
     script.chop(1);
     return script + LineBreak + u')';
-}
-
-std::shared_ptr<TMySQLRowSource> TConnectionMySQL::NewRowSource() const
-{
-    return std::make_shared<TMySQLRowSource>(session_);
-}
-
-std::unique_ptr<TQueryDataSet> TConnectionMySQL::NewQuery()
-{
-    return std::make_unique<TQueryDataSet>(NewRowSource());
-}
-
-int TConnectionMySQL::ExecSQL(const QString& sql, const TVornalParams& params)
-{
-    return int(NewRowSource()->Execute(sql, ToParams(params)));
-}
-
-int TConnectionMySQL::ExecQuery(TQueryDataSet& query, const TVornalParams& params)
-{
-    TMySQLRowSource& source = DriverRowSource<TMySQLRowSource>(query);
-    AssignParams(query, params);
-    return int(source.Execute(query.SQL(), query.Params()));
-}
-
-std::unique_ptr<TDataSet> TConnectionMySQL::CreateTableDataSet(const QString& tableName)
-{
-    return std::make_unique<TSqlTableDataSet>(NewRowSource(), tableName);
-}
-
-int TConnectionMySQL::ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames,
-                                  const QString& keyFields, const QString& mode)
-{
-    TSqlTableDataSet target(NewRowSource(), tableName);
-    target.Open();
-    return ImportIntoTable(source, target, fieldNames, keyFields, mode);
 }
 
 SqlLexicalRules TConnectionMySQL::GetSQLLexicalRules() const

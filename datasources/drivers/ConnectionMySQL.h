@@ -5,10 +5,11 @@
 // A password that is not saved is asked for through the login prompt.
 #include "ConnectionPassword.h"
 #include "MySQLRowSource.h"
+#include "RowSourceConnection.h"
 
 namespace vornal {
 
-class TConnectionMySQL : public TConnection {
+class TConnectionMySQL : public TRowSourceImportConnection<TMySQLRowSource, TMySQLSession> {
     VORNAL_CLASS(TConnectionMySQL, TConnection)
 
     static constexpr int DefaultPort = 3306;
@@ -41,33 +42,18 @@ class TConnectionMySQL : public TConnection {
     // DESCRIBE fails; "Not connected." while not connected.
     QString GetTableScript(const QString& tableName) override;
 
-    int ExecSQL(const QString& sql, const TVornalParams& params) override;
-    int ExecQuery(TQueryDataSet& query, const TVornalParams& params) override;
-    std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
-    int ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames, const QString& keyFields,
-                    const QString& mode) override;
     // Follow the session's mode: backslash escapes unless it runs with
     // NO_BACKSLASH_ESCAPES; while not connected a literal doubles backslashes
     // too, which is safe either way.
     SqlLexicalRules GetSQLLexicalRules() const override;
     QString GetSQLLiteralText(const QString& text) const override;
 
-    bool SupportsQueries() const override { return true; }
-    bool SupportsTables() const override { return true; }
-    bool ExtraCapability() const override { return true; }
-    bool SupportsTransactions() const override { return true; }
     bool SupportsTableScript() const override { return true; }
 
     QString GetPreviewSQL(const QString& tableName) override;
 
-protected:
-    std::unique_ptr<TQueryDataSet> NewQuery() override;
-
 private:
-    std::shared_ptr<TMySQLRowSource> NewRowSource() const;
     void Run(const char* statement);
-
-    std::shared_ptr<TMySQLSession> session_;
 };
 
 } // namespace vornal

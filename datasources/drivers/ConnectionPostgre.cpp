@@ -2,7 +2,6 @@
 
 #include "LoginPrompt.h"
 #include "PostgreDialect.h"
-#include "SqlTableDataSet.h"
 
 #include <libpq-fe.h>
 
@@ -39,7 +38,7 @@ const TClassInfo& TConnectionPostgre::StaticClassInfo()
     return info;
 }
 
-TConnectionPostgre::TConnectionPostgre() : session_(std::make_shared<TPostgreSession>()) {}
+TConnectionPostgre::TConnectionPostgre() = default;
 
 TConnectionPostgre::~TConnectionPostgre()
 {
@@ -212,41 +211,6 @@ void TConnectionPostgre::GetSQLParams(const QString& sql, TVornalParams& params)
 {
     for (const TSqlParamRef& ref : FindSqlParams(sql, GetSQLLexicalRules()))
         params.append({ref.name, Variant()});
-}
-
-std::shared_ptr<TPostgreRowSource> TConnectionPostgre::NewRowSource() const
-{
-    return std::make_shared<TPostgreRowSource>(session_);
-}
-
-std::unique_ptr<TQueryDataSet> TConnectionPostgre::NewQuery()
-{
-    return std::make_unique<TQueryDataSet>(NewRowSource());
-}
-
-int TConnectionPostgre::ExecSQL(const QString& sql, const TVornalParams& params)
-{
-    return int(NewRowSource()->Execute(sql, ToParams(params)));
-}
-
-int TConnectionPostgre::ExecQuery(TQueryDataSet& query, const TVornalParams& params)
-{
-    TPostgreRowSource& source = DriverRowSource<TPostgreRowSource>(query);
-    AssignParams(query, params);
-    return int(source.Execute(query.SQL(), query.Params()));
-}
-
-std::unique_ptr<TDataSet> TConnectionPostgre::CreateTableDataSet(const QString& tableName)
-{
-    return std::make_unique<TSqlTableDataSet>(NewRowSource(), tableName);
-}
-
-int TConnectionPostgre::ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames,
-                                    const QString& keyFields, const QString& mode)
-{
-    TSqlTableDataSet target(NewRowSource(), tableName);
-    target.Open();
-    return ImportIntoTable(source, target, fieldNames, keyFields, mode);
 }
 
 SqlLexicalRules TConnectionPostgre::GetSQLLexicalRules() const

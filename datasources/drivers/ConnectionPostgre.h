@@ -7,10 +7,11 @@
 // Schema becomes the connection's search path.
 #include "ConnectionPassword.h"
 #include "PostgreRowSource.h"
+#include "RowSourceConnection.h"
 
 namespace vornal {
 
-class TConnectionPostgre : public TConnection {
+class TConnectionPostgre : public TRowSourceImportConnection<TPostgreRowSource, TPostgreSession> {
     VORNAL_CLASS(TConnectionPostgre, TConnection)
 
     static constexpr int DefaultPort = 5432;
@@ -48,31 +49,16 @@ class TConnectionPostgre : public TConnection {
     QStringList GetDatabaseNames();
 
     void GetSQLParams(const QString& sql, TVornalParams& params) override;
-    int ExecSQL(const QString& sql, const TVornalParams& params) override;
-    int ExecQuery(TQueryDataSet& query, const TVornalParams& params) override;
-    std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
-    int ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames, const QString& keyFields,
-                    const QString& mode) override;
     SqlLexicalRules GetSQLLexicalRules() const override;
     // Follows the session's standard_conforming_strings; a NUL raises.
     QString GetSQLLiteralText(const QString& text) const override;
 
-    bool SupportsQueries() const override { return true; }
-    bool SupportsTables() const override { return true; }
-    bool ExtraCapability() const override { return true; }
-    bool SupportsTransactions() const override { return true; }
     bool SupportsTableScript() const override { return true; }
 
     QString GetPreviewSQL(const QString& tableName) override;
 
-protected:
-    std::unique_ptr<TQueryDataSet> NewQuery() override;
-
 private:
-    std::shared_ptr<TPostgreRowSource> NewRowSource() const;
     void Run(const char* statement);
-
-    std::shared_ptr<TPostgreSession> session_;
 };
 
 } // namespace vornal

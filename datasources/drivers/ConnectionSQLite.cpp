@@ -1,7 +1,6 @@
 #include "ConnectionSQLite.h"
 
 #include "CodePage.h"
-#include "SqlTableDataSet.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +38,7 @@ const TClassInfo& TConnectionSQLite::StaticClassInfo()
     return info;
 }
 
-TConnectionSQLite::TConnectionSQLite() : session_(std::make_shared<TSQLiteSession>()) {}
+TConnectionSQLite::TConnectionSQLite() = default;
 
 TConnectionSQLite::~TConnectionSQLite()
 {
@@ -138,41 +137,16 @@ void TConnectionSQLite::GetFieldNames(const QString& tableName, QStringList& lis
                                         params);
 }
 
-std::shared_ptr<TSQLiteRowSource> TConnectionSQLite::NewRowSource() const
-{
-    return std::make_shared<TSQLiteRowSource>(session_);
-}
-
-std::unique_ptr<TQueryDataSet> TConnectionSQLite::NewQuery()
-{
-    return std::make_unique<TQueryDataSet>(NewRowSource());
-}
-
 int TConnectionSQLite::ExecSQL(const QString& sql, const TVornalParams& params)
 {
-    NewRowSource()->Execute(sql, ToParams(params));
+    RunSQL(sql, params);
     return -1;
 }
 
 int TConnectionSQLite::ExecQuery(TQueryDataSet& query, const TVornalParams& params)
 {
-    TSQLiteRowSource& source = DriverRowSource<TSQLiteRowSource>(query);
-    AssignParams(query, params);
-    source.Execute(query.SQL(), query.Params());
+    RunQuery(query, params);
     return -1;
-}
-
-std::unique_ptr<TDataSet> TConnectionSQLite::CreateTableDataSet(const QString& tableName)
-{
-    return std::make_unique<TSqlTableDataSet>(NewRowSource(), tableName);
-}
-
-int TConnectionSQLite::ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames,
-                                   const QString& keyFields, const QString& mode)
-{
-    TSqlTableDataSet target(NewRowSource(), tableName);
-    target.Open();
-    return ImportIntoTable(source, target, fieldNames, keyFields, mode);
 }
 
 SqlLexicalRules TConnectionSQLite::GetSQLLexicalRules() const

@@ -4,11 +4,12 @@
 // UTF-8 when empty or "UTF8", else in the process code page). The file must
 // exist: connecting never creates a database. No login, no table script, and
 // ExecSQL does not report affected rows.
+#include "RowSourceConnection.h"
 #include "SQLiteRowSource.h"
 
 namespace vornal {
 
-class TConnectionSQLite : public TConnection {
+class TConnectionSQLite : public TRowSourceImportConnection<TSQLiteRowSource, TSQLiteSession> {
     VORNAL_CLASS(TConnectionSQLite, TConnection)
 
     TConnectionSQLite();
@@ -34,28 +35,13 @@ class TConnectionSQLite : public TConnection {
     void GetTableNames(QStringList& list) override;
     void GetFieldNames(const QString& tableName, QStringList& list) override;
 
+    // Both run the statement and give -1.
     int ExecSQL(const QString& sql, const TVornalParams& params) override;
     int ExecQuery(TQueryDataSet& query, const TVornalParams& params) override;
-    std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
-    int ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames, const QString& keyFields,
-                    const QString& mode) override;
     SqlLexicalRules GetSQLLexicalRules() const override;
     QString GetSQLLiteralText(const QString& text) const override;
 
-    bool SupportsQueries() const override { return true; }
-    bool SupportsTables() const override { return true; }
-    bool ExtraCapability() const override { return true; }
-    bool SupportsTransactions() const override { return true; }
-
     QString GetPreviewSQL(const QString& tableName) override;
-
-protected:
-    std::unique_ptr<TQueryDataSet> NewQuery() override;
-
-private:
-    std::shared_ptr<TSQLiteRowSource> NewRowSource() const;
-
-    std::shared_ptr<TSQLiteSession> session_;
 };
 
 } // namespace vornal
