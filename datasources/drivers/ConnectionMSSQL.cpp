@@ -3,7 +3,6 @@
 #include "DashboardServerSettings.h"
 #include "LoginPrompt.h"
 #include "OdbcConnect.h"
-#include "SqlTableDataSet.h"
 
 namespace vornal {
 
@@ -95,7 +94,7 @@ const TClassInfo& TConnectionMSSQL::StaticClassInfo()
     return info;
 }
 
-TConnectionMSSQL::TConnectionMSSQL() : session_(std::make_shared<TOdbcSession>()) {}
+TConnectionMSSQL::TConnectionMSSQL() = default;
 
 TConnectionMSSQL::~TConnectionMSSQL()
 {
@@ -213,41 +212,6 @@ QString TConnectionMSSQL::GetTableScript(const QString& tableName)
 QStringList TConnectionMSSQL::GetDatabaseNames()
 {
     return NewRowSource()->FirstColumn(QStringLiteral("SELECT name FROM sys.databases ORDER BY name"));
-}
-
-std::shared_ptr<TOdbcRowSource> TConnectionMSSQL::NewRowSource() const
-{
-    return std::make_shared<TOdbcRowSource>(session_, MSSQLDialect());
-}
-
-std::unique_ptr<TQueryDataSet> TConnectionMSSQL::NewQuery()
-{
-    return std::make_unique<TQueryDataSet>(NewRowSource());
-}
-
-int TConnectionMSSQL::ExecSQL(const QString& sql, const TVornalParams& params)
-{
-    return int(NewRowSource()->Execute(sql, ToParams(params)));
-}
-
-int TConnectionMSSQL::ExecQuery(TQueryDataSet& query, const TVornalParams& params)
-{
-    TOdbcRowSource& source = DriverRowSource<TOdbcRowSource>(query);
-    AssignParams(query, params);
-    return int(source.Execute(query.SQL(), query.Params()));
-}
-
-std::unique_ptr<TDataSet> TConnectionMSSQL::CreateTableDataSet(const QString& tableName)
-{
-    return std::make_unique<TSqlTableDataSet>(NewRowSource(), tableName);
-}
-
-int TConnectionMSSQL::ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames,
-                                  const QString& keyFields, const QString& mode)
-{
-    TSqlTableDataSet target(NewRowSource(), tableName);
-    target.Open();
-    return ImportIntoTable(source, target, fieldNames, keyFields, mode);
 }
 
 SqlLexicalRules TConnectionMSSQL::GetSQLLexicalRules() const

@@ -8,6 +8,7 @@
 // integrated (Kerberos) one.
 #include "ConnectionPassword.h"
 #include "OdbcRowSource.h"
+#include "RowSourceConnection.h"
 
 namespace vornal {
 
@@ -26,7 +27,7 @@ std::unique_ptr<IOdbcConnection> ConnectMSSQLServer(QString server, const QStrin
 // "schema.name" outside the login's default schema.
 QStringList MSSQLTableNames(const QList<TOdbcTable>& tables, const QString& defaultSchema);
 
-class TConnectionMSSQL : public TConnection {
+class TConnectionMSSQL : public TRowSourceImportConnection<TOdbcRowSource, TOdbcSession, MSSQLDialect> {
     VORNAL_CLASS(TConnectionMSSQL, TConnection)
 
     TConnectionMSSQL();
@@ -63,29 +64,12 @@ class TConnectionMSSQL : public TConnection {
     // The server's databases, sorted.
     QStringList GetDatabaseNames();
 
-    int ExecSQL(const QString& sql, const TVornalParams& params) override;
-    int ExecQuery(TQueryDataSet& query, const TVornalParams& params) override;
-    std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
-    int ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames, const QString& keyFields,
-                    const QString& mode) override;
     SqlLexicalRules GetSQLLexicalRules() const override;
 
-    bool SupportsQueries() const override { return true; }
-    bool SupportsTables() const override { return true; }
-    bool ExtraCapability() const override { return true; }
-    bool SupportsTransactions() const override { return true; }
     bool SupportsTableScript() const override { return true; }
 
     // "SELECT TOP 100 * FROM [schema].[name]".
     QString GetPreviewSQL(const QString& tableName) override;
-
-protected:
-    std::unique_ptr<TQueryDataSet> NewQuery() override;
-
-private:
-    std::shared_ptr<TOdbcRowSource> NewRowSource() const;
-
-    std::shared_ptr<TOdbcSession> session_;
 };
 
 } // namespace vornal

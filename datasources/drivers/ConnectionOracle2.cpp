@@ -6,8 +6,6 @@
 
 namespace vornal {
 
-namespace {
-
 TOdbcDialect OracleDialect()
 {
     TOdbcDialect dialect;
@@ -18,8 +16,6 @@ TOdbcDialect OracleDialect()
     };
     return dialect;
 }
-
-} // namespace
 
 const TClassInfo& TConnectionOracle::StaticClassInfo()
 {
@@ -45,7 +41,7 @@ const TClassInfo& TConnectionOracle::StaticClassInfo()
     return info;
 }
 
-TConnectionOracle::TConnectionOracle() : session_(std::make_shared<TOdbcSession>()) {}
+TConnectionOracle::TConnectionOracle() = default;
 
 TConnectionOracle::~TConnectionOracle()
 {
@@ -137,28 +133,16 @@ QString TConnectionOracle::GetTableScript(const QString&)
     return QStringLiteral("Unable to retrieve struct");
 }
 
-std::shared_ptr<TOdbcRowSource> TConnectionOracle::NewRowSource() const
-{
-    return std::make_shared<TOdbcRowSource>(session_, OracleDialect());
-}
-
-std::unique_ptr<TQueryDataSet> TConnectionOracle::NewQuery()
-{
-    return std::make_unique<TQueryDataSet>(NewRowSource());
-}
-
 int TConnectionOracle::ExecSQL(const QString& sql, const TVornalParams& params)
 {
-    NewRowSource()->Execute(sql, ToParams(params));
+    RunSQL(sql, params);
     changed_ = true;
     return -1;
 }
 
 int TConnectionOracle::ExecQuery(TQueryDataSet& query, const TVornalParams& params)
 {
-    TOdbcRowSource& source = DriverRowSource<TOdbcRowSource>(query);
-    AssignParams(query, params);
-    source.Execute(query.SQL(), query.Params());
+    RunQuery(query, params);
     changed_ = true;
     return -1;
 }

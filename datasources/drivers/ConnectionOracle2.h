@@ -7,10 +7,14 @@
 // plain. Statements run in a transaction that Commit or Rollback ends.
 #include "ConnectionPassword.h"
 #include "OdbcRowSource.h"
+#include "RowSourceConnection.h"
 
 namespace vornal {
 
-class TConnectionOracle : public TConnection {
+// How Oracle reads texts and names.
+TOdbcDialect OracleDialect();
+
+class TConnectionOracle : public TRowSourceConnection<TOdbcRowSource, TOdbcSession, OracleDialect> {
     VORNAL_CLASS(TConnectionOracle, TConnection)
 
     TConnectionOracle();
@@ -48,21 +52,11 @@ class TConnectionOracle : public TConnection {
     std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
     SqlLexicalRules GetSQLLexicalRules() const override;
 
-    bool SupportsQueries() const override { return true; }
-    bool SupportsTables() const override { return true; }
-    bool ExtraCapability() const override { return true; }
-    bool SupportsTransactions() const override { return true; }
     bool SupportsTableScript() const override { return true; }
 
     QString GetPreviewSQL(const QString& tableName) override;
 
-protected:
-    std::unique_ptr<TQueryDataSet> NewQuery() override;
-
 private:
-    std::shared_ptr<TOdbcRowSource> NewRowSource() const;
-
-    std::shared_ptr<TOdbcSession> session_;
     bool changed_ = false;
 };
 
