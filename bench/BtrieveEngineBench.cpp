@@ -5,13 +5,13 @@
 // statements, WAL with synchronous NORMAL, one statement per insert, the same
 // page-cache budget. Prints the times and the ratio SQLite time / engine time.
 #include "BTRVAPI32.h"
+#include "BenchTiming.h"
 
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -59,13 +59,6 @@ void ToRecord(const Row& r, char* p)
     std::memcpy(p + 54, &r.year, 2);
 }
 
-template <typename F> double Seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void Check(int rc, sqlite3* db)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
@@ -105,7 +98,7 @@ Times Engine(const std::string& path, const std::vector<std::int32_t>& order)
     length = 1;
     data[0] = 0;
     Expect(BtrieveCallWithClient(B_OPEN, position.data(), data, length, key, 0, client.data()), "open");
-    t.insert = Seconds([&] {
+    t.insert = bench::Seconds([&] {
         for (std::int32_t id = 0; id < kRecords; ++id) {
             ToRecord(MakeRow(id), data);
             length = kRecordLength;
@@ -113,7 +106,7 @@ Times Engine(const std::string& path, const std::vector<std::int32_t>& order)
         }
     });
     long long sum = 0;
-    t.lookup = Seconds([&] {
+    t.lookup = bench::Seconds([&] {
         for (std::int32_t id : order) {
             std::memcpy(key, &id, 4);
             length = sizeof data;
@@ -124,7 +117,7 @@ Times Engine(const std::string& path, const std::vector<std::int32_t>& order)
             sum += got + data[52];
         }
     });
-    t.scan = Seconds([&] {
+    t.scan = bench::Seconds([&] {
         length = sizeof data;
         std::int16_t s = BtrieveCallWithClient(B_STEP_FIRST, position.data(), data, length, key, -1, client.data());
         while (s == 0) {
@@ -154,7 +147,7 @@ Times Sqlite(const std::string& path, const std::vector<std::int32_t>& order)
     Check(sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr), db);
     sqlite3_stmt* insert = nullptr;
     Check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?, ?, ?, ?, ?)", -1, &insert, nullptr), db);
-    t.insert = Seconds([&] {
+    t.insert = bench::Seconds([&] {
         for (std::int32_t id = 0; id < kRecords; ++id) {
             const Row r = MakeRow(id);
             sqlite3_bind_int(insert, 1, r.id);
@@ -173,7 +166,7 @@ Times Sqlite(const std::string& path, const std::vector<std::int32_t>& order)
                              nullptr),
           db);
     long long sum = 0;
-    t.lookup = Seconds([&] {
+    t.lookup = bench::Seconds([&] {
         for (std::int32_t id : order) {
             sqlite3_bind_int(lookup, 1, id);
             if (sqlite3_step(lookup) != SQLITE_ROW)
@@ -187,7 +180,7 @@ Times Sqlite(const std::string& path, const std::vector<std::int32_t>& order)
     sqlite3_finalize(lookup);
     sqlite3_stmt* scan = nullptr;
     Check(sqlite3_prepare_v2(db, "SELECT id, amount, name, day, month, year FROM t", -1, &scan, nullptr), db);
-    t.scan = Seconds([&] {
+    t.scan = bench::Seconds([&] {
         while (sqlite3_step(scan) == SQLITE_ROW) {
             sum += sqlite3_column_int(scan, 0) + sqlite3_column_int(scan, 3);
             sqlite3_column_double(scan, 1);

@@ -6,12 +6,12 @@
 #include "BTRVAPI32.h"
 #include "BTRVFilter.h"
 #include "BTRVTables.h"
+#include "BenchTiming.h"
 #include "dsDBFilter.h"
 
 #include <QTemporaryDir>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -22,11 +22,6 @@ namespace {
 
 constexpr int kRecords = 1000000;
 constexpr std::uint16_t kRecordLength = 28;
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void Expect(std::int16_t status, const char* what)
 {
@@ -84,7 +79,7 @@ public:
 double RecordFilterAlone(const QString& path, long& matched)
 {
     BenchTable table(path);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     table.Open();
     TdsDBFilter filter(table);
     filter.Reset("Code = 7", {});
@@ -92,13 +87,13 @@ double RecordFilterAlone(const QString& path, long& matched)
     for (; !table.Eof(); table.Next())
         if (filter.Evaluate())
             matched += id.AsInteger();
-    return Seconds(start);
+    return bench::Seconds(start);
 }
 
 double EngineSideFilter(const QString& path, long& matched)
 {
     BenchTable table(path);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     table.Open();
     table.SetFilter("Code = 7");
     table.SetFiltered(true);
@@ -107,19 +102,19 @@ double EngineSideFilter(const QString& path, long& matched)
     const TField& id = table.FieldByName("ID");
     for (; !table.Eof(); table.Next())
         matched += id.AsInteger();
-    return Seconds(start);
+    return bench::Seconds(start);
 }
 
 double Walk(const QString& path, int blockReadSize, long& sum)
 {
     BenchTable table(path);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     table.Open();
     table.SetBlockReadSize(blockReadSize);
     const TField& id = table.FieldByName("ID");
     for (; !table.Eof(); table.Next())
         sum += id.AsInteger();
-    return Seconds(start);
+    return bench::Seconds(start);
 }
 
 } // namespace

@@ -5,11 +5,11 @@
 // the ratio of the table's time to the bare loop's (1 = as fast).
 #include "BTRVAPI32.h"
 #include "BTRVTables.h"
+#include "BenchTiming.h"
 
 #include <QTemporaryDir>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kRecords = 1000000;
 constexpr std::uint16_t kRecordLength = 37;
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void Expect(std::int16_t status, const char* what)
 {
@@ -93,7 +88,7 @@ double BareWalk(const QString& path, double& checksum)
     char owner[1] = {};
     std::uint16_t length = 1;
     Expect(file.Call(B_OPEN, owner, length, 0), "open");
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     char record[kRecordLength];
     length = kRecordLength;
     std::int16_t status = file.Call(B_STEP_FIRST, record, length, -1);
@@ -113,7 +108,7 @@ double BareWalk(const QString& path, double& checksum)
         length = kRecordLength;
         status = file.Call(B_STEP_NEXT, record, length, -1);
     }
-    const double seconds = Seconds(start);
+    const double seconds = bench::Seconds(start);
     length = 0;
     file.Call(B_CLOSE, owner, length, 0);
     if (status != B_END_OF_FILE)
@@ -131,7 +126,7 @@ double TableWalk(const QString& path, double& checksum)
     table.BTRVFields().AddField("Price", btDouble);
     table.BTRVFields().AddField("Born", btDate);
     table.BTRVFields().AddField("Active", btSmallBool);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     table.Open();
     const TField& id = table.FieldByName("ID");
     const TField& name = table.FieldByName("Name");
@@ -141,7 +136,7 @@ double TableWalk(const QString& path, double& checksum)
     for (; !table.Eof(); table.Next())
         checksum += id.AsInteger() + name.AsString().size() + price.AsFloat() + born.AsDateTime() +
                     (active.AsBoolean() ? 1 : 0);
-    return Seconds(start);
+    return bench::Seconds(start);
 }
 
 } // namespace

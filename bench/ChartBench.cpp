@@ -1,6 +1,7 @@
 // Chart pictures per second: a 12-point bar chart and a 50-slice pie, painted
 // alone, encoded alone and both, on one thread and on 8 threads at once, against
 // Qt's own PNG writer encoding the same bar chart in the same run.
+#include "BenchTiming.h"
 #include "ChartPainter.h"
 #include "PngEncoder.h"
 
@@ -60,12 +61,12 @@ template <class Render>
 double PerSecond(int threads, Render render)
 {
     std::atomic<int> done{0};
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     const auto until = start + std::chrono::milliseconds(1000);
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&] {
-            while (std::chrono::steady_clock::now() < until) {
+            while (bench::Clock::now() < until) {
                 if (render().isEmpty())
                     std::abort();
                 ++done;
@@ -73,7 +74,7 @@ double PerSecond(int threads, Render render)
         });
     for (auto& t : pool)
         t.join();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = bench::Seconds(start);
     return done / seconds;
 }
 

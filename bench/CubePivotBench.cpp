@@ -3,6 +3,7 @@
 // against SQLite's GROUP BY on the same rows in the same run. Prints the
 // cube's build and load times apart and the ratio of SQLite's time to the
 // pivot's (above 1: the pivot is faster).
+#include "BenchTiming.h"
 #include "CubeFile.h"
 #include "EtlFile.h"
 #include "Pivot.h"
@@ -10,22 +11,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <sqlite3.h>
 #include <stdexcept>
 
 using namespace vornal::olap;
+namespace bench = vornal::bench;
 
 namespace {
 
 constexpr int kFacts = 1000000;
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void Exec(sqlite3* db, const char* sql)
 {
@@ -104,25 +100,25 @@ int main()
                   "[Dimensions]\nCustomer=customer\nItem=item\n[Measures]\nAmount=amount,Sum\nCount=amount,Count\n");
         etl.close();
 
-        auto start = std::chrono::steady_clock::now();
+        auto start = bench::Clock::now();
         const QString cubeFile = RunEtlFile(etl.fileName());
-        const double buildTime = Seconds(start);
+        const double buildTime = bench::Seconds(start);
 
-        start = std::chrono::steady_clock::now();
+        start = bench::Clock::now();
         const OlapCube cube = ReadCubeFile(cubeFile);
-        const double loadTime = Seconds(start);
+        const double loadTime = bench::Seconds(start);
 
-        start = std::chrono::steady_clock::now();
+        start = bench::Clock::now();
         const GroupTotals sql = GroupBy(database);
-        const double sqlTime = Seconds(start);
+        const double sqlTime = bench::Seconds(start);
 
         PivotLayout layout;
         layout.rows = {"Customer"};
         layout.columns = {"Item"};
         layout.measures = {"Amount", "Count"};
-        start = std::chrono::steady_clock::now();
+        start = bench::Clock::now();
         const PivotResult result = ComputePivot(cube, layout);
-        const double pivotTime = Seconds(start);
+        const double pivotTime = bench::Seconds(start);
 
         const size_t last = result.rows.size() - 1, lastColumn = result.columns.size() - 1;
         const double sum = result.value(last, lastColumn, 0).value_or(0);

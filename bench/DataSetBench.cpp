@@ -4,13 +4,13 @@
 // Prints both times, the memory the data set holds per row (what the open
 // adds to the process's resident memory), and the ratio of the data set's
 // speed to the bare loop's (1 = as fast).
+#include "BenchTiming.h"
 #include "LargeBuffer.h"
 #include "OneCpu.h"
 #include "QueryDataSet.h"
 #include "SQLiteStatement.h"
 #include <sqlite3.h>
 #include <unistd.h>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -88,13 +88,6 @@ struct SqliteRowSource : TRowSource {
     }
 };
 
-template <typename F> double Seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The process's resident memory: what it has touched and still holds.
 size_t ResidentBytes()
 {
@@ -107,7 +100,7 @@ size_t ResidentBytes()
 Totals DataSetWalk(TQueryDataSet& query, size_t& heldBytes, double& openSeconds)
 {
     const size_t before = ResidentBytes();
-    openSeconds = Seconds([&] { query.Open(); });
+    openSeconds = bench::Seconds([&] { query.Open(); });
     heldBytes = ResidentBytes() - before;
     Totals t;
     TField& id = query.FieldByName("id");
@@ -132,7 +125,7 @@ Totals DataSetWalk(TQueryDataSet& query, size_t& heldBytes, double& openSeconds)
 // memory is asked for as the column store asks for its own.
 double FreshMemorySeconds(size_t bytes)
 {
-    return Seconds([bytes] {
+    return bench::Seconds([bytes] {
         char* block = static_cast<char*>(AllocateLargePages(bytes));
         for (size_t i = 0; i < bytes; i += 4096)
             block[i] = char(i);
@@ -158,10 +151,10 @@ try {
     Totals expected, got;
     size_t heldBytes = 0;
     for (int run = 0; run < 3; ++run) {
-        bare = std::min(bare, Seconds([&] { expected = BareLoop(db); }));
+        bare = std::min(bare, bench::Seconds([&] { expected = BareLoop(db); }));
         double openSeconds = 0;
         size_t held = 0;
-        const double total = Seconds([&] { got = DataSetWalk(query, held, openSeconds); });
+        const double total = bench::Seconds([&] { got = DataSetWalk(query, held, openSeconds); });
         heldBytes = std::max(heldBytes, held); // a later open may reuse memory the first one left
         if (total < ours)
             ours = total, open = openSeconds;

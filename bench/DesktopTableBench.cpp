@@ -4,6 +4,7 @@
 // the same file, in the same run. The results are compared; prints both
 // times and the ratio of the loop's time to the driver's (1 = as fast,
 // lower = the driver is slower).
+#include "BenchTiming.h"
 #include "ConnectionBDE.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 
 #include <shapefil.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,11 +23,6 @@ namespace {
 constexpr int kRows = 100000;
 const QString kQuery =
     QStringLiteral("SELECT ID, AMOUNT FROM sales WHERE REGION = 'r07' AND AMOUNT > 500 ORDER BY ID");
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void WriteDbf(const QString& path)
 {
@@ -101,13 +96,13 @@ int main()
         const QString path = dir.filePath(QStringLiteral("sales.dbf"));
         WriteDbf(path);
 
-        auto start = std::chrono::steady_clock::now();
+        auto start = bench::Clock::now();
         const Totals loop = ThroughShapelib(path);
-        const double loopTime = Seconds(start);
+        const double loopTime = bench::Seconds(start);
 
-        start = std::chrono::steady_clock::now();
+        start = bench::Clock::now();
         const Totals driver = ThroughDriver(dir.path());
-        const double driverTime = Seconds(start);
+        const double driverTime = bench::Seconds(start);
 
         if (loop.count == 0 || loop.count != driver.count || loop.lastId != driver.lastId
             || std::abs(loop.sum - driver.sum) > 1e-6 * loop.sum) {

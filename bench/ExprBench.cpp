@@ -3,13 +3,13 @@
 // SELECT over the same rows of an in-memory table. Prints both times and the
 // ratio of SQLite's time to ours (1 = as fast, higher = the expression is
 // faster).
+#include "BenchTiming.h"
 #include "OneCpu.h"
 #include "dsExpr.h"
 #include "dsExprFunctions.h"
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -52,14 +52,6 @@ std::vector<Row> MakeRows()
     for (int i = 0; i < kRows; ++i)
         rows.push_back({1 + (i % 1000) / 10.0, i % 21, QStringLiteral("item %1").arg(i % 100)});
     return rows;
-}
-
-template <typename F>
-double Seconds(F&& run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Check(int rc, sqlite3* db, const char* what)
@@ -107,7 +99,7 @@ int main()
     expr.Compile();
 
     double ourSum = 0;
-    const double ours = Seconds([&] {
+    const double ours = bench::Seconds([&] {
         for (const Row& row : rows) {
             environment.row = &row;
             ourSum += expr.Evaluate().toDouble();
@@ -121,7 +113,7 @@ int main()
                              -1, &select, nullptr),
           db, "prepare select");
     double sqliteSum = 0;
-    const double anchor = Seconds([&] {
+    const double anchor = bench::Seconds([&] {
         int rc;
         while ((rc = sqlite3_step(select)) == SQLITE_ROW)
             sqliteSum += sqlite3_column_double(select, 0);

@@ -3,11 +3,11 @@
 // the same run. Needs the server of VORNAL_FB_HOST/PORT/USER/PASSWORD/DATABASE
 // (scripts/bench starts one). Prints both times and the ratio of the driver's
 // speed to the bare loop's (1 = as fast).
+#include "BenchTiming.h"
 #include "ConnectionIB.h"
 
 #include <ibase.h>
 
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -155,14 +155,6 @@ Totals DriverLoop(TConnectionIB& driver)
     return t;
 }
 
-template <class F>
-double Seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 int main()
@@ -184,11 +176,8 @@ int main()
         driver.Connect();
 
         Totals bare, ours;
-        double bareTime = 1e9, ourTime = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            bareTime = std::min(bareTime, Seconds([&] { bare = BareLoop(server); }));
-            ourTime = std::min(ourTime, Seconds([&] { ours = DriverLoop(driver); }));
-        }
+        const auto [bareTime, ourTime] =
+            bench::FastestInTurn(3, [&] { bare = BareLoop(server); }, [&] { ours = DriverLoop(driver); });
         if (!(bare == ours) || bare.ids != (long long)kRows * (kRows - 1) / 2)
             throw std::runtime_error("the two loops read different rows");
         driver.ExecSQL(QStringLiteral("DROP TABLE ") + kTable, {});

@@ -4,6 +4,7 @@
 // of the same query on the same file in the same run. Prints both ratios
 // (bare / grid for time, grid / bare for memory growth) and the time to
 // scroll the grid to its last row.
+#include "BenchTiming.h"
 #include "ConnectionSQLite.h"
 #include "DashboardGrid.h"
 #include "DashboardHeadless.h"
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -60,13 +60,6 @@ long ResidentKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return 0;
-}
-
-template <typename F> double Seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 long long BareLoop(const QString& fileName)
@@ -123,7 +116,7 @@ try {
 
     long long sum = 0;
     const long bareBefore = ResidentKb();
-    const double bare = Seconds([&] { sum = BareLoop(fileName); });
+    const double bare = bench::Seconds([&] { sum = BareLoop(fileName); });
     const long bareGrowth = std::max(ResidentKb() - bareBefore, 1L);
 
     Dashboard dashboard(fileName);
@@ -132,7 +125,7 @@ try {
     frame.show();
     QApplication::processEvents();
     const long gridBefore = ResidentKb();
-    const double firstScreen = Seconds([&] {
+    const double firstScreen = bench::Seconds([&] {
         dashboard.item->Open();
         frame.BindItem(dashboard.item);
         frame.DBGridEh1->viewport()->grab();
@@ -143,7 +136,7 @@ try {
         std::printf("the grid shows other rows than the query\n");
         return 1;
     }
-    const double scroll = Seconds([&] {
+    const double scroll = bench::Seconds([&] {
         do {
             grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
             QApplication::processEvents();

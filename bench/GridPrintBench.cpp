@@ -1,6 +1,7 @@
 // Grid printing and delimited export of 100,000 generated rows, against
 // plain loops in the same run: drawing the same texts into page images, and
 // writing them with QTextStream.
+#include "BenchTiming.h"
 #include "DBGridEh.h"
 #include "DateTime.h"
 #include "GridExport.h"
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <chrono>
 #include <cstdio>
 
 using namespace vornal;
@@ -47,11 +47,6 @@ public:
 private:
     QPainter painter_;
 };
-
-double seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 void fill(TMemDataSet& data)
 {
@@ -95,15 +90,15 @@ int main(int argc, char** argv)
     grid.SetDataSet(&data);
 
     // Printing through the grid printer.
-    auto start = std::chrono::steady_clock::now();
+    auto start = bench::Clock::now();
     TdsDBGridPrinter printer(std::make_unique<BenchScreen>());
     printer.SetDBGrid(&grid);
     printer.Print();
-    const double printing = seconds(start);
+    const double printing = bench::Seconds(start);
     const int pages = printer.PageCount();
 
     // Anchor: the same texts drawn row by row into page images.
-    start = std::chrono::steady_clock::now();
+    start = bench::Clock::now();
     const QSize page(printer.UnitsToPixelsX(2100), printer.UnitsToPixelsY(2970));
     const int rowHeight = QFontMetrics(grid.font()).height() * kDpi / 96 * 5 / 4;
     int imagePages = 0;
@@ -131,16 +126,16 @@ int main(int argc, char** argv)
             y += rowHeight;
         });
     }
-    const double drawing = seconds(start);
+    const double drawing = bench::Seconds(start);
 
     // Delimited export through the grid's table.
-    start = std::chrono::steady_clock::now();
+    start = bench::Clock::now();
     TExportTable table = GridExportTable(grid);
     ExportTableToFile(table, TExportFormat::Delimited, folder.filePath(QStringLiteral("grid.csv")));
-    const double exporting = seconds(start);
+    const double exporting = bench::Seconds(start);
 
     // Anchor: the same texts written with QTextStream.
-    start = std::chrono::steady_clock::now();
+    start = bench::Clock::now();
     {
         QFile file(folder.filePath(QStringLiteral("plain.csv")));
         if (!file.open(QIODevice::WriteOnly))
@@ -148,7 +143,7 @@ int main(int argc, char** argv)
         QTextStream out(&file);
         forEachRow(data, [&](const QStringList& texts) { out << texts.join(u';') << "\r\n"; });
     }
-    const double streaming = seconds(start);
+    const double streaming = bench::Seconds(start);
 
     std::printf("%d rows; %d printed pages, %d page images\n", kRows, pages, imagePages);
     std::printf("%-34s %10.2f s\n", "printing the grid", printing);

@@ -4,6 +4,7 @@
 // both times and the ratio of the back end's speed to the bare loop's (1 = as
 // fast). The server comes from VORNAL_MYSQL_HOST, _PORT, _USER, _PASSWORD and
 // _DATABASE; the driver library is named by its path.
+#include "BenchTiming.h"
 #include "MySQLDialect.h"
 #include "MySQLRowSource.h"
 #include "OdbcConnect.h"
@@ -15,7 +16,6 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -142,13 +142,6 @@ Totals BackEndWalk()
     return t;
 }
 
-template <typename F> double Seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,12 +160,8 @@ try {
                       + " SELECT seq, CONCAT('customer ', seq % 5000), IF(seq % 10 = 0, NULL, seq * 0.25),"
                         " DATE '2024-01-01' + INTERVAL (seq % 365) DAY FROM seq_0_to_99999",
                   {});
-    double bare = 1e9, ours = 1e9;
     Totals expected, got;
-    for (int run = 0; run < 3; ++run) {
-        bare = std::min(bare, Seconds([&] { expected = BareLoop(); }));
-        ours = std::min(ours, Seconds([&] { got = BackEndWalk(); }));
-    }
+    const auto [bare, ours] = bench::FastestInTurn(3, [&] { expected = BareLoop(); }, [&] { got = BackEndWalk(); });
     setup.Execute("DROP TABLE " + Table(), {});
     if (!(got == expected)) {
         std::printf("the back end read other values than the bare loop\n");

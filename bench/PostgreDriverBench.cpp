@@ -3,12 +3,12 @@
 // server in the same run. Prints both times and the ratio of the driver's
 // speed to the bare loop's (1 = as fast). The server comes from VORNAL_PG_HOST,
 // _PORT, _USER, _PASSWORD and _DATABASE.
+#include "BenchTiming.h"
 #include "ConnectionPostgre.h"
 
 #include <QCoreApplication>
 #include <libpq-fe.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,13 +106,6 @@ Totals DriverWalk()
     return t;
 }
 
-template <typename F> double Seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,12 +124,8 @@ try {
                       + " SELECT i, 'customer ' || (i % 5000), CASE WHEN i % 10 = 0 THEN NULL ELSE i * 0.25 END,"
                         " DATE '2024-01-01' + (i % 365) FROM generate_series(0, :n - 1) AS i",
                   {{"n", Variant(kRows)}});
-    double bare = 1e9, ours = 1e9;
     Totals expected, got;
-    for (int run = 0; run < 3; ++run) {
-        bare = std::min(bare, Seconds([&] { expected = BareLoop(); }));
-        ours = std::min(ours, Seconds([&] { got = DriverWalk(); }));
-    }
+    const auto [bare, ours] = bench::FastestInTurn(3, [&] { expected = BareLoop(); }, [&] { got = DriverWalk(); });
     setup.ExecSQL("DROP TABLE " + Table(), {});
     if (!(got == expected)) {
         std::printf("the driver read other values than the bare loop\n");

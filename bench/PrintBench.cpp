@@ -2,6 +2,7 @@
 // texts and a table) at 150 pixels per inch, against painting the same pages
 // straight into images of the page size in the same run. Then the memory the
 // recorded pages hold with SwapPages 0 and 10.
+#include "BenchTiming.h"
 #include "SampleDashboardPage.h"
 #include "dsPrinter.h"
 
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 
 using namespace vornal;
@@ -43,11 +43,6 @@ private:
     QPainter painter_;
 };
 
-double seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 const double kScale = double(kDpi) / printtest::kSamplePageDpi;
 
 // Records the document; returns the bytes its pages hold in memory.
@@ -75,17 +70,17 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QTemporaryDir swapFolder;
 
-    auto start = std::chrono::steady_clock::now();
+    auto start = bench::Clock::now();
     TdsPrinter printer(std::make_unique<BenchScreen>());
     const qint64 held = record(printer);
-    const double recording = seconds(start);
-    start = std::chrono::steady_clock::now();
+    const double recording = bench::Seconds(start);
+    start = bench::Clock::now();
     qint64 prepared = 0;
     for (int n = 1; n <= kPages; ++n)
         prepared += printer.PreparePage(nullptr, n)->data().size();
-    const double preparing = seconds(start);
+    const double preparing = bench::Seconds(start);
 
-    start = std::chrono::steady_clock::now();
+    start = bench::Clock::now();
     const QSize page(printer.UnitsToPixelsX(2100), printer.UnitsToPixelsY(2970));
     qint64 painted = 0;
     for (int n = 1; n <= kPages; ++n) {
@@ -97,7 +92,7 @@ int main(int argc, char** argv)
         printtest::paintSamplePage(painter, kScale, n);
         painted += image.pixel(page.width() / 2, page.height() / 2) & 1;
     }
-    const double direct = seconds(start);
+    const double direct = bench::Seconds(start);
 
     TdsPrinter swapping(std::make_unique<BenchScreen>());
     swapping.SwapPages = 10;

@@ -1,6 +1,7 @@
 // Writes a project of 1,000 panels as component text and reads it back, against
 // the floor of reading the same bytes line by line. Prints MB/s and the speed of
 // reading and of writing as ratios to the floor's (1 = as fast).
+#include "BenchTiming.h"
 #include "DashboardBar.h"
 #include "DashboardFile.h"
 #include "DashboardGrid.h"
@@ -15,17 +16,11 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 using namespace vornal;
 
 namespace {
-
-double Seconds(const std::chrono::steady_clock::time_point& start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BuildProject(TDashboardBase& root, int panels)
 {
@@ -77,26 +72,26 @@ int main(int argc, char** argv)
     BuildProject(source, 1000);
 
     for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = bench::Clock::now();
         WriteDashboardFile(source, file);
-        writeSeconds = std::min(writeSeconds, Seconds(start));
+        writeSeconds = std::min(writeSeconds, bench::Seconds(start));
     }
     const double megabytes = QFile(file).size() / 1e6;
 
     int panelsRead = 0;
     for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = bench::Clock::now();
         {
             headless::TDashboard copy;
             ReadDashboardFile(copy, file, TProjectReading::Strict);
             panelsRead = int(copy.Panels().size());
         }
-        readSeconds = std::min(readSeconds, Seconds(start));
+        readSeconds = std::min(readSeconds, bench::Seconds(start));
     }
 
     qint64 lines = 0;
     for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = bench::Clock::now();
         QFile in(file);
         in.open(QIODevice::ReadOnly);
         QTextStream stream(&in);
@@ -105,7 +100,7 @@ int main(int argc, char** argv)
         lines = 0;
         while (stream.readLineInto(&line))
             ++lines;
-        floorSeconds = std::min(floorSeconds, Seconds(start));
+        floorSeconds = std::min(floorSeconds, bench::Seconds(start));
     }
 
     if (panelsRead != 1000) {

@@ -4,13 +4,13 @@
 // and as a bare sqlite3 step loop over plain in-memory tables holding the
 // same rows. Prints the times and the ratios (engine time / bare time); the
 // engine's first query, which loads the table, is timed apart.
+#include "BenchTiming.h"
 #include "MemDataSet.h"
 #include "SqlEngine.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -24,12 +24,7 @@ constexpr int kJoinRows = 10000;
 const char* kGroupQuery = "SELECT grp, count(*), sum(amount) FROM sales GROUP BY grp ORDER BY grp";
 const char* kJoinQuery = "SELECT o.id, c.name, o.amount FROM orders o JOIN customers c ON c.id = o.customer";
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using bench::Clock;
 
 void Check(int rc, sqlite3* db)
 {
@@ -160,17 +155,17 @@ Measure Run(const std::vector<TableShape>& tables, const char* sql, int repeats)
 
     Clock::time_point start = Clock::now();
     const double first = EngineQuery(engine, sql);
-    Measure m{Seconds(start), 0, 0};
+    Measure m{bench::Seconds(start), 0, 0};
     start = Clock::now();
     double engineSum = 0;
     for (int i = 0; i < repeats; ++i)
         engineSum = EngineQuery(engine, sql);
-    m.engine = Seconds(start) / repeats;
+    m.engine = bench::Seconds(start) / repeats;
     start = Clock::now();
     double bareSum = 0;
     for (int i = 0; i < repeats; ++i)
         bareSum = BareLoop(db, sql);
-    m.bare = Seconds(start) / repeats;
+    m.bare = bench::Seconds(start) / repeats;
     sqlite3_close(db);
     if (first != engineSum || std::abs(engineSum - bareSum) > 1e-6 * std::abs(bareSum))
         throw std::runtime_error("the engine and the bare loop disagree");

@@ -4,6 +4,7 @@
 // written in, the parameter bound, the calculated value computed in C++) on the
 // same file in the same run. Prints both times and the ratio of the item's
 // speed to the bare loop's (1 = as fast).
+#include "BenchTiming.h"
 #include "ConnectionSQLite.h"
 #include "DashboardGrid.h"
 #include "DashboardHeadless.h"
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -160,13 +160,6 @@ Totals ItemWalk(Dashboard& dashboard)
     return t;
 }
 
-template <typename F> double Seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 int main()
@@ -179,12 +172,9 @@ try {
     RegisterDashboardItemKinds();
     headless::RegisterHeadlessDashboardClasses();
     Dashboard dashboard(fileName);
-    double bare = 1e9, ours = 1e9;
     Totals expected, got;
-    for (int run = 0; run < 3; ++run) {
-        bare = std::min(bare, Seconds([&] { expected = BareLoop(fileName); }));
-        ours = std::min(ours, Seconds([&] { got = ItemWalk(dashboard); }));
-    }
+    const auto [bare, ours] =
+        bench::FastestInTurn(3, [&] { expected = BareLoop(fileName); }, [&] { got = ItemWalk(dashboard); });
     if (!(got == expected)) {
         std::printf("the item read other values than the bare loop\n");
         return 1;

@@ -1,9 +1,9 @@
 // UPPER of 2,000,000 "ß" (each becomes "SS") through the expression language,
 // against QString::toUpper of 2,000,000 "a" (no character grows) in the same run.
+#include "BenchTiming.h"
 #include "dsExpr.h"
 #include "dsExprFunctions.h"
 
-#include <chrono>
 #include <cstdio>
 
 using namespace vornal;
@@ -11,14 +11,6 @@ using namespace vornal;
 namespace {
 
 constexpr int kLength = 2000000;
-
-template <typename F>
-double Seconds(F&& run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 } // namespace
 
@@ -31,14 +23,14 @@ int main()
     expr.SetExpression(QStringLiteral("UPPER(STRINGOFCHAR('ß'; %1))").arg(kLength));
     expr.Compile();
     Variant result;
-    const double ours = Seconds([&] { result = expr.Evaluate(); });
+    const double ours = bench::Seconds([&] { result = expr.Evaluate(); });
     if (result.toString().size() != 2 * kLength) {
         std::fprintf(stderr, "UPPER gave %lld characters\n", static_cast<long long>(result.toString().size()));
         return 1;
     }
     const QString plain(kLength, u'a');
     QString upper;
-    const double anchor = Seconds([&] { upper = plain.toUpper(); });
+    const double anchor = bench::Seconds([&] { upper = plain.toUpper(); });
     std::printf("UPPER of %d 'ß': %.3f s\n", kLength, ours);
     std::printf("QString::toUpper of %d 'a': %.3f s\n", kLength, anchor);
     std::printf("ratio: %.2f\n", ours / anchor);

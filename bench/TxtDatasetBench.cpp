@@ -3,6 +3,7 @@
 // same file into an in-memory database in the same run. Prints both times
 // (each the fastest of three rounds) and the ratio of the shell's time to the
 // data set's (1 = as fast, higher = the data set is faster).
+#include "BenchTiming.h"
 #include "OneCpu.h"
 #include "dsTxtDataset.h"
 
@@ -10,8 +11,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 using namespace vornal;
@@ -20,11 +19,6 @@ namespace {
 
 constexpr int kRows = 1000000;
 constexpr int kRounds = 3;
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void WriteCsv(const QString& path)
 {
@@ -103,18 +97,10 @@ int main()
         const QString path = dir.filePath("rows.csv");
         WriteCsv(path);
 
-        // Each side's fastest of a few rounds: one disturbed round decides nothing.
         long long imported = 0;
         Totals t;
-        double shellTime = 1e9, dataSetTime = 1e9;
-        for (int round = 0; round < kRounds; ++round) {
-            auto start = std::chrono::steady_clock::now();
-            imported = ImportWithShell(path);
-            shellTime = std::min(shellTime, Seconds(start));
-            start = std::chrono::steady_clock::now();
-            t = LoadThroughDataSet(path);
-            dataSetTime = std::min(dataSetTime, Seconds(start));
-        }
+        const auto [shellTime, dataSetTime] = bench::FastestInTurn(
+            kRounds, [&] { imported = ImportWithShell(path); }, [&] { t = LoadThroughDataSet(path); });
 
         if (imported != kRows || t.ids != (long long)kRows * (kRows - 1) / 2) {
             std::fprintf(stderr, "row counts differ: shell %lld, data set id sum %lld\n", imported, t.ids);

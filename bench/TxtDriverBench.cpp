@@ -3,13 +3,13 @@
 // importing the same file into memory and running the same query, in the same
 // run. The results are compared; prints both times and the ratio of the
 // shell's time to the driver's (1 = as fast, higher = the driver is faster).
+#include "BenchTiming.h"
 #include "ConnectionTXT.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kRows = 1000000;
 const QString kQuery = QStringLiteral("SELECT region, count(*), sum(amount) FROM sales GROUP BY region ORDER BY region");
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void WriteCsv(const QString& path)
 {
@@ -109,13 +104,13 @@ int main()
         const QString path = dir.filePath(QStringLiteral("sales.csv"));
         WriteCsv(path);
 
-        auto start = std::chrono::steady_clock::now();
+        auto start = bench::Clock::now();
         const Totals shell = ThroughShell(path);
-        const double shellTime = Seconds(start);
+        const double shellTime = bench::Seconds(start);
 
-        start = std::chrono::steady_clock::now();
+        start = bench::Clock::now();
         const Totals driver = ThroughDriver(dir.path());
-        const double driverTime = Seconds(start);
+        const double driverTime = bench::Seconds(start);
 
         if (shell.size() != 50 || !Same(shell, driver)) {
             std::fprintf(stderr, "results differ: shell %zu groups, driver %zu groups\n", shell.size(), driver.size());

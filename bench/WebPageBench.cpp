@@ -8,6 +8,7 @@
 // page to static requests per second at 64 sessions.
 //
 // WebPageBench [build folder]   (default: the folder above this program's)
+#include "BenchTiming.h"
 #include "ServerController.h"
 #include "UsersFile.h"
 
@@ -31,7 +32,7 @@
 
 using namespace vornal;
 using namespace vornal::web;
-using Clock = std::chrono::steady_clock;
+using vornal::bench::Clock;
 
 namespace {
 
@@ -178,7 +179,7 @@ Result Load(int port, const std::vector<std::string>& paths)
         });
     for (std::thread& t : threads)
         t.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    const double seconds = bench::Seconds(begin);
     if (failed)
         throw std::runtime_error("a request failed under load");
 

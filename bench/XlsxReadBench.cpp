@@ -2,6 +2,7 @@
 // strings and dates) into the tables of the Excel driver, against a bare
 // unzip of its parts and a QXmlStreamReader scan of their tokens in the same
 // run. Prints both times and the ratio (reader time / bare time).
+#include "BenchTiming.h"
 #include "ExcelSheet.h"
 #include "XlsxReader.h"
 
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-#include <chrono>
 #include <cstdio>
 
 using namespace vornal;
@@ -22,12 +22,7 @@ namespace {
 constexpr int kRows = 10000;
 constexpr int kColumns = 10;
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using bench::Clock;
 
 void Add(QuaZip& zip, const QString& name, const QByteArray& bytes)
 {
@@ -113,12 +108,12 @@ int main()
     long long cells = 0;
     for (int i = 0; i < repeats; ++i)
         cells = ReaderRead(path);
-    const double reader = Seconds(start) / repeats;
+    const double reader = bench::Seconds(start) / repeats;
     start = Clock::now();
     long long values = 0;
     for (int i = 0; i < repeats; ++i)
         values = BareScan(path);
-    const double bare = Seconds(start) / repeats;
+    const double bare = bench::Seconds(start) / repeats;
     if (cells != kRows * kColumns || values != kRows * kColumns) {
         std::fprintf(stderr, "read %lld cells, scanned %lld values\n", cells, values);
         return 1;

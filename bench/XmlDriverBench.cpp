@@ -5,13 +5,13 @@
 // at least 0.67 (a document tree would take several times the file). Prints
 // too the time against a bare QXmlStreamReader scan of the same file, run in
 // the same process.
+#include "BenchTiming.h"
 #include "ConnectionXML.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -22,11 +22,6 @@ using namespace vornal;
 namespace {
 
 constexpr qint64 kFileSize = 100LL * 1024 * 1024;
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The process's peak resident size in bytes (VmHWM).
 qint64 PeakResident()
@@ -110,9 +105,9 @@ int main()
         const int records = WriteXml(path);
         const qint64 size = QFile(path).size();
 
-        auto start = std::chrono::steady_clock::now();
+        auto start = bench::Clock::now();
         const int scanned = Scan(path);
-        const double scanTime = Seconds(start);
+        const double scanTime = bench::Seconds(start);
 
         TConnectionXML driver;
         driver.Database = dir.path();
@@ -132,7 +127,7 @@ int main()
 
         const qint64 before = Resident();
         ResetPeak();
-        start = std::chrono::steady_clock::now();
+        start = bench::Clock::now();
         std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(
             QStringLiteral("SELECT region, count(*), sum(amount), max(day) FROM sales GROUP BY region ORDER BY region"),
             {});
@@ -140,7 +135,7 @@ int main()
         long long total = 0;
         for (query->First(); !query->Eof(); query->Next())
             total += query->Fields()[1]->AsLargeInt();
-        const double driverTime = Seconds(start);
+        const double driverTime = bench::Seconds(start);
         const qint64 growth = PeakResident() - before;
 
         if (scanned != records || total != records) {
