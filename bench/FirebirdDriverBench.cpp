@@ -5,6 +5,7 @@
 // speed to the bare loop's (1 = as fast).
 #include "BenchTiming.h"
 #include "ConnectionIB.h"
+#include "SalesQueryBench.h"
 
 #include <ibase.h>
 
@@ -87,11 +88,7 @@ void CreateTable(const Server& server)
           "i = i + 1; END END");
 }
 
-struct Totals {
-    long long ids = 0, textLength = 0, nulls = 0, days = 0;
-    double amount = 0;
-    bool operator==(const Totals&) const = default;
-};
+using Totals = bench::SalesTotals;
 
 Totals BareLoop(const Server& server)
 {
@@ -181,8 +178,7 @@ int main()
         if (!(bare == ours) || bare.ids != (long long)kRows * (kRows - 1) / 2)
             throw std::runtime_error("the two loops read different rows");
         driver.ExecSQL(QStringLiteral("DROP TABLE ") + kTable, {});
-        std::printf("rows: %d\nbare client loop: %.3f s\ndriver query data set: %.3f s\nratio: %.2f\n", kRows,
-                    bareTime, ourTime, bareTime / ourTime);
+        bench::PrintAgainstBareLoop(kRows, "bare client loop", bareTime, "driver query data set", ourTime);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

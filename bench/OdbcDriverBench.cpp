@@ -9,6 +9,7 @@
 #include "MySQLRowSource.h"
 #include "OdbcConnect.h"
 #include "OdbcRowSource.h"
+#include "SalesQueryBench.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,11 +59,7 @@ QString Query()
     return "SELECT id, name, amount, day FROM " + Table();
 }
 
-struct Totals {
-    long long ids = 0, textLength = 0, nulls = 0, days = 0;
-    double amount = 0;
-    bool operator==(const Totals&) const = default;
-};
+using Totals = bench::SalesTotals;
 
 void Check(SQLRETURN rc, const char* what)
 {
@@ -124,22 +121,7 @@ Totals BackEndWalk()
     TQueryDataSet query(std::make_shared<TOdbcRowSource>(session, Dialect()));
     query.SetSQL(Query());
     query.Open();
-    TField& id = query.FieldByName("id");
-    TField& name = query.FieldByName("name");
-    TField& amount = query.FieldByName("amount");
-    TField& day = query.FieldByName("day");
-    Totals t;
-    for (query.First(); !query.Eof(); query.Next()) {
-        t.ids += id.AsLargeInt();
-        t.textLength += name.AsString().size(); // ASCII names: characters = bytes
-        if (amount.IsNull())
-            ++t.nulls;
-        else
-            t.amount += amount.AsFloat();
-        if (day.AsDateTime() > 0)
-            ++t.days;
-    }
-    return t;
+    return bench::WalkSales(query);
 }
 
 } // namespace
@@ -167,10 +149,8 @@ try {
         std::printf("the back end read other values than the bare loop\n");
         return 1;
     }
-    std::printf("rows: %d\n", kRows);
-    std::printf("bare SQLFetch loop (connect, query, fetch bound columns): %.3f s\n", bare);
-    std::printf("ODBC back end query data set (connect, open, walk): %.3f s\n", ours);
-    std::printf("ratio: %.2f\n", bare / ours);
+    bench::PrintAgainstBareLoop(kRows, "bare SQLFetch loop (connect, query, fetch bound columns)", bare,
+                                "ODBC back end query data set (connect, open, walk)", ours);
     return 0;
 } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());

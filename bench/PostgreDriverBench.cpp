@@ -5,6 +5,7 @@
 // _PORT, _USER, _PASSWORD and _DATABASE.
 #include "BenchTiming.h"
 #include "ConnectionPostgre.h"
+#include "SalesQueryBench.h"
 
 #include <QCoreApplication>
 #include <libpq-fe.h>
@@ -44,11 +45,7 @@ void Configure(TConnectionPostgre& driver)
     driver.Database = Env("VORNAL_PG_DATABASE");
 }
 
-struct Totals {
-    long long ids = 0, textLength = 0, nulls = 0, days = 0;
-    double amount = 0;
-    bool operator==(const Totals&) const = default;
-};
+using Totals = bench::SalesTotals;
 
 Totals BareLoop()
 {
@@ -88,22 +85,7 @@ Totals DriverWalk()
     driver.Connect();
     std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(Query(), {});
     query->Open();
-    TField& id = query->FieldByName("id");
-    TField& name = query->FieldByName("name");
-    TField& amount = query->FieldByName("amount");
-    TField& day = query->FieldByName("day");
-    Totals t;
-    for (query->First(); !query->Eof(); query->Next()) {
-        t.ids += id.AsLargeInt();
-        t.textLength += name.AsString().size(); // ASCII names: characters = bytes
-        if (amount.IsNull())
-            ++t.nulls;
-        else
-            t.amount += amount.AsFloat();
-        if (day.AsDateTime() > 0)
-            ++t.days;
-    }
-    return t;
+    return bench::WalkSales(*query);
 }
 
 } // namespace
@@ -131,10 +113,8 @@ try {
         std::printf("the driver read other values than the bare loop\n");
         return 1;
     }
-    std::printf("rows: %d\n", kRows);
-    std::printf("bare libpq loop: %.3f s\n", bare);
-    std::printf("PostgreSQL driver query data set (connect, open, walk): %.3f s\n", ours);
-    std::printf("ratio: %.2f\n", bare / ours);
+    bench::PrintAgainstBareLoop(kRows, "bare libpq loop", bare, "PostgreSQL driver query data set (connect, open, walk)",
+                                ours);
     return 0;
 } catch (const vornal::Exception& e) {
     std::printf("failed: %s\n", e.message().toUtf8().constData());

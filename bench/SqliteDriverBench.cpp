@@ -14,6 +14,7 @@
 #include "OneCpu.h"
 #include "QueryDataSet.h"
 #include "RegConnections.h"
+#include "SalesQueryBench.h"
 
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -65,9 +66,8 @@ void CreateDatabase(const QString& fileName)
     sqlite3_close(db);
 }
 
-struct Totals {
-    long long ids = 0, textLength = 0, nulls = 0, days = 0;
-    double amount = 0, net = 0;
+struct Totals : bench::SalesTotals {
+    double net = 0;
     bool operator==(const Totals&) const = default;
 };
 
@@ -179,10 +179,8 @@ try {
         std::printf("the item read other values than the bare loop\n");
         return 1;
     }
-    std::printf("rows: %d\n", kRows);
-    std::printf("bare sqlite3 step loop (open, step, close): %.3f s\n", bare);
-    std::printf("dashboard item (substitute, bind, open, calculate, walk): %.3f s\n", ours);
-    std::printf("ratio: %.2f\n", bare / ours);
+    bench::PrintAgainstBareLoop(kRows, "bare sqlite3 step loop (open, step, close)", bare,
+                                "dashboard item (substitute, bind, open, calculate, walk)", ours);
     return 0;
 } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());

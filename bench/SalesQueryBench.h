@@ -1,0 +1,49 @@
+#pragma once
+// What the benchmarks share that walk a sales query (id, name, amount, day)
+// through a driver and through a bare client loop.
+#include "DataSet.h"
+#include "Field.h"
+
+#include <cstdio>
+
+namespace vornal::bench {
+
+// What a walk adds up; the bare loop and the driver must agree on it.
+struct SalesTotals {
+    long long ids = 0, textLength = 0, nulls = 0, days = 0;
+    double amount = 0;
+    bool operator==(const SalesTotals&) const = default;
+};
+
+// Every row of an open query from the first, its four fields read.
+inline SalesTotals WalkSales(TDataSet& query)
+{
+    TField& id = query.FieldByName("id");
+    TField& name = query.FieldByName("name");
+    TField& amount = query.FieldByName("amount");
+    TField& day = query.FieldByName("day");
+    SalesTotals t;
+    for (query.First(); !query.Eof(); query.Next()) {
+        t.ids += id.AsLargeInt();
+        t.textLength += name.AsString().size(); // ASCII names: characters = bytes
+        if (amount.IsNull())
+            ++t.nulls;
+        else
+            t.amount += amount.AsFloat();
+        if (day.AsDateTime() > 0)
+            ++t.days;
+    }
+    return t;
+}
+
+// The row count, both times and the ratio of the bare loop's time to ours.
+inline void PrintAgainstBareLoop(int rows, const char* bareLoop, double bareSeconds, const char* ours,
+                                 double ourSeconds)
+{
+    std::printf("rows: %d\n", rows);
+    std::printf("%s: %.3f s\n", bareLoop, bareSeconds);
+    std::printf("%s: %.3f s\n", ours, ourSeconds);
+    std::printf("ratio: %.2f\n", bareSeconds / ourSeconds);
+}
+
+} // namespace vornal::bench
