@@ -6,6 +6,7 @@
 // page-cache budget. Prints the times and the ratio SQLite time / engine time.
 #include "BTRVAPI32.h"
 #include "BenchTiming.h"
+#include "SqliteCheck.h"
 
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -59,11 +60,7 @@ void ToRecord(const Row& r, char* p)
     std::memcpy(p + 54, &r.year, 2);
 }
 
-void Check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
+using bench::Check;
 
 void Expect(std::int16_t status, const char* what)
 {

@@ -9,6 +9,7 @@
 #include "OneCpu.h"
 #include "QueryDataSet.h"
 #include "SQLiteStatement.h"
+#include "SqliteCheck.h"
 #include <sqlite3.h>
 #include <unistd.h>
 #include <cstdio>
@@ -23,11 +24,7 @@ namespace {
 constexpr int kRows = 1000000;
 const char* kQuery = "SELECT id, name, price, qty FROM t";
 
-void Check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
+using bench::Check;
 
 void CreateTable(sqlite3* db)
 {

@@ -5,14 +5,10 @@
 // (bare / grid for time, grid / bare for memory growth) and the time to
 // scroll the grid to its last row.
 #include "BenchTiming.h"
-#include "ConnectionSQLite.h"
-#include "DashboardGrid.h"
-#include "DashboardHeadless.h"
-#include "DashboardItemKinds.h"
-#include "DashboardProject.h"
 #include "FrmGrid.h"
 #include "QueryDataSet.h"
-#include "RegConnections.h"
+#include "SqliteCheck.h"
+#include "SqliteGridDashboard.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,11 +26,7 @@ namespace {
 constexpr int kRows = 1000000;
 const char* kQuery = "SELECT id, name, amount, day, code FROM big";
 
-void Check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
+using bench::Check;
 
 void CreateDatabase(const QString& fileName)
 {
@@ -81,26 +73,6 @@ long long BareLoop(const QString& fileName)
     return sum;
 }
 
-struct Dashboard {
-    TComponent owner; // owns the item; freed after the project
-    TDashboardProject project;
-    TDashboardGrid* item = nullptr;
-
-    explicit Dashboard(const QString& fileName)
-    {
-        TDashboardDatabase* database = project.Databases()->Add();
-        database->SetDatabaseName("Sales");
-        database->SetConnectionType("TConnectionSQLite");
-        static_cast<TConnectionSQLite*>(database->Connection())->DatabaseName = fileName;
-        database->Connect();
-        item = new TDashboardGrid(&owner);
-        item->SetCaption("Big");
-        item->SetDatabase("Sales");
-        item->SQL()->SetText(kQuery);
-        item->SetProject(&project);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,16 +82,14 @@ try {
     QTemporaryDir dir;
     const QString fileName = dir.path() + "/bench.db";
     CreateDatabase(fileName);
-    RegisterConnections();
-    RegisterDashboardItemKinds();
-    headless::RegisterHeadlessDashboardClasses();
+    bench::SqliteGridDashboard::RegisterClasses();
 
     long long sum = 0;
     const long bareBefore = ResidentKb();
     const double bare = bench::Seconds([&] { sum = BareLoop(fileName); });
     const long bareGrowth = std::max(ResidentKb() - bareBefore, 1L);
 
-    Dashboard dashboard(fileName);
+    bench::SqliteGridDashboard dashboard(fileName, "Big", kQuery);
     desktop::TGridFrame frame;
     frame.resize(800, 600);
     frame.show();

@@ -7,6 +7,7 @@
 #include "BenchTiming.h"
 #include "MemDataSet.h"
 #include "SqlEngine.h"
+#include "SqliteCheck.h"
 
 #include <sqlite3.h>
 
@@ -26,11 +27,7 @@ const char* kJoinQuery = "SELECT o.id, c.name, o.amount FROM orders o JOIN custo
 
 using bench::Clock;
 
-void Check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
+using bench::Check;
 
 QString GroupName(int i)
 {

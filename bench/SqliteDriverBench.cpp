@@ -5,16 +5,12 @@
 // same file in the same run. Prints both times and the ratio of the item's
 // speed to the bare loop's (1 = as fast).
 #include "BenchTiming.h"
-#include "ConnectionSQLite.h"
-#include "DashboardGrid.h"
-#include "DashboardHeadless.h"
-#include "DashboardItemKinds.h"
-#include "DashboardProject.h"
 #include "Field.h"
 #include "OneCpu.h"
 #include "QueryDataSet.h"
-#include "RegConnections.h"
 #include "SalesQueryBench.h"
+#include "SqliteCheck.h"
+#include "SqliteGridDashboard.h"
 
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -32,11 +28,7 @@ const char* kItemQuery = "SELECT id, name, amount, day FROM sales WHERE day >= '
 const char* kBareQuery = "SELECT id, name, amount, day FROM sales WHERE day >= '2024-01-01' AND id >= ?";
 const char* kNetExpression = "[amount] * 0.8";
 
-void Check(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
+using bench::Check;
 
 void CreateDatabase(const QString& fileName)
 {
@@ -98,30 +90,16 @@ Totals BareLoop(const QString& fileName)
     return t;
 }
 
-// A project with the database, the two variables and the item, as a dashboard has them.
-struct Dashboard {
-    TComponent owner; // owns the item; freed after the project
-    TDashboardProject project;
-    TDashboardGrid* item = nullptr;
-
-    explicit Dashboard(const QString& fileName)
+// The item with its calculated field, and the two variables it reads.
+struct Dashboard : bench::SqliteGridDashboard {
+    explicit Dashboard(const QString& fileName) : SqliteGridDashboard(fileName, "Sales", kItemQuery)
     {
-        TDashboardDatabase* database = project.Databases()->Add();
-        database->SetDatabaseName("Sales");
-        database->SetConnectionType("TConnectionSQLite");
-        static_cast<TConnectionSQLite*>(database->Connection())->DatabaseName = fileName;
-        database->Connect();
         AddVariable("FromDay", vtString, "'2024-01-01'");
         AddVariable("MinId", vtInteger, "0");
-        item = new TDashboardGrid(&owner);
-        item->SetCaption("Sales");
-        item->SetDatabase("Sales");
-        item->SQL()->SetText(kItemQuery);
         TCalculatedField* net = item->CalculatedFields()->Add();
         net->SetFieldName("net");
         net->SetDataType(ftFloat);
         net->SetExpression(kNetExpression);
-        item->SetProject(&project);
     }
 
     void AddVariable(const QString& name, TVariableType type, const QString& defaultExpr)
@@ -168,9 +146,7 @@ try {
     QTemporaryDir dir;
     const QString fileName = dir.path() + "/bench.db";
     CreateDatabase(fileName);
-    RegisterConnections();
-    RegisterDashboardItemKinds();
-    headless::RegisterHeadlessDashboardClasses();
+    bench::SqliteGridDashboard::RegisterClasses();
     Dashboard dashboard(fileName);
     Totals expected, got;
     const auto [bare, ours] =
