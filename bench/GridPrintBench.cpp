@@ -1,6 +1,7 @@
 // Grid printing and delimited export of 100,000 generated rows, against
 // plain loops in the same run: drawing the same texts into page images, and
 // writing them with QTextStream.
+#include "BenchPrinting.h"
 #include "BenchTiming.h"
 #include "DBGridEh.h"
 #include "DateTime.h"
@@ -23,30 +24,6 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kDpi = 150;
-
-// No printers: the engine records at this resolution.
-class BenchScreen : public IPrinterDevice {
-public:
-    QStringList PrinterNames() const override { return {}; }
-    int DefaultIndex() const override { return -1; }
-    void Select(int) override {}
-    QSize Resolution() const override { return QSize(kDpi, kDpi); }
-    QSize ScreenResolution() const override { return QSize(kDpi, kDpi); }
-    std::vector<TDriverPaper> Papers() const override { return {}; }
-    void Setup(const TPrinterSetup&) override {}
-    QPoint PhysicalOffset() const override { return {}; }
-    QSize PhysicalSize() const override { return {}; }
-    QSize PrintableSize() const override { return {}; }
-    bool BeginJob(const QString&, TPaperOrientation) override { return false; }
-    QPainter& Painter() override { return painter_; }
-    bool NewPage() override { return false; }
-    bool EndJob() override { return false; }
-    void AbortJob() override {}
-    std::optional<TPrinterChoice> PropertiesDialog(QWidget*) override { return std::nullopt; }
-
-private:
-    QPainter painter_;
-};
 
 void fill(TMemDataSet& data)
 {
@@ -91,7 +68,7 @@ int main(int argc, char** argv)
 
     // Printing through the grid printer.
     auto start = bench::Clock::now();
-    TdsDBGridPrinter printer(std::make_unique<BenchScreen>());
+    TdsDBGridPrinter printer(std::make_unique<bench::ScreenOnlyDevice>(kDpi));
     printer.SetDBGrid(&grid);
     printer.Print();
     const double printing = bench::Seconds(start);
@@ -109,10 +86,7 @@ int main(int argc, char** argv)
         forEachRow(data, [&](const QStringList& texts) {
             if (y + rowHeight > page.height() - kDpi / 2) {
                 painter.reset();
-                image = std::make_unique<QImage>(page, QImage::Format_RGB32);
-                image->setDotsPerMeterX(int(kDpi / 0.0254));
-                image->setDotsPerMeterY(int(kDpi / 0.0254));
-                image->fill(Qt::white);
+                image = std::make_unique<QImage>(bench::BlankPageImage(page, kDpi));
                 painter = std::make_unique<QPainter>(image.get());
                 painter->setFont(grid.font());
                 y = kDpi / 2;

@@ -2,6 +2,7 @@
 // texts and a table) at 150 pixels per inch, against painting the same pages
 // straight into images of the page size in the same run. Then the memory the
 // recorded pages hold with SwapPages 0 and 10.
+#include "BenchPrinting.h"
 #include "BenchTiming.h"
 #include "SampleDashboardPage.h"
 #include "dsPrinter.h"
@@ -18,30 +19,6 @@ namespace {
 
 constexpr int kPages = 500;
 constexpr int kDpi = 150;
-
-// No printers: the engine records at the "screen's" resolution given here.
-class BenchScreen : public IPrinterDevice {
-public:
-    QStringList PrinterNames() const override { return {}; }
-    int DefaultIndex() const override { return -1; }
-    void Select(int) override {}
-    QSize Resolution() const override { return QSize(kDpi, kDpi); }
-    QSize ScreenResolution() const override { return QSize(kDpi, kDpi); }
-    std::vector<TDriverPaper> Papers() const override { return {}; }
-    void Setup(const TPrinterSetup&) override {}
-    QPoint PhysicalOffset() const override { return {}; }
-    QSize PhysicalSize() const override { return {}; }
-    QSize PrintableSize() const override { return {}; }
-    bool BeginJob(const QString&, TPaperOrientation) override { return false; }
-    QPainter& Painter() override { return painter_; }
-    bool NewPage() override { return false; }
-    bool EndJob() override { return false; }
-    void AbortJob() override {}
-    std::optional<TPrinterChoice> PropertiesDialog(QWidget*) override { return std::nullopt; }
-
-private:
-    QPainter painter_;
-};
 
 const double kScale = double(kDpi) / printtest::kSamplePageDpi;
 
@@ -71,7 +48,7 @@ int main(int argc, char** argv)
     QTemporaryDir swapFolder;
 
     auto start = bench::Clock::now();
-    TdsPrinter printer(std::make_unique<BenchScreen>());
+    TdsPrinter printer(std::make_unique<bench::ScreenOnlyDevice>(kDpi));
     const qint64 held = record(printer);
     const double recording = bench::Seconds(start);
     start = bench::Clock::now();
@@ -84,17 +61,14 @@ int main(int argc, char** argv)
     const QSize page(printer.UnitsToPixelsX(2100), printer.UnitsToPixelsY(2970));
     qint64 painted = 0;
     for (int n = 1; n <= kPages; ++n) {
-        QImage image(page, QImage::Format_RGB32);
-        image.setDotsPerMeterX(int(kDpi / 0.0254));
-        image.setDotsPerMeterY(int(kDpi / 0.0254));
-        image.fill(Qt::white);
+        QImage image = bench::BlankPageImage(page, kDpi);
         QPainter painter(&image);
         printtest::paintSamplePage(painter, kScale, n);
         painted += image.pixel(page.width() / 2, page.height() / 2) & 1;
     }
     const double direct = bench::Seconds(start);
 
-    TdsPrinter swapping(std::make_unique<BenchScreen>());
+    TdsPrinter swapping(std::make_unique<bench::ScreenOnlyDevice>(kDpi));
     swapping.SwapPages = 10;
     swapping.SwapPath = swapFolder.path();
     const qint64 heldSwapping = record(swapping);
