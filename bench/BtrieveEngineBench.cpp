@@ -6,13 +6,13 @@
 // page-cache budget. Prints the times and the ratio SQLite time / engine time.
 #include "BTRVAPI32.h"
 #include "BenchTiming.h"
+#include "BtrvBenchFiles.h"
 #include "SqliteCheck.h"
 
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -62,11 +62,7 @@ void ToRecord(const Row& r, char* p)
 
 using bench::Check;
 
-void Expect(std::int16_t status, const char* what)
-{
-    if (status != 0)
-        throw std::runtime_error(std::string(what) + ": status " + std::to_string(status));
-}
+using bench::Expect;
 
 struct Times {
     double insert = 0, lookup = 0, scan = 0;
@@ -76,39 +72,25 @@ struct Times {
 Times Engine(const std::string& path, const std::vector<std::int32_t>& order)
 {
     Times t;
-    std::array<char, 128> position{};
-    std::array<std::uint8_t, 16> client{};
-    client[12] = 'B';
-    client[13] = 'B';
-    char data[256] = {};
-    char key[256] = {};
-    std::uint16_t length = 0;
+    bench::EngineFile file(QString::fromStdString(path), 'B', 'B');
     // key 0: the integer id, unique
-    unsigned char descriptor[32] = {};
-    descriptor[0] = kRecordLength;
-    descriptor[4] = 1;
-    descriptor[16] = 1, descriptor[18] = 4, descriptor[20] = 0x00, descriptor[21] = 0x01, descriptor[26] = 1;
-    std::memcpy(data, descriptor, sizeof descriptor);
-    std::strncpy(key, path.c_str(), sizeof key - 1);
-    length = sizeof descriptor;
-    Expect(BtrieveCallWithClient(B_CREATE, position.data(), data, length, key, -1, client.data()), "create");
-    length = 1;
-    data[0] = 0;
-    Expect(BtrieveCallWithClient(B_OPEN, position.data(), data, length, key, 0, client.data()), "open");
+    Expect(file.CreateWithIntegerKey(kRecordLength, false), "create");
+    Expect(file.Open(), "open");
+    char data[256] = {};
+    std::uint16_t length = 0;
     t.insert = bench::Seconds([&] {
         for (std::int32_t id = 0; id < kRecords; ++id) {
             ToRecord(MakeRow(id), data);
             length = kRecordLength;
-            Expect(BtrieveCallWithClient(B_INSERT, position.data(), data, length, key, 0, client.data()), "insert");
+            Expect(file.Call(B_INSERT, data, length, 0), "insert");
         }
     });
     long long sum = 0;
     t.lookup = bench::Seconds([&] {
         for (std::int32_t id : order) {
-            std::memcpy(key, &id, 4);
+            std::memcpy(file.key, &id, 4);
             length = sizeof data;
-            Expect(BtrieveCallWithClient(B_GET_EQUAL, position.data(), data, length, key, 0, client.data()),
-                   "get equal");
+            Expect(file.Call(B_GET_EQUAL, data, length, 0), "get equal");
             std::int32_t got;
             std::memcpy(&got, data, 4);
             sum += got + data[52];
@@ -116,19 +98,18 @@ Times Engine(const std::string& path, const std::vector<std::int32_t>& order)
     });
     t.scan = bench::Seconds([&] {
         length = sizeof data;
-        std::int16_t s = BtrieveCallWithClient(B_STEP_FIRST, position.data(), data, length, key, -1, client.data());
+        std::int16_t s = file.Call(B_STEP_FIRST, data, length, -1);
         while (s == 0) {
             std::int32_t got;
             std::memcpy(&got, data, 4);
             sum += got + data[52];
             length = sizeof data;
-            s = BtrieveCallWithClient(B_STEP_NEXT, position.data(), data, length, key, -1, client.data());
+            s = file.Call(B_STEP_NEXT, data, length, -1);
         }
         Expect(s == B_END_OF_FILE ? 0 : s, "step");
     });
     t.checksum = sum;
-    length = 0;
-    Expect(BtrieveCallWithClient(B_CLOSE, position.data(), data, length, key, 0, client.data()), "close");
+    Expect(file.Close(), "close");
     return t;
 }
 

@@ -7,11 +7,11 @@
 #include "BTRVFilter.h"
 #include "BTRVTables.h"
 #include "BenchTiming.h"
+#include "BtrvBenchFiles.h"
 #include "dsDBFilter.h"
 
 #include <QTemporaryDir>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -23,43 +23,16 @@ namespace {
 constexpr int kRecords = 1000000;
 constexpr std::uint16_t kRecordLength = 28;
 
-void Expect(std::int16_t status, const char* what)
-{
-    if (status != 0)
-        throw std::runtime_error(std::string(what) + ": status " + std::to_string(status));
-}
-
 // ID int @0 (the key), Code int @4, Name string(20) @8.
 void MakeFile(const QString& path)
 {
-    std::array<char, 128> position{};
-    std::array<std::uint8_t, 16> client{};
-    client[12] = 'F';
-    client[13] = 'B';
-    char key[256] = {};
-    const QByteArray name = path.toLocal8Bit();
-    std::memcpy(key, name.constData(), std::size_t(name.size()));
-    auto call = [&](std::uint16_t op, void* data, std::uint16_t length, std::int8_t keyNumber) {
-        return BtrieveCallWithClient(op, position.data(), data, length, key, keyNumber, client.data());
-    };
-    unsigned char descriptor[32] = {};
-    descriptor[0] = kRecordLength;
-    descriptor[4] = 1;
-    descriptor[16] = 1, descriptor[18] = 4, descriptor[20] = 0x02, descriptor[21] = 0x01, descriptor[26] = 1;
-    Expect(call(B_CREATE, descriptor, sizeof descriptor, -1), "create");
-    char owner[1] = {};
-    Expect(call(B_OPEN, owner, 1, 0), "open");
-    char record[kRecordLength];
-    for (std::int32_t id = 1; id <= kRecords; ++id) {
-        std::memset(record, ' ', sizeof record);
+    bench::EngineFile file(path, 'F', 'B');
+    bench::WriteIntegerKeyedFile(file, kRecordLength, true, kRecords, [](char* record, std::int32_t id) {
         const std::int32_t code = id % 100;
-        std::memcpy(record, &id, 4);
         std::memcpy(record + 4, &code, 4);
         const int n = std::snprintf(record + 8, 20, "customer %d", id % 5000);
         record[8 + n] = ' ';
-        Expect(call(B_INSERT, record, kRecordLength, 0), "insert");
-    }
-    Expect(call(B_CLOSE, owner, 0, 0), "close");
+    });
 }
 
 class BenchTable : public TBTRVTable {

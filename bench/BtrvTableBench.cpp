@@ -6,10 +6,10 @@
 #include "BTRVAPI32.h"
 #include "BTRVTables.h"
 #include "BenchTiming.h"
+#include "BtrvBenchFiles.h"
 
 #include <QTemporaryDir>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -21,44 +21,11 @@ namespace {
 constexpr int kRecords = 1000000;
 constexpr std::uint16_t kRecordLength = 37;
 
-void Expect(std::int16_t status, const char* what)
-{
-    if (status != 0)
-        throw std::runtime_error(std::string(what) + ": status " + std::to_string(status));
-}
-
-struct EngineFile {
-    std::array<char, 128> position{};
-    std::array<std::uint8_t, 16> client{};
-    char key[256] = {};
-
-    std::int16_t Call(std::uint16_t op, void* data, std::uint16_t& length, std::int8_t keyNumber)
-    {
-        return BtrieveCallWithClient(op, position.data(), data, length, key, keyNumber, client.data());
-    }
-};
-
+// ID int @0 (the key), Name string(20) @4, Price double @24, Born date @32, Active @36.
 void MakeFile(const QString& path)
 {
-    EngineFile file;
-    file.client[12] = 'B';
-    file.client[13] = 'T';
-    file.client[14] = 1;
-    const QByteArray name = path.toLocal8Bit();
-    std::memcpy(file.key, name.constData(), std::size_t(name.size()));
-    unsigned char descriptor[32] = {};
-    descriptor[0] = kRecordLength;
-    descriptor[4] = 1;
-    descriptor[16] = 1, descriptor[18] = 4, descriptor[20] = 0x00, descriptor[21] = 0x01, descriptor[26] = 1;
-    std::uint16_t length = sizeof descriptor;
-    Expect(file.Call(B_CREATE, descriptor, length, -1), "create");
-    length = 1;
-    char owner[1] = {};
-    Expect(file.Call(B_OPEN, owner, length, 0), "open");
-    char record[kRecordLength];
-    for (std::int32_t id = 1; id <= kRecords; ++id) {
-        std::memset(record, ' ', sizeof record);
-        std::memcpy(record, &id, 4);
+    bench::EngineFile file(path, 'B', 'T', 1);
+    bench::WriteIntegerKeyedFile(file, kRecordLength, false, kRecords, [](char* record, std::int32_t id) {
         char name[24];
         const int n = std::snprintf(name, sizeof name, "customer %d", id % 5000);
         std::memcpy(record + 4, name, std::size_t(n));
@@ -69,28 +36,17 @@ void MakeFile(const QString& path)
         const std::uint16_t year = std::uint16_t(2000 + id % 25);
         std::memcpy(record + 34, &year, 2);
         record[36] = char(id % 2);
-        length = kRecordLength;
-        Expect(file.Call(B_INSERT, record, length, 0), "insert");
-    }
-    length = 0;
-    Expect(file.Call(B_CLOSE, owner, length, 0), "close");
+    });
 }
 
 // The bare loop: Step First and Step Next, every field decoded.
 double BareWalk(const QString& path, double& checksum)
 {
-    EngineFile file;
-    file.client[12] = 'B';
-    file.client[13] = 'T';
-    file.client[14] = 2;
-    const QByteArray name = path.toLocal8Bit();
-    std::memcpy(file.key, name.constData(), std::size_t(name.size()));
-    char owner[1] = {};
-    std::uint16_t length = 1;
-    Expect(file.Call(B_OPEN, owner, length, 0), "open");
+    bench::EngineFile file(path, 'B', 'T', 2);
+    bench::Expect(file.Open(), "open");
     const auto start = bench::Clock::now();
     char record[kRecordLength];
-    length = kRecordLength;
+    std::uint16_t length = kRecordLength;
     std::int16_t status = file.Call(B_STEP_FIRST, record, length, -1);
     while (status == 0) {
         std::int32_t id;
@@ -109,8 +65,7 @@ double BareWalk(const QString& path, double& checksum)
         status = file.Call(B_STEP_NEXT, record, length, -1);
     }
     const double seconds = bench::Seconds(start);
-    length = 0;
-    file.Call(B_CLOSE, owner, length, 0);
+    file.Close();
     if (status != B_END_OF_FILE)
         throw std::runtime_error("the bare walk ended with status " + std::to_string(status));
     return seconds;
