@@ -4,10 +4,10 @@
 // (each the fastest of three rounds) and the ratio of the shell's time to the
 // data set's (1 = as fast, higher = the data set is faster).
 #include "BenchTiming.h"
+#include "ChunkedFileWriter.h"
 #include "OneCpu.h"
 #include "dsTxtDataset.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -22,24 +22,15 @@ constexpr int kRounds = 3;
 
 void WriteCsv(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the CSV file");
-    QByteArray chunk = "id,name,price,born,active\n";
+    bench::ChunkedFileWriter file(path, "id,name,price,born,active\n");
     char line[128];
-    for (int i = 0; i < kRows; ++i) {
-        const int n = std::snprintf(line, sizeof line,
-                                    i % 10 == 0 ? "%d,\"Smith, customer %d\",%d.%02d,%02d.%02d.%d,%c\n"
-                                                : "%d,customer %d,%d.%02d,%02d.%02d.%d,%c\n",
-                                    i, i % 5000, i / 4, (i % 4) * 25, i % 28 + 1, i % 12 + 1, 1990 + i % 30,
-                                    i % 3 == 0 ? 'T' : 'F');
-        chunk.append(line, n);
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
+    for (int i = 0; i < kRows; ++i)
+        file.Append(line, std::snprintf(line, sizeof line,
+                                        i % 10 == 0 ? "%d,\"Smith, customer %d\",%d.%02d,%02d.%02d.%d,%c\n"
+                                                    : "%d,customer %d,%d.%02d,%02d.%02d.%d,%c\n",
+                                        i, i % 5000, i / 4, (i % 4) * 25, i % 28 + 1, i % 12 + 1, 1990 + i % 30,
+                                        i % 3 == 0 ? 'T' : 'F'));
+    file.Finish();
 }
 
 struct Totals {

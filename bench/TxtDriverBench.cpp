@@ -4,9 +4,9 @@
 // run. The results are compared; prints both times and the ratio of the
 // shell's time to the driver's (1 = as fast, higher = the driver is faster).
 #include "BenchTiming.h"
+#include "ChunkedFileWriter.h"
 #include "ConnectionTXT.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -23,22 +23,13 @@ const QString kQuery = QStringLiteral("SELECT region, count(*), sum(amount) FROM
 
 void WriteCsv(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the CSV file");
-    QByteArray chunk = "id,region,amount,note\r\n";
+    bench::ChunkedFileWriter file(path, "id,region,amount,note\r\n");
     char line[128];
-    for (int i = 0; i < kRows; ++i) {
-        const int n = std::snprintf(line, sizeof line,
-                                    i % 10 == 0 ? "%d,r%02d,%d.%02d,\"late, paid\"\r\n" : "%d,r%02d,%d.%02d,ok\r\n", i,
-                                    i % 50, i % 1000, (i % 4) * 25);
-        chunk.append(line, n);
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
+    for (int i = 0; i < kRows; ++i)
+        file.Append(line, std::snprintf(line, sizeof line,
+                                        i % 10 == 0 ? "%d,r%02d,%d.%02d,\"late, paid\"\r\n" : "%d,r%02d,%d.%02d,ok\r\n",
+                                        i, i % 50, i % 1000, (i % 4) * 25));
+    file.Finish();
 }
 
 using Totals = std::map<QString, std::pair<long long, double>>;

@@ -6,6 +6,7 @@
 // too the time against a bare QXmlStreamReader scan of the same file, run in
 // the same process.
 #include "BenchTiming.h"
+#include "ChunkedFileWriter.h"
 #include "ConnectionXML.h"
 
 #include <QFile>
@@ -50,32 +51,23 @@ void ResetPeak()
 // Records until the file reaches kFileSize; the number of records.
 int WriteXml(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the XML file");
-    QByteArray chunk = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sales>\n";
+    bench::ChunkedFileWriter file(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sales>\n");
     char record[512];
     int count = 0;
-    for (qint64 written = 0; written + chunk.size() < kFileSize; ++count) {
-        const int n = std::snprintf(record, sizeof record,
-                                    "  <sale id=\"%d\">\n"
-                                    "    <region>r%02d</region>\n"
-                                    "    <amount>%d.%02d</amount>\n"
-                                    "    <quantity>%d</quantity>\n"
-                                    "    <day>2024-%02d-%02d</day>\n"
-                                    "    <note>order number %d</note>\n"
-                                    "  </sale>\n",
-                                    count, count % 50, count % 1000, (count % 4) * 25, count % 7, count % 12 + 1,
-                                    count % 28 + 1, count);
-        chunk.append(record, n);
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            written += chunk.size();
-            chunk.clear();
-        }
-    }
-    chunk += "</sales>\n";
-    file.write(chunk);
+    for (; file.Size() < kFileSize; ++count)
+        file.Append(record, std::snprintf(record, sizeof record,
+                                          "  <sale id=\"%d\">\n"
+                                          "    <region>r%02d</region>\n"
+                                          "    <amount>%d.%02d</amount>\n"
+                                          "    <quantity>%d</quantity>\n"
+                                          "    <day>2024-%02d-%02d</day>\n"
+                                          "    <note>order number %d</note>\n"
+                                          "  </sale>\n",
+                                          count, count % 50, count % 1000, (count % 4) * 25, count % 7,
+                                          count % 12 + 1, count % 28 + 1, count));
+    const char end[] = "</sales>\n";
+    file.Append(end, sizeof end - 1);
+    file.Finish();
     return count;
 }
 
