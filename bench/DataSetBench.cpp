@@ -7,13 +7,12 @@
 #include "BenchTiming.h"
 #include "LargeBuffer.h"
 #include "OneCpu.h"
+#include "ProcessMemory.h"
 #include "QueryDataSet.h"
 #include "SQLiteStatement.h"
 #include "SqliteCheck.h"
 #include <sqlite3.h>
-#include <unistd.h>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -85,20 +84,11 @@ struct SqliteRowSource : TRowSource {
     }
 };
 
-// The process's resident memory: what it has touched and still holds.
-size_t ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * size_t(sysconf(_SC_PAGESIZE));
-}
-
 Totals DataSetWalk(TQueryDataSet& query, size_t& heldBytes, double& openSeconds)
 {
-    const size_t before = ResidentBytes();
+    const size_t before = bench::ResidentBytes();
     openSeconds = bench::Seconds([&] { query.Open(); });
-    heldBytes = ResidentBytes() - before;
+    heldBytes = bench::ResidentBytes() - before;
     Totals t;
     TField& id = query.FieldByName("id");
     TField& name = query.FieldByName("name");

@@ -6,12 +6,12 @@
 // scroll the grid to its last row.
 #include "BenchTiming.h"
 #include "FrmGrid.h"
+#include "ProcessMemory.h"
 #include "QueryDataSet.h"
 #include "SqliteCheck.h"
 #include "SqliteGridDashboard.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -45,13 +45,7 @@ void CreateDatabase(const QString& fileName)
 // Resident memory of the process in kB.
 long ResidentKb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
+    return long(bench::ResidentBytes() / 1024);
 }
 
 long long BareLoop(const QString& fileName)

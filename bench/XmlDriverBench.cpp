@@ -8,6 +8,7 @@
 #include "BenchTiming.h"
 #include "ChunkedFileWriter.h"
 #include "ConnectionXML.h"
+#include "ProcessMemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,38 +16,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <string>
 
 using namespace vornal;
 
 namespace {
 
 constexpr qint64 kFileSize = 100LL * 1024 * 1024;
-
-// The process's peak resident size in bytes (VmHWM).
-qint64 PeakResident()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    return 0;
-}
-
-qint64 Resident()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    return 0;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // Records until the file reaches kFileSize; the number of records.
 int WriteXml(const QString& path)
@@ -117,8 +92,8 @@ int main()
         table.Fields()->Add(QStringLiteral("note"), tdtString, 30);
         driver.Connect();
 
-        const qint64 before = Resident();
-        ResetPeak();
+        const qint64 before = qint64(bench::ResidentBytes());
+        bench::ResetPeakResident();
         start = bench::Clock::now();
         std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(
             QStringLiteral("SELECT region, count(*), sum(amount), max(day) FROM sales GROUP BY region ORDER BY region"),
@@ -128,7 +103,7 @@ int main()
         for (query->First(); !query->Eof(); query->Next())
             total += query->Fields()[1]->AsLargeInt();
         const double driverTime = bench::Seconds(start);
-        const qint64 growth = PeakResident() - before;
+        const qint64 growth = qint64(bench::PeakResidentBytes()) - before;
 
         if (scanned != records || total != records) {
             std::fprintf(stderr, "counts differ: %d written, %d scanned, %lld through the driver\n", records, scanned,
