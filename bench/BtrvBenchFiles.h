@@ -1,12 +1,15 @@
 #pragma once
 // Engine files for the Btrieve benchmarks, through the bare engine calls.
 #include "BTRVAPI32.h"
+#include "BTRVDatabase.h"
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -92,6 +95,29 @@ void WriteIntegerKeyedFile(EngineFile& file, std::uint16_t recordLength, bool mo
         Expect(file.Call(B_INSERT, record.data(), length, 0), "insert");
     }
     Expect(file.Close(), "close");
+}
+
+// Loads the engine library, makes a file in a temporary folder and runs the
+// benchmark on it; the exit code.
+template <class Make, class Run>
+int RunOnEngineFile(const char* fileName, Make make, Run run)
+{
+    try {
+        if (LoadBtrieveLibrary() != 0) {
+            std::printf("the engine library did not load\n");
+            return 1;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(fileName);
+        make(path);
+        if (const int code = run(path); code != 0)
+            return code;
+        BtrvShutdown();
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace vornal::bench

@@ -10,8 +10,6 @@
 #include "BtrvBenchFiles.h"
 #include "dsDBFilter.h"
 
-#include <QTemporaryDir>
-
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -94,14 +92,7 @@ double Walk(const QString& path, int blockReadSize, long& sum)
 
 int main()
 {
-    try {
-        if (LoadBtrieveLibrary() != 0) {
-            std::printf("the engine library did not load\n");
-            return 1;
-        }
-        QTemporaryDir dir;
-        const QString path = dir.filePath("filter.btr");
-        MakeFile(path);
+    return bench::RunOnEngineFile("filter.btr", MakeFile, [](const QString& path) {
         long alone = 0, engine = 0, plain = 0, blocks = 0;
         const double aloneSeconds = RecordFilterAlone(path, alone);
         const double engineSeconds = EngineSideFilter(path, engine);
@@ -119,10 +110,6 @@ int main()
         std::printf("block reads of 100:        %.3f s\n", blockSeconds);
         std::printf("block read ratio: %.3f\n", blockSeconds / plainSeconds);
         std::printf("ratio: %.3f\n", engineSeconds / aloneSeconds);
-        BtrvShutdown();
-    } catch (const std::exception& e) {
-        std::printf("failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

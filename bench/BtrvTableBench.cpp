@@ -8,8 +8,6 @@
 #include "BenchTiming.h"
 #include "BtrvBenchFiles.h"
 
-#include <QTemporaryDir>
-
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -98,14 +96,7 @@ double TableWalk(const QString& path, double& checksum)
 
 int main()
 {
-    try {
-        if (LoadBtrieveLibrary() != 0) {
-            std::printf("the engine library did not load\n");
-            return 1;
-        }
-        QTemporaryDir dir;
-        const QString path = dir.filePath("walk.btr");
-        MakeFile(path);
+    return bench::RunOnEngineFile("walk.btr", MakeFile, [](const QString& path) {
         double bareSum = 0, tableSum = 0;
         const double bare = BareWalk(path, bareSum);
         const double table = TableWalk(path, tableSum);
@@ -117,10 +108,6 @@ int main()
         std::printf("bare Step Next loop: %.3f s\n", bare);
         std::printf("TBTRVTable walk:     %.3f s\n", table);
         std::printf("ratio: %.2f\n", table / bare);
-        BtrvShutdown();
-    } catch (const std::exception& e) {
-        std::printf("failed: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
