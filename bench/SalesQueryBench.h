@@ -15,25 +15,33 @@ struct SalesTotals {
     bool operator==(const SalesTotals&) const = default;
 };
 
-// Every row of an open query from the first, its four fields read.
-inline SalesTotals WalkSales(TDataSet& query)
+// Every row of an open query from the first, its four fields read;
+// onAmount(t) adds what more a row with an amount gives.
+template <class Totals, class OnAmount> Totals WalkSales(TDataSet& query, OnAmount onAmount)
 {
     TField& id = query.FieldByName("id");
     TField& name = query.FieldByName("name");
     TField& amount = query.FieldByName("amount");
     TField& day = query.FieldByName("day");
-    SalesTotals t;
+    Totals t;
     for (query.First(); !query.Eof(); query.Next()) {
         t.ids += id.AsLargeInt();
         t.textLength += name.AsString().size(); // ASCII names: characters = bytes
-        if (amount.IsNull())
+        if (amount.IsNull()) {
             ++t.nulls;
-        else
+        } else {
             t.amount += amount.AsFloat();
+            onAmount(t);
+        }
         if (day.AsDateTime() > 0)
             ++t.days;
     }
     return t;
+}
+
+inline SalesTotals WalkSales(TDataSet& query)
+{
+    return WalkSales<SalesTotals>(query, [](SalesTotals&) {});
 }
 
 // The row count, both times and the ratio of the bare loop's time to ours.

@@ -116,24 +116,8 @@ Totals ItemWalk(Dashboard& dashboard)
 {
     dashboard.item->Open();
     TDataSet& query = *dashboard.item->DataSet();
-    TField& id = query.FieldByName("id");
-    TField& name = query.FieldByName("name");
-    TField& amount = query.FieldByName("amount");
-    TField& day = query.FieldByName("day");
     TField& net = query.FieldByName("net");
-    Totals t;
-    for (query.First(); !query.Eof(); query.Next()) {
-        t.ids += id.AsLargeInt();
-        t.textLength += name.AsString().size(); // ASCII names: characters = bytes
-        if (amount.IsNull()) {
-            ++t.nulls;
-        } else {
-            t.amount += amount.AsFloat();
-            t.net += net.AsFloat();
-        }
-        if (day.AsDateTime() > 0)
-            ++t.days;
-    }
+    const Totals t = bench::WalkSales<Totals>(query, [&](Totals& totals) { totals.net += net.AsFloat(); });
     dashboard.item->Close();
     return t;
 }
