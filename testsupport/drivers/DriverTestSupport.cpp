@@ -150,6 +150,27 @@ void ExpectTheStopFlagEndsAStatement(TConnection& driver, const QString& twoMinu
         << "ended by the server, not by running out its time";
 }
 
+std::unique_ptr<TMemDataSet> KeyLabelSource(const std::vector<std::pair<int, QString>>& rows)
+{
+    auto source = std::make_unique<TMemDataSet>();
+    source->FieldDefs().Add("Key", ftInteger);
+    source->FieldDefs().Add("Label", ftString, 20);
+    source->Open();
+    for (const auto& [key, label] : rows)
+        source->AppendRecord({Variant(key), Variant(label)});
+    return source;
+}
+
+QStringList SqlParamNames(TConnection& driver, const QString& sql)
+{
+    TVornalParams params;
+    driver.GetSQLParams(sql, params);
+    QStringList names;
+    for (const TVornalParam& p : params)
+        names << p.Name;
+    return names;
+}
+
 QString UniqueName(const QString& stem)
 {
     static std::atomic<int> counter{0};

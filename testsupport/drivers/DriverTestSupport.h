@@ -5,6 +5,7 @@
 #include "ErrorOf.h"
 #include "FakeConnection.h"
 #include "LoginPrompt.h"
+#include "MemDataSet.h"
 #include "TestFolders.h"
 #include "VornalDatabaseConnection.h"
 
@@ -90,6 +91,12 @@ void UseServer(TConnectionIB& driver, const FirebirdServer& server);
 // with a concurrent transaction (Firebird's catalogue changes conflict when
 // test processes create tables at the same time).
 void ExecRetryingConflicts(TConnection& driver, const QString& sql);
+
+// Records of Key (an integer) and Label (a text of 20) to import, opened.
+std::unique_ptr<TMemDataSet> KeyLabelSource(const std::vector<std::pair<int, QString>>& rows);
+
+// The names of the parameters the driver finds in sql, in order.
+QStringList SqlParamNames(TConnection& driver, const QString& sql);
 
 // A name no other test process uses, for tables on the shared server.
 QString UniqueName(const QString& stem);

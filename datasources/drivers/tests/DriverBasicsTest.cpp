@@ -134,11 +134,7 @@ TEST(MySQLParamScan, FindsReferencesWhereTheServerReadsThem)
     EXPECT_EQ(PositionalPlaceholders(sql, FindMySQLParams(sql)), "SELECT ?, ':b', ?");
 
     TConnectionMySQL driver;
-    TVornalParams params;
-    driver.GetSQLParams("SELECT :a FROM t WHERE s = 'x\\':no' AND b = :a", params);
-    ASSERT_EQ(params.size(), 2);
-    EXPECT_EQ(params[0].Name, "a");
-    EXPECT_EQ(params[1].Name, "a");
+    EXPECT_EQ(SqlParamNames(driver, "SELECT :a FROM t WHERE s = 'x\\':no' AND b = :a"), (QStringList{"a", "a"}));
 }
 
 TEST(SQLiteValues, DeclaredTypesGiveFieldTypes)

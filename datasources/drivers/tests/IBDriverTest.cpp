@@ -152,11 +152,7 @@ TEST_F(IBDriverTest, BindsParametersOfEveryKindByName)
     EXPECT_EQ(echo->FieldByName("V").AsString(), tricky);
     EXPECT_EQ(echo->FieldByName("W").AsString(), tricky) << "a repeated name takes the same value";
     EXPECT_TRUE(echo->FieldByName("N").IsNull());
-    TVornalParams listed;
-    driver.GetSQLParams("SELECT :a, ':b', :a, \"x:c\", q'{:d}' FROM t -- :e", listed);
-    ASSERT_EQ(listed.size(), 2);
-    EXPECT_EQ(listed[0].Name, "a");
-    EXPECT_EQ(listed[1].Name, "a");
+    EXPECT_EQ(SqlParamNames(driver, "SELECT :a, ':b', :a, \"x:c\", q'{:d}' FROM t -- :e"), (QStringList{"a", "a"}));
 }
 
 TEST_F(IBDriverTest, ReadsTypedColumnsNullsAndDates)

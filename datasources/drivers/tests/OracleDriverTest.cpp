@@ -73,10 +73,7 @@ TEST_F(OracleDriver, ParametersAreListedAndBoundEverywhere)
                              {{Variant(QStringLiteral("KING")), Variant(5000.0)}}});
     driver.Connect();
     const QString sql = "SELECT ename, sal FROM emp WHERE deptno = :Dept AND note <> q'[:none]'";
-    TVornalParams listed;
-    driver.GetSQLParams(sql, listed);
-    ASSERT_EQ(listed.size(), 1);
-    EXPECT_EQ(listed[0].Name, "Dept") << "q'[...]' holds no parameter";
+    EXPECT_EQ(SqlParamNames(driver, sql), QStringList{"Dept"}) << "q'[...]' holds no parameter";
 
     auto query = driver.OpenQuery(sql, {{"Dept", Variant(qint64(10))}});
     query->Open();

@@ -164,12 +164,7 @@ TEST_F(PostgreDriverTest, FindsParametersByTheServersRulesAndRewritesThem)
 {
     const QString sql = "SELECT :a::int + :A::int AS twice, $$x :b$$ AS dollar, E'it\\'s :c' AS e, "
                         "/* :d /* nested */ :e */ ':f' AS s, :\"g h\"::text AS quoted";
-    TVornalParams params;
-    driver.GetSQLParams(sql, params);
-    QStringList names;
-    for (const TVornalParam& p : params)
-        names << p.Name;
-    EXPECT_EQ(names, (QStringList{"a", "A", "g h"}));
+    EXPECT_EQ(SqlParamNames(driver, sql), (QStringList{"a", "A", "g h"}));
 
     auto query = Open("SELECT :a::int + :A::int AS twice, $$x :b$$ AS dollar, E'it\\\\s' AS e, "
                       "/* :d /* nested */ :e */ ':f' AS s, :\"g h\"::text AS quoted",

@@ -387,18 +387,12 @@ TEST_F(SQLiteDriverTest, TableDataSetWritesEachChangeThrough)
 TEST_F(SQLiteDriverTest, ImportsIntoATableByKey)
 {
     driver.Connect();
-    TMemDataSet source;
-    source.FieldDefs().Add("Key", ftInteger);
-    source.FieldDefs().Add("Label", ftString, 20);
-    source.Open();
-    source.AppendRecord({Variant(2), Variant("Bobby")});
-    source.AppendRecord({Variant(7), Variant("Gus")});
-
-    source.First();
-    EXPECT_EQ(driver.ImportTable(source, "people", "id, name", "id", "SKIP"), 1);
+    const auto source = KeyLabelSource({{2, "Bobby"}, {7, "Gus"}});
+    source->First();
+    EXPECT_EQ(driver.ImportTable(*source, "people", "id, name", "id", "SKIP"), 1);
     EXPECT_EQ(Column(*Open("SELECT name FROM people ORDER BY id"), "name"), (QStringList{"Ann", "Bob", "Cy", "Gus"}));
-    source.First();
-    EXPECT_EQ(driver.ImportTable(source, "people", "id, name", "id", "OVERWRITE"), 2);
+    source->First();
+    EXPECT_EQ(driver.ImportTable(*source, "people", "id, name", "id", "OVERWRITE"), 2);
     EXPECT_EQ(Column(*Open("SELECT name FROM people ORDER BY id"), "name"),
               (QStringList{"Ann", "Bobby", "Cy", "Gus"}));
 }

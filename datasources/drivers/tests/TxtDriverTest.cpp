@@ -134,11 +134,8 @@ TEST_F(TxtDriverTest, CatalogueComesFromTheDefinitionsWithoutReadingFiles)
     EXPECT_FALSE(driver.SupportsTransactions());
 
     // Parameters are listed as the engine reads them: not inside quotes or comments.
-    TVornalParams params;
-    driver.GetSQLParams("SELECT * FROM [a:b] WHERE x = :Year AND y = ':no' -- :none\n AND z = :Day", params);
-    ASSERT_EQ(params.size(), 2);
-    EXPECT_EQ(params[0].Name, "Year");
-    EXPECT_EQ(params[1].Name, "Day");
+    EXPECT_EQ(SqlParamNames(driver, "SELECT * FROM [a:b] WHERE x = :Year AND y = ':no' -- :none\n AND z = :Day"),
+              (QStringList{"Year", "Day"}));
 
     RegisterConnections();
     EXPECT_EQ(GetConnectionDriverName("TConnectionTXT"), "Txt Files");
