@@ -44,6 +44,13 @@ protected:
     {
         return OpenedQuery(driver, sql, params);
     }
+    // On a second driver of the same settings.
+    void ExpectTheStopFlagEndsAStatementOnAnotherDriver(const QString& twoMinuteQuery)
+    {
+        Driver worker;
+        Configure(worker);
+        ExpectTheStopFlagEndsAStatement(worker, twoMinuteQuery);
+    }
     int Count() { return Open("SELECT count(*) AS n FROM " + table)->FieldByName("n").AsInteger(); }
 
     std::optional<Server> server;

@@ -338,12 +338,10 @@ TEST_F(IBDriverTest, RaisingTheStopFlagOfItsConnectionCancelsARunningStatement)
 {
     if (!server)
         GTEST_SKIP();
-    TConnectionIB worker;
-    Configure(worker);
     // Firebird has no sleep: a count over some 650 million joined rows runs
     // for minutes.
-    ExpectTheStopFlagEndsAStatement(worker, "SELECT COUNT(*) AS n FROM rdb$types a, rdb$types b, rdb$types c, "
-                                            "(SELECT FIRST 40 1 AS x FROM rdb$types) d");
+    ExpectTheStopFlagEndsAStatementOnAnotherDriver("SELECT COUNT(*) AS n FROM rdb$types a, rdb$types b, rdb$types c, "
+                                                   "(SELECT FIRST 40 1 AS x FROM rdb$types) d");
 }
 
 } // namespace

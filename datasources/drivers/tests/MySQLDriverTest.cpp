@@ -413,9 +413,7 @@ TEST_F(MySQLDriverTest, RaisingTheStopFlagOfItsConnectionEndsARunningStatementOn
 {
     if (!server)
         GTEST_SKIP();
-    TConnectionMySQL worker;
-    Configure(worker);
-    ExpectTheStopFlagEndsAStatement(worker, "SELECT SLEEP(120) AS s");
+    ExpectTheStopFlagEndsAStatementOnAnotherDriver("SELECT SLEEP(120) AS s");
 }
 
 TEST_F(MySQLDriverTest, AStatementThatOutlastsTheReadTimeoutEndsWithAnError)

@@ -411,9 +411,7 @@ TEST_F(PostgreDriverTest, RaisingTheStopFlagOfItsConnectionCancelsARunningStatem
 {
     if (!server)
         GTEST_SKIP();
-    TConnectionPostgre worker;
-    Configure(worker);
-    ExpectTheStopFlagEndsAStatement(worker, "SELECT pg_sleep(120) AS s");
+    ExpectTheStopFlagEndsAStatementOnAnotherDriver("SELECT pg_sleep(120) AS s");
 }
 
 TEST_F(PostgreDriverTest, AQueryOutlivingItsConnectionReportsIt)
