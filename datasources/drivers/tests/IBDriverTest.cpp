@@ -1,6 +1,6 @@
 // The Firebird driver against the server named by VORNAL_FB_*.
 #include "ConnectionIB.h"
-#include "ServerDriverTest.h"
+#include "SqlServerScenarios.h"
 
 #include "DateTime.h"
 
@@ -34,14 +34,9 @@ protected:
 
 TEST_F(IBDriverTest, ConnectsWithTheSavedPasswordAndDescribesItself)
 {
-    EXPECT_TRUE(driver.IsConnected());
-    QStringList lines;
-    driver.GetDescription(lines);
-    EXPECT_EQ(lines, (QStringList{"Database name: " + server->DatabaseName(), "User name: " + server->user,
-                                  "Password: ********"}));
-    EXPECT_EQ(driver.GetLocationText(), server->DatabaseName());
-    driver.Disconnect();
-    EXPECT_FALSE(driver.IsConnected());
+    ExpectConnectedAndDescribed(
+        driver, {"Database name: " + server->DatabaseName(), "User name: " + server->user, "Password: ********"},
+        server->DatabaseName());
     EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("SELECT 1 FROM RDB$DATABASE", {})->Open(); }), "Not connected.");
 }
 
@@ -256,14 +251,7 @@ TEST_F(IBDriverTest, DescribesColumnsWithoutRunningTheQuery)
 
 TEST_F(IBDriverTest, RefusesChangesAndSecondStatements)
 {
-    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("\t\r\nupdate " + table + " set NAME = 'x'", {}); }),
-              "Only SELECT can be used in OpenQuery");
-    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("SELECT 1 FROM RDB$DATABASE; DELETE FROM " + table, {}); }),
-              "Only one statement can be used in OpenQuery");
-    // Paths without the text check: the server prepares one statement only.
-    const QString message = ErrorOf([&] { driver.ExecSQL("DELETE FROM " + table + "; DELETE FROM " + table, {}); });
-    EXPECT_NE(message, "(no error)");
-    EXPECT_EQ(Count(), 3);
+    EXPECT_NE(ExpectOnlyOneStatementRuns(driver, table, "SELECT 1 FROM RDB$DATABASE"), "(no error)");
     // Quotes of the q'{...}' form hold a ";" as text.
     EXPECT_EQ(Column(*Open("SELECT q'{a';}' AS S FROM " + table + " WHERE ID = 1; -- done"), "S"),
               QStringList{"a';"});
@@ -271,14 +259,7 @@ TEST_F(IBDriverTest, RefusesChangesAndSecondStatements)
 
 TEST_F(IBDriverTest, RunsStatementsAndReportsAffectedRows)
 {
-    EXPECT_EQ(driver.ExecSQL("UPDATE " + table + " SET NAME = :n WHERE ID <= :id",
-                             {{"n", Variant("x")}, {"id", Variant(2)}}),
-              2);
-    driver.SelectOnly = false;
-    std::unique_ptr<TQueryDataSet> remove = driver.OpenQuery("DELETE FROM " + table + " WHERE ID = :id", {});
-    EXPECT_EQ(driver.ExecQuery(*remove, {{"id", Variant(3)}}), 1);
-    EXPECT_EQ(Count(), 2);
-
+    ExpectStatementsReportTheirAffectedRows(driver, table, "NAME");
     EXPECT_EQ(driver.GetPreviewSQL(table), "SELECT FIRST 100 * FROM \"" + table + "\"");
     EXPECT_EQ(Open(driver.GetPreviewSQL(table))->RecordCount(), 2);
     EXPECT_EQ(driver.LookupValue("SELECT ID, NAME FROM " + table, "ID", "NAME", {{"ID", Variant(2)}}), Variant("x"));
@@ -296,42 +277,14 @@ TEST_F(IBDriverTest, QueriesSeeCommittedRowsAndTransactionsCoverStatements)
     item->Open();
     EXPECT_EQ(item->RecordCount(), 4) << "a new open sees what another attachment committed";
 
-    EXPECT_FALSE(driver.InTransaction());
-    driver.StartTransaction();
-    EXPECT_TRUE(driver.InTransaction());
-    Exec("DELETE FROM " + table);
-    EXPECT_EQ(Count(), 0) << "the queries run in the same transaction";
-    driver.Rollback();
-    EXPECT_FALSE(driver.InTransaction());
-    EXPECT_EQ(Count(), 4);
-    driver.StartTransaction();
-    Exec("DELETE FROM " + table + " WHERE ID = 4");
-    driver.Commit();
-    EXPECT_EQ(Count(), 3);
+    ExpectRollbackUndoesAndCommitKeeps(driver, table, 4, 4);
 }
 
 TEST_F(IBDriverTest, TableDataSetWritesEachChangeThrough)
 {
     std::unique_ptr<TDataSet> data = driver.CreateTableDataSet(table);
-    data->Open();
-    ASSERT_TRUE(data->Locate("ID", Variant(2)));
-    data->Edit();
-    data->FieldByName("NAME").SetAsString("Bobby");
-    data->FieldByName("SEEN").SetAsDateTime(ComposeDateTime(EncodeDate(2001, 2, 3), EncodeTime(4, 5, 6, 0)));
-    data->Post();
-    data->Append();
-    data->FieldByName("ID").SetAsInteger(10);
-    data->FieldByName("NAME").SetAsString("New");
-    data->Post();
-    ASSERT_TRUE(data->Locate("ID", Variant(3)));
-    data->Delete();
-
-    auto check = Open("SELECT ID, NAME, SEEN FROM " + table + " ORDER BY ID");
-    EXPECT_EQ(Column(*check, "NAME"), (QStringList{"Ann", "Bobby", "New"}));
-    ASSERT_TRUE(check->Locate("ID", Variant(2)));
-    EXPECT_NEAR(check->FieldByName("SEEN").AsDateTime(),
-                ComposeDateTime(EncodeDate(2001, 2, 3), EncodeTime(4, 5, 6, 0)), 1e-9);
-    EXPECT_EQ(ErrorOf([&] { driver.ImportTable(*check, table, "ID", "ID", "APPEND"); }), "Importing not supported.");
+    ASSERT_NO_FATAL_FAILURE(ExpectATableDataSetWritesEachChangeThrough(driver, table, *data, "New", {}, 1e-9));
+    EXPECT_EQ(ErrorOf([&] { driver.ImportTable(*data, table, "ID", "ID", "APPEND"); }), "Importing not supported.");
 }
 
 TEST_F(IBDriverTest, RaisingTheStopFlagOfItsConnectionCancelsARunningStatement)

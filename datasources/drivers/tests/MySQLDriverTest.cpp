@@ -1,6 +1,6 @@
 // The MySQL driver against the MariaDB server named by VORNAL_MYSQL_*.
 #include "ConnectionMySQL.h"
-#include "ServerDriverTest.h"
+#include "SqlServerScenarios.h"
 
 #include "DashboardServerSettings.h"
 #include "IniFile.h"
@@ -35,45 +35,18 @@ protected:
 
 TEST_F(MySQLDriverTest, ConnectsWithTheSavedPasswordAndDescribesItself)
 {
-    EXPECT_TRUE(driver.IsConnected());
-    QStringList lines;
-    driver.GetDescription(lines);
-    EXPECT_EQ(lines, (QStringList{"Host: " + server->host, "Port: " + QString::number(server->port),
-                                  "Database name: " + server->database, "User name: " + server->user,
-                                  "Password: ********"}));
-    EXPECT_FALSE(lines.join("\n").contains(server->password));
-    EXPECT_EQ(driver.GetLocationText(), server->database + " on " + server->host + ":" + QString::number(server->port));
-    driver.Disconnect();
-    EXPECT_FALSE(driver.IsConnected());
+    ExpectConnectedAndDescribed(driver,
+                                {"Host: " + server->host, "Port: " + QString::number(server->port),
+                                 "Database name: " + server->database, "User name: " + server->user,
+                                 "Password: ********"},
+                                server->database + " on " + server->host + ":" + QString::number(server->port));
 }
 
 TEST_F(MySQLDriverTest, AnUnsavedPasswordIsAskedForAtEveryConnect)
 {
     TConnectionMySQL c;
     Configure(c);
-    c.UserName = "%User%";
-    c.Password.Plain = "stale";
-    c.Password.Save = false;
-    c.OnExpandMacros = [&](TConnection*, QString& text) { text.replace("%User%", "nobody"); };
-
-    TScriptedLoginPrompt prompt;
-    TInstalledLoginPrompt installed(prompt);
-    prompt.answer = std::pair(server->user, server->password);
-    c.Connect();
-    EXPECT_TRUE(c.IsConnected());
-    ASSERT_EQ(prompt.calls.size(), 1u);
-    EXPECT_EQ(prompt.calls[0].database, server->database);
-    EXPECT_EQ(prompt.calls[0].userName, "%User%") << "the stored user name, unexpanded";
-    EXPECT_EQ(prompt.calls[0].password, "");
-    EXPECT_TRUE(prompt.calls[0].userNameEnabled);
-    EXPECT_TRUE(prompt.calls[0].passwordEnabled);
-    EXPECT_EQ(c.UserName, "%User%") << "the settings do not change";
-    EXPECT_EQ(c.Password.Plain, "stale");
-
-    prompt.answer.reset(); // cancelled
-    EXPECT_THROW(c.Connect(), EAbort);
-    EXPECT_FALSE(c.IsConnected());
-    EXPECT_EQ(prompt.calls.size(), 2u);
+    ExpectAnUnsavedPasswordIsAskedForAtEveryConnect(c, *server);
 }
 
 TEST_F(MySQLDriverTest, WithoutADialogAnUnsavedPasswordIsRefusedAtOnce)
@@ -217,28 +190,15 @@ TEST_F(MySQLDriverTest, DescribesColumnsWithoutRunningTheQuery)
 
 TEST_F(MySQLDriverTest, RefusesChangesAndSecondStatements)
 {
-    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("\t\r\nupdate " + table + " set name = 'x'", {}); }),
-              "Only SELECT can be used in OpenQuery");
-    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("SELECT 1; DELETE FROM " + table, {}); }),
-              "Only one statement can be used in OpenQuery");
-    // Paths without the text check: the server runs one statement only.
-    const QString message = ErrorOf([&] { driver.ExecSQL("DELETE FROM " + table + "; DELETE FROM " + table, {}); });
+    const QString message = ExpectOnlyOneStatementRuns(driver, table);
     EXPECT_TRUE(message.contains("SQL syntax")) << message.toStdString();
-    EXPECT_EQ(Count(), 3);
     // A quote escaped by a backslash ends no string, so the ";" inside is text.
     EXPECT_EQ(Column(*Open("SELECT 'a\\';' AS s FROM " + table + " WHERE id = 1; # done"), "s"), QStringList{"a';"});
 }
 
 TEST_F(MySQLDriverTest, RunsStatementsAndReportsAffectedRows)
 {
-    EXPECT_EQ(driver.ExecSQL("UPDATE " + table + " SET note = :n WHERE id <= :id",
-                             {{"n", Variant("x")}, {"id", Variant(2)}}),
-              2);
-    driver.SelectOnly = false;
-    std::unique_ptr<TQueryDataSet> remove = driver.OpenQuery("DELETE FROM " + table + " WHERE id = :id", {});
-    EXPECT_EQ(driver.ExecQuery(*remove, {{"id", Variant(3)}}), 1);
-    EXPECT_EQ(Count(), 2);
-
+    ExpectStatementsReportTheirAffectedRows(driver, table, "note");
     EXPECT_EQ(driver.GetPreviewSQL(table), "SELECT * FROM `" + table + "` LIMIT 100");
     EXPECT_EQ(Open(driver.GetPreviewSQL(table))->RecordCount(), 2);
     EXPECT_EQ(driver.LookupValue("SELECT name FROM " + table, "id", "name", {{"id", Variant(2)}}), Variant("Bob"));
@@ -247,59 +207,14 @@ TEST_F(MySQLDriverTest, RunsStatementsAndReportsAffectedRows)
 
 TEST_F(MySQLDriverTest, RollsBackATransaction)
 {
-    EXPECT_FALSE(driver.InTransaction());
-    driver.StartTransaction();
-    EXPECT_TRUE(driver.InTransaction());
-    Exec("DELETE FROM " + table);
-    EXPECT_EQ(Count(), 0);
-    driver.Rollback();
-    EXPECT_FALSE(driver.InTransaction());
-    EXPECT_EQ(Count(), 3);
-    driver.StartTransaction();
-    Exec("DELETE FROM " + table + " WHERE id = 3");
-    driver.Commit();
-    EXPECT_EQ(Count(), 2);
+    ExpectRollbackUndoesAndCommitKeeps(driver, table, 3, 3);
 }
 
 TEST_F(MySQLDriverTest, TableDataSetWritesEachChangeThrough)
 {
     std::unique_ptr<TDataSet> data = driver.CreateTableDataSet(table);
-    data->Open();
-    ASSERT_TRUE(data->Locate("id", Variant(2)));
-    data->Edit();
-    data->FieldByName("name").SetAsString("Bobby");
-    data->FieldByName("seen").SetAsDateTime(ComposeDateTime(EncodeDate(2001, 2, 3), EncodeTime(4, 5, 6, 0)));
-    data->Post();
-    data->Append();
-    data->FieldByName("id").SetAsInteger(10);
-    data->FieldByName("name").SetAsString("New");
-    data->Post();
-    ASSERT_TRUE(data->Locate("id", Variant(3)));
-    data->Delete();
-
-    auto check = Open("SELECT id, name, seen FROM " + table + " ORDER BY id");
-    EXPECT_EQ(Column(*check, "name"), (QStringList{"Ann", "Bobby", "New"}));
-    ASSERT_TRUE(check->Locate("id", Variant(2)));
-    EXPECT_DOUBLE_EQ(check->FieldByName("seen").AsDateTime(),
-                     ComposeDateTime(EncodeDate(2001, 2, 3), EncodeTime(4, 5, 6, 0)));
-
-    Exec("DELETE FROM " + table + " WHERE id = 1");
-    ASSERT_TRUE(data->Locate("id", Variant(1)));
-    data->Edit();
-    data->FieldByName("name").SetAsString("Annie");
-    EXPECT_EQ(ErrorOf([&] { data->Post(); }), "Record not found or changed by another user");
-    data->Cancel();
-
-    TMemDataSet source;
-    source.FieldDefs().Add("Key", ftInteger);
-    source.FieldDefs().Add("Label", ftString, 20);
-    source.Open();
-    source.AppendRecord({Variant(2), Variant("Robert")});
-    source.AppendRecord({Variant(7), Variant("Gus")});
-    source.First();
-    EXPECT_EQ(driver.ImportTable(source, table, "id, name", "id", "OVERWRITE"), 2);
-    EXPECT_EQ(Column(*Open("SELECT name FROM " + table + " ORDER BY id"), "name"),
-              (QStringList{"Robert", "Gus", "New"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectATableDataSetWritesEachChangeThrough(driver, table, *data, "New"));
+    ExpectAStalePostRefusedAndAnImportOverwrites(driver, table, *data, "New");
 }
 
 TEST_F(MySQLDriverTest, AnUpdateThatChangesNothingStillFindsItsRecord)
@@ -399,12 +314,7 @@ TEST_F(MySQLDriverTest, DecimalsKeepEveryDigit)
 
 TEST_F(MySQLDriverTest, AQueryOutlivingItsConnectionReportsIt)
 {
-    std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT * FROM " + table, {});
-    driver.Disconnect();
-    EXPECT_EQ(ErrorOf([&] { query->Open(); }), "Not connected.");
-    driver.Connect();
-    query->Open();
-    EXPECT_EQ(query->RecordCount(), 3) << "the query follows its driver's new connection";
+    ExpectAQueryFollowsItsDriversConnection(driver, table);
 }
 
 } // namespace

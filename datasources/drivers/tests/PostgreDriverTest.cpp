@@ -1,8 +1,6 @@
 // The PostgreSQL driver against the server named by VORNAL_PG_*.
 #include "ConnectionPostgre.h"
-#include "ServerDriverTest.h"
-
-#include "MemDataSet.h"
+#include "SqlServerScenarios.h"
 
 using namespace vornal;
 using namespace vornal::test;
@@ -34,44 +32,19 @@ protected:
 
 TEST_F(PostgreDriverTest, ConnectsWithTheSavedPasswordAndDescribesItself)
 {
-    EXPECT_TRUE(driver.IsConnected());
-    QStringList lines;
-    driver.GetDescription(lines);
-    EXPECT_EQ(lines, (QStringList{"Server: " + server->host, "Port: " + QString::number(server->port),
-                                  "UserName: " + server->user, "Password: ********",
-                                  "Database: " + server->database}));
-    EXPECT_EQ(driver.GetLocationText(), server->database + " on " + server->host);
     EXPECT_EQ(driver.GetTableScript(table), "Unable to retrieve struct");
     EXPECT_TRUE(driver.SupportsTableScript());
-    driver.Disconnect();
-    EXPECT_FALSE(driver.IsConnected());
+    ExpectConnectedAndDescribed(driver,
+                                {"Server: " + server->host, "Port: " + QString::number(server->port),
+                                 "UserName: " + server->user, "Password: ********", "Database: " + server->database},
+                                server->database + " on " + server->host);
 }
 
 TEST_F(PostgreDriverTest, AnUnsavedPasswordIsAskedForAtEveryConnect)
 {
     TConnectionPostgre c;
     Configure(c);
-    c.UserName = "%User%";
-    c.Password = {"stale", false};
-    c.OnExpandMacros = [&](TConnection*, QString& text) { text.replace("%User%", "nobody"); };
-
-    TScriptedLoginPrompt prompt;
-    TInstalledLoginPrompt installed(prompt);
-    prompt.answer = std::pair(server->user, server->password);
-    c.Connect();
-    EXPECT_TRUE(c.IsConnected());
-    ASSERT_EQ(prompt.calls.size(), 1u);
-    EXPECT_EQ(prompt.calls[0].database, server->database);
-    EXPECT_EQ(prompt.calls[0].userName, "%User%") << "the stored user name, unexpanded";
-    EXPECT_EQ(prompt.calls[0].password, "");
-    EXPECT_TRUE(prompt.calls[0].userNameEnabled && prompt.calls[0].passwordEnabled);
-    EXPECT_EQ(c.UserName, "%User%") << "the settings do not change";
-    EXPECT_EQ(c.Password.Plain, "stale");
-
-    prompt.answer.reset(); // cancelled
-    EXPECT_THROW(c.Connect(), EAbort);
-    EXPECT_FALSE(c.IsConnected());
-    EXPECT_EQ(prompt.calls.size(), 2u);
+    ExpectAnUnsavedPasswordIsAskedForAtEveryConnect(c, *server);
 }
 
 TEST_F(PostgreDriverTest, BadSettingsGiveTheMessageOfLibpqOrTheServerAndStayDisconnected)
@@ -304,14 +277,7 @@ TEST_F(PostgreDriverTest, DescribesColumnsWithoutRunningTheQuery)
 
 TEST_F(PostgreDriverTest, RefusesChangesAndSecondStatements)
 {
-    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("\t\r\nupdate " + table + " set name = 'x'", {}); }),
-              "Only SELECT can be used in OpenQuery");
-    EXPECT_EQ(ErrorOf([&] { driver.OpenQuery("SELECT 1; DELETE FROM " + table, {}); }),
-              "Only one statement can be used in OpenQuery");
-    // Paths without the text check: the server runs one statement only.
-    EXPECT_EQ(ErrorOf([&] { driver.ExecSQL("DELETE FROM " + table + "; DELETE FROM " + table, {}); }),
-              "cannot insert multiple commands into a prepared statement");
-    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(ExpectOnlyOneStatementRuns(driver, table), "cannot insert multiple commands into a prepared statement");
     // A ";" inside a dollar quote or a nested comment ends nothing.
     EXPECT_EQ(Column(*Open("SELECT $q$a;b$q$ AS s /* x /* ; */ ; */ FROM " + table + " WHERE id = 1;"), "s"),
               QStringList{"a;b"});
@@ -319,14 +285,8 @@ TEST_F(PostgreDriverTest, RefusesChangesAndSecondStatements)
 
 TEST_F(PostgreDriverTest, RunsStatementsAndReportsAffectedRows)
 {
-    EXPECT_EQ(driver.ExecSQL("UPDATE " + table + " SET note = :n WHERE id <= :id",
-                             {{"n", Variant("x")}, {"id", Variant(2)}}),
-              2);
-    driver.SelectOnly = false;
-    std::unique_ptr<TQueryDataSet> remove = driver.OpenQuery("DELETE FROM " + table + " WHERE id = :id", {});
-    EXPECT_EQ(driver.ExecQuery(*remove, {{"id", Variant(3)}}), 1);
+    ExpectStatementsReportTheirAffectedRows(driver, table, "note");
     EXPECT_EQ(driver.ExecSQL("CREATE TEMP TABLE t_" + table + " (x INT)", {}), -1) << "no rows to report";
-    EXPECT_EQ(Count(), 2);
     EXPECT_EQ(driver.LookupValue("SELECT name FROM " + table, "id", "name", {{"id", Variant(2)}}), Variant::wide("Bob"));
     EXPECT_TRUE(driver.LookupValue("SELECT name FROM " + table, "id", "name", {{"id", Variant(9)}}).isNull());
 }
@@ -365,46 +325,14 @@ TEST_F(PostgreDriverTest, ATransactionRolledBackLeavesNoRow)
 TEST_F(PostgreDriverTest, TableDataSetWritesEachChangeThroughByItsPrimaryKey)
 {
     std::unique_ptr<TDataSet> data = driver.CreateTableDataSet(table);
-    data->Open();
-    ASSERT_TRUE(data->Locate("id", Variant(2)));
-    data->Edit();
-    data->FieldByName("name").SetAsString("Bobby");
-    data->FieldByName("seen").SetAsDateTime(ComposeDateTime(EncodeDate(2001, 2, 3), EncodeTime(4, 5, 6, 0)));
-    data->FieldByName("at").SetAsDateTime(EncodeTime(4, 5, 6, 0));
-    data->FieldByName("amount").SetAsFloat(3.75);
-    data->Post();
-    data->Append();
-    data->FieldByName("id").SetAsInteger(10);
-    data->FieldByName("name").SetAsString("Néw");
-    data->Post();
-    ASSERT_TRUE(data->Locate("id", Variant(3)));
-    data->Delete();
-
-    auto check = Open("SELECT id, name, seen, at, amount FROM " + table + " ORDER BY id");
-    EXPECT_EQ(Column(*check, "name"), (QStringList{"Ann", "Bobby", "Néw"}));
-    ASSERT_TRUE(check->Locate("id", Variant(2)));
-    EXPECT_DOUBLE_EQ(check->FieldByName("seen").AsDateTime(),
-                     ComposeDateTime(EncodeDate(2001, 2, 3), EncodeTime(4, 5, 6, 0)));
+    ASSERT_NO_FATAL_FAILURE(ExpectATableDataSetWritesEachChangeThrough(driver, table, *data, "Néw", [](TDataSet& d) {
+        d.FieldByName("at").SetAsDateTime(EncodeTime(4, 5, 6, 0));
+        d.FieldByName("amount").SetAsFloat(3.75);
+    }));
+    auto check = Open("SELECT at, amount FROM " + table + " WHERE id = 2");
     EXPECT_DOUBLE_EQ(check->FieldByName("at").AsDateTime(), EncodeTime(4, 5, 6, 0));
     EXPECT_DOUBLE_EQ(check->FieldByName("amount").AsFloat(), 3.75);
-
-    Exec("DELETE FROM " + table + " WHERE id = 1");
-    ASSERT_TRUE(data->Locate("id", Variant(1)));
-    data->Edit();
-    data->FieldByName("name").SetAsString("Annie");
-    EXPECT_EQ(ErrorOf([&] { data->Post(); }), "Record not found or changed by another user");
-    data->Cancel();
-
-    TMemDataSet source;
-    source.FieldDefs().Add("Key", ftInteger);
-    source.FieldDefs().Add("Label", ftString, 20);
-    source.Open();
-    source.AppendRecord({Variant(2), Variant("Robert")});
-    source.AppendRecord({Variant(7), Variant("Gus")});
-    source.First();
-    EXPECT_EQ(driver.ImportTable(source, table, "id, name", "id", "OVERWRITE"), 2);
-    EXPECT_EQ(Column(*Open("SELECT name FROM " + table + " ORDER BY id"), "name"),
-              (QStringList{"Robert", "Gus", "Néw"}));
+    ExpectAStalePostRefusedAndAnImportOverwrites(driver, table, *data, "Néw");
 }
 
 TEST_F(PostgreDriverTest, RaisingTheStopFlagOfItsConnectionCancelsARunningStatement)
@@ -416,12 +344,7 @@ TEST_F(PostgreDriverTest, RaisingTheStopFlagOfItsConnectionCancelsARunningStatem
 
 TEST_F(PostgreDriverTest, AQueryOutlivingItsConnectionReportsIt)
 {
-    std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT * FROM " + table, {});
-    driver.Disconnect();
-    EXPECT_EQ(ErrorOf([&] { query->Open(); }), "Not connected.");
-    driver.Connect();
-    query->Open();
-    EXPECT_EQ(query->RecordCount(), 3) << "the query follows its driver's new connection";
+    ExpectAQueryFollowsItsDriversConnection(driver, table);
 }
 
 } // namespace
