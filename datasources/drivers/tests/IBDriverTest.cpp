@@ -153,36 +153,21 @@ TEST_F(IBDriverTest, BindsParametersOfEveryKindByName)
 TEST_F(IBDriverTest, ReadsTypedColumnsNullsAndDates)
 {
     auto query = Open("SELECT * FROM " + table + " ORDER BY ID");
-    const std::vector<std::pair<const char*, TFieldType>> types{
+    const TColumnTypes types{
         {"ID", ftInteger},   {"NAME", ftString},    {"SCORE", ftFloat},     {"BORN", ftDate},
         {"SEEN", ftDateTime}, {"AT_", ftTime},       {"ACTIVE", ftBoolean},  {"PHOTO", ftBlob},
         {"AMOUNT", ftFMTBcd}, {"NOTE", ftMemo},      {"BIG", ftLargeint},    {"SMALL", ftSmallint},
         {"CODE", ftString},  {"RATIO", ftFloat}};
-    for (const auto& [name, type] : types)
-        EXPECT_EQ(query->FieldByName(name).DataType(), type) << name;
-    EXPECT_EQ(query->FieldByName("NAME").Size(), 40);
+    ExpectColumnTypes(*query, types);
     EXPECT_TRUE(query->FieldByName("ID").Required());
-
-    const TDateTime day = EncodeDate(2020, 1, 15);
-    query->First();
-    EXPECT_EQ(query->FieldByName("BORN").AsDateTime(), day);
-    EXPECT_NEAR(query->FieldByName("SEEN").AsDateTime(), ComposeDateTime(day, EncodeTime(8, 30, 0, 250)), 1e-9);
-    EXPECT_NEAR(query->FieldByName("AT_").AsDateTime(), EncodeTime(8, 30, 0, 0), 1e-9);
-    EXPECT_TRUE(query->FieldByName("ACTIVE").AsBoolean());
-    EXPECT_EQ(query->FieldByName("PHOTO").AsString().toLatin1(), QByteArray("\x00\xFF\x10", 3));
-    EXPECT_DOUBLE_EQ(query->FieldByName("AMOUNT").AsFloat(), 10.25);
-    EXPECT_EQ(query->FieldByName("NOTE").AsString(), "n1");
+    ExpectTheFirstRowsValues(*query, "AT_", 1e-9);
     EXPECT_EQ(query->FieldByName("BIG").AsLargeInt(), 9223372036854775807LL);
     EXPECT_EQ(query->FieldByName("SMALL").AsInteger(), -5);
     EXPECT_EQ(query->FieldByName("CODE").AsString(), "ab ") << "CHAR keeps its padding to the declared length";
     EXPECT_DOUBLE_EQ(query->FieldByName("RATIO").AsFloat(), 0.5);
 
     query->Next();
-    for (const auto& [name, type] : types) {
-        if (QString(name) != "ID" && QString(name) != "NAME") {
-            EXPECT_TRUE(query->FieldByName(name).IsNull()) << name;
-        }
-    }
+    ExpectNullButIdAndName(*query, types);
 
     query->Next();
     EXPECT_EQ(query->FieldByName("NAME").AsString(), "O'Brien Ωmega");

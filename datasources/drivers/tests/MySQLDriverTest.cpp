@@ -139,23 +139,12 @@ TEST_F(MySQLDriverTest, BindsParametersOfEveryKindByName)
 TEST_F(MySQLDriverTest, ReadsTypedColumnsNullsAndDates)
 {
     auto query = Open("SELECT * FROM " + table + " ORDER BY id");
-    const std::vector<std::pair<const char*, TFieldType>> types{
+    const TColumnTypes types{
         {"id", ftInteger},   {"name", ftString},    {"score", ftFloat}, {"born", ftDate},    {"seen", ftDateTime},
         {"at", ftTime},      {"active", ftBoolean}, {"photo", ftBlob},  {"amount", ftFMTBcd}, {"note", ftMemo},
         {"big", ftLargeint}, {"flags", ftLargeint}, {"small", ftSmallint}, {"yr", ftSmallint}};
-    for (const auto& [name, type] : types)
-        EXPECT_EQ(query->FieldByName(name).DataType(), type) << name;
-    EXPECT_EQ(query->FieldByName("name").Size(), 40);
-
-    const TDateTime day = EncodeDate(2020, 1, 15);
-    query->First();
-    EXPECT_EQ(query->FieldByName("born").AsDateTime(), day);
-    EXPECT_DOUBLE_EQ(query->FieldByName("seen").AsDateTime(), ComposeDateTime(day, EncodeTime(8, 30, 0, 250)));
-    EXPECT_DOUBLE_EQ(query->FieldByName("at").AsDateTime(), EncodeTime(8, 30, 0, 0));
-    EXPECT_TRUE(query->FieldByName("active").AsBoolean());
-    EXPECT_EQ(query->FieldByName("photo").AsString().toLatin1(), QByteArray("\x00\xFF\x10", 3));
-    EXPECT_DOUBLE_EQ(query->FieldByName("amount").AsFloat(), 10.25);
-    EXPECT_EQ(query->FieldByName("note").AsString(), "n1");
+    ExpectColumnTypes(*query, types);
+    ExpectTheFirstRowsValues(*query);
     EXPECT_DOUBLE_EQ(query->FieldByName("big").Value().toDouble(), 18446744073709551615.0)
         << "an unsigned value beyond the signed range is kept as a number";
     EXPECT_EQ(query->FieldByName("flags").AsInteger(), 5);
@@ -163,11 +152,7 @@ TEST_F(MySQLDriverTest, ReadsTypedColumnsNullsAndDates)
     EXPECT_EQ(query->FieldByName("yr").AsInteger(), 2021);
 
     query->Next();
-    for (const auto& [name, type] : types) {
-        if (QString(name) != "id" && QString(name) != "name") {
-            EXPECT_TRUE(query->FieldByName(name).IsNull()) << name;
-        }
-    }
+    ExpectNullButIdAndName(*query, types);
 
     query->Next();
     EXPECT_EQ(query->FieldByName("born").AsDateTime(), 0.0) << "the day count's own origin";

@@ -208,26 +208,15 @@ TEST_F(PostgreDriverTest, BindsAValueOfEveryKind)
 TEST_F(PostgreDriverTest, ReadsTypedColumnsNullsAndDates)
 {
     auto query = Open("SELECT * FROM " + table + " ORDER BY id");
-    const std::vector<std::pair<const char*, TFieldType>> types{
+    const TColumnTypes types{
         {"id", ftInteger},    {"name", ftWideString},   {"score", ftFloat},     {"born", ftDate},
         {"seen", ftDateTime}, {"at", ftTime},           {"active", ftBoolean},  {"photo", ftBlob},
         {"amount", ftFMTBcd}, {"note", ftWideMemo},     {"big", ftLargeint},    {"small", ftSmallint},
         {"code", ftFixedWideChar}, {"stamp", ftDateTime}, {"ref", ftGuid},      {"ratio", ftFloat},
         {"span", ftWideString}};
-    for (const auto& [name, type] : types)
-        EXPECT_EQ(query->FieldByName(name).DataType(), type) << name;
-    EXPECT_EQ(query->FieldByName("name").Size(), 40);
+    ExpectColumnTypes(*query, types);
     EXPECT_EQ(query->FieldByName("code").Size(), 3);
-
-    const TDateTime day = EncodeDate(2020, 1, 15);
-    query->First();
-    EXPECT_EQ(query->FieldByName("born").AsDateTime(), day);
-    EXPECT_DOUBLE_EQ(query->FieldByName("seen").AsDateTime(), ComposeDateTime(day, EncodeTime(8, 30, 0, 250)));
-    EXPECT_DOUBLE_EQ(query->FieldByName("at").AsDateTime(), EncodeTime(8, 30, 0, 0));
-    EXPECT_TRUE(query->FieldByName("active").AsBoolean());
-    EXPECT_EQ(query->FieldByName("photo").AsString().toLatin1(), QByteArray("\x00\xFF\x10", 3));
-    EXPECT_DOUBLE_EQ(query->FieldByName("amount").AsFloat(), 10.25);
-    EXPECT_EQ(query->FieldByName("note").AsString(), "n1");
+    ExpectTheFirstRowsValues(*query);
     EXPECT_EQ(Open("SELECT 12345678901234567.89::numeric AS n")->FieldByName("n").AsString(),
               "12345678901234567.89")
         << "every digit kept";
@@ -239,10 +228,7 @@ TEST_F(PostgreDriverTest, ReadsTypedColumnsNullsAndDates)
     EXPECT_EQ(query->FieldByName("span").AsString(), "1 day");
 
     query->Next();
-    for (const auto& [name, type] : types)
-        if (QString(name) != "id" && QString(name) != "name") {
-            EXPECT_TRUE(query->FieldByName(name).IsNull()) << name;
-        }
+    ExpectNullButIdAndName(*query, types);
 
     query->Next();
     EXPECT_EQ(query->FieldByName("name").AsString(), "Zoë ßtraße 東京");

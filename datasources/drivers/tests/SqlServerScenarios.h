@@ -17,6 +17,52 @@ inline int RowCount(TConnection& driver, const QString& table)
     return OpenedQuery(driver, "SELECT count(*) AS n FROM " + table)->FieldByName("n").AsInteger();
 }
 
+// The same double without a tolerance, else within it.
+inline void ExpectSameTime(TDateTime actual, TDateTime expected, double tolerance)
+{
+    if (tolerance == 0)
+        EXPECT_DOUBLE_EQ(actual, expected);
+    else
+        EXPECT_NEAR(actual, expected, tolerance);
+}
+
+using TColumnTypes = std::vector<std::pair<const char*, TFieldType>>;
+
+// The fields of query have these types; the name holds 40 characters.
+inline void ExpectColumnTypes(TDataSet& query, const TColumnTypes& types)
+{
+    for (const auto& [name, type] : types)
+        EXPECT_EQ(query.FieldByName(name).DataType(), type) << name;
+    EXPECT_EQ(query.FieldByName("name").Size(), 40);
+}
+
+// Row 1, the first: born 2020-01-15, seen at 08:30:00.250 that day, at
+// (timeColumn) 08:30, active, photo 00 FF 10, amount 10.25 and note n1.
+inline void ExpectTheFirstRowsValues(TDataSet& query, const QString& timeColumn = QStringLiteral("at"),
+                                     double tolerance = 0)
+{
+    const TDateTime day = EncodeDate(2020, 1, 15);
+    query.First();
+    EXPECT_EQ(query.FieldByName("born").AsDateTime(), day);
+    ExpectSameTime(query.FieldByName("seen").AsDateTime(), ComposeDateTime(day, EncodeTime(8, 30, 0, 250)), tolerance);
+    ExpectSameTime(query.FieldByName(timeColumn).AsDateTime(), EncodeTime(8, 30, 0, 0), tolerance);
+    EXPECT_TRUE(query.FieldByName("active").AsBoolean());
+    EXPECT_EQ(query.FieldByName("photo").AsString().toLatin1(), QByteArray("\x00\xFF\x10", 3));
+    EXPECT_DOUBLE_EQ(query.FieldByName("amount").AsFloat(), 10.25);
+    EXPECT_EQ(query.FieldByName("note").AsString(), "n1");
+}
+
+// In the current row every column of types but id and name is null.
+inline void ExpectNullButIdAndName(TDataSet& query, const TColumnTypes& types)
+{
+    for (const auto& [name, type] : types) {
+        const QString column(name);
+        if (column.compare("id", Qt::CaseInsensitive) != 0 && column.compare("name", Qt::CaseInsensitive) != 0) {
+            EXPECT_TRUE(query.FieldByName(column).IsNull()) << name;
+        }
+    }
+}
+
 // Connected, with these description lines and location; no line shows the
 // password. Disconnected afterwards.
 template <class Driver>
@@ -149,10 +195,7 @@ inline void ExpectATableDataSetWritesEachChangeThrough(TConnection& driver, cons
     auto check = OpenedQuery(driver, "SELECT id, name, seen FROM " + table + " ORDER BY id");
     EXPECT_EQ(Column(*check, "name"), (QStringList{"Ann", "Bobby", newName}));
     ASSERT_TRUE(check->Locate("id", Variant(2)));
-    if (tolerance == 0)
-        EXPECT_DOUBLE_EQ(check->FieldByName("seen").AsDateTime(), seen);
-    else
-        EXPECT_NEAR(check->FieldByName("seen").AsDateTime(), seen, tolerance);
+    ExpectSameTime(check->FieldByName("seen").AsDateTime(), seen, tolerance);
 }
 
 // After the changes above: a post to row 1, deleted meanwhile, is refused;
