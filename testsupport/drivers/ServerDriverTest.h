@@ -13,9 +13,9 @@ std::unique_ptr<TQueryDataSet> OpenedQuery(TConnection& driver, const QString& s
 // The values of a field, row by row, as texts.
 QStringList Column(TDataSet& data, const QString& field);
 
-// SetUp checks for the server (a skip, or a failure when servers are required)
-// and connects the driver with its settings; TearDown drops `table` once a test
-// has set it, after rolling back what the test left open.
+// SetUp checks for the server (a skip, or a failure when servers are required),
+// connects the driver with its settings and runs SetUpTable; TearDown drops
+// `table` once it is set, after rolling back what the test left open.
 template <class Driver, class Server>
 class ServerDriverTest : public ::testing::Test {
 protected:
@@ -26,6 +26,7 @@ protected:
             return;
         Configure(driver);
         driver.Connect();
+        SetUpTable();
     }
     void TearDown() override
     {
@@ -36,6 +37,15 @@ protected:
         if (driver.InTransaction())
             driver.Rollback();
         Exec("DROP TABLE " + table);
+    }
+
+    // The fixture's table, made by CreateTable and filled.
+    virtual void SetUpTable() {}
+    // Creates the table name with the columns, for TearDown to drop.
+    void CreateTable(const QString& name, const QString& columns)
+    {
+        Exec("CREATE TABLE " + name + columns);
+        table = name;
     }
 
     void Configure(Driver& c) const { UseServer(c, *server); }

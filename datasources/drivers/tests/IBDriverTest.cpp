@@ -11,19 +11,14 @@ namespace {
 
 class IBDriverTest : public ServerDriverTest<TConnectionIB, FirebirdServer> {
 protected:
-    void SetUp() override
+    void SetUpTable() override
     {
-        ServerDriverTest::SetUp();
-        if (!server)
-            return;
         // Unquoted names are kept in capitals; the driver takes names as the catalogue holds them.
-        const QString name = UniqueName("PEOPLE").toUpper();
-        Exec("CREATE TABLE " + name + R"( (
+        CreateTable(UniqueName("PEOPLE").toUpper(), R"( (
             ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40) CHARACTER SET UTF8, SCORE DOUBLE PRECISION,
             BORN DATE, SEEN TIMESTAMP, AT_ TIME, ACTIVE BOOLEAN, PHOTO BLOB SUB_TYPE 0, AMOUNT NUMERIC(12,2),
             NOTE BLOB SUB_TYPE TEXT CHARACTER SET UTF8, BIG BIGINT, SMALL SMALLINT, CODE CHAR(3) CHARACTER SET UTF8,
             RATIO FLOAT))");
-        table = name;
         Exec("INSERT INTO " + table + R"( VALUES (1, 'Ann', 12.5, '2020-01-15', '2020-01-15 08:30:00.250',
             '08:30:00', TRUE, x'00FF10', 10.25, 'n1', 9223372036854775807, -5, 'ab', 0.5))");
         Exec("INSERT INTO " + table + " (ID, NAME) VALUES (2, 'Bob')");

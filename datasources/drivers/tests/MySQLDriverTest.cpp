@@ -13,17 +13,12 @@ namespace {
 
 class MySQLDriverTest : public ServerDriverTest<TConnectionMySQL, MySqlServer> {
 protected:
-    void SetUp() override
+    void SetUpTable() override
     {
-        ServerDriverTest::SetUp();
-        if (!server)
-            return;
-        const QString name = UniqueName("people");
-        Exec("CREATE TABLE " + name + R"( (
+        CreateTable(UniqueName("people"), R"( (
             id INT PRIMARY KEY, name VARCHAR(40), score DOUBLE, born DATE, seen DATETIME(3), at TIME,
             active BOOLEAN, photo BLOB, amount DECIMAL(12,2), note TEXT, big BIGINT UNSIGNED, flags BIT(8),
             small SMALLINT, yr YEAR) ENGINE=InnoDB)");
-        table = name;
         Exec("INSERT INTO " + table + R"( VALUES
             (1, 'Ann', 12.5, '2020-01-15', '2020-01-15 08:30:00.250', '08:30:00', TRUE, x'00FF10', 10.25, 'n1',
              18446744073709551615, b'00000101', -5, 2021),

@@ -9,17 +9,12 @@ namespace {
 
 class PostgreDriverTest : public ServerDriverTest<TConnectionPostgre, PgServer> {
 protected:
-    void SetUp() override
+    void SetUpTable() override
     {
-        ServerDriverTest::SetUp();
-        if (!server)
-            return;
-        const QString name = UniqueName("people");
-        Exec("CREATE TABLE " + name + R"( (
+        CreateTable(UniqueName("people"), R"( (
             id INT PRIMARY KEY, name VARCHAR(40), score DOUBLE PRECISION, born DATE, seen TIMESTAMP(3),
             at TIME, active BOOLEAN, photo BYTEA, amount NUMERIC(12,2), note TEXT, big BIGINT, small SMALLINT,
             code CHAR(3), stamp TIMESTAMPTZ, ref UUID, ratio REAL, span INTERVAL))");
-        table = name;
         Exec("INSERT INTO " + table + R"( VALUES
             (1, 'Ann', 12.5, '2020-01-15', '2020-01-15 08:30:00.250', '08:30:00', TRUE, '\x00ff10', 10.25, 'n1',
              9007199254740993, -5, 'ab', '2020-01-15 08:30:00+00', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', 0.5,
