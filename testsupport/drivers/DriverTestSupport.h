@@ -2,6 +2,7 @@
 // Pieces of the driver tests: a scripted login prompt and the database
 // servers from the environment; the fake driver, SQLite files and temporary folders
 // come from the shared test support.
+#include "DashboardProject.h"
 #include "ErrorOf.h"
 #include "FakeConnection.h"
 #include "LoginPrompt.h"
@@ -112,5 +113,16 @@ namespace vornal::test {
 
 // Registers the drivers, the item kinds and the headless dashboard classes once.
 void RegisterForProjectTests();
+
+// Adds a database named name with a connection of the driver's class to the
+// project; that connection.
+template <class Driver>
+Driver& AddDatabase(TDashboardProject& project, const QString& name)
+{
+    TDashboardDatabase* database = project.Databases()->Add();
+    database->SetDatabaseName(name);
+    database->SetConnectionType(Driver::StaticClassName);
+    return dynamic_cast<Driver&>(*database->Connection());
+}
 
 } // namespace vornal::test

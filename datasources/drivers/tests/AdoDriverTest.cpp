@@ -171,11 +171,7 @@ TEST_F(AdoDriver, OdbcStringsPassToUnixOdbc)
 TEST_F(AdoDriver, AStringHoldingAPasswordIsWrittenEncipheredAndAPlainOneStillReads)
 {
     headless::TDashboard root;
-    TDashboardProject* project = root.NewProject();
-    TDashboardDatabase* database = project->Databases()->Add();
-    database->SetDatabaseName("Sales");
-    database->SetConnectionType(TConnectionADO::StaticClassName);
-    auto& ado = static_cast<TConnectionADO&>(*database->Connection());
+    auto& ado = AddDatabase<TConnectionADO>(*root.NewProject(), "Sales");
     const QString text = "Provider=SQLOLEDB;Data Source=db;User ID=sa;Password=tiger;Persist Security Info=True";
     ado.SetPlainConnectionString(text);
     const QStringList written = WriteComponentText(root);

@@ -298,11 +298,7 @@ TEST_F(ExcelDriverTest, AProjectStoresTheFileAndConnectsRightAfterReading)
     ASSERT_TRUE(QDir(dir.path()).mkpath("a;b"));
     const QString path = Write("a;b/x;y.xlsx", Workbook(false, kDataSheet));
     headless::TDashboard root;
-    TDashboardProject* project = root.NewProject();
-    TDashboardDatabase* database = project->Databases()->Add();
-    database->SetDatabaseName("Book");
-    database->SetConnectionType(TConnectionMDBXLS::StaticClassName);
-    auto& files = static_cast<TConnectionMDBXLS&>(*database->Connection());
+    auto& files = AddDatabase<TConnectionMDBXLS>(*root.NewProject(), "Book");
     files.SetFileName(path);
     files.SetReadOnly(true);
     const QStringList written = WriteComponentText(root);

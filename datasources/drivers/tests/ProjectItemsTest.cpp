@@ -38,10 +38,7 @@ protected:
     template <class Driver>
     Driver* AddDatabase(const QString& name)
     {
-        TDashboardDatabase* database = project->Databases()->Add();
-        database->SetDatabaseName(name);
-        database->SetConnectionType(Driver::StaticClassName);
-        return static_cast<Driver*>(database->Connection());
+        return &test::AddDatabase<Driver>(*project, name);
     }
     TDashboardVariable* AddVariable(const QString& name, TVariableType type, const QString& defaultExpr = {})
     {

@@ -281,11 +281,7 @@ TEST_F(TxtDriverTest, DefinitionsRoundTripThroughAProjectFile)
     fixed.BoolTrue = "J";
     fixed.BoolFalse = "N";
     headless::TDashboard root;
-    TDashboardProject* project = root.NewProject();
-    TDashboardDatabase* database = project->Databases()->Add();
-    database->SetDatabaseName("Text");
-    database->SetConnectionType(TConnectionTXT::StaticClassName);
-    auto& text = static_cast<TConnectionTXT&>(*database->Connection());
+    auto& text = AddDatabase<TConnectionTXT>(*root.NewProject(), "Text");
     text.Assign(&driver);
     EXPECT_EQ(text.Tables()->Count(), 3) << "Assign copies the tables";
     const QStringList written = WriteComponentText(root);

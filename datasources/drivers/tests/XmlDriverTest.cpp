@@ -335,11 +335,7 @@ TEST_F(XmlDriverTest, DescriptionsRoundTripThroughAProjectFile)
     orders.BoolTrue = "yes";
     DefineCustomers();
     headless::TDashboard root;
-    TDashboardProject* project = root.NewProject();
-    TDashboardDatabase* database = project->Databases()->Add();
-    database->SetDatabaseName("Xml");
-    database->SetConnectionType(TConnectionXML::StaticClassName);
-    auto& xml = static_cast<TConnectionXML&>(*database->Connection());
+    auto& xml = AddDatabase<TConnectionXML>(*root.NewProject(), "Xml");
     xml.Assign(&driver);
     ASSERT_EQ(xml.Tables()->Count(), 2) << "Assign copies the tables";
     const QStringList written = WriteComponentText(root);
