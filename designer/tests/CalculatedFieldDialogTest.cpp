@@ -26,15 +26,6 @@
 namespace vornal::desktop {
 namespace {
 
-QStringList TakeMessages()
-{
-    QStringList messages;
-    for (const auto& call : HeadlessMessageBoxes().calls())
-        messages.append(call.message);
-    HeadlessMessageBoxes().clear();
-    return messages;
-}
-
 class CalculatedFieldDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,7 +66,7 @@ TEST_F(CalculatedFieldDialogTest, OkChecksTheNameAndTheSizeOfAString)
         dialog.eDataType->setCurrentIndex(c.type);
         dialog.eSize->setText(QString::fromLatin1(c.size));
         dialog.btnOk->click();
-        EXPECT_EQ(TakeMessages(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());
+        EXPECT_EQ(test::TakeMessages(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.message == nullptr);
         EXPECT_EQ(dialog.isVisible(), c.message != nullptr);
     }
@@ -243,7 +234,7 @@ TEST_F(WizardCalculatedFieldsTest, AddAndEditGoThroughTheDialog)
     ASSERT_EQ(wizard.CalculatedFields()->Count(), 2);
     EXPECT_EQ(wizard.CalculatedFields()->Items(1)->DataType(), ftString);
     EXPECT_EQ(wizard.CalculatedFields()->Items(1)->Size(), 50);
-    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
 }
 
 } // namespace

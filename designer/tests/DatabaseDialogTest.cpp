@@ -56,14 +56,7 @@ protected:
     {
         return dynamic_cast<TConnectionSQLiteFrame*>(dialog.PanelContent());
     }
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages.append(call.message);
-        HeadlessMessageBoxes().clear();
-        return messages;
-    }
+    static QStringList Messages() { return test::TakeMessages(); }
 
     QTemporaryDir dir;
     QString databaseFile;

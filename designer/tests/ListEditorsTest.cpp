@@ -70,14 +70,7 @@ protected:
             rows.append(list->item(i)->text());
         return rows;
     }
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages.append(call.message);
-        HeadlessMessageBoxes().clear();
-        return messages;
-    }
+    static QStringList Messages() { return test::TakeMessages(); }
 
     test::TScriptedFileDialogs dialogs;
     std::unique_ptr<TMainForm> window;

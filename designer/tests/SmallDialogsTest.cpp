@@ -34,13 +34,7 @@ protected:
         HeadlessMessageBoxes().clear();
     }
 
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages.append(call.message);
-        return messages;
-    }
+    static QStringList Messages() { return HeadlessMessageBoxes().messages(); }
 };
 
 TEST_F(SmallDialogsTest, KindListShowsTheRegisteredKindsInOrderWithTheFirstSelected)

@@ -51,14 +51,7 @@ protected:
             names.append(sections->Items(i)->Name());
         return names;
     }
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages.append(call.message);
-        HeadlessMessageBoxes().clear();
-        return messages;
-    }
+    static QStringList Messages() { return test::TakeMessages(); }
     // Adds a user through the dialog: name, password, All, dashboard files chosen.
     void AddUser(TUsersForm& form, const QString& name, const QString& password, bool all,
                  const QStringList& chosen = {})

@@ -44,14 +44,7 @@ protected:
             names.append(project.Variables()->Items(i)->VarName());
         return names;
     }
-    static QStringList Messages()
-    {
-        QStringList messages;
-        for (const auto& call : HeadlessMessageBoxes().calls())
-            messages.append(call.message);
-        HeadlessMessageBoxes().clear();
-        return messages;
-    }
+    static QStringList Messages() { return test::TakeMessages(); }
     // A new variable's dialog, shown, with the name, type and default typed.
     std::unique_ptr<TEditVariableForm> NewDialog(const QString& name, int type, const QString& defaultExpr)
     {
