@@ -17,22 +17,9 @@ const TClassInfo& TDashboardBarSeries::StaticClassInfo()
 
 const TClassInfo& TDashboardBar::StaticClassInfo()
 {
-    static const TClassInfo info = DescribeClass<TDashboardBar>([](TPropertyBuilder<TDashboardBar>& p) {
-        p.Boolean("ColorEach", &TDashboardBar::ColorEach, &TDashboardBar::SetColorEach);
-        p.Enum("Stack", MultiBarInfo, &TDashboardBar::Stack, &TDashboardBar::SetStack);
-    });
+    static const TClassInfo info =
+        DescribeClass<TDashboardBar>([](TPropertyBuilder<TDashboardBar>& p) { DescribeBarProperties(p); });
     return info;
-}
-
-TDashboardBar::TDashboardBar(TComponent* owner) : TDashboardChart(owner) {}
-
-void TDashboardBar::AssignSettings(const TDashboardItem* Source)
-{
-    TDashboardChart::AssignSettings(Source);
-    if (auto* source = dynamic_cast<const TDashboardBar*>(Source)) {
-        colorEach_ = source->colorEach_;
-        stack_ = source->stack_;
-    }
 }
 
 } // namespace vornal

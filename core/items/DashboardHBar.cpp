@@ -1,6 +1,5 @@
 #include "DashboardHBar.h"
 
-
 namespace vornal {
 
 const TClassInfo& TDashboardHBarSeries::StaticClassInfo()
@@ -17,22 +16,9 @@ const TClassInfo& TDashboardHBarSeries::StaticClassInfo()
 
 const TClassInfo& TDashboardHBar::StaticClassInfo()
 {
-    static const TClassInfo info = DescribeClass<TDashboardHBar>([](TPropertyBuilder<TDashboardHBar>& p) {
-        p.Boolean("ColorEach", &TDashboardHBar::ColorEach, &TDashboardHBar::SetColorEach);
-        p.Enum("Stack", MultiBarInfo, &TDashboardHBar::Stack, &TDashboardHBar::SetStack);
-    });
+    static const TClassInfo info =
+        DescribeClass<TDashboardHBar>([](TPropertyBuilder<TDashboardHBar>& p) { DescribeBarProperties(p); });
     return info;
-}
-
-TDashboardHBar::TDashboardHBar(TComponent* owner) : TDashboardChart(owner) {}
-
-void TDashboardHBar::AssignSettings(const TDashboardItem* Source)
-{
-    TDashboardChart::AssignSettings(Source);
-    if (auto* source = dynamic_cast<const TDashboardHBar*>(Source)) {
-        colorEach_ = source->colorEach_;
-        stack_ = source->stack_;
-    }
 }
 
 } // namespace vornal

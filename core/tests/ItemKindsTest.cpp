@@ -98,6 +98,33 @@ TEST_F(ItemKindsTest, NewItemsWriteTheirDefaultsByTheStreamingRules)
     EXPECT_TRUE(Lines(compare).contains("Color2 = clBlack"));
 }
 
+TEST_F(ItemKindsTest, BarKindsDescendFromTheChartAndTakeTheirSettingsFromTheirOwnKind)
+{
+    for (const TClassInfo* info : {&TDashboardBar::StaticClassInfo(), &TDashboardHBar::StaticClassInfo()}) {
+        EXPECT_EQ(info->parent, &TDashboardChart::StaticClassInfo()) << info->name.toStdString();
+        QStringList own;
+        for (const auto& property : info->properties)
+            if (!TDashboardChart::StaticClassInfo().FindProperty(property->name))
+                own << property->name;
+        EXPECT_EQ(own, (QStringList{"ColorEach", "Stack"})) << info->name.toStdString();
+    }
+
+    TDashboardBar source;
+    source.SetColorEach(true);
+    source.SetStack(mbStacked);
+    source.SetLegend(true);
+    TDashboardBar bar;
+    bar.AssignSettings(&source);
+    EXPECT_TRUE(bar.ColorEach());
+    EXPECT_EQ(bar.Stack(), mbStacked);
+    TDashboardHBar hbar;
+    hbar.AssignSettings(&source);
+    EXPECT_TRUE(hbar.Legend()) << "the chart's settings pass between kinds";
+    EXPECT_FALSE(hbar.ColorEach());
+    EXPECT_EQ(hbar.Stack(), mbSide);
+    EXPECT_NE(dynamic_cast<TDashboardHBarSeries*>(hbar.CreateSeries(&hbar)), nullptr);
+}
+
 TEST_F(ItemKindsTest, TextsPreferFieldsToVariablesAndFailWithAnyVariable)
 {
     AddVariable("region", vtString, "'variable'");
