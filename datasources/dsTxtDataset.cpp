@@ -120,8 +120,10 @@ void TdsTxtDataset::SaveRows()
 {
     if (readOnly_)
         return;
+    // Unbuffered: a short write (a full disk) shows in each write's count;
+    // a buffered flush at commit would take it for done.
     QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ETxtException(QStringLiteral("Cannot save file \"%1\": %2").arg(fileName_, file.errorString()));
     const QString lineEnd = QStringLiteral("\r\n");
     QString chunk;

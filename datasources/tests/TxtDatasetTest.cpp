@@ -4,6 +4,7 @@
 #include "../../platform/dataset/tests/DataSetConformance.h"
 #include "CodePage.h"
 #include "DashboardLog.h"
+#include "FileSizeLimit.h"
 #include "Strings.h"
 #include "dsTxtDataset.h"
 
@@ -381,7 +382,18 @@ TEST_F(TxtFile, AFailedSaveLeavesTheOldFile)
     ds.SetCodePage("WINDOWS-1252");
     ds.Post();
     EXPECT_EQ(ds.RecordCount(), 4);
-    EXPECT_EQ(ReadBytes(path), "Ann\r\nBob\r\nCid\r\nDan\r\n");
+    const QByteArray saved = "Ann\r\nBob\r\nCid\r\nDan\r\n";
+    EXPECT_EQ(ReadBytes(path), saved);
+
+    // A full disk (a file size limit stands in for it) cuts the new file short.
+    ds.SetOptions({});
+    ds.AppendRecord({Variant("Eve")});
+    {
+        const test::TFileSizeLimit limit(saved.size() - 1);
+        EXPECT_THROW(ds.SaveRows(), Exception);
+    }
+    EXPECT_EQ(ReadBytes(path), saved);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.txt"});
 }
 
 TEST_F(TxtFile, RefusesNumbersAndDatesLongerThanTheirFieldAndCutsStrings)
