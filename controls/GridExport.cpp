@@ -1,26 +1,18 @@
 #include "GridExport.h"
 
-#include "Exception.h"
+#include "GridExportStream.h"
 
-#include <QDir>
 #include <QSaveFile>
 
 namespace vornal {
 
-namespace {
-
-[[noreturn]] void cannotWrite(const QString& fileName, const QString& reason)
-{
-    throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason));
-}
-
-} // namespace
-
 void ExportTableToFile(TExportTable& Table, TExportFormat Format, const QString& FileName, QChar Separator)
 {
+    // Unbuffered: the writers write in large batches and check each count,
+    // which a buffered device reports whole even when the disk is full.
     QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        cannotWrite(FileName, file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        ThrowCannotWriteExport(FileName, file.errorString());
     switch (Format) {
     case TExportFormat::Delimited: WriteDelimited(Table, file, Separator); break;
     case TExportFormat::FixedLength: WriteFixedLength(Table, file); break;
@@ -30,7 +22,7 @@ void ExportTableToFile(TExportTable& Table, TExportFormat Format, const QString&
     case TExportFormat::Xml: WriteXml(Table, file); break;
     }
     if (!file.commit())
-        cannotWrite(FileName, file.errorString());
+        ThrowCannotWriteExport(FileName, file.errorString());
 }
 
 } // namespace vornal

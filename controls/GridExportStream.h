@@ -3,10 +3,32 @@
 #include "Exception.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QString>
 
 namespace vornal {
+
+[[noreturn]] inline void ThrowCannotWriteExport(const QString& fileName, const QString& reason)
+{
+    throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason));
+}
+
+// Writes all of bytes to the export's file; raises naming the file when the
+// device takes less (a full disk) or fails.
+inline void WriteExportBytes(QIODevice& Out, const QByteArray& bytes)
+{
+    const qint64 written = Out.write(bytes);
+    if (written == bytes.size())
+        return;
+    const auto* file = qobject_cast<QFileDevice*>(&Out);
+    const QString reason = written < 0 ? Out.errorString()
+                                       : QStringLiteral("Only %1 of %2 bytes were written; the disk may be full.")
+                                             .arg(written)
+                                             .arg(bytes.size());
+    ThrowCannotWriteExport(file ? file->fileName() : QString(), reason);
+}
 
 class TExportStream {
 public:
@@ -31,9 +53,7 @@ public:
     {
         if (pending_.isEmpty())
             return;
-        const QByteArray bytes = encode_(pending_);
-        if (out_.write(bytes) != bytes.size())
-            throw Exception(out_.errorString());
+        WriteExportBytes(out_, encode_(pending_));
         pending_.clear();
     }
 

@@ -4,6 +4,7 @@
 #include "CompoundFile.h"
 #include "Exception.h"
 #include "GridExport.h"
+#include "GridExportStream.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -271,8 +272,7 @@ void WriteExcel(TExportTable& Table, QIODevice& Out)
     stream += tail.Bytes();
     stream += sheet.Bytes();
     const QByteArray file = CompoundFileWithStream(QStringLiteral("Workbook"), std::move(stream));
-    if (Out.write(file) != file.size())
-        throw Exception(Out.errorString());
+    WriteExportBytes(Out, file);
 }
 
 } // namespace vornal

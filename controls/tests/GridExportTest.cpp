@@ -5,6 +5,7 @@
 #include "ErrorOf.h"
 #include "ExportFixture.h"
 #include "ExportReaderSupport.h"
+#include "FileSizeLimit.h"
 #include "GridExport.h"
 
 #include <QFile>
@@ -305,6 +306,12 @@ TEST_F(GridExportTest, FailedWritesNameTheFileAndKeepTheOldOne)
     TExportTable big(many, {{QStringLiteral("N"), many.Fields()[0], 64, taRightJustify}});
     EXPECT_EQ(ErrorOf([&] { ExportTableToFile(big, TExportFormat::Excel, path); }),
               "Too many rows for an Excel file: 65536 (at most 65535).");
+    // A full disk (a file size limit stands in for it) cuts the new file short.
+    for (const TExportFormat format : {TExportFormat::Delimited, TExportFormat::Excel}) {
+        const test::TFileSizeLimit limit(5);
+        const QString error = ErrorOf([&] { ExportTableToFile(table, format, path); });
+        EXPECT_TRUE(error.startsWith("Cannot write file")) << error.toStdString();
+    }
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old content");
