@@ -159,8 +159,9 @@ void TDownloadThread::Download()
         throw Exception(QStringLiteral("Update checksum file is not valid."));
     const QByteArray expected = match.captured(1).toLower().toLatin1();
 
+    // Unbuffered: a short write (a full disk) shows in each write's count.
     QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     Get(

@@ -4,12 +4,12 @@
 #include "Exception.h"
 #include "KnownFolders.h"
 #include "Process.h"
+#include "SaveFile.h"
 #include "dsFileUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -180,10 +180,10 @@ QString WriteServiceUnit(const QString& Folder, const ServiceUnit& Unit)
 {
     const QString text = ServiceUnitText(Unit);
     const QString fileName = QDir(Folder).filePath(kUnitName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-    QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QString reason;
+    if (!SaveFileBytes(fileName, text.toUtf8(), &reason,
+                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+        throw Exception(QStringLiteral("Cannot write %1: %2").arg(fileName, reason));
     return fileName;
 }
 
