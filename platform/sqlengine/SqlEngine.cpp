@@ -14,6 +14,8 @@ namespace {
 const QString kOneStatement = QStringLiteral("Only one statement can be run at a time.");
 // Virtual-machine steps between two looks at the stop flag.
 constexpr int kEngineStopCheckSteps = 1000;
+// Longest text or blob a statement may make (or a table value hold).
+constexpr int kEngineMaxValueBytes = 100 * 1000 * 1000;
 
 // The first word of a statement, comments and blanks skipped, in capitals.
 QString FirstWord(const QString& sql)
@@ -111,8 +113,7 @@ private:
         switch (action) {
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE: return SQLITE_OK;
-        case SQLITE_FUNCTION:
-            return QByteArray(b).compare("load_extension", Qt::CaseInsensitive) == 0 ? Deny() : SQLITE_OK;
+        case SQLITE_FUNCTION: return IsDeniedFunction(b) ? Deny() : SQLITE_OK;
         case SQLITE_READ: return Use(a) ? SQLITE_OK : Deny();
         case SQLITE_INSERT: return ChangeTable(a) ? SQLITE_OK : Deny();
         case SQLITE_UPDATE: {
@@ -128,6 +129,14 @@ private:
         case SQLITE_DELETE: return ChangeTable(a) ? SQLITE_IGNORE : Deny();
         default: return Deny();
         }
+    }
+
+    // Functions that reach the file system or the library's memory.
+    static bool IsDeniedFunction(const char* name)
+    {
+        const QByteArray function(name);
+        return function.compare("load_extension", Qt::CaseInsensitive) == 0
+            || function.compare("fts3_tokenizer", Qt::CaseInsensitive) == 0;
     }
 
     Table* Use(const char* name)
@@ -190,7 +199,9 @@ sqlite3& TSqlEngine::Database()
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kEngineMaxValueBytes);
     // Sorts and temporary results stay in memory too.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(db, &Authorizer::Callback, authorizer_.get());
