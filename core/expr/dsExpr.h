@@ -322,7 +322,6 @@ public:
     void SetExpression(const QString& text) { expression_ = text; }
     TRPNVariables& Variables() { return variables_; }
     const FormatSettings& Settings() const { return settings_; }
-    QChar DecimalSeparator() const { return settings_.decimalSeparator; }
     UnknownIdentEvent OnUnknownIdent;
 
     // Compiles Expression into Items; on failure Items is left empty and the

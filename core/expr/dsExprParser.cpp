@@ -107,13 +107,15 @@ void TdsRPNParser::ReadIdentifier()
     tokenEnd_ = pos_;
 }
 
+// Arguments are separated by ";", so "." and "," both mark the decimals,
+// whatever the settings say: an expression reads alike on every machine.
 void TdsRPNParser::ReadNumber()
 {
     const qsizetype start = pos_;
-    while (pos_ < text_.size() && (isDigit(text_.at(pos_)) || text_.at(pos_) == expr_.DecimalSeparator()))
+    while (pos_ < text_.size() && (isDigit(text_.at(pos_)) || text_.at(pos_) == u'.' || text_.at(pos_) == u','))
         ++pos_;
     kind_ = TokenKind::Number;
-    token_ = text_.mid(start, pos_ - start);
+    token_ = text_.mid(start, pos_ - start).replace(u',', u'.');
     tokenEnd_ = pos_;
 }
 
@@ -243,7 +245,7 @@ void TdsRPNParser::ParsePrimary()
         NextToken();
         break;
     case TokenKind::Number:
-        Append(std::make_unique<TRPNOperand>(&expr_, Variant(StrToFloat(token_, fs))));
+        Append(std::make_unique<TRPNOperand>(&expr_, Variant(StrToFloat(token_, FormatSettings::invariant()))));
         NextToken();
         break;
     case TokenKind::Date:

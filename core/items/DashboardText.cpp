@@ -15,18 +15,25 @@ const TClassInfo& TDashboardText::StaticClassInfo()
 
 TDashboardText::TDashboardText(TComponent* owner) : TDashboardDataset(owner) {}
 
+QString PlaceholderText(const TField& field)
+{
+    return IsBinaryFieldType(field.DataType()) ? field.DisplayText() : field.Text();
+}
+
 QString TDashboardText::GetDisplayText()
 {
     QString text = text_;
     if (TQueryDataSet* data = DataSet(); data && data->Active())
         for (const auto& field : data->Fields())
-            text.replace(u'%' + field->FieldName() + u'%', field->Text(), Qt::CaseSensitive);
+            text.replace(u'%' + field->FieldName() + u'%', PlaceholderText(*field), Qt::CaseSensitive);
     if (Project()) {
         TDashboardVariables* variables = Project()->Variables();
+        // Only the variables the text names: one that fails leaves the others' items working.
         for (int i = 0; i < variables->Count(); ++i) {
             TDashboardVariable* variable = variables->Items(i);
-            const QString value = variable->GetResultText();
-            text.replace(u'%' + variable->VarName() + u'%', value, Qt::CaseSensitive);
+            const QString placeholder = u'%' + variable->VarName() + u'%';
+            if (text.contains(placeholder, Qt::CaseSensitive))
+                text.replace(placeholder, variable->GetResultText(), Qt::CaseSensitive);
         }
     }
     return text;

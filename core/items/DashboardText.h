@@ -30,4 +30,8 @@ private:
     QString text_;
 };
 
+// A field's value as a text item puts it into its text: binary values by the
+// name the grid shows ("(BLOB)"), since their bytes are no text.
+QString PlaceholderText(const TField& field);
+
 } // namespace vornal

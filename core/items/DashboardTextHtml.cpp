@@ -45,12 +45,15 @@ QString TextItemHtml(TDashboardText& Item)
     std::vector<TextPlaceholder> placeholders;
     if (TQueryDataSet* data = Item.DataSet(); data && data->Active())
         for (const auto& field : data->Fields())
-            placeholders.emplace_back(u'%' + field->FieldName() + u'%', htmlEscape(field->Text()));
+            placeholders.emplace_back(u'%' + field->FieldName() + u'%', htmlEscape(PlaceholderText(*field)));
     if (TDashboardProject* project = Item.Project()) {
         TDashboardVariables* variables = project->Variables();
+        // Only the variables the text names: one that fails leaves the others' items working.
         for (int i = 0; i < variables->Count(); ++i) {
             TDashboardVariable* variable = variables->Items(i);
-            placeholders.emplace_back(u'%' + variable->VarName() + u'%', htmlEscape(variable->GetResultText()));
+            const QString placeholder = u'%' + variable->VarName() + u'%';
+            if (Item.Text().contains(placeholder, Qt::CaseSensitive))
+                placeholders.emplace_back(placeholder, htmlEscape(variable->GetResultText()));
         }
     }
     return SubstitutePlaceholders(Item.Text(), placeholders);

@@ -268,13 +268,22 @@ TEST_F(ExprTest, VariablesAreReadAtEachEvaluation)
     EXPECT_EQ(TRPNVariableItem().DisplayName(), "TRPNVariableItem");
 }
 
-TEST_F(ExprTest, DecimalSeparatorComesFromTheSettings)
+// A number literal reads alike whatever the separator setting; the setting
+// only shapes numbers turned into text.
+TEST_F(ExprTest, NumberLiteralsReadWithEitherSeparator)
 {
-    settings.decimalSeparator = u',';
-    settings.thousandSeparator = u'.';
-    EXPECT_EQ(Eval("1,5 + 1"), Variant(2.5));
-    EXPECT_EQ(Eval("'x' + 2,5"), Variant("x2,5"));
-    EXPECT_EQ(Error("1.5"), "Unexpected token >.5< in expression >1.5< at position 3.");
+    for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
+        settings.decimalSeparator = separator;
+        settings.thousandSeparator = separator == u',' ? u'.' : u',';
+        SCOPED_TRACE(QString(separator).toStdString());
+        EXPECT_EQ(Eval("12.5"), Variant(12.5));
+        EXPECT_EQ(Eval("12,5"), Variant(12.5));
+        EXPECT_EQ(Eval("ROUND(2 * 1.25)"), Variant(2.5));
+        EXPECT_EQ(Eval("ROUND(2 * 1,25)"), Variant(2.5));
+        EXPECT_EQ(Eval("IF(1,5 > 1.4; 2,5; 0)"), Variant(2.5));
+        EXPECT_EQ(Eval("'x' + 2,5"), Variant(separator == u',' ? "x2,5" : "x2.5"));
+        EXPECT_EQ(Error("1.2,3"), "'1.2.3' is not a valid floating point value");
+    }
 }
 
 TEST_F(ExprTest, IfEvaluatesOnlyTheChosenBranch)

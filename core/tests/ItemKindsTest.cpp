@@ -125,7 +125,7 @@ TEST_F(ItemKindsTest, BarKindsDescendFromTheChartAndTakeTheirSettingsFromTheirOw
     EXPECT_NE(dynamic_cast<TDashboardHBarSeries*>(hbar.CreateSeries(&hbar)), nullptr);
 }
 
-TEST_F(ItemKindsTest, TextsPreferFieldsToVariablesAndFailWithAnyVariable)
+TEST_F(ItemKindsTest, TextsPreferFieldsToVariablesAndFailOnlyWithTheVariablesTheyName)
 {
     AddVariable("region", vtString, "'variable'");
     AddVariable("Who", vtString, "'me'");
@@ -136,8 +136,13 @@ TEST_F(ItemKindsTest, TextsPreferFieldsToVariablesAndFailWithAnyVariable)
     EXPECT_EQ(text->GetJSON(), "{\"type\":\"Text\",\"value\":\"South sold 20.25 for me (%REGION%)\"}");
 
     AddVariable("Broken", vtInteger, "1 +");
-    EXPECT_NE(ErrorOf([&] { text->GetDisplayText(); }), "(no error)");
+    EXPECT_EQ(text->GetDisplayText(), "South sold 20.25 for me (%REGION%)") << "it does not name Broken";
+    auto* broken = AddItem<TDashboardText>("SELECT region FROM sales WHERE id = 2");
+    broken->SetText("%Broken% items");
+    broken->Open();
+    EXPECT_EQ(ErrorOf([&] { broken->GetDisplayText(); }), "Unexpected token >EOF< in expression >1 +< at position 3.");
 }
+
 
 TEST_F(ItemKindsTest, ATextReloadsOnceWhenItsSqlOrTextHoldsTheName)
 {
