@@ -2,6 +2,7 @@
 // Locale settings for formatting and parsing numbers and dates. Always passed
 // explicitly: the web server formats for many sessions at once.
 #include <QChar>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -29,12 +30,17 @@ struct FormatSettings {
     QStringList shortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     QStringList longDayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-    // The process default: the C locale, with VORNAL_DATE_FORMAT (short date
-    // format, its separator taken from it) and VORNAL_DECIMAL_SEPARATOR read once
-    // on first use. Never mutated.
     bool operator==(const FormatSettings&) const = default;
 
+    // The process default: the process locale's (ofLocale), with
+    // VORNAL_DATE_FORMAT (short date format, its separator taken from it) and
+    // VORNAL_DECIMAL_SEPARATOR over it when set; read once on first use. Never
+    // mutated.
     static const FormatSettings& defaults();
+    // A locale's separators, short and long date formats (years in four
+    // digits) and month and day names; the C locale keeps the English forms
+    // above.
+    static FormatSettings ofLocale(const QLocale& locale);
     // Fixed settings for canonical text forms (files, SQL literals): "." and "yyyy-mm-dd".
     static const FormatSettings& invariant();
 };
