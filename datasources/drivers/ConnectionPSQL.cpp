@@ -22,9 +22,11 @@ const QString kPSQLScriptSql = QStringLiteral("SELECT Xe$Name, Xe$DataType, Xe$S
                                              "INNER JOIN X$Field ON X$Field.Xe$file = X$File.Xf$id\r\n"
                                              "WHERE X$File.Xf$Name = :name");
 
-TOdbcDialect PSQLDialect()
+// The engine's names; the texts as the database behind the data source reads them.
+TOdbcDialect PSQLDialect(const TOdbcDbms& dbms)
 {
     TOdbcDialect dialect;
+    dialect.rules = OdbcDbmsLexicalRules(dbms);
     dialect.quoteName = QuotePSQLName;
     return dialect;
 }
@@ -127,6 +129,7 @@ void TConnectionPSQL::ConnectOdbc(const QString& name)
         session_->connection = ConnectOdbcString(text + u';' + OdbcAttribute(QStringLiteral("UID"), user) + u';'
                                                  + OdbcAttribute(QStringLiteral("PWD"), password));
     }
+    ReadOdbcDbms(session_);
 }
 
 void TConnectionPSQL::ConnectBtrieve()
@@ -220,7 +223,7 @@ QString TConnectionPSQL::GetTableScript(const QString& tableName)
 
 std::shared_ptr<TOdbcRowSource> TConnectionPSQL::NewRowSource() const
 {
-    return std::make_shared<TOdbcRowSource>(session_, PSQLDialect());
+    return std::make_shared<TOdbcRowSource>(session_, PSQLDialect(session_->dbms));
 }
 
 std::unique_ptr<TQueryDataSet> TConnectionPSQL::NewQuery()
@@ -261,7 +264,12 @@ int TConnectionPSQL::ImportTable(TDataSet& source, const QString& tableName, con
 
 SqlLexicalRules TConnectionPSQL::GetSQLLexicalRules() const
 {
-    return PSQLDialect().rules;
+    return OdbcDbmsLexicalRules(session_->dbms);
+}
+
+QString TConnectionPSQL::GetSQLLiteralText(const QString& text) const
+{
+    return OdbcLiteralText(session_, text);
 }
 
 QString TConnectionPSQL::GetPreviewSQL(const QString& tableName)

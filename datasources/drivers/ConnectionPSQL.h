@@ -62,6 +62,7 @@ class TConnectionPSQL : public TConnection {
     int ImportTable(TDataSet& source, const QString& tableName, const QString& fieldNames, const QString& keyFields,
                     const QString& mode) override;
     SqlLexicalRules GetSQLLexicalRules() const override;
+    QString GetSQLLiteralText(const QString& text) const override;
 
     bool SupportsQueries() const override { return true; }
     // Whether the Btrieve side is connected.

@@ -22,10 +22,12 @@ bool IsZipFile(const QString& fileName)
     return file.open(QIODevice::ReadOnly) && file.read(2) == "PK";
 }
 
-TOdbcDialect GenericOdbcDialect()
+// The dialect of the database behind an ODBC string, found when it connected.
+TOdbcDialect GenericOdbcDialect(const TOdbcDbms& dbms)
 {
     TOdbcDialect dialect;
-    dialect.quoteName = QuoteSQLiteName; // double quotes, as standard SQL has them
+    dialect.rules = OdbcDbmsLexicalRules(dbms);
+    dialect.quoteName = OdbcDbmsNameQuote(dbms);
     return dialect;
 }
 
@@ -106,6 +108,7 @@ void TCustomConnectionADO::ConnectTarget(const TAdoTarget& target)
         break;
     case TAdoTarget::Odbc:
         odbc_->connection = ConnectOdbcString(target.odbcString);
+        ReadOdbcDbms(odbc_);
         sqlServer_ = false;
         backEnd_ = TBackEnd::Odbc;
         break;
@@ -184,7 +187,7 @@ bool TCustomConnectionADO::InTransaction() const
 
 TOdbcDialect TCustomConnectionADO::Dialect() const
 {
-    return sqlServer_ ? MSSQLDialect() : GenericOdbcDialect();
+    return sqlServer_ ? MSSQLDialect() : GenericOdbcDialect(odbc_->dbms);
 }
 
 std::shared_ptr<TOdbcRowSource> TCustomConnectionADO::OdbcRowSource() const
@@ -264,7 +267,9 @@ SqlLexicalRules TCustomConnectionADO::GetSQLLexicalRules() const
 
 QString TCustomConnectionADO::GetSQLLiteralText(const QString& text) const
 {
-    return backEnd_ == TBackEnd::Odbc ? StandardSQLLiteralText(text) : SQLiteLiteralText(text);
+    if (backEnd_ != TBackEnd::Odbc)
+        return SQLiteLiteralText(text);
+    return sqlServer_ ? StandardSQLLiteralText(text) : OdbcLiteralText(odbc_, text);
 }
 
 QString TCustomConnectionADO::GetPreviewSQL(const QString& tableName)

@@ -137,9 +137,10 @@ TDateTime FromIscDate(ISC_DATE date)
     return TDateTime(date - kDateEpoch);
 }
 
+// Whole milliseconds: the fourth decimal of a second is dropped.
 TDateTime FromIscTime(ISC_TIME time)
 {
-    return TDateTime(time / kTimeUnitsPerDay);
+    return MillisecondsTime(qint64(time) * 1000 / ISC_TIME_SECONDS_PRECISION);
 }
 
 ISC_TIMESTAMP ToIscTimestamp(TDateTime value)
@@ -334,7 +335,7 @@ public:
                 break;
             rows.SetInteger(c, Integer(var, data));
             return;
-        case SQL_FLOAT: rows.SetFloat(c, double(*reinterpret_cast<const float*>(data))); return;
+        case SQL_FLOAT: rows.SetFloat(c, WidenFloat(*reinterpret_cast<const float*>(data))); return;
         case SQL_DOUBLE:
         case SQL_D_FLOAT: rows.SetFloat(c, *reinterpret_cast<const double*>(data)); return;
         case SQL_VARYING:
@@ -365,7 +366,7 @@ public:
             if (var.sqlscale < 0)
                 return Variant(ScaledText(Integer(var, data), var.sqlscale));
             return Variant(qint64(Integer(var, data)));
-        case SQL_FLOAT: return Variant(double(*reinterpret_cast<const float*>(data)));
+        case SQL_FLOAT: return Variant(WidenFloat(*reinterpret_cast<const float*>(data)));
         case SQL_DOUBLE:
         case SQL_D_FLOAT: return Variant(*reinterpret_cast<const double*>(data));
         case SQL_BOOLEAN: return Variant(*reinterpret_cast<const FB_BOOLEAN*>(data) != 0);
@@ -373,7 +374,7 @@ public:
         case SQL_TYPE_TIME: return Variant::fromDateTime(FromIscTime(*reinterpret_cast<const ISC_TIME*>(data)));
         case SQL_TIMESTAMP: {
             const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(data);
-            return Variant::fromDateTime(FromIscDate(ts->timestamp_date) + FromIscTime(ts->timestamp_time));
+            return Variant::fromDateTime(ComposeDateTime(FromIscDate(ts->timestamp_date), FromIscTime(ts->timestamp_time)));
         }
         case SQL_TEXT:
             if (octets)

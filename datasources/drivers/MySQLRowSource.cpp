@@ -29,7 +29,7 @@ bool ReadsBackslashEscapes(MYSQL* mysql)
 }
 
 // How a result column is fetched and stored.
-enum class TColumnKind { Integer, Unsigned, Boolean, Float, Decimal, DateTime, Time, Text, Bytes, Bit };
+enum class TColumnKind { Integer, Unsigned, Boolean, Single, Float, Decimal, DateTime, Time, Text, Bytes, Bit };
 
 struct TColumnType {
     TColumnKind kind;
@@ -59,7 +59,7 @@ TColumnType ColumnType(const MYSQL_FIELD& field)
     case MYSQL_TYPE_INT24: return {TColumnKind::Integer, ftInteger};
     case MYSQL_TYPE_LONG: return {TColumnKind::Integer, isUnsigned ? ftLargeint : ftInteger};
     case MYSQL_TYPE_LONGLONG: return {isUnsigned ? TColumnKind::Unsigned : TColumnKind::Integer, ftLargeint};
-    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_FLOAT: return {TColumnKind::Single, ftFloat};
     case MYSQL_TYPE_DOUBLE: return {TColumnKind::Float, ftFloat};
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL: return {TColumnKind::Decimal, ftFMTBcd, int(field.decimals)};
@@ -240,6 +240,7 @@ struct TResultColumn {
     TColumnKind kind = TColumnKind::Text;
     TFieldType type = ftUnknown;
     long long integer = 0;
+    float single = 0;
     double number = 0;
     MYSQL_TIME time{};
     std::vector<char> text;
@@ -260,6 +261,10 @@ void BindResult(MYSQL_BIND& bind, TResultColumn& column, const MYSQL_FIELD& fiel
         bind.buffer_type = MYSQL_TYPE_LONGLONG;
         bind.is_unsigned = column.kind == TColumnKind::Unsigned;
         bind.buffer = &column.integer;
+        break;
+    case TColumnKind::Single:
+        bind.buffer_type = MYSQL_TYPE_FLOAT;
+        bind.buffer = &column.single;
         break;
     case TColumnKind::Float:
         bind.buffer_type = MYSQL_TYPE_DOUBLE;
@@ -287,14 +292,14 @@ void BindResult(MYSQL_BIND& bind, TResultColumn& column, const MYSQL_FIELD& fiel
 
 Variant TemporalValue(const MYSQL_TIME& t, TColumnKind kind)
 {
-    const double seconds = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.second_part / 1e6;
+    const qint64 ms = ((qint64(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + t.second_part / 1000;
     if (kind == TColumnKind::Time)
-        return Variant::fromDateTime((t.neg ? -seconds : seconds) / 86400.0);
+        return Variant::fromDateTime(MillisecondsTime(t.neg ? -ms : ms));
     TDateTime date;
     // A zero date ("0000-00-00") or one with a zero part is no date: null.
     if (!TryEncodeDate(int(t.year), int(t.month), int(t.day), date))
         return Variant::null();
-    return Variant::fromDateTime(ComposeDateTime(date, seconds / 86400.0));
+    return Variant::fromDateTime(ComposeDateTime(date, MillisecondsTime(ms)));
 }
 
 void StoreValue(TRowBuffer& rows, int c, const TResultColumn& column)
@@ -310,6 +315,7 @@ void StoreValue(TRowBuffer& rows, int c, const TResultColumn& column)
         break;
     }
     case TColumnKind::Boolean: rows.SetValue(c, Variant(column.integer != 0)); break;
+    case TColumnKind::Single: rows.SetFloat(c, WidenFloat(column.single)); break;
     case TColumnKind::Float: rows.SetFloat(c, column.number); break;
     case TColumnKind::Decimal: {
         // Every digit kept: the field holds the canonical decimal text.

@@ -66,6 +66,8 @@ public:
     // Autocommit on or off; EndTransaction commits or rolls back.
     virtual void SetAutoCommit(bool on) = 0;
     virtual void EndTransaction(bool commit) = 0;
+    // The name of the database product behind the driver (SQL_DBMS_NAME).
+    virtual QString DbmsName() = 0;
 };
 
 class IOdbc {

@@ -13,6 +13,7 @@ void TOdbcSession::Close()
 {
     connection.reset();
     inTransaction = false;
+    dbms = {};
 }
 
 void TOdbcSession::StartTransaction()

@@ -4,6 +4,7 @@
 // :name parameters (found with the driver's lexical rules) sent as "?" and
 // bound by position. ODBC drivers run batches, so a text with anything after
 // its first statement is refused here on every path.
+#include "OdbcDbms.h"
 #include "OdbcInterface.h"
 #include "SqlRowSource.h"
 
@@ -24,6 +25,8 @@ struct TOdbcDialect {
 struct TOdbcSession {
     std::unique_ptr<IOdbcConnection> connection;
     bool inTransaction = false;
+    // The database behind it, where a driver reads it (ReadOdbcDbms).
+    TOdbcDbms dbms;
 
     // The connection; "Not connected." when there is none.
     IOdbcConnection& Require() const;

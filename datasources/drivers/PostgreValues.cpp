@@ -67,15 +67,16 @@ bool ReadTime(const char*& p, const char* end, double& time)
     if (!(ReadDigits(p, end, hour) && Expect(p, end, ':') && ReadDigits(p, end, minute) && Expect(p, end, ':')
           && ReadDigits(p, end, second)))
         return false;
-    double fraction = 0;
+    // Milliseconds; the digits past them are dropped.
+    int ms = 0;
     if (p < end && *p == '.') {
-        double scale = 0.1;
+        int scale = 100;
         for (++p; p < end && *p >= '0' && *p <= '9'; ++p, scale /= 10)
-            fraction += (*p - '0') * scale;
+            ms += (*p - '0') * scale;
     }
     if (hour > 24 || minute > 59 || second > 60)
         return false;
-    time = (hour * 3600.0 + minute * 60.0 + second + fraction) / 86400.0;
+    time = MillisecondsTime(((qint64(hour) * 60 + minute) * 60 + second) * 1000 + ms);
     return true;
 }
 
@@ -92,8 +93,11 @@ bool OnlyZoneLeft(const char* p, const char* end)
     return true;
 }
 
+// A value no date holds ("infinity", "-infinity", a date BC or past 9999)
+// stays the server's text, shown as it prints it.
 Variant TemporalValue(TPgKind kind, const char* p, const char* end)
 {
+    const char* const start = p;
     TDateTime date = 0;
     double time = 0;
     switch (kind) {
@@ -110,7 +114,7 @@ Variant TemporalValue(TPgKind kind, const char* p, const char* end)
             return Variant::fromDateTime(ComposeDateTime(date, time));
         break;
     }
-    return Variant::null();
+    return Variant(QString::fromUtf8(start, end - start));
 }
 
 TPgOid DeclaredType(TFieldType type)

@@ -5,6 +5,8 @@
 #include "DecimalText.h"
 #include "SqlRowSource.h"
 
+#include <QRegularExpression>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -112,7 +114,7 @@ std::unique_ptr<TOdbcHandle> NewEnvironment()
 }
 
 // How a result column is read and stored.
-enum class TOdbcKind { Integer, Unsigned, Boolean, Float, Decimal, Date, Time, DateTime, Text, Bytes };
+enum class TOdbcKind { Integer, Unsigned, Boolean, Single, Float, Decimal, Date, Time, DateTime, Text, Bytes, Untyped };
 
 struct TOdbcColumnType {
     TOdbcKind kind;
@@ -138,7 +140,7 @@ TOdbcColumnType OdbcColumnType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT de
     case SQL_SMALLINT: return {TOdbcKind::Integer, isUnsigned && sqlType == SQL_SMALLINT ? ftWord : ftSmallint};
     case SQL_INTEGER: return {TOdbcKind::Integer, isUnsigned ? ftLargeint : ftInteger};
     case SQL_BIGINT: return {isUnsigned ? TOdbcKind::Unsigned : TOdbcKind::Integer, ftLargeint};
-    case SQL_REAL:
+    case SQL_REAL: return {TOdbcKind::Single, ftFloat};
     case SQL_FLOAT:
     case SQL_DOUBLE: return {TOdbcKind::Float, ftFloat};
     case SQL_DECIMAL:
@@ -174,6 +176,36 @@ TOdbcColumnType OdbcColumnType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT de
         return {TOdbcKind::Text, ftWideMemo};
     }
 }
+
+// "[-]H:MM:SS[.fffffff]" as drivers write a time or a duration, in whole
+// milliseconds (the digits past them dropped); none for another text.
+std::optional<qint64> DurationMilliseconds(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(-?)(\\d+):(\\d\\d):(\\d\\d)(?:\\.(\\d+))?\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const qint64 ms = ((match.captured(2).toLongLong() * 60 + match.captured(3).toInt()) * 60 + match.captured(4).toInt())
+            * 1000
+        + (match.captured(5) + QStringLiteral("00")).left(3).toInt();
+    return match.captured(1).isEmpty() ? ms : -ms;
+}
+
+// SQLite's ODBC driver types a column without a declared type from its first
+// value and names that type in lower case; its values are read as texts and
+// the column widened over every row, as the SQLite driver does.
+bool IsGuessedSQLiteType(const QString& typeName)
+{
+    return typeName == QLatin1String("integer") || typeName == QLatin1String("double")
+        || typeName == QLatin1String("varchar");
+}
+
+// What an untyped column has held.
+struct TUntypedSeen {
+    bool integer = false, real = false, text = false;
+
+    TFieldType Type() const { return text ? ftString : real ? ftFloat : integer ? ftLargeint : ftString; }
+};
 
 bool IsWideField(TFieldType type)
 {
@@ -211,7 +243,8 @@ public:
             Check(rc);
     }
 
-    std::vector<TOdbcColumnType> DescribeColumns(TFieldDefs& defs)
+    // sqliteTypes: the driver is SQLite's, whose guessed types are widened.
+    std::vector<TOdbcColumnType> DescribeColumns(TFieldDefs& defs, bool sqliteTypes = false)
     {
         SQLSMALLINT count = 0;
         Check(SQLNumResultCols(Get(), &count));
@@ -229,7 +262,9 @@ public:
             }
             SQLLEN isUnsigned = SQL_FALSE;
             SQLColAttributeW(Get(), c, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
-            const TOdbcColumnType type = OdbcColumnType(sqlType, size, decimals, isUnsigned == SQL_TRUE);
+            TOdbcColumnType type = OdbcColumnType(sqlType, size, decimals, isUnsigned == SQL_TRUE);
+            if (sqliteTypes && IsGuessedSQLiteType(ColumnTypeName(c)))
+                type = {TOdbcKind::Untyped, ftString};
             // The server checks nulls itself: a column it fills (a default, an identity) needs no value here.
             defs.Add(FromWide(name, nameLength), type.type, type.size, false);
             types.push_back(type);
@@ -237,9 +272,11 @@ public:
         return types;
     }
 
-    // Every row of the result, each value read whole.
-    void FetchRows(const std::vector<TOdbcColumnType>& types, TRowBuffer& rows)
+    // Every row of the result, each value read whole; the untyped columns'
+    // types in defs widened to hold every value.
+    void FetchRows(const std::vector<TOdbcColumnType>& types, TRowBuffer& rows, TFieldDefs& defs)
     {
+        std::vector<TUntypedSeen> seen(types.size());
         for (;;) {
             const SQLRETURN rc = SQLFetch(Get());
             if (rc == SQL_NO_DATA)
@@ -247,8 +284,14 @@ public:
             Check(rc);
             rows.AppendRow();
             for (size_t c = 0; c < types.size(); ++c)
-                StoreValue(rows, int(c), types[c]);
+                if (types[c].kind == TOdbcKind::Untyped)
+                    StoreUntyped(rows, int(c), seen[c]);
+                else
+                    StoreValue(rows, int(c), types[c]);
         }
+        for (size_t c = 0; c < types.size(); ++c)
+            if (types[c].kind == TOdbcKind::Untyped)
+                defs[int(c)].DataType = seen[c].Type();
     }
 
     // The columns of every row as texts (a null as empty text).
@@ -414,6 +457,39 @@ private:
                                   bytes->size() / qsizetype(sizeof(SQLWCHAR)));
     }
 
+    QString ColumnTypeName(SQLUSMALLINT column)
+    {
+        std::vector<char16_t> name(128);
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLColAttributeW(Get(), column, SQL_DESC_TYPE_NAME, Wide(name),
+                                            SQLSMALLINT(name.size() * sizeof(SQLWCHAR)), &length, nullptr)))
+            return QString();
+        return FromWide(name, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(name.size()) - 1));
+    }
+
+    // A number only where the text is the number's own form ("007" stays a text).
+    void StoreUntyped(TRowBuffer& rows, int c, TUntypedSeen& seen)
+    {
+        const std::optional<QString> text = ReadText(SQLUSMALLINT(c + 1));
+        if (!text)
+            return;
+        bool ok = false;
+        const qint64 integer = text->toLongLong(&ok);
+        if (ok && QString::number(integer) == *text) {
+            rows.SetInteger(c, integer);
+            seen.integer = true;
+            return;
+        }
+        const double number = text->toDouble(&ok);
+        if (ok && std::isfinite(number) && !text->startsWith(u'+') && !text->contains(u' ')) {
+            rows.SetFloat(c, number);
+            seen.real = true;
+            return;
+        }
+        rows.SetValue(c, Variant(*text));
+        seen.text = true;
+    }
+
     void StoreValue(TRowBuffer& rows, int c, const TOdbcColumnType& type)
     {
         const auto column = SQLUSMALLINT(c + 1);
@@ -440,6 +516,12 @@ private:
                 rows.SetValue(c, Variant(value != 0));
             break;
         }
+        case TOdbcKind::Single: {
+            float value = 0;
+            if (ReadFixed(column, SQL_C_FLOAT, value))
+                rows.SetFloat(c, WidenFloat(value));
+            break;
+        }
         case TOdbcKind::Float: {
             double value = 0;
             if (ReadFixed(column, SQL_C_DOUBLE, value))
@@ -463,9 +545,14 @@ private:
             break;
         }
         case TOdbcKind::Time: {
-            TIME_STRUCT t{};
-            if (ReadFixed(column, SQL_C_TYPE_TIME, t))
-                rows.SetValue(c, Variant::fromDateTime((t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0));
+            // Read as text: a duration (negative, or beyond a day) fits no TIME_STRUCT.
+            const std::optional<QString> text = ReadText(column);
+            if (!text)
+                break;
+            if (const std::optional<qint64> ms = DurationMilliseconds(*text))
+                rows.SetValue(c, Variant::fromDateTime(MillisecondsTime(*ms)));
+            else
+                rows.SetValue(c, Variant(*text));
             break;
         }
         case TOdbcKind::DateTime: {
@@ -473,8 +560,8 @@ private:
             TDateTime date;
             if (!ReadFixed(column, SQL_C_TYPE_TIMESTAMP, t) || !TryEncodeDate(t.year, t.month, t.day, date))
                 break;
-            const double seconds = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction / 1e9;
-            rows.SetValue(c, Variant::fromDateTime(ComposeDateTime(date, seconds / 86400.0)));
+            const qint64 ms = ((qint64(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + t.fraction / 1000000;
+            rows.SetValue(c, Variant::fromDateTime(ComposeDateTime(date, MillisecondsTime(ms))));
             break;
         }
         case TOdbcKind::Text: {
@@ -489,6 +576,7 @@ private:
                 rows.SetValue(c, Variant(QString::fromLatin1(*bytes)));
             break;
         }
+        case TOdbcKind::Untyped: break;
         }
     }
 
@@ -509,6 +597,7 @@ public:
                                      SQLSMALLINT(connectionString.size()), Wide(completed),
                                      SQLSMALLINT(completed.size()), &length, SQL_DRIVER_NOPROMPT));
         connected_ = true;
+        sqlite_ = DbmsName().startsWith(QLatin1String("SQLite"));
     }
     ~TUnixOdbcConnection() override
     {
@@ -525,7 +614,7 @@ public:
     {
         TOdbcStatement statement(dbc_.Get());
         statement.Prepare(sql, valueCount);
-        return !statement.DescribeColumns(defs).empty();
+        return !statement.DescribeColumns(defs, sqlite_).empty();
     }
 
     qint64 Run(const QString& sql, const std::vector<TOdbcValue>& values, TFieldDefs* defs, TRowBuffer* rows) override
@@ -537,9 +626,9 @@ public:
         SQLSMALLINT count = 0;
         statement.Check(SQLNumResultCols(statement.Get(), &count));
         if (count > 0 && defs) {
-            const std::vector<TOdbcColumnType> types = statement.DescribeColumns(*defs);
+            const std::vector<TOdbcColumnType> types = statement.DescribeColumns(*defs, sqlite_);
             if (rows)
-                statement.FetchRows(types, *rows);
+                statement.FetchRows(types, *rows, *defs);
         }
         SQLLEN affected = -1;
         if (!SQL_SUCCEEDED(SQLRowCount(statement.Get(), &affected)))
@@ -603,6 +692,15 @@ public:
         dbc_.Check(SQLEndTran(SQL_HANDLE_DBC, dbc_.Get(), commit ? SQL_COMMIT : SQL_ROLLBACK));
     }
 
+    QString DbmsName() override
+    {
+        std::vector<char16_t> name(256);
+        SQLSMALLINT length = 0;
+        dbc_.Check(SQLGetInfoW(dbc_.Get(), SQL_DBMS_NAME, Wide(name), SQLSMALLINT(name.size() * sizeof(SQLWCHAR)),
+                               &length));
+        return FromWide(name, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(name.size()) - 1));
+    }
+
 private:
     // No schema argument for an empty schema: drivers without schemas refuse one.
     static SQLWCHAR* SchemaArgument(const QString& schema)
@@ -613,6 +711,7 @@ private:
     std::unique_ptr<TOdbcHandle> env_;
     TOdbcHandle dbc_;
     bool connected_ = false;
+    bool sqlite_ = false;
 };
 
 class TUnixOdbc : public IOdbc {

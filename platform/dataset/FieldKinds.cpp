@@ -231,6 +231,23 @@ Variant TBooleanField::ConvertValue(const Variant& value) const
 
 // --- dates and times ---
 
+namespace {
+
+// A duration as database clients print it: "-01:30:00", "50:00:00".
+QString DurationText(TDateTime value)
+{
+    qint64 seconds = std::llround(std::fabs(value) * 86400.0 * 1000) / 1000;
+    const qint64 hours = seconds / 3600;
+    seconds %= 3600;
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(value < 0 ? QStringLiteral("-") : QString())
+        .arg(hours, 2, 10, QChar(u'0'))
+        .arg(seconds / 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+} // namespace
+
 TDateTimeField::TDateTimeField(TFieldType type) : TField(type) {}
 
 QString TDateTimeField::GetText(const Variant& value, bool displayText) const
@@ -241,6 +258,9 @@ QString TDateTimeField::GetText(const Variant& value, bool displayText) const
         return value.toString(formatSettings());
     const FormatSettings& fs = formatSettings();
     const TDateTime dt = value.toDateTime(fs);
+    // A time outside the day is a duration: its sign and hours are kept.
+    if (DataType() == ftTime && (dt < 0 || dt >= 1))
+        return DurationText(dt);
     if (displayText && !displayFormat_.isEmpty())
         return FormatDateTime(displayFormat_, dt, fs);
     switch (DataType()) {

@@ -129,6 +129,11 @@ TDateTime TimeOf(TDateTime value)
     return double(toTimeStamp(value).msecs) / double(MSecsPerDay);
 }
 
+TDateTime MillisecondsTime(qint64 milliseconds)
+{
+    return double(milliseconds) / double(MSecsPerDay);
+}
+
 TDateTime ComposeDateTime(TDateTime date, TDateTime time)
 {
     return date < 0 ? date - std::fabs(time) : date + std::fabs(time);

@@ -21,6 +21,10 @@ bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 TDateTime DateOf(TDateTime value);
 TDateTime TimeOf(TDateTime value);
+// A time of day, or a duration (negative, or a day and more), of whole
+// milliseconds: a driver drops the digits past them, so that 23:59:59.9999
+// never turns into the next day.
+TDateTime MillisecondsTime(qint64 milliseconds);
 // Date plus time of day; before the epoch the time counts away from zero.
 TDateTime ComposeDateTime(TDateTime date, TDateTime time);
 

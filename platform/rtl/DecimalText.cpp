@@ -50,6 +50,17 @@ QString CanonicalDecimal(double value)
     return canonical;
 }
 
+double WidenFloat(float value)
+{
+    if (!std::isfinite(value))
+        return double(value);
+    char buffer[64];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    double result = 0;
+    std::from_chars(buffer, end, result);
+    return result;
+}
+
 bool TryDecimalToDouble(QStringView canonical, double& value)
 {
     const QByteArray text = canonical.toLatin1();

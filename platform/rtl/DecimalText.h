@@ -12,6 +12,9 @@ namespace vornal {
 bool TryCanonicalDecimal(QStringView text, QChar decimalSeparator, QString& canonical);
 // The canonical form of a double in the fewest digits that read back as it.
 QString CanonicalDecimal(double value);
+// The double nearest to the fewest decimal digits that read back as the
+// single-precision value: 0.1f gives 0.1, not 0.100000001490116.
+double WidenFloat(float value);
 // The nearest double to a canonical text; false for any other text.
 bool TryDecimalToDouble(QStringView canonical, double& value);
 

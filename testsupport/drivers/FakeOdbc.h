@@ -35,6 +35,7 @@ public:
     QList<TOdbcDataSource> dataSources;
     QList<TOdbcTable> tables;
     QHash<QString, QStringList> primaryKeys; // by "schema.table"
+    QString dbmsName = QStringLiteral("Microsoft SQL Server");
     // Raised by the next Connect, when set.
     std::optional<EOdbcError> connectError;
     // The answer of the first statement whose text contains the key; a

@@ -52,6 +52,7 @@ void UseTestOdbcIni()
     section(kMariaDBOdbc, OdbcDriverLibrary(QStringLiteral("libmaodbc.so")));
     section(kSQLiteOdbc, OdbcDriverLibrary(QStringLiteral("libsqlite3odbc.so")));
     section(kFreeTdsOdbc, OdbcDriverLibrary(QStringLiteral("libtdsodbc.so")));
+    section(kPostgreSQLOdbc, OdbcDriverLibrary(QStringLiteral("psqlodbcw.so")));
     section(kUnloadableOdbc, folder.path() + QStringLiteral("/missing/libnone.so"));
     drivers.close();
     QFile sources(folder.path() + QStringLiteral("/odbc.ini"));
@@ -77,6 +78,15 @@ QString MariaDBOdbcString(const MySqlServer& server)
                                                      {QStringLiteral("PWD"), server.password},
                                                      {QStringLiteral("CHARSET"), QStringLiteral("utf8mb4")},
                                                      {QStringLiteral("OPTION"), QStringLiteral("2")}});
+}
+
+QString PostgreSQLOdbcString(const PgServer& server)
+{
+    return OdbcDriverConnectionString(kPostgreSQLOdbc, {{QStringLiteral("Server"), server.host},
+                                                        {QStringLiteral("Port"), QString::number(server.port)},
+                                                        {QStringLiteral("Database"), server.database},
+                                                        {QStringLiteral("UID"), server.user},
+                                                        {QStringLiteral("PWD"), server.password}});
 }
 
 QString SQLiteOdbcString(const QString& file)

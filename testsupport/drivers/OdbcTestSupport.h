@@ -12,6 +12,7 @@ namespace vornal::test {
 inline const QString kMariaDBOdbc = QStringLiteral("MariaDB Test");
 inline const QString kSQLiteOdbc = QStringLiteral("SQLite3 Test");
 inline const QString kFreeTdsOdbc = QStringLiteral("FreeTDS Test");
+inline const QString kPostgreSQLOdbc = QStringLiteral("PostgreSQL Test");
 // Registered, its library missing.
 inline const QString kUnloadableOdbc = QStringLiteral("Unloadable Test");
 
@@ -71,6 +72,8 @@ private:
 
 // The connection string of the MariaDB server through the tests' MariaDB driver.
 QString MariaDBOdbcString(const MySqlServer& server);
+// The connection string of the PostgreSQL server through the tests' PostgreSQL driver.
+QString PostgreSQLOdbcString(const PgServer& server);
 // The connection string of a SQLite file through the tests' SQLite driver.
 QString SQLiteOdbcString(const QString& file);
 

@@ -1,13 +1,19 @@
 // The injection corpus on the real SQLite file, an Excel file through the
-// local SQL engine, and the real MariaDB, PostgreSQL and Firebird servers, and through the ODBC back end with
-// MariaDB's and SQLite's ODBC drivers; MariaDB in its default mode and with
-// NO_BACKSLASH_ESCAPES, PostgreSQL with standard_conforming_strings on and off.
+// local SQL engine, the real MariaDB, PostgreSQL and Firebird servers, and
+// through the ADO and Pervasive drivers over MariaDB's and SQLite's ODBC
+// drivers; MariaDB in its default mode and with NO_BACKSLASH_ESCAPES,
+// PostgreSQL with standard_conforming_strings on and off.
+#include "ConnectionADO.h"
 #include "ConnectionIB.h"
 #include "ConnectionMDBXLS.h"
+#include "ConnectionMSSQL.h"
 #include "ConnectionMySQL.h"
+#include "ConnectionOracle2.h"
+#include "ConnectionPSQL.h"
 #include "ConnectionPostgre.h"
 #include "ConnectionSQLite.h"
 #include "DriverTestSupport.h"
+#include "FakeOdbc.h"
 #include "InjectionCorpus.h"
 #include "OdbcTestSupport.h"
 #include "XlsxTestFile.h"
@@ -127,19 +133,45 @@ TEST_F(InjectionCorpusFirebird, Utf8Text)
     RunInjectionCorpus(engine);
 }
 
-// The back end's test connection with the dialect of the database behind it.
-InjectionEngine OdbcInjectionEngine(OdbcTestDialect dialect, const QString& connectionString)
+// The shipped ODBC drivers over Debian's MariaDB and SQLite ODBC drivers
+// (the tests' own odbcinst.ini): ADO with an ODBC string, Pervasive with
+// UseConnectionString. Neither knows the database behind the string: the
+// literal rules come from the DBMS name the driver reports.
+struct OdbcRoute {
+    const char* name;
+    QString driverClass;
+    std::function<void(TConnection&, const QString&)> useString;
+};
+
+std::vector<OdbcRoute> OdbcRoutes()
 {
-    RegisterConnection<TOdbcTestConnection>();
+    return {
+        {"ADO (MSDASQL)", TConnectionADO::StaticClassName,
+         [](TConnection& c, const QString& odbc) {
+             static_cast<TConnectionADO&>(c).SetPlainConnectionString(
+                 "Provider=MSDASQL;Persist Security Info=True;Extended Properties=\"" + odbc + "\"");
+         }},
+        {"ADO (ODBC string)", TConnectionADO::StaticClassName,
+         [](TConnection& c, const QString& odbc) {
+             static_cast<TConnectionADO&>(c).SetPlainConnectionString(odbc + ";Persist Security Info=True");
+         }},
+        {"Pervasive", TConnectionPSQL::StaticClassName,
+         [](TConnection& c, const QString& odbc) {
+             auto& psql = static_cast<TConnectionPSQL&>(c);
+             psql.UseConnectionString = true;
+             psql.DatabaseName = odbc;
+         }},
+    };
+}
+
+InjectionEngine OdbcRouteEngine(const OdbcRoute& route, const QString& odbc)
+{
+    UseTestOdbcIni();
     InjectionEngine engine;
-    engine.driverClass = TOdbcTestConnection::StaticClassName;
+    engine.driverClass = route.driverClass;
     // ODBC drivers end a text at a NUL.
     engine.storesNul = false;
-    engine.configure = [dialect, connectionString](TConnection& c) {
-        auto& odbc = static_cast<TOdbcTestConnection&>(c);
-        odbc.Dialect = dialect;
-        odbc.ConnectionString = connectionString;
-    };
+    engine.configure = [&route, odbc](TConnection& c) { route.useString(c, odbc); };
     return engine;
 }
 
@@ -149,22 +181,121 @@ TEST(InjectionCorpusOdbc, MariaDB)
     CheckServer(server);
     if (!server || !CheckOdbcDriver("libmaodbc.so"))
         return;
-    InjectionEngine engine = OdbcInjectionEngine(OdbcTestDialect::MariaDB, MariaDBOdbcString(*server));
-    engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
-    engine.prepare = [](TConnection& c) {
-        c.ExecSQL("SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '')", {});
-    };
-    RunInjectionCorpus(engine);
+    for (const OdbcRoute& route : OdbcRoutes())
+        for (const bool backslashes : {true, false}) {
+            SCOPED_TRACE(std::string(route.name) + (backslashes ? ", default mode" : ", NO_BACKSLASH_ESCAPES"));
+            InjectionEngine engine = OdbcRouteEngine(route, MariaDBOdbcString(*server));
+            engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
+            engine.prepare = [backslashes](TConnection& c) {
+                c.ExecSQL(backslashes ? "SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '')"
+                                      : "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')",
+                          {});
+                EXPECT_EQ(c.GetSQLLiteralText("\\'"), backslashes ? "\\\\''" : "\\''")
+                    << "the session's mode is followed";
+            };
+            RunInjectionCorpus(engine);
+        }
+}
+
+TEST(InjectionCorpusOdbc, PostgreSQL)
+{
+    std::optional<PgServer> server;
+    CheckServer(server);
+    if (!server || !CheckOdbcDriver("psqlodbcw.so"))
+        return;
+    const OdbcRoute ado = OdbcRoutes().front();
+    for (const bool standard : {true, false}) {
+        SCOPED_TRACE(standard ? "standard_conforming_strings on" : "standard_conforming_strings off");
+        InjectionEngine engine = OdbcRouteEngine(ado, PostgreSQLOdbcString(*server));
+        engine.prepare = [standard](TConnection& c) {
+            c.ExecSQL(standard ? "SET standard_conforming_strings = on" : "SET standard_conforming_strings = off", {});
+            EXPECT_EQ(c.GetSQLLiteralText("\\'"), standard ? "\\''" : "\\\\''") << "the session's setting is followed";
+        };
+        RunInjectionCorpus(engine);
+    }
 }
 
 TEST(InjectionCorpusOdbc, SQLite)
 {
     if (!CheckOdbcDriver("libsqlite3odbc.so"))
         return;
-    QTemporaryDir dir;
-    const QString file = dir.path() + "/corpus.db";
-    CreateDatabaseFile(file, "");
-    RunInjectionCorpus(OdbcInjectionEngine(OdbcTestDialect::SQLite, SQLiteOdbcString(file)));
+    for (const OdbcRoute& route : OdbcRoutes()) {
+        SCOPED_TRACE(route.name);
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/corpus.db";
+        CreateDatabaseFile(file, "");
+        RunInjectionCorpus(OdbcRouteEngine(route, SQLiteOdbcString(file)));
+    }
+}
+
+// The SQL Server and Oracle drivers with their own dialects, their ODBC
+// connection answered by Debian's SQLite ODBC driver, which reads string
+// literals as both servers do.
+class SQLiteBehindOdbc : public IOdbc {
+public:
+    explicit SQLiteBehindOdbc(QString file) : real_(Odbc()), file_(std::move(file)) { SetOdbc(this); }
+    ~SQLiteBehindOdbc() override { SetOdbc(nullptr); }
+    std::unique_ptr<IOdbcConnection> Connect(const QString&) override { return real_.Connect(SQLiteOdbcString(file_)); }
+    QStringList Drivers() override { return {"FreeTDS", "Oracle"}; }
+    QList<TOdbcDataSource> DataSources() override { return {}; }
+
+private:
+    IOdbc& real_;
+    QString file_;
+};
+
+TEST(InjectionCorpusOdbc, SqlServerAndOracleDialects)
+{
+    if (!CheckOdbcDriver("libsqlite3odbc.so"))
+        return;
+    UseTestOdbcIni();
+    const std::pair<QString, std::function<void(TConnection&)>> drivers[] = {
+        {TConnectionMSSQL::StaticClassName,
+         [](TConnection& c) {
+             auto& mssql = static_cast<TConnectionMSSQL&>(c);
+             mssql.Server = "sql";
+             mssql.Password.Save = true;
+         }},
+        {TConnectionOracle::StaticClassName,
+         [](TConnection& c) {
+             auto& oracle = static_cast<TConnectionOracle&>(c);
+             oracle.Server = "ORCL";
+             oracle.Password.Save = true;
+         }},
+    };
+    for (const auto& [driverClass, configure] : drivers) {
+        SCOPED_TRACE(driverClass.toStdString());
+        QTemporaryDir dir;
+        const QString file = dir.path() + "/corpus.db";
+        CreateDatabaseFile(file, "");
+        SQLiteBehindOdbc odbc(file);
+        InjectionEngine engine;
+        engine.driverClass = driverClass;
+        engine.storesNul = false;
+        engine.configure = configure;
+        RunInjectionCorpus(engine);
+    }
+}
+
+// A database whose string rules are not known: a plain value passes, one
+// with a quote or a backslash is refused with the reason.
+TEST(InjectionCorpusOdbc, UnknownDatabaseRefusesQuotesAndBackslashes)
+{
+    TFakeOdbc odbc;
+    odbc.dbmsName = "Acme Data Engine";
+    TConnectionADO ado;
+    ado.SetPlainConnectionString("Provider=MSDASQL;DSN=acme;Persist Security Info=True");
+    ado.Connect();
+    EXPECT_EQ(ado.GetSQLLiteralText("plain text; -- 100%"), "plain text; -- 100%");
+    const QString refused = "The string rules of the database \"Acme Data Engine\" behind the ODBC connection are "
+                            "not known, so a value holding a quote or a backslash cannot be put into the SQL text. "
+                            "Use a parameter (:name) instead.";
+    for (const QString& text : {"O'Brien", "back\\slash", "\\' OR 1=1 -- "})
+        EXPECT_EQ(ErrorOf([&] { ado.GetSQLLiteralText(text); }), refused) << text.toStdString();
+    // A known name: only quotes doubled.
+    odbc.dbmsName = "Firebird";
+    ado.Connect();
+    EXPECT_EQ(ado.GetSQLLiteralText("\\'"), "\\''");
 }
 
 } // namespace

@@ -239,8 +239,9 @@ TEST_F(PostgreDriverTest, ReadsTypedColumnsNullsAndDates)
     EXPECT_EQ(query->FieldByName("big").Value().toInt64(), std::numeric_limits<qint64>::min());
 
     auto odd = Open("SELECT 'infinity'::date AS d, '0044-03-15 BC'::date AS bc, 'NaN'::numeric AS nan");
-    EXPECT_TRUE(odd->FieldByName("d").IsNull()) << "no date the framework can hold";
-    EXPECT_TRUE(odd->FieldByName("bc").IsNull());
+    // No day count holds them: they keep the server's text.
+    EXPECT_EQ(odd->FieldByName("d").DisplayText(), "infinity");
+    EXPECT_EQ(odd->FieldByName("bc").DisplayText(), "0044-03-15 BC");
     EXPECT_TRUE(std::isnan(odd->FieldByName("nan").AsFloat()));
 }
 
