@@ -166,7 +166,9 @@ TEST(EdgeValues, TextItemsShowBinaryValuesByTheirTypeName)
     CreateDatabaseFile(file, "CREATE TABLE t (bin BLOB, name TEXT); INSERT INTO t VALUES (x'00FF10', 'first')");
     headless::TDashboard root;
     TDashboardProject* project = root.NewProject();
-    AddDatabase<TConnectionSQLite>(*project, "Files").DatabaseName = file;
+    auto& driver = AddDatabase<TConnectionSQLite>(*project, "Files");
+    driver.DatabaseName = file;
+    driver.Connect();
     auto* text = new TDashboardText(&root);
     text->SetDatabase("Files");
     text->SQL()->SetText("SELECT bin, name FROM t");
