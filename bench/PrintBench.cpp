@@ -77,7 +77,8 @@ int main(int argc, char** argv)
     std::printf("%-34s %10.2f s (anchor)\n", "painting into page images", direct);
     std::printf("%-34s %10.1f MB\n", "pages in memory, SwapPages 0", held / 1048576.0);
     std::printf("%-34s %10.1f MB\n", "pages in memory, SwapPages 10", heldSwapping / 1048576.0);
-    std::printf("memory ratio (SwapPages 10 / 0): %.2f\n", double(heldSwapping) / std::max<qint64>(held, 1));
+    // The pages held with swapping against without.
+    std::printf("memory ratio: %.2f\n", double(heldSwapping) / std::max<qint64>(held, 1));
     // Painting the pages straight into images against recording and preparing.
     std::printf("ratio: %.2f\n", direct / (recording + preparing));
     return 0;
