@@ -3,7 +3,7 @@
 // BtrieveCallWithClient on the loaded engine library, against SQLite doing the
 // same work on the same rows in the same run: an index on the key, prepared
 // statements, WAL with synchronous NORMAL, one statement per insert, the same
-// page-cache budget. Prints the times and the ratio SQLite time / engine time.
+// page-cache budget. Prints the times and the ratios SQLite time / engine time.
 #include "BTRVAPI32.h"
 #include "BenchTiming.h"
 #include "BtrvBenchFiles.h"
@@ -197,6 +197,8 @@ try {
     std::printf("%-26s %10.3f %10.3f %8.2f\n", "Get Equal, random order", engine.lookup, sqlite.lookup,
                 sqlite.lookup / engine.lookup);
     std::printf("%-26s %10.3f %10.3f %8.2f\n", "step through", engine.scan, sqlite.scan, sqlite.scan / engine.scan);
+    std::printf("insert ratio: %.2f\n", sqlite.insert / engine.insert);
+    std::printf("lookup ratio: %.2f\n", sqlite.lookup / engine.lookup);
     std::printf("ratio: %.2f\n", (sqlite.lookup + sqlite.scan) / (engine.lookup + engine.scan));
     char scratch[256] = {};
     char position[128] = {};

@@ -2,7 +2,7 @@
 // walk with the engine-side filter against the record filter alone (every
 // record read and the same filter evaluated on it), and a walk with block reads
 // of 100 records against the plain walk, all in the same run. Prints the times
-// and both ratios (below 1 = faster than its anchor).
+// and both ratios, anchor time / ours (above 1 = faster than its anchor).
 #include "BTRVAPI32.h"
 #include "BTRVFilter.h"
 #include "BTRVTables.h"
@@ -105,11 +105,11 @@ int main()
         std::printf("records: %d, 1 %% matching\n", kRecords);
         std::printf("record filter alone:       %.3f s\n", aloneSeconds);
         std::printf("with the engine-side filter: %.3f s\n", engineSeconds);
-        std::printf("filter ratio: %.3f\n", engineSeconds / aloneSeconds);
+        std::printf("filter ratio: %.3f\n", aloneSeconds / engineSeconds);
         std::printf("plain walk:                %.3f s\n", plainSeconds);
         std::printf("block reads of 100:        %.3f s\n", blockSeconds);
-        std::printf("block read ratio: %.3f\n", blockSeconds / plainSeconds);
-        std::printf("ratio: %.3f\n", engineSeconds / aloneSeconds);
+        std::printf("block read ratio: %.3f\n", plainSeconds / blockSeconds);
+        std::printf("ratio: %.3f\n", aloneSeconds / engineSeconds);
         return 0;
     });
 }

@@ -2,7 +2,7 @@
 // from first to last through TBTRVTable, every field of every record read,
 // against the engine's bare Step Next loop over the same file in the same run
 // (each record decoded by hand into the same values). Prints both times and
-// the ratio of the table's time to the bare loop's (1 = as fast).
+// the ratio of the bare loop's time to the table's (1 = as fast).
 #include "BTRVAPI32.h"
 #include "BTRVTables.h"
 #include "BenchTiming.h"
@@ -107,7 +107,7 @@ int main()
         std::printf("records: %d\n", kRecords);
         std::printf("bare Step Next loop: %.3f s\n", bare);
         std::printf("TBTRVTable walk:     %.3f s\n", table);
-        std::printf("ratio: %.2f\n", table / bare);
+        std::printf("ratio: %.2f\n", bare / table);
         return 0;
     });
 }

@@ -2,8 +2,9 @@
 // (fetched by the SQLite statement layer), against a bare sqlite3 step loop
 // over the same query in the same run.
 // Prints both times, the memory the data set holds per row (what the open
-// adds to the process's resident memory), and the ratio of the data set's
-// speed to the bare loop's (1 = as fast).
+// adds to the process's resident memory) against the row's value bytes
+// (memory ratio), and the ratio of the data set's speed to the bare loop's
+// (1 = as fast).
 #include "BenchTiming.h"
 #include "LargeBuffer.h"
 #include "OneCpu.h"
@@ -157,8 +158,8 @@ try {
     std::printf("query data set open + walk: %.3f s (open %.3f s, walk %.3f s)\n", ours, open, ours - open);
     // The values themselves: 8 bytes per number that is there, the name's characters.
     const double rawBytes = (8.0 * (3 * kRows - got.nulls) + double(got.textLength)) / kRows;
-    std::printf("memory held per row: %.1f bytes (the row's values: %.1f bytes, %.2fx; goal <= 1.5x)\n",
-                double(heldBytes) / kRows, rawBytes, double(heldBytes) / kRows / rawBytes);
+    std::printf("memory held per row: %.1f bytes (the row's values: %.1f bytes)\n", double(heldBytes) / kRows, rawBytes);
+    std::printf("memory ratio: %.2f\n", double(heldBytes) / kRows / rawBytes);
     std::printf("writing as much fresh memory alone: %.3f s\n", FreshMemorySeconds(heldBytes));
     std::printf("ratio: %.2f\n", bare / ours);
     return 0;

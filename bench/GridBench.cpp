@@ -1,9 +1,9 @@
 // A grid item over a 1,000,000-row, five-column SQLite query: the time from
 // opening the item to the first painted screen of an 800 x 600 grid and the
 // memory that took, against the bare sqlite3 prepare/step loop over every row
-// of the same query on the same file in the same run. Prints both ratios
-// (bare / grid for time, grid / bare for memory growth) and the time to
-// scroll the grid to its last row.
+// of the same query on the same file in the same run, then the time to
+// scroll the grid to its last row. Prints the ratios bare / grid for the
+// first screen and for the scroll (the ratio), and grid / bare for memory.
 #include "BenchTiming.h"
 #include "FrmGrid.h"
 #include "ProcessMemory.h"
@@ -117,8 +117,9 @@ try {
     std::printf("grid item, open to first painted 800 x 600 screen: %.3f s, memory growth %ld kB\n", firstScreen,
                 gridGrowth);
     std::printf("scrolling the grid to its last row: %.3f s\n", scroll);
-    std::printf("memory ratio (grid / bare): %.2f\n", double(gridGrowth) / double(bareGrowth));
-    std::printf("ratio: %.2f\n", bare / firstScreen);
+    std::printf("first screen ratio: %.2f\n", bare / firstScreen);
+    std::printf("memory ratio: %.2f\n", double(gridGrowth) / double(bareGrowth));
+    std::printf("ratio: %.2f\n", bare / scroll);
     return 0;
 } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());

@@ -124,8 +124,8 @@ int main(int argc, char** argv)
     std::printf("%-34s %10.2f s (anchor)\n", "drawing into page images", drawing);
     std::printf("%-34s %10.2f s\n", "delimited export", exporting);
     std::printf("%-34s %10.2f s (anchor)\n", "writing with QTextStream", streaming);
-    std::printf("print ratio: %.2f\n", printing / drawing);
-    std::printf("export ratio: %.2f\n", exporting / streaming);
-    std::printf("ratio: %.2f\n", (printing + exporting) / (drawing + streaming));
+    std::printf("print ratio: %.2f\n", drawing / printing);
+    std::printf("export ratio: %.2f\n", streaming / exporting);
+    std::printf("ratio: %.2f\n", (drawing + streaming) / (printing + exporting));
     return 0;
 }

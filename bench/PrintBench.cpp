@@ -59,12 +59,10 @@ int main(int argc, char** argv)
 
     start = bench::Clock::now();
     const QSize page(printer.UnitsToPixelsX(2100), printer.UnitsToPixelsY(2970));
-    qint64 painted = 0;
     for (int n = 1; n <= kPages; ++n) {
         QImage image = bench::BlankPageImage(page, kDpi);
         QPainter painter(&image);
         printtest::paintSamplePage(painter, kScale, n);
-        painted += image.pixel(page.width() / 2, page.height() / 2) & 1;
     }
     const double direct = bench::Seconds(start);
 
@@ -79,8 +77,9 @@ int main(int argc, char** argv)
     std::printf("%-34s %10.2f s (anchor)\n", "painting into page images", direct);
     std::printf("%-34s %10.1f MB\n", "pages in memory, SwapPages 0", held / 1048576.0);
     std::printf("%-34s %10.1f MB\n", "pages in memory, SwapPages 10", heldSwapping / 1048576.0);
-    std::printf("memory ratio (SwapPages 0 / 10): %.1f\n", double(held) / std::max<qint64>(heldSwapping, 1));
-    // Recording and preparing against painting the pages straight into images.
-    std::printf("ratio: %.2f\n", (recording + preparing) / direct + painted * 0.0);
+    // The pages held with swapping against without.
+    std::printf("memory ratio: %.2f\n", double(heldSwapping) / std::max<qint64>(held, 1));
+    // Painting the pages straight into images against recording and preparing.
+    std::printf("ratio: %.2f\n", direct / (recording + preparing));
     return 0;
 }

@@ -2,7 +2,7 @@
 // 100,000 rows and an equality join of two 10,000-row tables, each run as a
 // query data set on the engine (its tables loaded from in-memory data sets)
 // and as a bare sqlite3 step loop over plain in-memory tables holding the
-// same rows. Prints the times and the ratios (engine time / bare time); the
+// same rows. Prints the times and the ratios (bare time / engine time); the
 // engine's first query, which loads the table, is timed apart.
 #include "BenchTiming.h"
 #include "MemDataSet.h"
@@ -173,7 +173,7 @@ void Print(const char* what, const Measure& m)
 {
     std::printf("%s: engine %.4f s (first query with loading %.4f s), bare sqlite3 %.4f s\n", what, m.engine, m.load,
                 m.bare);
-    std::printf("%s ratio: %.2f\n", what, m.engine / m.bare);
+    std::printf("%s ratio: %.2f\n", what, m.bare / m.engine);
 }
 
 } // namespace
@@ -200,7 +200,7 @@ int main()
         Print("group by", group);
         Print("join", join);
         // The slower of the two.
-        std::printf("ratio: %.2f\n", std::max(group.engine / group.bare, join.engine / join.bare));
+        std::printf("ratio: %.2f\n", std::min(group.bare / group.engine, join.bare / join.engine));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -33,6 +33,6 @@ int main()
     const double anchor = bench::Seconds([&] { upper = plain.toUpper(); });
     std::printf("UPPER of %d 'ß': %.3f s\n", kLength, ours);
     std::printf("QString::toUpper of %d 'a': %.3f s\n", kLength, anchor);
-    std::printf("ratio: %.2f\n", ours / anchor);
+    std::printf("ratio: %.2f\n", anchor / ours);
     return upper.size() == kLength ? 0 : 1;
 }

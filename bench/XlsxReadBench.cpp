@@ -1,7 +1,7 @@
 // Reading a 100,000-cell .xlsx workbook (10,000 rows of numbers, shared
 // strings and dates) into the tables of the Excel driver, against a bare
 // unzip of its parts and a QXmlStreamReader scan of their tokens in the same
-// run. Prints both times and the ratio (reader time / bare time).
+// run. Prints both times and the ratio (bare time / reader time).
 #include "BenchTiming.h"
 #include "ExcelSheet.h"
 #include "XlsxReader.h"
@@ -119,6 +119,6 @@ int main()
         return 1;
     }
     std::printf("%d cells: reader into a table %.4f s, bare unzip and XML scan %.4f s\n", kRows * kColumns, reader, bare);
-    std::printf("ratio: %.2f\n", reader / bare);
+    std::printf("ratio: %.2f\n", bare / reader);
     return 0;
 }

@@ -41,7 +41,7 @@ EngineOptions OptionsFromEnvironment()
     if (const char* pages = std::getenv("VORNAL_BTRV_CACHE_PAGES")) {
         const long n = std::strtol(pages, nullptr, 10);
         if (n > 0)
-            options.pager.cachePages = std::size_t(n);
+            options.pager.cachePages = options.pager.maxCachePages = std::size_t(n);
     }
     return options;
 }

@@ -70,7 +70,7 @@ struct EngineOptions {
 };
 
 // Reads VORNAL_BTRV_SYNC ("1": sync the log at every change) and
-// VORNAL_BTRV_CACHE_PAGES.
+// VORNAL_BTRV_CACHE_PAGES (the page cache's fixed size).
 EngineOptions OptionsFromEnvironment();
 
 class Engine {

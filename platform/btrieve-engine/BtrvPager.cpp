@@ -228,7 +228,9 @@ Status Pager::Load(std::uint32_t page, Entry*& entry)
 
 void Pager::Trim()
 {
-    if (pages_.size() > options_.cachePages + logFrames_ + dirty_.size())
+    const std::size_t budget =
+        std::clamp<std::size_t>(pageCount_, options_.cachePages, std::max(options_.cachePages, options_.maxCachePages));
+    if (pages_.size() > budget + logFrames_ + dirty_.size())
         Evict();
 }
 

@@ -24,7 +24,10 @@ constexpr std::uint32_t kPageSize = 4096;
 constexpr std::uint32_t kPageBody = kPageSize - 4; // the last 4 bytes hold the checksum
 
 struct PagerOptions {
-    std::size_t cachePages = 16384;     // clean pages kept in memory
+    // Clean pages kept in memory: as many as the file has, at least
+    // cachePages and at most maxCachePages (64 MiB and 512 MiB).
+    std::size_t cachePages = 16384;
+    std::size_t maxCachePages = 131072;
     std::uint32_t checkpointFrames = 4096; // log frames before a checkpoint
     bool syncEveryCommit = false;
 };

@@ -67,7 +67,8 @@ std::shared_ptr<const CodePageTable> buildTable(const QString& name)
     return table;
 }
 
-std::shared_ptr<const CodePageTable> tableFor(const QString& name)
+// Tables are built once and kept for the life of the process.
+const CodePageTable& lookUpTable(const QString& name)
 {
     static QMutex mutex;
     static QHash<QString, std::shared_ptr<const CodePageTable>> tables;
@@ -75,16 +76,34 @@ std::shared_ptr<const CodePageTable> tableFor(const QString& name)
     QMutexLocker lock(&mutex);
     auto it = tables.constFind(key);
     if (it != tables.constEnd())
-        return *it;
+        return **it;
     auto table = buildTable(key);
     tables.insert(key, table);
-    return table;
+    return *table;
+}
+
+// Texts are decoded one short value at a time: the process code page's table
+// and each thread's last other table are found without a lock.
+const CodePageTable& tableFor(const QString& name)
+{
+    if (name == ProcessCodePage()) {
+        static const CodePageTable& process = lookUpTable(name);
+        return process;
+    }
+    thread_local QString lastName;
+    thread_local const CodePageTable* last = nullptr;
+    if (!last || name != lastName) {
+        last = &lookUpTable(name);
+        lastName = name;
+    }
+    return *last;
 }
 
 bool isUtf8(const QString& name)
 {
-    return name.compare(QLatin1StringView("UTF-8"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1StringView("UTF8"), Qt::CaseInsensitive) == 0;
+    return name.size() <= 5
+        && (name.compare(QLatin1StringView("UTF-8"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1StringView("UTF8"), Qt::CaseInsensitive) == 0);
 }
 
 // Bytes of a code page whose characters are single UTF-16 units.
@@ -117,7 +136,12 @@ template <typename Work>
 void InParts(qsizetype size, const Work& work)
 {
     constexpr qsizetype kPart = qsizetype(8) << 20;
-    const qsizetype parts = std::min<qsizetype>(size / kPart, std::max(1u, std::thread::hardware_concurrency()));
+    if (size < 2 * kPart) {
+        work(0, size);
+        return;
+    }
+    static const qsizetype cpus = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype parts = std::min(size / kPart, cpus);
     if (parts < 2) {
         work(0, size);
         return;
@@ -174,20 +198,20 @@ QString DecodeText(const QByteArray& bytes, const QString& codePage)
         text.truncate(decoder.appendToBuffer(text.data(), bytes) - text.constData());
         return text;
     }
-    const auto table = tableFor(codePage);
-    if (table->bmpOnly) {
+    const CodePageTable& table = tableFor(codePage);
+    if (table.bmpOnly) {
         QString text = LargeString(bytes.size());
         const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
         auto* out = reinterpret_cast<char16_t*>(text.data());
         InParts(bytes.size(), [&](qsizetype begin, qsizetype end) {
-            DecodeSingleUnits(*table, in + begin, out + begin, end - begin);
+            DecodeSingleUnits(table, in + begin, out + begin, end - begin);
         });
         return text;
     }
     QString text = LargeString(bytes.size() * 2);
     QChar* out = text.data();
     for (char b : bytes) {
-        const char32_t c = table->toUnicode[uchar(b)];
+        const char32_t c = table.toUnicode[uchar(b)];
         if (QChar::requiresSurrogates(c)) {
             *out++ = QChar(QChar::highSurrogate(c));
             *out++ = QChar(QChar::lowSurrogate(c));
@@ -203,13 +227,13 @@ QString DecodeFile(QFile& file, const QString& codePage)
 {
     const qint64 size = file.size();
     if (!isUtf8(codePage) && file.handle() >= 0) {
-        const auto table = tableFor(codePage);
-        if (table->bmpOnly) {
+        const CodePageTable& table = tableFor(codePage);
+        if (table.bmpOnly) {
             QString text = LargeString(size);
             auto* out = reinterpret_cast<char16_t*>(text.data());
             std::atomic<bool> whole = true;
             InParts(size, [&](qsizetype begin, qsizetype end) {
-                if (!DecodeFilePart(*table, file.handle(), begin, end, out))
+                if (!DecodeFilePart(table, file.handle(), begin, end, out))
                     whole = false;
             });
             if (whole && file.seek(size)) {
@@ -233,11 +257,11 @@ QByteArray EncodeText(const QString& text, const QString& codePage)
 {
     if (isUtf8(codePage))
         return text.toUtf8();
-    const auto table = tableFor(codePage);
+    const CodePageTable& table = tableFor(codePage);
     // One byte for each character: a surrogate pair is one, a lone surrogate "?".
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char* out = bytes.data();
-    const bool asciiAsIs = table->asciiAsIs;
+    const bool asciiAsIs = table.asciiAsIs;
     for (const QChar *p = text.constData(), *end = p + text.size(); p < end; ++p) {
         if (asciiAsIs) {
             // ASCII runs are narrowed a block at a time.
@@ -257,14 +281,14 @@ QByteArray EncodeText(const QString& text, const QString& codePage)
                 break;
         }
         const char16_t u = p->unicode();
-        if (u < 128 && table->asciiAsIs) {
+        if (u < 128 && table.asciiAsIs) {
             *out++ = char(u);
             continue;
         }
         char32_t c = u;
         if (QChar::isHighSurrogate(u) && p + 1 < end && p[1].isLowSurrogate())
             c = QChar::surrogateToUcs4(u, (++p)->unicode());
-        *out++ = table->fromUnicode.value(c, '?');
+        *out++ = table.fromUnicode.value(c, '?');
     }
     bytes.truncate(out - bytes.constData());
     return bytes;
@@ -274,10 +298,10 @@ QString UnencodableCharacters(const QString& text, const QString& codePage)
 {
     if (isUtf8(codePage))
         return QString();
-    const auto table = tableFor(codePage);
+    const CodePageTable& table = tableFor(codePage);
     QString missing;
     for (char32_t c : text.toUcs4())
-        if (!table->fromUnicode.contains(c) && !missing.contains(QString::fromUcs4(&c, 1)))
+        if (!table.fromUnicode.contains(c) && !missing.contains(QString::fromUcs4(&c, 1)))
             missing += QString::fromUcs4(&c, 1);
     return missing;
 }

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace vornal;
 
 TEST(CodePage, EveryHighByteRoundTripsThroughWindows1252)
@@ -62,6 +66,38 @@ TEST(CodePage, OtherCodePages)
     EXPECT_EQ(DecodeText("\xc3\xa9", "UTF-8"), QString::fromUtf8("é"));
     EXPECT_THROW(DecodeText("x", "NO-SUCH-CODEPAGE"), Exception);
     EXPECT_THROW(EncodeText("x", "SHIFT_JIS"), Exception); // not an 8-bit code page
+}
+
+TEST(CodePage, ShortTextsInTurnsOfCodePagesOnSeveralThreads)
+{
+    // Each decode reads its own code page, whatever the one before it named.
+    const struct {
+        const char* codePage;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {{"WINDOWS-1250", "\x8a\xb9", QString::fromUtf8("Šą")},
+                 {"windows-1252", "\x8a\x9a", QString::fromUtf8("Šš")},
+                 {"CP850", "\x9a\x9c", QString::fromUtf8("Ü£")},
+                 {"WINDOWS-1250", "\x8a\xb9", QString::fromUtf8("Šą")},
+                 {"UTF-8", "\xc5\xa0\xc4\x85", QString::fromUtf8("Šą")},
+                 {"KOI8-R", "\xf6\xd6", QString::fromUtf8("Жж")}};
+    const auto decodeInTurns = [&cases] {
+        int wrong = 0;
+        for (int round = 0; round < 100; ++round)
+            for (const auto& c : cases)
+                wrong += DecodeText(c.bytes, c.codePage) != c.text;
+        return wrong;
+    };
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] { wrong += decodeInTurns(); });
+    wrong += decodeInTurns();
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_THROW(DecodeText("x", "NO-SUCH-CODEPAGE"), Exception);
+    EXPECT_EQ(DecodeText("\x8a", "WINDOWS-1250"), QString::fromUtf8("Š")); // the failed name left nothing behind
 }
 
 TEST(CodePage, ProcessDefault)
