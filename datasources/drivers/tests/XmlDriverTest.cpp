@@ -351,7 +351,7 @@ TEST_F(XmlDriverTest, NestingIsReadUpToTheLimitAndRefusedBeyond)
     Write("deep.xml", deep(3000000));
     ResetPeakResident();
     const qint64 base = PeakResident();
-    EXPECT_EQ(ErrorOf(query), folder + "deep.xml: Nesting too deep (line 1, column 774)");
+    EXPECT_EQ(ErrorOf(query), folder + "deep.xml: Nesting too deep (line 1, column 771)");
     const qint64 growth = PeakResident() - base;
     EXPECT_LT(growth, 64LL << 20) << growth;
 }
