@@ -1,6 +1,7 @@
 #include "FTxtWizard.h"
 
 #include "AdvancedSettingsPages.h"
+#include "CodePage.h"
 #include "EventGuard.h"
 #include "Exception.h"
 #include "FTxtWizardAdvanced.h"
@@ -63,6 +64,12 @@ TTxtImportWizardForm::TTxtImportWizardForm(QWidget* parent)
     rbFixed = WizardRadio("rbFixed", "Fixed width");
     cbHeader = new QCheckBox(QStringLiteral("Has header"));
     cbHeader->setObjectName(QStringLiteral("cbHeader"));
+    cbEncoding = new QComboBox;
+    cbEncoding->setObjectName(QStringLiteral("cbEncoding"));
+    for (const QString& name : {ProcessCodePage(), QStringLiteral("UTF-8"), QStringLiteral("UTF-16LE"),
+                                QStringLiteral("UTF-16BE")})
+        if (cbEncoding->findText(name, Qt::MatchFixedString) < 0)
+            cbEncoding->addItem(name);
     auto* first = new QVBoxLayout(tabStartPage);
     auto* kinds = new QGridLayout;
     AddExplained(*kinds, 0, rbDelimited, "- Characters such as commas or tabs separate each field.");
@@ -70,6 +77,11 @@ TTxtImportWizardForm::TTxtImportWizardForm(QWidget* parent)
     AddExplained(*kinds, 2, cbHeader, "- Header (Field names) is included in the file");
     kinds->setColumnStretch(1, 1);
     first->addLayout(kinds);
+    auto* encoding = new QHBoxLayout;
+    encoding->addWidget(new QLabel(QStringLiteral("Encoding")));
+    encoding->addWidget(cbEncoding);
+    encoding->addStretch(1);
+    first->addLayout(encoding);
 
     // Page 2: the delimiter, or the breaks of a fixed-width file.
     TabSheet2 = AddPage(QStringLiteral("TabSheet2"));
@@ -155,6 +167,7 @@ TTxtImportWizardForm::TTxtImportWizardForm(QWidget* parent)
     };
     for (QRadioButton* button : {rbTab, rbSemicolon, rbComma, rbOther})
         connect(button, &QRadioButton::clicked, this, guarded(&TTxtImportWizardForm::rbOtherClick));
+    connect(cbEncoding, &QComboBox::activated, this, guarded(&TTxtImportWizardForm::cbEncodingChange));
     connect(eDelimiter, &QLineEdit::textChanged, this, guarded(&TTxtImportWizardForm::rbOtherClick));
     connect(FHorzBar, &QScrollBar::valueChanged, this, [this](int value) { Preview->SetHorzOffset(value); });
     connect(FVertBar, &QScrollBar::valueChanged, this, [this](int value) { Preview->SetVertOffset(value); });
@@ -178,14 +191,19 @@ void TTxtImportWizardForm::MoveControls(int PageNo)
         static_cast<QBoxLayout*>(page->layout())->addWidget(previewBox_, 1);
 }
 
-void TTxtImportWizardForm::InitWizard()
+void TTxtImportWizardForm::LoadPreview(const QString& encoding)
 {
-    TWizardForm::InitWizard();
     try {
-        Preview->LoadFromFile(FileName);
+        Preview->LoadFromFile(FileName, encoding);
     } catch (const Exception& e) {
         Preview->Rules.LoadText(QString());
         ShowError(e.message());
+    }
+    const QString used = Preview->Rules.Encoding;
+    if (!used.isEmpty()) {
+        if (cbEncoding->findText(used, Qt::MatchFixedString) < 0)
+            cbEncoding->addItem(used);
+        cbEncoding->setCurrentIndex(cbEncoding->findText(used, Qt::MatchFixedString));
     }
     Preview->SetMode(twmPreview);
     Preview->UpdateScrollBars(true, true);
@@ -193,6 +211,17 @@ void TTxtImportWizardForm::InitWizard()
         rbDelimited->setChecked(true);
     else
         rbFixed->setChecked(true);
+}
+
+void TTxtImportWizardForm::cbEncodingChange()
+{
+    LoadPreview(cbEncoding->currentText());
+}
+
+void TTxtImportWizardForm::InitWizard()
+{
+    TWizardForm::InitWizard();
+    LoadPreview(QString());
     cbHeader->setChecked(Preview->Rules.HasHeader());
 }
 

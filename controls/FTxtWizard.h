@@ -1,6 +1,6 @@
 #pragma once
 // The text import wizard: on a chosen file, whether it is delimited or of
-// fixed width and has a header line (page 1), its delimiter or column breaks
+// fixed width, has a header line and its encoding (page 1), its delimiter or column breaks
 // (page 2), and each column's name, type and size (page 3), with the number,
 // date, time and Boolean formats in "Advanced settings". The caller sets
 // FileName, shows it modally and reads the choices back on OK.
@@ -41,6 +41,8 @@ public:
     QRadioButton* rbDelimited = nullptr;
     QRadioButton* rbFixed = nullptr;
     QCheckBox* cbHeader = nullptr;
+    // The encoding the preview was read in; choosing another reads it again.
+    QComboBox* cbEncoding = nullptr;
     // Page 2.
     QWidget* TabSheet2 = nullptr;
     QWidget* pDelimited = nullptr;
@@ -63,6 +65,7 @@ public:
 
     // The handlers of the controls.
     void rbOtherClick();
+    void cbEncodingChange();
     void eFieldNameChange();
     void eDataTypeChange();
     void eSizeChange();
@@ -77,6 +80,8 @@ protected:
 private:
     void MoveControls(int PageNo);
     void UpdateSizeVisibility();
+    // The file read into the preview in encoding (empty: as it looks).
+    void LoadPreview(const QString& encoding);
 
     QWidget* previewBox_ = nullptr;
     // Set while the editors show a column, so that their change handlers keep still.

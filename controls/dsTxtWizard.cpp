@@ -42,9 +42,9 @@ void TTxtWizard::SetCsvFormat(bool value)
     update();
 }
 
-void TTxtWizard::LoadFromFile(const QString& fileName)
+void TTxtWizard::LoadFromFile(const QString& fileName, const QString& encoding)
 {
-    Rules.LoadFromFile(fileName);
+    Rules.LoadFromFile(fileName, encoding);
     horzOffset_ = 0;
     vertOffset_ = 0;
     activeColumn_ = 0;

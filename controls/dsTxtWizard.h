@@ -29,8 +29,8 @@ public:
     QScrollBar* HorzBar = nullptr;
     QScrollBar* VertBar = nullptr;
 
-    // Raises when the file cannot be read.
-    void LoadFromFile(const QString& fileName);
+    // Raises when the file cannot be read; encoding as TTxtWizardRules takes it.
+    void LoadFromFile(const QString& fileName, const QString& encoding = QString());
     TTxtWizardMode Mode() const { return Rules.Mode; }
     void SetMode(TTxtWizardMode mode);
     int HorzOffset() const { return horzOffset_; }

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Exception.h"
+#include "TextEncoding.h"
 #include "dsStringUtils.h"
 
 #include <QFile>
@@ -14,6 +15,20 @@ namespace vornal {
 namespace {
 
 const QChar kCandidateDelimiters[] = {u'\t', u',', u';', u'|'};
+
+// The delimiters of a line that stand outside double quotes.
+qsizetype CountOutsideQuotes(const QString& line, QChar delimiter)
+{
+    qsizetype count = 0;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == delimiter && !quoted)
+            ++count;
+    }
+    return count;
+}
 
 bool IsBlankCell(const QString& line, int position)
 {
@@ -37,12 +52,18 @@ void TTxtWizardRules::LoadText(const QString& text)
     ResetBreaks();
 }
 
-void TTxtWizardRules::LoadFromFile(const QString& fileName)
+void TTxtWizardRules::LoadFromFile(const QString& fileName, const QString& encoding)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
-    LoadText(DecodeText(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    QString proposed = encoding;
+    if (proposed.isEmpty())
+        proposed = LooksLikeUtf8(bytes) ? QStringLiteral("UTF-8") : ProcessCodePage();
+    TTextEncodingUsed used;
+    LoadText(DecodeDataText(bytes, proposed, &used));
+    Encoding = used.Encoding;
 }
 
 void TTxtWizardRules::SetHasHeader(bool value)
@@ -63,10 +84,23 @@ int TTxtWizardRules::DetectFormat()
 {
     if (Lines.isEmpty())
         return 0;
+    // The first lines that are not empty, each counted outside double quotes.
+    constexpr int kSampleLines = 10;
+    QStringList sample;
+    for (const QString& line : Lines) {
+        if (!line.isEmpty())
+            sample << line;
+        if (sample.size() == kSampleLines)
+            break;
+    }
     for (const QChar candidate : kCandidateDelimiters) {
-        const qsizetype first = Lines[0].count(candidate);
-        const bool found = Lines.size() == 1 ? first > 2 : first > 1 && Lines[1].count(candidate) == first;
-        if (found) {
+        std::vector<qsizetype> counts;
+        for (const QString& line : sample)
+            counts.push_back(CountOutsideQuotes(line, candidate));
+        const bool same = std::all_of(counts.begin(), counts.end(), [&](qsizetype n) { return n == counts[0]; });
+        // One line alone, or two, must show three columns; more lines agreeing show two.
+        const qsizetype least = sample.size() > 2 ? 1 : 2;
+        if (!counts.empty() && same && counts[0] >= least) {
             Delimiter = candidate;
             return 2;
         }
@@ -191,6 +225,9 @@ void TTxtWizardRules::ColumnsFromDelimiter()
             candidate(column, PreviewWidth - start);
     }
     const QStringList headerNames = hasHeader_ ? HeaderNames() : QStringList();
+    // A column is as wide as its title at least.
+    for (qsizetype i = 0; i < headerNames.size() && size_t(i) < widths.size(); ++i)
+        widths[size_t(i)] = std::max(widths[size_t(i)], int(headerNames[i].size()));
     const QList<TTxtColumn> previous = Columns;
     Columns.clear();
     for (size_t i = 0; i < widths.size(); ++i) {

@@ -46,15 +46,22 @@ public:
     // The text's lines (ending at CR, LF or both; a character with code 0
     // ends the text).
     void LoadText(const QString& text);
-    // The file decoded with the process code page; raises when it cannot be read.
-    void LoadFromFile(const QString& fileName);
+    // The file decoded in encoding; empty: what the file looks like (a
+    // byte-order mark decides, else UTF-8 when the bytes are valid UTF-8 with
+    // characters beyond ASCII, else the process code page). Raises when it
+    // cannot be read.
+    void LoadFromFile(const QString& fileName, const QString& encoding = QString());
+    // The encoding the lines were read in.
+    QString Encoding;
 
     bool HasHeader() const { return hasHeader_; }
     const QString& HeaderText() const { return headerText_; }
     // On: the first line leaves the lines as the header; off: it goes back.
     void SetHasHeader(bool value);
 
-    // 0 none, 1 fixed width, 2 delimited (Delimiter set).
+    // 0 none, 1 fixed width, 2 delimited (Delimiter set): a candidate found
+    // alike, outside double quotes, in each of the first ten lines that are
+    // not empty.
     int DetectFormat();
     // Sets break flags where columns seem to start.
     void GuessBreaks();

@@ -106,7 +106,7 @@ void TdsDBFilter::Compile()
     try {
         ParseOr();
         if (parser.Kind() != tkEnd)
-            Fail(QStringLiteral("Unexpected token '%1'").arg(parser.Text()));
+            Fail(parser.Unexpected());
     } catch (...) {
         parser_ = nullptr;
         ClearItems();
@@ -129,7 +129,7 @@ void TdsDBFilter::ParseOr()
     ParseAnd();
     while (parser_->Kind() == tkKeyword) {
         if (parser_->Text().compare(u"OR", Qt::CaseInsensitive) != 0)
-            Fail(QStringLiteral("Unexpected token '%1'").arg(parser_->Text()));
+            Fail(parser_->Unexpected());
         parser_->NextToken();
         ParseAnd();
         AddLogical(opOr);
@@ -159,18 +159,18 @@ void TdsDBFilter::ParseFactor()
     switch (parser_->Kind()) {
     case tkKeyword:
         if (parser_->Text().compare(u"NOT", Qt::CaseInsensitive) != 0)
-            Fail(QStringLiteral("NOT operator expected but '%1 ' found.").arg(parser_->Text()));
+            Fail(QStringLiteral("NOT operator expected but %1 found.").arg(parser_->Token(" ")));
         ParseNested();
         AddLogical(opNot);
         break;
     case tkOpenParen:
         ParseNested();
         if (parser_->Kind() != tkCloseParen)
-            Fail(QStringLiteral(") expected but '%1 ' found.").arg(parser_->Text()));
+            Fail(QStringLiteral(") expected but %1 found.").arg(parser_->Token(" ")));
         parser_->NextToken();
         break;
     case tkIdentifier: ParseComparison(); break;
-    default: Fail(QStringLiteral("Unexpected token '%1'").arg(parser_->Text()));
+    default: Fail(parser_->Unexpected());
     }
 }
 
@@ -193,7 +193,7 @@ void TdsDBFilter::ParseComparison()
     item.Compare = *CompareOf(item.Field->DataType());
     parser_->NextToken();
     if (parser_->Kind() != tkOperator)
-        Fail(QStringLiteral("Compare operator expected but '%1' found.").arg(parser_->Text()));
+        Fail(QStringLiteral("Compare operator expected but %1 found.").arg(parser_->Token()));
     item.Operator = parser_->OperatorCode();
     parser_->NextToken();
     const FormatSettings& fs = dataSet_.formatSettings();
@@ -214,8 +214,8 @@ void TdsDBFilter::ParseComparison()
     case tkBoolean: item.Value = Variant(parser_->Text() == u"TRUE"); break;
     case tkNull: item.Operator = opIsNull; break;
     default:
-        Fail(QStringLiteral("NULL, FieldName, string, number, date, time or bool expected but '%1' found.")
-                 .arg(parser_->Text()));
+        Fail(QStringLiteral("NULL, FieldName, string, number, date, time or bool expected but %1 found.")
+                 .arg(parser_->Token()));
     }
     items_.push_back(std::move(item));
     parser_->NextToken();

@@ -147,4 +147,14 @@ void TdsFilterParser::ReadNumber()
     kind_ = tkNumber;
 }
 
+QString TdsFilterParser::Token(const char* after) const
+{
+    return kind_ == tkEnd ? QStringLiteral("end of filter") : u'\'' + text_ + QLatin1String(after) + u'\'';
+}
+
+QString TdsFilterParser::Unexpected() const
+{
+    return kind_ == tkEnd ? QStringLiteral("Unexpected end of filter") : QStringLiteral("Unexpected token ") + Token();
+}
+
 } // namespace vornal

@@ -56,6 +56,11 @@ public:
     quint8 OperatorCode() const { return operatorCode_; }
     // Line of the current token, from 1.
     int Line() const;
+    // The current token for a message: its text in quotes (after added
+    // inside them), or "end of filter".
+    QString Token(const char* after = "") const;
+    // "Unexpected token '...'" or "Unexpected end of filter".
+    QString Unexpected() const;
 
 private:
     void SkipBlanks();

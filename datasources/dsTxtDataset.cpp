@@ -6,13 +6,15 @@
 #include "dsTxtRows.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace vornal {
 
 TdsTxtDataset::TdsTxtDataset()
     : thousandSeparator_(FormatSettings::defaults().thousandSeparator),
-      decimalSeparator_(FormatSettings::defaults().decimalSeparator), codePage_(ProcessCodePage())
+      decimalSeparator_(FormatSettings::defaults().decimalSeparator), codePage_(ProcessCodePage()),
+      fileEncoding_{codePage_, false}
 {
     SetFilterEvaluator(std::make_unique<TdsDBFilter>(*this));
 }
@@ -28,6 +30,12 @@ void TdsTxtDataset::SetReadOnly(bool value)
 {
     CheckInactive();
     readOnly_ = value;
+}
+
+void TdsTxtDataset::SetCodePage(const QString& codePage)
+{
+    codePage_ = codePage;
+    fileEncoding_ = {codePage, false};
 }
 
 void TdsTxtDataset::SetFileType(TTxtFileType type)
@@ -81,14 +89,27 @@ void TdsTxtDataset::LoadRows()
         throw ETxtException(QStringLiteral("TdsTxtDataset.InternalOpen: File : \"%1\" doesn't exists.").arg(fileName_));
     if (!file.open(QIODevice::ReadOnly))
         throw ETxtException(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName_, file.errorString()));
-    text_ = DecodeFile(file, codePage_);
+    text_ = DecodeDataFile(file, codePage_, &fileEncoding_);
     int unclosedQuoteLine = 0;
     rows_ = FindTxtRows(text_, delimiter_, fileType_ == tftDelimiter && csvFormat_, &unclosedQuoteLine);
     readErrors_.clear();
+    readErrorCount_ = 0;
+    badCells_.clear();
+    linePlace_ = 0;
+    lineAtPlace_ = 1;
     if (unclosedQuoteLine > 0)
-        readErrors_ << QStringLiteral("Line %1: the quoted value that starts here is not closed; "
-                                      "the rest of the file is read one row per line.")
-                           .arg(unclosedQuoteLine);
+        AddReadError(QStringLiteral("Line %1: the quoted value that starts here is not closed; "
+                                    "the rest of the file is read one row per line.")
+                         .arg(unclosedQuoteLine));
+    if (fileType_ == tftDelimiter) {
+        // Blank lines are no records; a line of separators is one.
+        std::erase_if(rows_, [this](const TxtSpan& span) {
+            if (span.size > 0 && text_.at(span.start).unicode() > 32)
+                return false;
+            const QStringView row = QStringView(text_).sliced(span.start, span.size);
+            return TrimTxt(row).isEmpty() && !row.contains(delimiter_);
+        });
+    }
     headerText_.clear();
     if (options_.Contains(tfoHeader) && !rows_.empty()) {
         headerText_ = RowText(0).toString();
@@ -127,8 +148,13 @@ void TdsTxtDataset::SaveRows()
         throw ETxtException(QStringLiteral("Cannot save file \"%1\": %2").arg(fileName_, file.errorString()));
     const QString lineEnd = QStringLiteral("\r\n");
     QString chunk;
+    if (fileEncoding_.Bom) {
+        const QByteArray bom = ByteOrderMark(fileEncoding_.Encoding);
+        if (file.write(bom) != bom.size())
+            throw ETxtException(QStringLiteral("Cannot save file \"%1\": %2").arg(fileName_, file.errorString()));
+    }
     auto flush = [&] {
-        const QByteArray bytes = EncodeText(chunk, codePage_);
+        const QByteArray bytes = EncodeDataText(chunk, fileEncoding_.Encoding);
         if (file.write(bytes) != bytes.size())
             throw ETxtException(QStringLiteral("Cannot save file \"%1\": %2").arg(fileName_, file.errorString()));
         chunk.clear();
@@ -182,7 +208,57 @@ const std::vector<QStringView>& TdsTxtDataset::Cells(int row) const
 
 Variant TdsTxtDataset::RowValue(int row, int column) const
 {
-    return ReadFieldText(column, Cells(row)[size_t(column)]);
+    Variant value = ReadFieldText(column, Cells(row)[size_t(column)]);
+    if (value.isNull())
+        CheckNullCell(row, column);
+    return value;
+}
+
+void TdsTxtDataset::CheckNullCell(int row, int column) const
+{
+    const TTxtField& txtField = *txtFields_.Items(column);
+    const TTxtDataType type = txtField.DataType();
+    if (type == tdtString || type == tdtBool || OnGetFieldDataCorrect)
+        return;
+    const QStringView text = TrimTxt(Cells(row)[size_t(column)]);
+    if (text.isEmpty() || badCells_.contains(qint64(row) * txtFields_.Count() + column))
+        return;
+    badCells_.insert(qint64(row) * txtFields_.Count() + column);
+    AddReadError(QStringLiteral("Line %1, field '%2': '%3' is not a valid %4.")
+                     .arg(LineOfRow(row))
+                     .arg(txtField.DisplayName(), text.left(40), TxtDataTypeInfo.Name(type).mid(3)));
+}
+
+QString TdsTxtDataset::ReadProblems() const
+{
+    if (readErrors_.isEmpty())
+        return QString();
+    QString text = readErrors_.first();
+    if (readErrorCount_ > 1)
+        text += QStringLiteral(" (%1 read errors)").arg(readErrorCount_);
+    return fileName_.isEmpty() ? text : QFileInfo(fileName_).fileName() + QStringLiteral(": ") + text;
+}
+
+void TdsTxtDataset::AddReadError(const QString& text) const
+{
+    if (readErrors_.size() < 100)
+        readErrors_ << text;
+    ++readErrorCount_;
+}
+
+int TdsTxtDataset::LineOfRow(int row) const
+{
+    const qsizetype place = rows_.at(size_t(row)).start;
+    if (place < linePlace_) {
+        linePlace_ = 0;
+        lineAtPlace_ = 1;
+    }
+    // A line ends at CR, LF or CR LF.
+    for (qsizetype i = linePlace_; i < place; ++i)
+        if (text_[i] == u'\n' || (text_[i] == u'\r' && (i + 1 == text_.size() || text_[i + 1] != u'\n')))
+            ++lineAtPlace_;
+    linePlace_ = place;
+    return lineAtPlace_;
 }
 
 TField* TdsTxtDataset::FieldOfColumn(int column) const

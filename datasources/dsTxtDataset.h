@@ -13,6 +13,9 @@
 #include "RowDataSet.h"
 #include "dsTxtFields.h"
 #include "dsTxtRows.h"
+#include "TextEncoding.h"
+
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -74,16 +77,24 @@ public:
     void SetBoolTrue(const QString& text) { boolTrue_ = text; }
     const QString& BoolFalse() const { return boolFalse_; }
     void SetBoolFalse(const QString& text) { boolFalse_ = text; }
-    // 8-bit code page of the file; the process code page at creation.
+    // Encoding of a file without a byte-order mark: an 8-bit code page,
+    // "UTF-8", "UTF-16LE" or "UTF-16BE"; the process code page at creation.
     const QString& CodePage() const { return codePage_; }
-    void SetCodePage(const QString& codePage) { codePage_ = codePage; }
+    void SetCodePage(const QString& codePage);
+    // The encoding the file was read in (a mark decides), which saving keeps.
+    const TTextEncodingUsed& FileEncoding() const { return fileEncoding_; }
 
     TOnFieldDataCorrect OnGetFieldDataCorrect;
     TOnFieldDataCorrect OnSetFieldDataCorrect;
 
     // What went wrong reading the file, one text per problem (a quote that
-    // is never closed); the rows were read all the same.
+    // is never closed, a cell that is not of its column's type, found when
+    // the cell is read); the rows were read all the same. At most the first
+    // 100 texts; ReadErrorCount counts all.
     const QStringList& ReadErrors() const { return readErrors_; }
+    int ReadErrorCount() const { return readErrorCount_; }
+    // The first read error and the count; empty when there is none.
+    QString ReadProblems() const;
     // The first line of the file when tfoHeader is set.
     const QString& HeaderText() const { return headerText_; }
     // Writes the header (when tfoHeader is set and there is one) and every row
@@ -111,6 +122,11 @@ private:
     void LoadRows();
     void InvalidateCells() { cellsRow_ = -1; }
     QStringView RowText(int row) const;
+    // The file line a row starts on.
+    int LineOfRow(int row) const;
+    void AddReadError(const QString& text) const;
+    // A null cell of a typed column whose text is not empty is a read error.
+    void CheckNullCell(int row, int column) const;
     // The row's text added to the held text.
     TxtSpan AddRowText(const QString& row);
     const std::vector<QStringView>& Cells(int row) const;
@@ -145,11 +161,18 @@ private:
     QString boolTrue_ = QStringLiteral("T");
     QString boolFalse_ = QStringLiteral("F");
     QString codePage_;
+    TTextEncodingUsed fileEncoding_;
 
     QString text_;
     LargeVector<TxtSpan> rows_;
     QString headerText_;
-    QStringList readErrors_;
+    mutable QStringList readErrors_;
+    mutable int readErrorCount_ = 0;
+    // The cells reported so far, as row * column count + column.
+    mutable QSet<qint64> badCells_;
+    // The line of the place counted to last.
+    mutable qsizetype linePlace_ = 0;
+    mutable int lineAtPlace_ = 1;
     bool rowsModified_ = false;
     bool opened_ = false;
     // The cells of the row read last.

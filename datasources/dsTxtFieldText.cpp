@@ -16,21 +16,27 @@ namespace vornal {
 
 namespace {
 
-// A whole number of plain decimal digits with an optional sign, short enough
-// not to overflow; false for any other text.
+// A whole number of plain decimal digits with an optional sign that fits 64
+// bits; false for any other text.
 bool ReadPlainInteger(QStringView text, qint64& value)
 {
-    qsizetype i = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
-    if (i == text.size() || text.size() - i > 18)
+    const bool negative = text.startsWith(u'-');
+    qsizetype i = negative || text.startsWith(u'+') ? 1 : 0;
+    if (i == text.size())
         return false;
-    qint64 magnitude = 0;
+    // Summed as a negative number, whose range reaches the lowest value.
+    qint64 sum = 0;
     for (; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < u'0' || c > u'9')
             return false;
-        magnitude = magnitude * 10 + (c - u'0');
+        if (sum < (std::numeric_limits<qint64>::min() + (c - u'0')) / 10)
+            return false;
+        sum = sum * 10 - (c - u'0');
     }
-    value = text.startsWith(u'-') ? -magnitude : magnitude;
+    if (!negative && sum == std::numeric_limits<qint64>::min())
+        return false;
+    value = negative ? sum : -sum;
     return true;
 }
 
@@ -112,12 +118,9 @@ Variant TdsTxtDataset::ReadFieldText(int column, QStringView cell) const
     switch (type) {
     case tdtInteger: {
         qint64 value = 0;
-        const QStringView digits = TrimTxt(text);
-        if (!ReadPlainInteger(digits, value) && !TryStrToInt(digits.toString(), value))
+        if (!ReadPlainInteger(TrimTxt(text), value))
             return Variant::null();
-        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-            return Variant::null();
-        return Variant(int(value));
+        return Variant(value);
     }
     case tdtFloat:
     case tdtCurrency: {
@@ -183,9 +186,9 @@ QString TdsTxtDataset::WriteFieldText(int column, const Variant& value) const
         if (!fixed)
             text = TrimTxt(text);
     }
-    if (const QString missing = UnencodableCharacters(text, codePage_); !missing.isEmpty())
+    if (const QString missing = UnencodableDataCharacters(text, fileEncoding_.Encoding); !missing.isEmpty())
         throw ETxtException(QStringLiteral("Value of field '%1' holds characters that code page %2 cannot hold: %3")
-                                .arg(txtField.DisplayName(), codePage_, missing));
+                                .arg(txtField.DisplayName(), fileEncoding_.Encoding, missing));
     if (fixed ? HasLineBreak(text) : !csvFormat_ && (HasLineBreak(text) || text.contains(delimiter_)))
         throw ETxtException(QStringLiteral("Value of field '%1' holds a line break or the delimiter, "
                                            "which this file format cannot hold.")

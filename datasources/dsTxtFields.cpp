@@ -6,7 +6,7 @@ TFieldType TxtDataTypeToFieldType(TTxtDataType type)
 {
     switch (type) {
     case tdtString: return ftString;
-    case tdtInteger: return ftInteger;
+    case tdtInteger: return ftLargeint;
     case tdtFloat: return ftFloat;
     case tdtDate: return ftDate;
     case tdtBool: return ftBoolean;

@@ -4,20 +4,99 @@
 
 namespace vornal {
 
-TXmlNodeReader::TXmlNodeReader(QIODevice& device, const QString& fileName) : xml_(&device), fileName_(fileName) {}
+namespace {
+
+// The line and column of the first byte of device that is not UTF-8, the
+// column counting the characters before it on its line from 1; false when
+// every byte is. The device is read from its start.
+bool FirstInvalidUtf8(QIODevice& device, qint64& line, qint64& column)
+{
+    if (device.isSequential() || !device.seek(0))
+        return false;
+    line = 1;
+    column = 1;
+    int pending = 0; // continuation bytes the character still needs
+    while (!device.atEnd()) {
+        const QByteArray block = device.read(1 << 16);
+        if (block.isEmpty())
+            return false;
+        for (const char b : block) {
+            const auto c = uchar(b);
+            if (pending > 0) {
+                if ((c & 0xC0) != 0x80) {
+                    --column; // the character it breaks
+                    return true;
+                }
+                --pending;
+                continue;
+            }
+            if (c < 0x80) {
+                if (c == '\n') {
+                    ++line;
+                    column = 0;
+                }
+            } else if (c >= 0xC2 && c <= 0xDF) {
+                pending = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                pending = 2;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                pending = 3;
+            } else {
+                return true;
+            }
+            ++column;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TXmlNodeReader::TXmlNodeReader(QIODevice& device, const QString& fileName)
+    : device_(device), xml_(&device), fileName_(fileName)
+{
+}
 
 void TXmlNodeReader::Fail(const QString& message) const
 {
-    throw EXmlError(QStringLiteral("%1: %2 (line %3, column %4)")
-                        .arg(fileName_, message)
-                        .arg(xml_.lineNumber())
-                        .arg(xml_.columnNumber()));
+    FailAt(message, xml_.lineNumber(), xml_.columnNumber());
+}
+
+void TXmlNodeReader::FailAt(const QString& message, qint64 line, qint64 column) const
+{
+    throw EXmlError(QStringLiteral("%1: %2 (line %3, column %4)").arg(fileName_, message).arg(line).arg(column));
+}
+
+void TXmlNodeReader::FailOnError()
+{
+    // Qt finds a bad byte a block after the place it names.
+    const QString encoding = xml_.documentEncoding().toString();
+    qint64 line = 0;
+    qint64 column = 0;
+    if (xml_.error() == QXmlStreamReader::NotWellFormedError &&
+        (encoding.isEmpty() || encoding.compare(u"UTF-8", Qt::CaseInsensitive) == 0) &&
+        xml_.errorString().contains(u"encoded") && FirstInvalidUtf8(device_, line, column))
+        FailAt(xml_.errorString(), line, column);
+    Fail(xml_.errorString());
 }
 
 void TXmlNodeReader::CheckDeclarations()
 {
-    if (!xml_.entityDeclarations().isEmpty())
-        Fail(QStringLiteral("Entity declarations are not supported."));
+    if (xml_.entityDeclarations().isEmpty())
+        return;
+    // The first declaration's place, counted back from the end of the DOCTYPE.
+    const QString message = QStringLiteral("Entity declarations are not supported.");
+    const QStringView dtd = xml_.text();
+    const qsizetype at = dtd.indexOf(QLatin1StringView("<!ENTITY"));
+    if (at < 0)
+        Fail(message);
+    const qsizetype after = dtd.sliced(at).count(u'\n');
+    const qsizetype lineStart = dtd.first(at).lastIndexOf(u'\n');
+    if (after == 0)
+        FailAt(message, xml_.lineNumber(), xml_.columnNumber() - (dtd.size() - at) + 1);
+    if (lineStart >= 0)
+        FailAt(message, xml_.lineNumber() - after, at - lineStart);
+    Fail(message);
 }
 
 QXmlStreamReader::TokenType TXmlNodeReader::NextToken()
@@ -25,7 +104,7 @@ QXmlStreamReader::TokenType TXmlNodeReader::NextToken()
     for (;;) {
         const QXmlStreamReader::TokenType token = xml_.readNext();
         if (xml_.hasError())
-            Fail(xml_.errorString());
+            FailOnError();
         switch (token) {
         case QXmlStreamReader::DTD: CheckDeclarations(); break;
         case QXmlStreamReader::EntityReference:
@@ -57,6 +136,8 @@ TXmlNodeReader::Token TXmlNodeReader::Next()
         text_.clear();
         switch (token) {
         case QXmlStreamReader::StartElement:
+            if (depth_ >= kMaxDepth)
+                Fail(QStringLiteral("Nesting too deep"));
             kind_ = xnkElement;
             name_ = xml_.qualifiedName().toString();
             attributes_ = xml_.attributes();
@@ -82,7 +163,10 @@ TXmlNodeReader::Token TXmlNodeReader::Next()
             do {
                 significant = significant || xml_.isCDATA() || !xml_.isWhitespace();
                 cdataOnly = cdataOnly && xml_.isCDATA();
-                text_ += xml_.text();
+                if (textLimit_ == 0)
+                    text_ += xml_.text();
+                else if (text_.size() < textLimit_)
+                    text_ += xml_.text().left(textLimit_ - text_.size());
                 token = NextToken();
             } while (token == QXmlStreamReader::Characters);
             pending_ = true;

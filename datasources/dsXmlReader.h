@@ -35,6 +35,12 @@ public:
     // fileName names the document in messages.
     TXmlNodeReader(QIODevice& device, const QString& fileName);
 
+    // Elements nest at most this deep; one deeper fails with "Nesting too deep".
+    static constexpr int kMaxDepth = 256;
+    // Texts are cut to at most limit characters while they are read (0, the
+    // default: kept whole), so a huge text never stands in memory.
+    void SetTextLimit(qsizetype limit) { textLimit_ = limit; }
+
     // The next node, or the end of the open element (xtEnd), or xtDone at
     // the document's end. EXmlError for anything that is not well formed.
     Token Next();
@@ -59,12 +65,17 @@ public:
     void ReadToEnd();
 
     [[noreturn]] void Fail(const QString& message) const;
+    [[noreturn]] void FailAt(const QString& message, qint64 line, qint64 column) const;
 
 private:
     // The next token of Qt's reader that makes a node or ends one.
     QXmlStreamReader::TokenType NextToken();
     void CheckDeclarations();
 
+    // Qt's error, at the place of the fault where Qt names another.
+    [[noreturn]] void FailOnError();
+
+    QIODevice& device_;
     QXmlStreamReader xml_;
     QString fileName_;
     TXmlNodeKind kind_ = xnkElement;
@@ -78,6 +89,7 @@ private:
     // The element just reported, entered by the next call.
     bool enter_ = false;
     bool done_ = false;
+    qsizetype textLimit_ = 0;
 };
 
 // Path: "/" then a name, then "/" and the rest of the path. Takes the first

@@ -107,7 +107,7 @@ void TDashboard::RefreshAll()
         // A panel shows the failure of its last reload only.
         panel->FreeErrorLabel();
         try {
-            panel->Item()->Reload();
+            panel->ReloadItem();
         } catch (const Exception& e) {
             panel->ShowError(e.message());
             throw;

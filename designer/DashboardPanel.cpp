@@ -219,6 +219,13 @@ void TDashboardPanel::BuildView()
     }
 }
 
+void TDashboardPanel::ReloadItem()
+{
+    Item()->Reload();
+    if (const QString problems = Item()->ReadProblems(); !problems.isEmpty())
+        ShowError(problems);
+}
+
 void TDashboardPanel::Refresh()
 {
     FreeErrorLabel();
@@ -226,7 +233,7 @@ void TDashboardPanel::Refresh()
         return;
     lblCaption_->setText(Item()->Caption());
     try {
-        Item()->Reload();
+        ReloadItem();
     } catch (const Exception& e) {
         ShowError(e.message());
     }

@@ -50,6 +50,9 @@ class TDashboardPanel : public QFrame, public TDashboardPanelBase {
     void BuildView();
     // Reloads the item; a failure is shown in the panel.
     void Refresh();
+    // Reloads the item and shows the problems met reading its data; raises
+    // a failure.
+    void ReloadItem();
     void ShowError(const QString& Message);
     // Takes the failure shown in the panel away.
     void FreeErrorLabel();

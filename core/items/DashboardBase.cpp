@@ -232,6 +232,7 @@ void TDashboardPanelBase::OpenItem()
         return;
     try {
         item_->SetActive(true);
+        openError_ = item_->ReadProblems();
     } catch (const Exception& e) {
         openError_ = e.message();
     }

@@ -141,7 +141,8 @@ class TDashboardPanelBase : public TComponent, public IDashboardPanelHost {
     void SetItem(TDashboardItem* Item) override;
     TDashboardBase* Dashboard() const { return dashboard_; }
 
-    // Activates the item; a failure is kept as OpenError instead of raised.
+    // Activates the item; a failure, or the problems met reading its data,
+    // are kept as OpenError instead of raised.
     void OpenItem();
     const QString& OpenError() const { return openError_; }
     void SetOpenError(const QString& message) { openError_ = message; }

@@ -46,6 +46,11 @@ TDashboardDataset::~TDashboardDataset()
     FreeDataSet();
 }
 
+QString TDashboardDataset::ReadProblems() const
+{
+    return dataSet_ ? dataSet_->ReadProblems() : QString();
+}
+
 void TDashboardDataset::FreeDataSet()
 {
     environment_->DataSet = nullptr;

@@ -30,6 +30,7 @@ class TDashboardDataset : public TDashboardItem {
     TDashboardExprEnvironment* Environment() const { return environment_.get(); }
 
     void Open() override { OpenDataSet(); }
+    QString ReadProblems() const override;
     void Close() override;
     void AssignSettings(const TDashboardItem* Source) override;
     // Reload and true when the SQL text holds VarName (plain, exact case).

@@ -46,6 +46,9 @@ class TDashboardItem : public TComponent, public IProjectUser {
     virtual bool VariableChanged(const QString& VarName, const QString& Value);
     // A JSON description of the item and its rows.
     virtual QString GetJSON() = 0;
+    // What went wrong reading the item's data, which was read all the same
+    // (shown as the item's error); empty when nothing did.
+    virtual QString ReadProblems() const { return QString(); }
     // True for the Filter kind: editing it rebuilds the filter editors.
     virtual bool AffectsFilters() const { return false; }
 

@@ -3,9 +3,11 @@
 #include "BTRVStatusCheck.h"
 #include "DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace vornal {
 
@@ -43,6 +45,29 @@ bool AllZero(const std::uint8_t* p, int n)
         if (p[i])
             return false;
     return true;
+}
+
+// An integer value the field's type holds, its null value excluded unless the
+// field keeps nulls in an indicator byte.
+std::uint64_t CheckedInteger(const TBTRVField& field, const Variant& value, qint64 low, qint64 high,
+                             std::optional<qint64> nullValue)
+{
+    const qint64 v = value.toInt64();
+    if (field.TrueNull())
+        nullValue.reset();
+    if (nullValue == high) {
+        --high;
+        nullValue.reset();
+    }
+    if (v < low || v > high || v == nullValue) {
+        QString range = QStringLiteral("%1 to %2").arg(low).arg(high);
+        if (nullValue)
+            range += QStringLiteral(", except %1").arg(*nullValue);
+        throw EBTRVException(QStringLiteral("Value %1 is out of range for field '%2' (%3).")
+                                 .arg(v)
+                                 .arg(field.DisplayName(), range));
+    }
+    return std::uint64_t(v);
 }
 
 [[noreturn]] void DoesNotFit(double value, const char* kind, int size)
@@ -191,15 +216,15 @@ Variant ReadBtrvField(const TBTRVField& field, const std::uint8_t* record, const
     case btInteger:
     case btAutoInc: {
         const std::uint32_t v = std::uint32_t(LoadLittle(p, 4));
-        return v == kNullInt32 ? Variant::null() : Variant(qint64(std::int32_t(v)));
+        return v == kNullInt32 && !field.TrueNull() ? Variant::null() : Variant(qint64(std::int32_t(v)));
     }
     case btCardinal: {
         const std::uint32_t v = std::uint32_t(LoadLittle(p, 4));
-        return v == kNullInt32 ? Variant::null() : Variant(qint64(v));
+        return v == kNullInt32 && !field.TrueNull() ? Variant::null() : Variant(qint64(v));
     }
     case btWord: {
         const std::uint16_t v = std::uint16_t(LoadLittle(p, 2));
-        return v == kNullWord ? Variant::null() : Variant(qint64(v));
+        return v == kNullWord && !field.TrueNull() ? Variant::null() : Variant(qint64(v));
     }
     case btInt64: return Variant(qint64(LoadLittle(p, 8)));
     case btSingle: {
@@ -215,7 +240,7 @@ Variant ReadBtrvField(const TBTRVField& field, const std::uint8_t* record, const
     case btDouble: {
         double d;
         std::memcpy(&d, p, 8);
-        return d == kNullDouble ? Variant::null() : Variant(d);
+        return d == kNullDouble && !field.TrueNull() ? Variant::null() : Variant(d);
     }
     case btCurrency: {
         const std::int64_t v = std::int64_t(LoadLittle(p, 8));
@@ -294,13 +319,34 @@ void WriteBtrvField(const TBTRVField& field, std::uint8_t* record, const Variant
     switch (field.DataType()) {
     case btTinyInt:
     case btSmallInt:
-    case btAutoIncSmall:
-    case btByte:
+    case btAutoIncSmall: {
+        const int bytes = std::clamp(size, 1, 8);
+        const qint64 high = bytes == 8 ? std::numeric_limits<qint64>::max() : (qint64(1) << (8 * bytes - 1)) - 1;
+        StoreLittle(p, isNull ? 0 : CheckedInteger(field, value, -high - 1, high, {}), size);
+        break;
+    }
+    case btByte: {
+        const int bytes = std::clamp(size, 1, 7);
+        const qint64 high = (qint64(1) << (8 * bytes)) - 1;
+        StoreLittle(p, isNull ? 0 : CheckedInteger(field, value, 0, high, {}), size);
+        break;
+    }
     case btInt64: StoreLittle(p, isNull ? 0 : std::uint64_t(value.toInt64()), size); break;
     case btInteger:
     case btAutoInc:
-    case btCardinal: StoreLittle(p, isNull ? kNullInt32 : std::uint64_t(value.toInt64()), 4); break;
-    case btWord: StoreLittle(p, isNull ? kNullWord : std::uint64_t(value.toInt64()), 2); break;
+        StoreLittle(p,
+                    isNull ? kNullInt32
+                           : CheckedInteger(field, value, std::numeric_limits<std::int32_t>::min(),
+                                            std::numeric_limits<std::int32_t>::max(), std::int32_t(kNullInt32)),
+                    4);
+        break;
+    case btCardinal:
+        StoreLittle(p,
+                    isNull ? kNullInt32
+                           : CheckedInteger(field, value, 0, std::numeric_limits<std::uint32_t>::max(), kNullInt32),
+                    4);
+        break;
+    case btWord: StoreLittle(p, isNull ? kNullWord : CheckedInteger(field, value, 0, 65535, kNullWord), 2); break;
     case btSingle: {
         std::uint32_t bits = kNullSingleBits;
         if (!isNull) {
@@ -318,6 +364,9 @@ void WriteBtrvField(const TBTRVField& field, std::uint8_t* record, const Variant
         break;
     case btDouble: {
         const double d = isNull ? kNullDouble : value.toDouble();
+        if (!isNull && d == kNullDouble && !field.TrueNull())
+            throw EBTRVException(QStringLiteral("Value %1 is out of range for field '%2' (it is the null value).")
+                                     .arg(QString::number(d, 'g', 17), field.DisplayName()));
         std::memcpy(p, &d, 8);
         break;
     }

@@ -342,13 +342,13 @@ void TExtendedFilter::Parse()
     for (;;) {
         TBTRVExpression condition;
         if (parser.Kind() != tkIdentifier)
-            Fail(QStringLiteral("Unexpected token '") + parser.Text() + u'\'');
+            Fail(parser.Unexpected());
         if (!table_.BTRVFields().FindField(parser.Text()))
             Fail(QStringLiteral("Field '") + parser.Text() + QStringLiteral("' not found."));
         condition.FieldName = parser.Text();
         parser.NextToken();
         if (parser.Kind() != tkOperator)
-            Fail(QStringLiteral("Compare operator expected but '") + parser.Text() + QStringLiteral("' found."));
+            Fail(QStringLiteral("Compare operator expected but ") + parser.Token() + QStringLiteral(" found."));
         condition.Code = parser.OperatorCode();
         parser.NextToken();
         switch (parser.Kind()) {
@@ -357,15 +357,15 @@ void TExtendedFilter::Parse()
         case tkDate: condition.Value = Variant::fromDateTime(StrToDateTime(parser.Text(), fs)); break;
         case tkBoolean: condition.Value = Variant(parser.Text() == u"TRUE"); break;
         default:
-            Fail(QStringLiteral("String, number, date, time or bool expected but '") + parser.Text() +
-                 QStringLiteral("' found."));
+            Fail(QStringLiteral("String, number, date, time or bool expected but ") + parser.Token() +
+                 QStringLiteral(" found."));
         }
         conditions_.push_back(condition);
         parser.NextToken();
         if (parser.Kind() == tkEnd)
             break;
         if (parser.Kind() != tkKeyword)
-            Fail(QStringLiteral("Unexpected token '") + parser.Text() + u'\'');
+            Fail(parser.Unexpected());
         conditions_.back().Connector = parser.Text().compare(u"OR", Qt::CaseInsensitive) == 0 ? 2 : 1;
         parser.NextToken();
     }

@@ -24,6 +24,7 @@ const TClassInfo& TTxtTable::StaticClassInfo()
         PublishSeparators(p);
         p.String("FloatFormat", &T::FloatFormat);
         PublishDateTimeAndBooleans(p);
+        p.String("Encoding", &T::Encoding).Stored([](const T& t) { return !t.Encoding.isEmpty(); });
     });
     return info;
 }
@@ -50,6 +51,7 @@ void TTxtTable::Assign(const TPersistent* source)
     TrimStrings = other->TrimStrings;
     Options = other->Options;
     FloatFormat = other->FloatFormat;
+    Encoding = other->Encoding;
     TTextValueFormats::operator=(*other);
 }
 
@@ -90,6 +92,11 @@ public:
     }
 
     bool Editable() const override { return true; }
+
+    QString ReadProblems() override
+    {
+        return data_ ? data_->ReadProblems() : QString();
+    }
 
     void SaveChanges(TDataSet&) override { data_->SaveRows(); }
 
@@ -228,6 +235,8 @@ std::unique_ptr<TdsTxtDataset> TConnectionTXT::CreateTxtDataSet(const QString& t
     data->SetEmptyTime(table.EmptyTime);
     data->SetBoolTrue(table.BoolTrue);
     data->SetBoolFalse(table.BoolFalse);
+    if (!table.Encoding.isEmpty())
+        data->SetCodePage(table.Encoding);
     return data;
 }
 

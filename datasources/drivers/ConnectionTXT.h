@@ -33,6 +33,10 @@ class TTxtTable : public TCollectionItem, public TTextValueFormats {
     bool TrimStrings = false;
     TTxtFileOptions Options;
     QString FloatFormat;
+    // Encoding of the file when it has no byte-order mark (a mark decides):
+    // an 8-bit code page, "UTF-8", "UTF-16LE" or "UTF-16BE"; empty for the
+    // process code page. Stored only when set.
+    QString Encoding;
 
     // The table name: FileName without folder and extension.
     QString TableName() const;

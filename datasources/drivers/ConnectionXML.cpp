@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace vornal {
 
 // --- table descriptions ---
@@ -201,6 +203,11 @@ std::unique_ptr<TMemDataSet> TConnectionXML::ReadTable(const QString& tableName)
     QFile file(fileName);
     OpenXmlFile(file);
     TXmlNodeReader reader(file, fileName);
+    // No text needs more than the widest field, or the longest number or date.
+    qsizetype widest = 1024;
+    for (const TFieldDef& def : XmlFieldDefs(table))
+        widest = std::max<qsizetype>(widest, def.Size);
+    reader.SetTextLimit(widest);
     Load load{table, *data, reader, fileName, 0, data->formatSettings()};
     if (!table.Root.isEmpty()) {
         if (!FindNodeByPath(reader, table.Root))

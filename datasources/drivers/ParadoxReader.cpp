@@ -26,6 +26,59 @@ namespace {
 constexpr long kParadoxSdnOffset = 1721425;
 constexpr double kMsPerDay = 86400000.0;
 
+// Checks what pxlib takes on trust before it opens a file: sizes and block
+// numbers that reach past the file, and the data block chain, whose walk in
+// pxlib never ends on a block beyond the file. Encrypted tables are refused:
+// a changed key byte turns the chain into noise pxlib follows forever.
+void CheckParadoxHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("%1 cannot be opened: %2").arg(path, file.errorString()));
+    const auto damaged = [&path](const char* why) {
+        return Exception(QStringLiteral("%1 is no Paradox table or is damaged: %2.").arg(path, QLatin1String(why)));
+    };
+    const QByteArray head = file.read(0x60);
+    if (head.size() < 0x58)
+        throw damaged("the header is cut short");
+    const auto* h = reinterpret_cast<const uchar*>(head.constData());
+    const qint64 size = file.size();
+    const qint64 recordSize = qFromLittleEndian<quint16>(h);
+    const qint64 headerSize = qFromLittleEndian<quint16>(h + 0x02);
+    const qint64 blockSize = qint64(h[0x05]) * 1024;
+    const qint64 records = qFromLittleEndian<quint32>(h + 0x06);
+    const qint64 fileBlocks = qFromLittleEndian<quint16>(h + 0x0C);
+    const qint64 firstBlock = qFromLittleEndian<quint16>(h + 0x0E);
+    const qint64 lastBlock = qFromLittleEndian<quint16>(h + 0x10);
+    const quint32 encryption1 = qFromLittleEndian<quint32>(h + 0x25);
+    // Version 4.0 and later (file version byte 5 and up) have an extended header.
+    const bool extended = h[0x39] >= 5;
+    if (recordSize == 0 || headerSize < 0x58 || headerSize > size)
+        throw damaged("its record or header size does not fit the file");
+    if (blockSize == 0 || blockSize > 32 * 1024 || recordSize > blockSize - 6)
+        throw damaged("its block size is wrong");
+    if (headerSize + fileBlocks * blockSize > size)
+        throw damaged("it holds fewer blocks than its header says");
+    if (firstBlock > fileBlocks || lastBlock > fileBlocks || (fileBlocks > 0 && firstBlock == 0))
+        throw damaged("its first or last block lies beyond its blocks");
+    if (records > fileBlocks * ((blockSize - 6) / recordSize))
+        throw damaged("it holds fewer records than its header says");
+    const bool encrypted = (encryption1 != 0 && encryption1 != 0xFF00FF00u) ||
+                           (extended && head.size() >= 0x60 && qFromLittleEndian<quint32>(h + 0x5C) != 0);
+    if (encrypted)
+        throw Exception(QStringLiteral("%1 is an encrypted Paradox table, which cannot be read.").arg(path));
+    // Each block starts with the number of the next one.
+    qint64 block = firstBlock;
+    for (qint64 steps = 0; block != 0; ++steps) {
+        QByteArray next;
+        if (steps >= fileBlocks || !file.seek(headerSize + (block - 1) * blockSize) || (next = file.read(2)).size() != 2)
+            throw damaged("its chain of blocks is broken");
+        block = qFromLittleEndian<quint16>(next.constData());
+        if (block > fileBlocks)
+            throw damaged("its chain of blocks is broken");
+    }
+}
+
 // An open .db file (and its .mb file when there is one); pxlib's errors are
 // kept, not printed.
 class TPxDocument {
@@ -35,6 +88,14 @@ public:
         doc_ = PX_new3(Collect, nullptr, nullptr, nullptr, this);
         if (!doc_)
             throw Exception(QStringLiteral("Out of memory reading %1.").arg(path));
+        if (QFileInfo(path).isFile()) {
+            try {
+                CheckParadoxHeader(path);
+            } catch (...) {
+                PX_delete(doc_);
+                throw;
+            }
+        }
         if (!QFileInfo(path).isFile() || PX_open_file(doc_, QFile::encodeName(path).constData()) < 0) {
             PX_delete(doc_);
             doc_ = nullptr;

@@ -5,14 +5,17 @@
 #include "CodePage.h"
 #include "DashboardLog.h"
 #include "FileSizeLimit.h"
+#include "TextEncoding.h"
 #include "Strings.h"
 #include "dsTxtDataset.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <span>
 
 namespace vornal {
@@ -233,7 +236,7 @@ TEST_F(TxtFile, ConvertsCellsByType)
         {tdtInteger, "12", Variant(12)},
         {tdtInteger, "  -7 ", Variant(-7)},
         {tdtInteger, "12a", Variant::null()},
-        {tdtInteger, "99999999999", Variant::null()},
+        {tdtInteger, "99999999999", Variant(qint64(99999999999))},
         {tdtInteger, "", Variant::null()},
         {tdtFloat, "1,234.5", Variant(1234.5)},
         {tdtFloat, "abc", Variant::null()},
@@ -555,8 +558,8 @@ TEST_F(TxtFile, RowsEndAtEveryKindOfLineBreak)
     ds.TxtFields().Add("ID", tdtInteger, 4);
     ds.TxtFields().Add("Name", tdtString, 20);
     OpenWith("1;a\n2;b\r3;c\r\n\r\n4;\"d\r\ne\"\n5;\"f\rg\"");
-    EXPECT_EQ(Column("ID"), (std::vector<QString>{"1", "2", "3", "<null>", "4", "5"}));
-    EXPECT_EQ(Column("Name"), (std::vector<QString>{"a", "b", "c", "<null>", "d\r\ne", "f\rg"}));
+    EXPECT_EQ(Column("ID"), (std::vector<QString>{"1", "2", "3", "4", "5"})) << "a blank line is no record";
+    EXPECT_EQ(Column("Name"), (std::vector<QString>{"a", "b", "c", "d\r\ne", "f\rg"}));
     EXPECT_TRUE(ds.ReadErrors().isEmpty());
 }
 
@@ -587,8 +590,8 @@ TEST_F(TxtFile, ReadsPlainAndUnusualNumbersAlike)
         {tdtInteger, "+12", Variant(12)},
         {tdtInteger, "007", Variant(7)},
         {tdtInteger, "-0", Variant(0)},
-        {tdtInteger, "$1F", Variant(31)},
-        {tdtInteger, "2147483648", Variant::null()},
+        {tdtInteger, "$1F", Variant::null()},
+        {tdtInteger, "2147483648", Variant(qint64(2147483648))},
         {tdtInteger, "-2147483648", Variant(-2147483647 - 1)},
         {tdtInteger, "123456789012345678901", Variant::null()},
         {tdtInteger, "+-1", Variant::null()},
@@ -604,6 +607,129 @@ TEST_F(TxtFile, ReadsPlainAndUnusualNumbersAlike)
         {tdtFloat, "0.50000000000000000000000000000000000000000000000000000000000000000000000000", Variant(0.5)},
     };
     ExpectCellsRead(cases, 100);
+}
+
+// Integer cells hold 64 bits; a cell that is no whole number reads as null
+// and is a read error naming its line and field.
+TEST_F(TxtFile, IntegerCellsHold64BitsAndOtherTextsAreReadErrors)
+{
+    const struct {
+        const char* cell;
+        std::optional<qint64> value; // none: a read error
+    } cases[] = {
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647LL - 1},
+        {"2147483648", 2147483648LL},
+        {"9999999999", 9999999999LL},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"9223372036854775808", std::nullopt},
+        {"1.5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"$10", std::nullopt},
+        {"1 000", std::nullopt},
+    };
+    ds.SetDelimiter(u';');
+    ds.SetOptions({tfoHeader});
+    ds.TxtFields().Add("Key", tdtString, 4);
+    ds.TxtFields().Add("Amount", tdtInteger, 20);
+    for (const auto& c : cases) {
+        OpenWith(QByteArray("Key;Amount\r\na;") + c.cell + "\r\n");
+        const Variant read = ds.FieldByName("Amount").Value();
+        if (c.value) {
+            EXPECT_EQ(read.toInt64(), *c.value) << c.cell;
+            EXPECT_TRUE(ds.ReadErrors().isEmpty()) << c.cell;
+        } else {
+            EXPECT_TRUE(read.isNull()) << c.cell;
+            EXPECT_EQ(ds.ReadErrors(), QStringList{QString("Line 2, field 'Amount': '%1' is not a valid Integer.")
+                                                       .arg(c.cell)});
+        }
+    }
+    // Each bad cell once, however often it is read, and the count of all.
+    OpenWith("Key;Amount\r\na;1\r\n\r\nb;x\r\nc;2.5\r\nd;\r\n");
+    for (int pass = 0; pass < 2; ++pass)
+        Column("Amount");
+    EXPECT_EQ(ds.ReadErrors(), (QStringList{"Line 4, field 'Amount': 'x' is not a valid Integer.",
+                                            "Line 5, field 'Amount': '2.5' is not a valid Integer."}));
+    EXPECT_EQ(ds.ReadErrorCount(), 2);
+    EXPECT_EQ(ds.ReadProblems(), "data.txt: Line 4, field 'Amount': 'x' is not a valid Integer. (2 read errors)");
+}
+
+// Empty lines and lines of blanks are no records; a line of separators is one.
+TEST_F(TxtFile, BlankLinesAreNoRecords)
+{
+    const struct {
+        QByteArray text;
+        std::vector<QString> keys;
+    } cases[] = {
+        {"a;1\r\n\r\nb;2\r\n\r\n\r\n", {"a", "b"}},
+        {"\r\n\r\na;1\nb;2", {"a", "b"}},
+        {"a;1\r\n   \r\n\t\r\nb;2\r\n", {"a", "b"}},
+        {"a;1\r\n;\r\nb;2\r\n", {"a", "<null>", "b"}},
+        {"\r\n\r\n", {}},
+    };
+    ds.SetDelimiter(u';');
+    ds.TxtFields().Add("Key", tdtString, 4);
+    ds.TxtFields().Add("Value", tdtInteger, 4);
+    for (const auto& c : cases) {
+        OpenWith(c.text);
+        EXPECT_EQ(Column("Key"), c.keys) << c.text.toStdString();
+        EXPECT_EQ(ds.RecordCount(), int(c.keys.size())) << c.text.toStdString();
+    }
+    // The header is the first line that is not blank.
+    ds.Close();
+    ds.SetOptions({tfoHeader});
+    OpenWith("\r\nKey;Value\r\n\r\na;1\r\n");
+    EXPECT_EQ(ds.HeaderText(), "Key;Value");
+    EXPECT_EQ(Column("Key"), std::vector<QString>{"a"});
+}
+
+// A byte-order mark decides the encoding; without one the data set's own
+// encoding does. Saving keeps the encoding and the mark.
+TEST_F(TxtFile, AByteOrderMarkDecidesTheEncoding)
+{
+    const QString text = QString::fromUtf8("id;name\r\n1;Zoë\r\n2;naïve €\r\n");
+    const auto utf16 = [&](QStringConverter::Encoding encoding, const char* bom) {
+        return QByteArray(bom) + QStringEncoder(encoding)(text);
+    };
+    const struct {
+        const char* what;
+        const char* encoding; // the data set's
+        QByteArray bytes;
+        const char* used;
+    } cases[] = {
+        {"UTF-8 with a mark", "WINDOWS-1252", "\xEF\xBB\xBF" + text.toUtf8(), "UTF-8"},
+        {"UTF-8 without a mark", "UTF-8", text.toUtf8(), "UTF-8"},
+        {"UTF-16 LE with a mark", "WINDOWS-1252", utf16(QStringConverter::Utf16LE, "\xFF\xFE"), "UTF-16LE"},
+        {"UTF-16 BE with a mark", "UTF-8", utf16(QStringConverter::Utf16BE, "\xFE\xFF"), "UTF-16BE"},
+        {"UTF-16 LE without a mark", "UTF-16LE", QStringEncoder(QStringConverter::Utf16LE)(text), "UTF-16LE"},
+        {"windows-1252", "WINDOWS-1252", EncodeText(text, "WINDOWS-1252"), "WINDOWS-1252"},
+    };
+    ds.SetDelimiter(u';');
+    ds.SetOptions({tfoHeader});
+    ds.TxtFields().Add("id", tdtInteger, 4);
+    ds.TxtFields().Add("name", tdtString, 20);
+    for (const auto& c : cases) {
+        ds.Close();
+        ds.SetCodePage(c.encoding);
+        OpenWith(c.bytes);
+        EXPECT_EQ(ds.FileEncoding().Encoding, c.used) << c.what;
+        EXPECT_EQ(ds.HeaderText(), "id;name") << c.what;
+        EXPECT_EQ(Column("id"), (std::vector<QString>{"1", "2"})) << c.what;
+        EXPECT_EQ(Column("name"), (std::vector<QString>{QString::fromUtf8("Zoë"), QString::fromUtf8("naïve €")}))
+            << c.what;
+        ds.Append();
+        ds.FieldByName("id").SetAsInteger(3);
+        ds.FieldByName("name").SetAsString(QString::fromUtf8("Øre"));
+        ds.Post();
+        ds.SaveRows();
+        EXPECT_EQ(ReadBytes(path), c.bytes + EncodeDataText(QString::fromUtf8("3;Øre\r\n"), c.used)) << c.what;
+    }
+    // Without a mark, UTF-8 bytes in a code page read as that code page's characters.
+    ds.Close();
+    ds.SetCodePage("WINDOWS-1252");
+    OpenWith(text.toUtf8());
+    EXPECT_EQ(Column("name")[0], QString::fromUtf8("ZoÃ«"));
 }
 
 TEST_F(TxtFile, RefusesCharactersTheCodePageLacks)

@@ -194,7 +194,6 @@ TEST(XmlReader, BadInputEndsInAClearMessage)
         laughs += "<!ENTITY a" + QByteArray::number(i) + " '" + QByteArray("&a").append(QByteArray::number(i - 1)) +
                   ";" + QByteArray("&a").append(QByteArray::number(i - 1)) + ";'>";
     laughs += "]>";
-    const qsizetype laughsColumn = laughs.size() - laughs.indexOf('\n') - 1;
     laughs += "\n<l>&a39;</l>";
     const QByteArray external = "<!DOCTYPE l [<!ENTITY x SYSTEM 'file://" + secret.toUtf8() + "'>]>";
     QByteArray deep;
@@ -210,18 +209,23 @@ TEST(XmlReader, BadInputEndsInAClearMessage)
         {"empty file", "", "doc.xml: Premature end of document. (line 1, column 0)"},
         {"tag mismatch", "<a>\n<b></a>", "doc.xml: Opening and ending tag mismatch. (line 2, column 7)"},
         {"bytes invalid in the declared encoding", "<?xml version='1.0' encoding='UTF-8'?><a>\xff\xfe</a>",
-         "doc.xml: Encountered incorrectly encoded content. (line 1, column 38)"},
+         "doc.xml: Encountered incorrectly encoded content. (line 1, column 42)"},
+        {"a bad byte on a later line", "<a>\n<b>ok</b>\n<b>x\xc3(</b></a>",
+         "doc.xml: Encountered incorrectly encoded content. (line 3, column 5)"},
         {"billion laughs", laughs,
-         QString("doc.xml: Entity declarations are not supported. (line 2, column %1)").arg(laughsColumn)},
+         "doc.xml: Entity declarations are not supported. (line 2, column 14)"},
         {"an external entity naming a file", external + "<l>&x;</l>",
-         QString("doc.xml: Entity declarations are not supported. (line 1, column %1)").arg(external.size())},
+         "doc.xml: Entity declarations are not supported. (line 1, column 14)"},
         {"a parameter entity", "<!DOCTYPE l [<!ENTITY % p SYSTEM 'x.dtd'> %p;]><l/>",
-         "doc.xml: Entity declarations are not supported. (line 1, column 47)"},
+         "doc.xml: Entity declarations are not supported. (line 1, column 14)"},
+        {"a declaration on a later line of the DOCTYPE", "<!DOCTYPE l [\n  <!ELEMENT l ANY>\n   <!ENTITY e 'x'>\n]><l/>",
+         "doc.xml: Entity declarations are not supported. (line 3, column 4)"},
         {"an undeclared entity", "<l>&foo;</l>", "doc.xml: Entity 'foo' not declared. (line 1, column 8)"},
         {"an entity an external DTD would declare", "<!DOCTYPE l SYSTEM 'l.dtd'><l>&foo;</l>",
          "doc.xml: Entity 'foo' is not declared. (line 1, column 35)"},
-        {"100,000 open elements", deep, "doc.xml: Premature end of document. (line 1, column 300000)"},
-        {"100,000 levels closed", deepClosed, "(no error)"},
+        {"100,000 open elements", deep, "doc.xml: Nesting too deep (line 1, column 771)"},
+        {"100,000 levels closed", deepClosed, "doc.xml: Nesting too deep (line 1, column 771)"},
+        {"256 levels", QByteArray("<a>").repeated(256) + QByteArray("</a>").repeated(256), "(no error)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

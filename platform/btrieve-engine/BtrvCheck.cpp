@@ -110,10 +110,13 @@ Status EngineFile::Check(std::vector<std::string>& problems)
             used += inPage;
             break;
         }
-        case kTailPage:
-        case kFreePage:
         case kLeafPage:
         case kInnerPage:
+            if (!TreePageInPlace(page, data))
+                problems.push_back(Where(page) + "holds tree page " + std::to_string(Load32(data + kTreePageAt)));
+            break;
+        case kTailPage:
+        case kFreePage:
             break;
         default:
             problems.push_back(Where(page) + "unknown page type");

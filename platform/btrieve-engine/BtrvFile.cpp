@@ -101,6 +101,7 @@ Status EngineFile::Create(const std::string& path, const FileSpec& spec)
 {
     spec_ = spec;
     slotsPerPage_ = (kPageBody - format::kSlotsAt) / SlotSize();
+    pageNumbers_ = true;
     if (const Status s = pager_.Open(path, true); s != kOk)
         return s;
     pager_.BeginOperation();
@@ -148,7 +149,8 @@ Status EngineFile::Open(const std::string& path)
     const std::uint8_t* h = nullptr;
     if (const Status s = pager_.Read(0, h); s != kOk)
         return s;
-    if (Load16(h + kVersionAt) != kVersion || Load16(h + kPageSizeAt) != kPageSize ||
+    const std::uint16_t version = Load16(h + kVersionAt);
+    if ((version != kVersion && version != kVersionWithoutPageNumbers) || Load16(h + kPageSizeAt) != kPageSize ||
         Load32(h + kPageCountAt) != pager_.PageCount())
         return kDamagedFile;
     // the header's own descriptor goes through the same checks as Create's
@@ -170,6 +172,11 @@ Status EngineFile::Open(const std::string& path)
     std::memcpy(spec_.fold.data(), h + kFoldAt, 256);
     slotsPerPage_ = (kPageBody - kSlotsAt) / SlotSize();
     hasOwner_ = h[kHasOwnerAt] != 0;
+    pageNumbers_ = version != kVersionWithoutPageNumbers;
+    if (!pageNumbers_)
+        for (KeyDef& k : spec_.keys)
+            for (KeySegment& segment : k.segments)
+                segment.signedZero = true;
     std::memcpy(ownerSalt_.data(), h + kOwnerSaltAt, 16);
     std::memcpy(ownerHash_.data(), h + kOwnerHashAt, 32);
     return kOk;
@@ -248,6 +255,8 @@ Status EngineFile::AllocatePage(std::uint8_t type, std::uint32_t& page, std::uin
             return s;
     }
     data[0] = type;
+    if (type == kLeafPage || type == kInnerPage)
+        Store32(data + kTreePageAt, page);
     return kOk;
 }
 

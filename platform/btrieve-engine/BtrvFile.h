@@ -124,6 +124,10 @@ private:
     Status LeafFor(int key, const std::string& probe, bool strictLess, std::uint32_t& leaf);
     Status Root(int key, std::uint32_t& root);
     Status ReadTreePage(int key, std::uint32_t page, bool leaf, const std::uint8_t*& data);
+    // Whether a tree page stands where it was written: a page written to
+    // another's place (both checksums valid) names the other; pages of a
+    // version 1 file may name none.
+    bool TreePageInPlace(std::uint32_t page, const std::uint8_t* data) const;
     Status FillAutoIncrement(std::string& record);
     Status CheckTree(int key, std::vector<std::string>& problems, std::uint64_t& entries);
 
@@ -131,6 +135,8 @@ private:
     FileSpec spec_;
     std::size_t slotsPerPage_ = 1;
     bool hasOwner_ = false;
+    // Every tree page holds its own number (version 2 files).
+    bool pageNumbers_ = true;
     std::array<std::uint8_t, 16> ownerSalt_{};
     std::array<std::uint8_t, 32> ownerHash_{};
 };

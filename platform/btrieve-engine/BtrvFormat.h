@@ -15,7 +15,10 @@ constexpr std::uint8_t kInnerPage = 5;
 
 // header page
 constexpr char kMagic[8] = {'V', 'B', 'T', 'R', 'V', 'D', 'A', 'T'};
-constexpr std::uint16_t kVersion = 1;
+// Version 2 files keep each tree page's own number in it and give float keys
+// one zero (-0.0 is +0.0); version 1 files are read and written as before.
+constexpr std::uint16_t kVersion = 2;
+constexpr std::uint16_t kVersionWithoutPageNumbers = 1;
 constexpr std::size_t kVersionAt = 8;
 constexpr std::size_t kPageSizeAt = 10;
 constexpr std::size_t kRecordLengthAt = 12;
@@ -54,12 +57,14 @@ constexpr std::size_t kTailDataAt = 12;
 // free page
 constexpr std::size_t kFreeNextAt = 4;
 
-// tree pages: key number, entry count, next and previous leaf; an inner page
-// holds child 0, then (entry, child) pairs
+// tree pages: key number, entry count, next and previous leaf, the page's own
+// number (0 in pages of version 1 files); an inner page holds child 0, then
+// (entry, child) pairs
 constexpr std::size_t kTreeKeyAt = 1;
 constexpr std::size_t kTreeCountAt = 2;
 constexpr std::size_t kTreeNextAt = 4;
 constexpr std::size_t kTreePrevAt = 8;
+constexpr std::size_t kTreePageAt = 12;
 constexpr std::size_t kTreeEntriesAt = 16;
 constexpr std::size_t kInnerEntriesAt = 20;
 

@@ -218,6 +218,11 @@ std::size_t FormLength(const KeySegment& s)
 void AppendForm(const KeySegment& s, const std::uint8_t* value, const FoldTable& fold, std::string& out)
 {
     const std::size_t start = out.size();
+    // -0.0 is +0.0: a unique key holds one zero.
+    static constexpr std::uint8_t kZero[8] = {};
+    if (s.OrderType() == kFloat && !s.signedZero && (s.length == 4 || s.length == 8) && value[s.length - 1] == 0x80 &&
+        std::all_of(value, value + s.length - 1, [](std::uint8_t b) { return b == 0; }))
+        value = kZero;
     AppendTypedForm(s.OrderType(), value, s.length, s.CaseInsensitive() ? &fold : nullptr, out);
     if (s.Descending())
         for (std::size_t i = start; i < out.size(); ++i)

@@ -60,6 +60,9 @@ struct KeySegment {
     std::uint16_t flags = 0;
     std::uint8_t type = kString; // extended type as given
     std::uint8_t nullValue = 0;
+    // A float -0.0 keeps a form of its own instead of +0.0's (files of
+    // version 1 were written so).
+    bool signedZero = false;
 
     // The type that decides the order: the extended type, or for a key
     // without one unsigned bytes (binary) or a string.

@@ -127,7 +127,13 @@ Status EngineFile::ReadTreePage(int key, std::uint32_t page, bool leaf, const st
     if (data[0] != (leaf ? kLeafPage : kInnerPage) || data[kTreeKeyAt] != key ||
         count > (leaf ? LeafCapacity(entry) : InnerCapacity(entry)))
         return kDamagedFile;
-    return kOk;
+    return TreePageInPlace(page, data) ? kOk : kDamagedFile;
+}
+
+bool EngineFile::TreePageInPlace(std::uint32_t page, const std::uint8_t* data) const
+{
+    const std::uint32_t own = Load32(data + kTreePageAt);
+    return own == page || (!pageNumbers_ && own == 0);
 }
 
 // Descends to the leaf for `probe`: the child after the separators <= probe
@@ -195,7 +201,15 @@ Status EngineFile::Find(int key, Seek mode, const std::string& given, TreeHit& h
         index = std::int64_t(LeafBound(node, probe, mode == Seek::kGreater));
     for (std::uint32_t steps = 0;; ++steps) {
         if (index >= 0 && index < std::int64_t(node.Count())) {
-            hit.entry.assign(reinterpret_cast<const char*>(node.LeafEntry(std::size_t(index))), entry);
+            const std::uint8_t* found = node.LeafEntry(std::size_t(index));
+            // An entry on the wrong side of the probe is a damaged tree: a
+            // walk that went on from it would never end.
+            const int c = CompareEntry(found, probe, entry);
+            const bool beyond = backward ? (mode == Seek::kLess ? c < 0 : c <= 0)
+                                         : (mode == Seek::kGreater ? c > 0 : c >= 0);
+            if (!beyond)
+                return kDamagedFile;
+            hit.entry.assign(reinterpret_cast<const char*>(found), entry);
             hit.address = node.LeafAddress(std::size_t(index));
             return kOk;
         }

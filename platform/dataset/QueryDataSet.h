@@ -60,6 +60,9 @@ public:
     // How the engine reads quotes and comments, for the parameter scan
     // (GenericSqlRules by default).
     virtual SqlLexicalRules LexicalRules() const;
+    // What went wrong reading the data of the last Fetch, which was read all
+    // the same; empty when nothing did (the default).
+    virtual QString ReadProblems() const { return QString(); }
 };
 
 class TQueryDataSet : public TMemDataSet {
@@ -76,6 +79,7 @@ public:
     TParam& ParamByName(const QString& name) const { return params_.ParamByName(name); }
     TParam* FindParam(const QString& name) const { return params_.FindParam(name); }
     TRowSource& RowSource() const { return *source_; }
+    QString ReadProblems() const { return source_->ReadProblems(); }
     // Rows per batch; 0 (the default) fetches every row at the open.
     int FetchBatchSize() const { return batchSize_; }
     void SetFetchBatchSize(int size) { batchSize_ = std::max(size, 0); }

@@ -354,9 +354,14 @@ std::unique_ptr<TSQLiteStatement> TSqlEngine::Prepare(const QString& sql, bool q
     if (query && !sqlite3_stmt_readonly(statement->Handle()))
         throw Exception(QStringLiteral("Statement not allowed: ") + authorizer.word);
     const std::vector<Table*> used = authorizer.used;
-    for (Table* table : used)
+    QStringList problems;
+    for (Table* table : used) {
         if (!table->loaded)
             Load(*table);
+        if (const QString text = table->provider->ReadProblems(); !text.isEmpty() && !problems.contains(text))
+            problems << text;
+    }
+    readProblems_ = problems.join(u'\n');
     return statement;
 }
 
@@ -468,7 +473,9 @@ bool TSqlEngineRowSource::Describe(const QString& sql, const TParams& params, TF
 
 void TSqlEngineRowSource::Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows)
 {
+    readProblems_.clear();
     engine_->Fetch(sql, params, defs, rows);
+    readProblems_ = engine_->ReadProblems();
 }
 
 } // namespace vornal

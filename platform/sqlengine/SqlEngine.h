@@ -32,6 +32,9 @@ public:
     // The rows, asked when a statement first uses the table (open or closed;
     // the engine opens it). Its errors fail that statement.
     virtual std::shared_ptr<TDataSet> DataSet() = 0;
+    // What went wrong reading the rows once they are loaded; empty when
+    // nothing did (the default).
+    virtual QString ReadProblems() { return QString(); }
     // Whether statements may change the table: each change is posted to the
     // data set. A read-only provider's data set is released once loaded.
     virtual bool Editable() const { return false; }
@@ -69,6 +72,8 @@ public:
     void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows);
     // The rows the statement changed.
     qint64 Execute(const QString& sql, const TParams& params);
+    // The read problems of the tables the last statement used, one line each.
+    const QString& ReadProblems() const { return readProblems_; }
 
 private:
     struct Table;
@@ -94,6 +99,7 @@ private:
     std::vector<std::unique_ptr<Table>> tables_;
     QHash<QString, Table*> byName_; // lower-case name
     bool writesAllowed_ = false;
+    QString readProblems_;
     std::unique_ptr<Authorizer> authorizer_;
     std::vector<Change> changes_;
     StopFlag stop_;
@@ -109,10 +115,12 @@ public:
     void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows) override;
     qint64 Execute(const QString& sql, const TParams& params) { return engine_->Execute(sql, params); }
     SqlLexicalRules LexicalRules() const override { return SQLiteLexicalRules(); }
+    QString ReadProblems() const override { return readProblems_; }
     TSqlEngine& Engine() const { return *engine_; }
 
 private:
     std::shared_ptr<TSqlEngine> engine_;
+    QString readProblems_;
 };
 
 } // namespace vornal

@@ -57,6 +57,11 @@ std::vector<Pattern> Patterns()
         {"IntegerTrueNullValue", btInteger, 0, 0, true, Variant(0), "00 00 00 00 00", Variant(0)},
         {"Word", btWord, 0, 0, false, Variant(65534), "00 FE FF", Variant(65534)},
         {"WordNull", btWord, 0, 0, false, kNull, "00 FF FF", kNull},
+        {"WordTrueNullTakesItsNullValue", btWord, 0, 0, true, Variant(65535), "00 FF FF", Variant(65535)},
+        {"IntegerTrueNullTakesItsNullValue", btInteger, 0, 0, true, Variant(-2147483647), "00 01 00 00 80",
+         Variant(-2147483647)},
+        {"DoubleTrueNullTakesItsNullValue", btDouble, 0, 0, true, Variant(-1.0e308), "00 A0 C8 EB 85 F3 CC E1 FF",
+         Variant(-1.0e308)},
         {"Cardinal", btCardinal, 0, 0, false, Variant(qint64(4000000000)), "00 00 28 6B EE",
          Variant(qint64(4000000000))},
         {"CardinalZeroIsAValue", btCardinal, 0, 0, false, Variant(0), "00 00 00 00 00", Variant(0)},
@@ -184,6 +189,62 @@ TEST(BtrvFieldData, BitWritesOnlyItsMask)
     EXPECT_EQ(byte, 0xF4);
     WriteBtrvField(field, &byte, Variant::null(), {});
     EXPECT_EQ(byte, 0xF0);
+}
+
+// A value the type cannot hold, or its null value in a field without a null
+// indicator, is refused instead of stored cut or read back as null.
+TEST(BtrvFieldData, ValuesBeyondTheTypeOrOnItsNullValueAreRefused)
+{
+    const struct {
+        TBTRVDataType type;
+        int size;
+        bool trueNull;
+        Variant value;
+        const char* message; // empty: written
+    } cases[] = {
+        {btWord, 0, false, Variant(65535), "Value 65535 is out of range for field 'F' (0 to 65534)."},
+        {btWord, 0, false, Variant(65534), ""},
+        {btWord, 0, true, Variant(65535), ""},
+        {btWord, 0, false, Variant(-1), "Value -1 is out of range for field 'F' (0 to 65534)."},
+        {btWord, 0, true, Variant(65536), "Value 65536 is out of range for field 'F' (0 to 65535)."},
+        {btInteger, 0, false, Variant(-2147483647),
+         "Value -2147483647 is out of range for field 'F' (-2147483648 to 2147483647, except -2147483647)."},
+        {btInteger, 0, false, Variant(-2147483648LL), ""},
+        {btInteger, 0, false, Variant(2147483648LL),
+         "Value 2147483648 is out of range for field 'F' (-2147483648 to 2147483647, except -2147483647)."},
+        {btInteger, 0, true, Variant(-2147483647), ""},
+        {btCardinal, 0, false, Variant(2147483649LL),
+         "Value 2147483649 is out of range for field 'F' (0 to 4294967295, except 2147483649)."},
+        {btCardinal, 0, false, Variant(4294967295LL), ""},
+        {btTinyInt, 0, false, Variant(128), "Value 128 is out of range for field 'F' (-128 to 127)."},
+        {btSmallInt, 0, false, Variant(-32769), "Value -32769 is out of range for field 'F' (-32768 to 32767)."},
+        {btByte, 0, false, Variant(256), "Value 256 is out of range for field 'F' (0 to 255)."},
+        {btDouble, 0, false, Variant(-1.0e308),
+         "Value -1e+308 is out of range for field 'F' (it is the null value)."},
+        {btDouble, 0, true, Variant(-1.0e308), ""},
+    };
+    for (const auto& c : cases) {
+        TBTRVField field;
+        field.SetFieldName("F");
+        field.SetDataType(c.type);
+        if (c.size > 0)
+            field.SetSize(c.size);
+        field.SetOffset(1);
+        field.SetTrueNull(c.trueNull);
+        std::vector<std::uint8_t> record(16, 0xAA);
+        const std::vector<std::uint8_t> before = record;
+        const QString shown = c.value.toString();
+        try {
+            WriteBtrvField(field, record.data(), c.value, {});
+            EXPECT_STREQ(c.message, "") << shown.toStdString();
+            EXPECT_EQ(ReadBtrvField(field, record.data(), {}).toString(), shown);
+        } catch (const EBTRVException& e) {
+            EXPECT_EQ(e.message().toStdString(), c.message) << shown.toStdString();
+            EXPECT_EQ(std::vector<std::uint8_t>(record.begin() + 1, record.end()),
+                      std::vector<std::uint8_t>(before.begin() + 1, before.end()))
+                << "nothing written";
+        }
+    }
 }
 
 TEST(BtrvFieldData, PackedDecimalRaisesInsteadOfLosingDigits)

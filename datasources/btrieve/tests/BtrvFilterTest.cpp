@@ -170,7 +170,9 @@ TEST_F(FilterTable, TypedTextsThatDoNotParseLeaveTheTableUsable)
         const char* message;
     };
     const Case cases[] = {
-        {"A = ", "T: String, number, date, time or bool expected but '"},
+        {"A = ", "T: String, number, date, time or bool expected but end of filter found."},
+        {"A", "T: Compare operator expected but end of filter found."},
+        {"  ", "T: Unexpected end of filter"},
         {"Nope = 1", "T: Field 'Nope' not found."},
         {"A 1", "T: Compare operator expected but '1' found."},
         {"A = 1 B = 2", "T: Unexpected token 'B'"},

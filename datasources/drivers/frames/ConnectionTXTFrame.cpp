@@ -1,5 +1,6 @@
 #include "ConnectionTXTFrame.h"
 
+#include "CodePage.h"
 #include "ConnectionTXT.h"
 #include "FTxtWizard.h"
 #include "dsTxtWizard.h"
@@ -38,6 +39,8 @@ void TableFromWizard(const TTxtImportWizardForm& wizard, const QString& fileName
     static_cast<TTextValueFormats&>(table) = wizard.Formats;
     table.TrimStrings = wizard.TrimStrings;
     table.CsvFormat = wizard.GetCsvFormat();
+    const QString& encoding = wizard.Preview->Rules.Encoding;
+    table.Encoding = encoding.compare(ProcessCodePage(), Qt::CaseInsensitive) == 0 ? QString() : encoding;
     table.Fields()->Clear();
     for (const TTxtColumn& column : wizard.Preview->Rules.Columns) {
         const TTxtDataType type = column.DataType < std::size(kWizardTypes) ? kWizardTypes[column.DataType] : tdtString;

@@ -95,6 +95,17 @@ void TFolderTablesFrame::btnAddClick()
         ShowError(QStringLiteral("Table must be in the same folder as defined for a database."));
         return;
     }
+    // A second table of a name would never be reached: it replaces the first.
+    const QString name = ExtractFileNameNoExt(file.fileName());
+    const QStringList names = TableNames();
+    int existing = -1;
+    for (int i = 0; i < names.size() && existing < 0; ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            existing = i;
+    if (existing >= 0 &&
+        !AskYesNo(QStringLiteral("A table named %1 is defined already. Replace its definition?").arg(name)))
+        return;
+    const qsizetype before = names.size();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = [] {
         while (QGuiApplication::overrideCursor())
@@ -108,6 +119,8 @@ void TFolderTablesFrame::btnAddClick()
         throw;
     }
     restore();
+    if (existing >= 0 && TableNames().size() > before)
+        DeleteTable(existing);
     RefreshTableList();
 }
 

@@ -9,6 +9,7 @@
 #include "IniFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 // pxlib declares its functions without C linkage.
@@ -234,6 +235,52 @@ TEST_F(BDEDriver, TruncatedFilesGiveMessagesNamingThem)
         EXPECT_TRUE(error.startsWith(c.message)) << error.toStdString();
         EXPECT_FALSE(driver.IsConnected());
     }
+}
+
+// One damaged header byte must give a message at once, never a walk of
+// blocks beyond the file.
+TEST_F(BDEDriver, DamagedParadoxHeadersGiveMessagesAtOnce)
+{
+    const QString path = folder + "orders.db";
+    const QString damaged = path + " is no Paradox table or is damaged: ";
+    const struct {
+        qint64 offset;
+        quint8 value;
+        QString message;
+    } cases[] = {
+        {39, 0xC9, path + " is an encrypted Paradox table, which cannot be read."},
+        {93, 0x0F, path + " is an encrypted Paradox table, which cannot be read."},
+        {0, 0x00, damaged + "its record or header size does not fit the file."},
+        {3, 0x7F, damaged + "its record or header size does not fit the file."},
+        {5, 0x00, damaged + "its block size is wrong."},
+        {0x0D, 0x40, damaged + "it holds fewer blocks than its header says."},
+        {0x0E, 0x09, damaged + "its first or last block lies beyond its blocks."},
+        {0x09, 0x40, damaged + "it holds fewer records than its header says."},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(c.offset));
+        ASSERT_EQ(file.write(QByteArray(1, char(c.value))), 1);
+        file.close();
+        QElapsedTimer timer;
+        timer.start();
+        const QString error = ErrorOf([&] { driver.Connect(); });
+        EXPECT_EQ(error, c.message) << "offset " << c.offset;
+        EXPECT_LT(timer.elapsed(), 1000) << "offset " << c.offset;
+        EXPECT_FALSE(driver.IsConnected());
+    }
+    // A data block whose next block lies beyond the file.
+    SetUp();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray head = file.read(4);
+    const qint64 headerSize = quint8(head[2]) | quint8(head[3]) << 8;
+    ASSERT_TRUE(file.seek(headerSize));
+    file.write(QByteArray("\x07\x00", 2));
+    file.close();
+    EXPECT_EQ(ErrorOf([&] { driver.Connect(); }), damaged + "its chain of blocks is broken.");
 }
 
 } // namespace

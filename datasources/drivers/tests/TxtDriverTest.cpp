@@ -10,13 +10,16 @@
 
 #include "ComponentTextReader.h"
 #include "ComponentTextWriter.h"
+#include "DashboardGrid.h"
 #include "DashboardHeadless.h"
 #include "DashboardProject.h"
+#include "CodePage.h"
 #include "DateTime.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -154,7 +157,7 @@ TEST_F(TxtDriverTest, QueriesKeepTheColumnTypesAndTakeParameters)
     EXPECT_FALSE(typed->FieldByName("Paid").AsBoolean());
     EXPECT_DOUBLE_EQ(typed->FieldByName("At").AsDateTime(), EncodeTime(9, 0, 0, 0));
     Query("SELECT Id, Region, Amount, Day, Paid, At FROM [sales]");
-    EXPECT_EQ(lastTypes, QList<TFieldType>({ftInteger, ftString, ftCurrency, ftDate, ftBoolean, ftTime}));
+    EXPECT_EQ(lastTypes, QList<TFieldType>({ftLargeint, ftString, ftCurrency, ftDate, ftBoolean, ftTime}));
 
     EXPECT_EQ(Query("SELECT s.Id, r.City FROM sales s JOIN regions r ON r.Name = s.Region ORDER BY s.Id DESC"),
               QStringList({"3|Oslo", "2|Rome", "1|Oslo"}));
@@ -267,6 +270,76 @@ TEST_F(TxtDriverTest, TheDashboardsFolderMacroOpensTheSameFiles)
     EXPECT_EQ(description, QStringList{"Database: " + server.ServerFolder() + "text"});
 }
 
+// Each file in its table's encoding unless a byte-order mark names another,
+// as spreadsheet programs and editors write them.
+TEST_F(TxtDriverTest, FilesReadInTheirEncodingOrTheOneTheirMarkNames)
+{
+    const QString text = QString::fromUtf8("id\tname\r\n1\tZoë\r\n2\tÅsa €\r\n");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* encoding; // of the table; empty: the process code page
+    } cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text.toUtf8(), ""},
+        {"UTF-8 without a mark", text.toUtf8(), "UTF-8"},
+        {"Unicode text (UTF-16 LE with a mark)", "\xFF\xFE" + QStringEncoder(QStringConverter::Utf16LE)(text), ""},
+        {"UTF-16 BE with a mark", "\xFE\xFF" + QStringEncoder(QStringConverter::Utf16BE)(text), "UTF-8"},
+        {"windows-1252", EncodeText(text, "WINDOWS-1252"), ""},
+        {"windows-1252 named", EncodeText(text, "WINDOWS-1252"), "windows-1252"},
+    };
+    TTxtTable& people = DefineTxtTable(driver, "people.txt", u'\t', true, {{"id", tdtInteger, 4}, {"name", tdtString, 10}});
+    for (const auto& c : cases) {
+        Write("people.txt", c.bytes);
+        people.Encoding = c.encoding;
+        driver.Disconnect();
+        EXPECT_EQ(Query("SELECT id, name FROM people ORDER BY id"),
+                  QStringList({"1|" + QString::fromUtf8("Zoë"), "2|" + QString::fromUtf8("Åsa €")}))
+            << c.what;
+    }
+}
+
+// Integer columns hold 64 bits; a cell that is no whole number is a read
+// error the query reports, and blank lines are no rows.
+TEST_F(TxtDriverTest, IntegersOf64BitsAndReadErrorsReachTheQuery)
+{
+    Write("amounts.csv", "id;amount\r\n1;2147483648\r\n\r\n2;9999999999\r\n3;0x10\r\n4;-1\r\n\r\n");
+    DefineTxtTable(driver, "amounts.csv", u';', true, {{"id", tdtInteger, 4}, {"amount", tdtInteger, 12}});
+    std::unique_ptr<TQueryDataSet> query =
+        driver.OpenQuery("SELECT count(*), count(amount), sum(amount) FROM amounts", {});
+    query->Open();
+    EXPECT_EQ(TxtRows(*query), QStringList{"4|3|12147483646"});
+    EXPECT_EQ(query->ReadProblems(), "amounts.csv: Line 5, field 'amount': '0x10' is not a valid Integer.");
+    std::unique_ptr<TQueryDataSet> clean = driver.OpenQuery("SELECT count(*) FROM sales", {});
+    clean->Open();
+    EXPECT_EQ(clean->ReadProblems(), "") << "only the tables a query reads";
+}
+
+// An item over a file with read errors opens with its rows; its panel keeps
+// the first error and the count as the error both programs show.
+TEST_F(TxtDriverTest, ReadErrorsBecomeThePanelsError)
+{
+    Write("notes.csv", "id;note\r\n1;a\r\nx;b\r\n2;\"open\r\n3;c\r\n");
+    headless::TDashboard root;
+    TDashboardProject* project = root.NewProject();
+    auto& text = AddDatabase<TConnectionTXT>(*project, "Text");
+    text.Database = folder;
+    DefineTxtTable(text, "notes.csv", u';', true, {{"id", tdtInteger, 4}, {"note", tdtString, 10}}).CsvFormat = true;
+    auto* panel = new headless::TDashboardPanel(&root);
+    panel->SetName(root.NewPanelName());
+    auto* grid = new TDashboardGrid(&root);
+    grid->SetName("Notes");
+    grid->SetDatabase("Text");
+    grid->SQL()->SetText("SELECT note FROM notes");
+    panel->SetItem(grid);
+    project->Databases()->Items(0)->Connect();
+    grid->SetProject(project);
+    panel->OpenItem();
+    EXPECT_EQ(panel->OpenError(), "notes.csv: Line 4: the quoted value that starts here is not closed; the rest of "
+                                  "the file is read one row per line. (2 read errors)");
+    ASSERT_TRUE(grid->DataSet());
+    EXPECT_EQ(TxtRows(*grid->DataSet()), QStringList({"a", "b", "open", "c"}));
+}
+
 TEST_F(TxtDriverTest, DefinitionsRoundTripThroughAProjectFile)
 {
     TTxtTable& fixed = DefineTxtTable(driver, "fixed.txt", QChar(0), false, {{"Code", tdtString, 3}});
@@ -292,6 +365,7 @@ TEST_F(TxtDriverTest, DefinitionsRoundTripThroughAProjectFile)
     EXPECT_TRUE(joined.contains("Options = [tfoHeader]"));
     EXPECT_TRUE(joined.contains("CsvFormat = False")) << "values other than strings are always stored";
     EXPECT_EQ(joined.count("EmptyDate"), 1) << "empty strings are not";
+    EXPECT_EQ(joined.count("Encoding"), 0) << "an encoding only when one is set";
     // A table's formats stand in the order that project files hold them.
     QStringList formats;
     for (const QString& line : written.mid(written.indexOf(QRegularExpression(".*fixed.txt.*"))))
@@ -322,6 +396,15 @@ TEST_F(TxtDriverTest, DefinitionsRoundTripThroughAProjectFile)
     EXPECT_EQ(read->Tables()->Items(2)->BoolFalse, "N");
     EXPECT_EQ(read->Tables()->Items(2)->ThousandSeparator, u'.');
     EXPECT_EQ(WriteComponentText(back), written);
+    read->Tables()->Items(1)->Encoding = "UTF-16LE";
+    const QStringList withEncoding = WriteComponentText(back);
+    EXPECT_EQ(withEncoding.filter("Encoding").size(), 1);
+    headless::TDashboard again;
+    TComponentTextReader().ReadRoot(again, withEncoding);
+    ASSERT_TRUE(again.AdoptProject());
+    auto* third = dynamic_cast<TConnectionTXT*>(again.Project()->Databases()->Items(0)->Connection());
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->Tables()->Items(1)->Encoding, "UTF-16LE");
     read->Database = folder;
     std::unique_ptr<TQueryDataSet> query = read->OpenQuery("SELECT Region FROM sales WHERE Id = 2", {});
     query->Open();

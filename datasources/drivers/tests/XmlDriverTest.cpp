@@ -306,24 +306,77 @@ TEST_F(XmlDriverTest, ABrokenFileFailsOnlyItsOwnTablesStatements)
     EXPECT_EQ(ErrorOf([&] { other.CreateTableDataSet("invoices"); }), "Table invoices doesn't exists.");
 }
 
-TEST_F(XmlDriverTest, AHundredThousandLevelsInARecordAreRead)
+// The most resident memory since the last reset, in bytes.
+qint64 PeakResident()
 {
-    QByteArray deep = "<r><n>";
-    for (int i = 0; i < 100000; ++i)
-        deep += "<a>";
-    deep += "<v>7</v>";
-    for (int i = 0; i < 100000; ++i)
-        deep += "</a>";
-    Write("deep.xml", deep + "</n></r>");
+    QFile status("/proc/self/status");
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+void ResetPeakResident()
+{
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Elements nest up to the reader's limit; a deeper file is refused at the
+// element past it, before the rest is read.
+TEST_F(XmlDriverTest, NestingIsReadUpToTheLimitAndRefusedBeyond)
+{
+    const auto deep = [](int levels) {
+        return "<r><n>" + QByteArray("<a>").repeated(levels) + "<v>7</v>" + QByteArray("</a>").repeated(levels) +
+               "</n></r>";
+    };
+    Write("deep.xml", deep(250));
     TXmlTable& table = *driver.Tables()->Add();
     DescribeXmlTable(table, "deep.xml", "/r", "/r/n", {{"v", tdtInteger, 4}});
     EXPECT_EQ(Query("SELECT v FROM deep"), QStringList{""});
-    driver.Tables()->Items(0)->ExpandNodeAsFields = true;
-    TConnectionXML expanding;
-    expanding.Assign(&driver);
-    std::unique_ptr<TQueryDataSet> query = expanding.OpenQuery("SELECT v FROM deep", {});
-    query->Open();
-    EXPECT_EQ(TxtRows(*query), QStringList{"7"});
+    table.ExpandNodeAsFields = true;
+    // A connection of its own reads the file afresh.
+    const auto query = [&] {
+        TConnectionXML expanding;
+        expanding.Assign(&driver);
+        std::unique_ptr<TQueryDataSet> data = expanding.OpenQuery("SELECT v FROM deep", {});
+        data->Open();
+        return TxtRows(*data);
+    };
+    EXPECT_EQ(query(), QStringList{"7"});
+
+    // 3,000,000 levels (21 MB): refused with the place, in little memory.
+    Write("deep.xml", deep(3000000));
+    ResetPeakResident();
+    const qint64 base = PeakResident();
+    EXPECT_EQ(ErrorOf(query), folder + "deep.xml: Nesting too deep (line 1, column 771)");
+    const qint64 growth = PeakResident() - base;
+    EXPECT_LT(growth, 64LL << 20) << growth;
+}
+
+// A text is cut to the widest field while it is read: of a 100 MB text node
+// read into a 100-character field only Qt's reader holds the whole text (two
+// bytes a character), no copy of it.
+TEST_F(XmlDriverTest, AHugeTextIsCutToItsFieldWhileItIsRead)
+{
+    {
+        QFile file(folder + "big.xml");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<r><n><id>1</id><note>");
+        const QByteArray block = QByteArray("0123456789").repeated(100000);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+        file.write("</note></n></r>");
+    }
+    TXmlTable& table = *driver.Tables()->Add();
+    DescribeXmlTable(table, "big.xml", "/r", "/r/n", {{"id", tdtInteger, 4}, {"note", tdtString, 100}});
+    ResetPeakResident();
+    const qint64 base = PeakResident();
+    EXPECT_EQ(Query("SELECT id, length(note), substr(note, 95) FROM big"), QStringList{"1|100|456789"});
+    const qint64 growth = PeakResident() - base;
+    EXPECT_LT(growth, 240LL << 20) << growth;
 }
 
 TEST_F(XmlDriverTest, DescriptionsRoundTripThroughAProjectFile)

@@ -51,6 +51,19 @@ std::uint32_t FindPage(Bytes& file, std::uint8_t type)
     return 0;
 }
 
+// The leaves of key 1 in their chain's order.
+std::vector<std::uint32_t> LeafChain(Bytes& file)
+{
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t page = 1; page < file.size() / kPageSize; ++page)
+        if (PageAt(file, page)[0] == format::kLeafPage && PageAt(file, page)[format::kTreeKeyAt] == 1 &&
+            Load32(PageAt(file, page) + format::kTreePrevAt) == 0)
+            chain.push_back(page);
+    while (chain.size() < file.size() / kPageSize && Load32(PageAt(file, chain.back()) + format::kTreeNextAt) != 0)
+        chain.push_back(Load32(PageAt(file, chain.back()) + format::kTreeNextAt));
+    return chain;
+}
+
 // A file with 1000 rows; every 100th has a tail of three pages.
 std::string MakeFixture(const std::filesystem::path& root)
 {
@@ -79,10 +92,13 @@ std::vector<std::int16_t> Walk(const std::string& path)
     met.push_back(opened);
     if (opened != 0)
         return met;
+    // No walk of the 1000 rows (and the one inserted) takes more steps.
     auto run = [&](std::uint16_t first, std::uint16_t next, std::int8_t key) {
         std::int16_t s = c.Get(first, key);
-        for (int n = 0; s == 0 && n < 5000; ++n)
+        int steps = 0;
+        for (; s == 0 && steps < 5000; ++steps)
             s = c.Get(next, key);
+        EXPECT_LE(steps, 1001) << "an endless walk, key " << int(key);
         met.push_back(s);
     };
     run(kOpStepFirst, kOpStepNext, -1);
@@ -137,6 +153,21 @@ TEST(EngineBadFiles, TableOfDamage)
              Reseal(f, page);
          },
          kDamagedFile},
+        {"two leaves swapped, both sealed",
+         [](Bytes& f) {
+             const std::vector<std::uint32_t> chain = LeafChain(f);
+             ASSERT_GE(chain.size(), 3u);
+             std::swap_ranges(PageAt(f, chain[0]), PageAt(f, chain[0]) + kPageSize, PageAt(f, chain[2]));
+         },
+         kDamagedFile},
+        {"leaf chain A to B to A",
+         [](Bytes& f) {
+             const std::vector<std::uint32_t> chain = LeafChain(f);
+             ASSERT_GE(chain.size(), 2u);
+             Store32(PageAt(f, chain[1]) + format::kTreeNextAt, chain[0]);
+             Reseal(f, chain[1]);
+         },
+         kDamagedFile},
         {"key root out of range",
          [](Bytes& f) {
              Store32(PageAt(f, 0) + format::kRootsAt + 4, 0xFFFF0);
@@ -171,6 +202,35 @@ TEST(EngineBadFiles, TableOfDamage)
         EXPECT_EQ(ReadAll(fixture), spoiled) << d.what << ": the file stays as it was";
         std::filesystem::remove(fixture + ".vwal");
     }
+    std::filesystem::remove_all(root);
+}
+
+// Files of version 1 keep no page numbers in their tree pages: they read,
+// take inserts and pass the check as before.
+TEST(EngineBadFiles, VersionOneFilesWithoutPageNumbersStayReadable)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("btrvv1" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const std::string fixture = MakeFixture(root);
+    Bytes file = ReadAll(fixture);
+    Store16(PageAt(file, 0) + format::kVersionAt, format::kVersionWithoutPageNumbers);
+    Reseal(file, 0);
+    int cleared = 0;
+    for (std::uint32_t page = 1; page < file.size() / kPageSize; ++page)
+        if (PageAt(file, page)[0] == format::kLeafPage || PageAt(file, page)[0] == format::kInnerPage) {
+            ASSERT_EQ(Load32(PageAt(file, page) + format::kTreePageAt), page);
+            Store32(PageAt(file, page) + format::kTreePageAt, 0);
+            Reseal(file, page);
+            ++cleared;
+        }
+    ASSERT_GT(cleared, 4);
+    WriteAll(fixture, file);
+    const std::vector<std::int16_t> met = Walk(fixture);
+    EXPECT_EQ(met.front(), 0);
+    EXPECT_EQ(met.back(), 0) << "the insert";
+    for (std::size_t i = 1; i + 1 < met.size(); ++i)
+        EXPECT_EQ(met[i], kEndOfFile) << i;
     std::filesystem::remove_all(root);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace btrv;
@@ -106,6 +107,25 @@ TEST(BtrvKeys, EveryTypeKeepsItsOrderBothWays)
                 EXPECT_TRUE(descending ? a > b : a < b) << c.name << " values " << i << " and " << i + 1
                                                         << (descending ? " descending" : "");
             }
+        }
+    }
+}
+
+// -0.0 and +0.0 make one key value, so a unique key holds one zero; files
+// of version 1 keep the two apart as they were written.
+TEST(BtrvKeys, NegativeZeroIsZero)
+{
+    for (const auto& [length, negative, positive] :
+         {std::tuple{std::uint16_t(4), Float(-0.0f), Float(0.0f)}, std::tuple{std::uint16_t(8), Double(-0.0), Double(0.0)}}) {
+        for (bool descending : {false, true}) {
+            KeySegment s;
+            s.type = kFloat;
+            s.length = length;
+            s.flags = std::uint16_t(kExtendedType | (descending ? kDescending : 0));
+            EXPECT_EQ(Form(s, negative), Form(s, positive)) << length;
+            EXPECT_NE(Form(s, negative), Form(s, length == 4 ? Float(-1e-30f) : Double(-1e-300))) << length;
+            s.signedZero = true;
+            EXPECT_NE(Form(s, negative), Form(s, positive)) << length << " version 1";
         }
     }
 }

@@ -1,6 +1,7 @@
 // The text-file driver's frame with the text import wizard, driven page by
 // page as a user would on Qt's offscreen platform: the table the frame makes
 // is then read through the driver and compared with the file.
+#include "CodePage.h"
 #include "ConnectionTXT.h"
 #include "ConnectionTXTFrame.h"
 #include "DriverTestSupport.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -74,18 +76,19 @@ TEST_F(TxtFrameTest, ACsvFileWithQuotedNamesAndAQuotedDelimiter)
     const bool finished = Add("orders.csv", [&](TTxtImportWizardForm& wizard) {
         EXPECT_EQ(wizard.windowTitle(), "Text import wizard (step 1 of 3)");
         EXPECT_EQ(wizard.lblInfo->text(), " Choose the file type that best describes your data");
-        EXPECT_TRUE(wizard.rbFixed->isChecked()) << "the quoted comma spoils the count";
+        EXPECT_TRUE(wizard.rbDelimited->isChecked()) << "the quoted comma does not count";
+        EXPECT_EQ(wizard.cbEncoding->currentText(), ProcessCodePage()) << "plain ASCII";
         EXPECT_EQ(wizard.Preview->Mode(), twmPreview);
-        wizard.rbDelimited->click();
         wizard.cbHeader->click();
         wizard.btnNext->click();
 
         EXPECT_EQ(wizard.lblInfo->text(), " Set delimiter");
         EXPECT_TRUE(wizard.pDelimited->isVisible());
         EXPECT_FALSE(wizard.pFixed->isVisible());
-        EXPECT_TRUE(wizard.rbTab->isChecked());
-        EXPECT_EQ(wizard.Preview->Rules.Columns.size(), 1) << "no tab in the lines";
+        EXPECT_TRUE(wizard.rbComma->isChecked());
         EXPECT_FALSE(wizard.eDelimiter->isEnabled());
+        wizard.rbTab->click();
+        EXPECT_EQ(wizard.Preview->Rules.Columns.size(), 1) << "no tab in the lines";
         wizard.rbComma->click();
         EXPECT_TRUE(wizard.GetCsvFormat());
         EXPECT_EQ(wizard.Preview->Mode(), twmDelimited);
@@ -142,12 +145,98 @@ TEST_F(TxtFrameTest, ACsvFileWithQuotedNamesAndAQuotedDelimiter)
     EXPECT_EQ(table.Options, TTxtFileOptions{tfoHeader});
     EXPECT_EQ(table.DecimalSeparator, u'.');
     EXPECT_EQ(table.FloatFormat, "0.0");
+    EXPECT_EQ(table.Encoding, "") << "the process code page is the default";
     ASSERT_EQ(table.Fields()->Count(), 3);
     EXPECT_EQ(table.Fields()->Items(0)->DataType(), tdtInteger);
     EXPECT_EQ(table.Fields()->Items(2)->FieldName(), "Remark");
     EXPECT_EQ(table.Fields()->Items(2)->Size(), 30);
     EXPECT_EQ(ReadThroughDriver("orders"), QStringList({"1|Smith, John|first", "2|Brown|say \"hi\""}));
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+}
+
+// The wizard reads a file by its byte-order mark, else as UTF-8 when it is
+// valid UTF-8 beyond ASCII, else in the process code page, and shows which.
+TEST_F(TxtFrameTest, TheWizardProposesTheEncodingAndTheTableKeepsIt)
+{
+    const QString text = QString::fromUtf8("id\tname\r\n1\tZoë\r\n2\tÅsa\r\n");
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"bom8.txt", "\xEF\xBB\xBF" + text.toUtf8(), "UTF-8"},
+        {"utf8.txt", text.toUtf8(), "UTF-8"},
+        {"le.txt", "\xFF\xFE" + QStringEncoder(QStringConverter::Utf16LE)(text), "UTF-16LE"},
+        {"be.txt", "\xFE\xFF" + QStringEncoder(QStringConverter::Utf16BE)(text), "UTF-16BE"},
+        {"cp1252.txt", EncodeText(text, "WINDOWS-1252"), ProcessCodePage()},
+    };
+    for (const auto& c : cases) {
+        Write(c.file, c.bytes);
+        const bool finished = Add(c.file, [&](TTxtImportWizardForm& wizard) {
+            EXPECT_EQ(wizard.cbEncoding->currentText(), c.shown) << c.file;
+            EXPECT_TRUE(wizard.rbDelimited->isChecked()) << c.file;
+            EXPECT_EQ(wizard.Preview->Rules.Lines, QStringList({"id\tname", QString::fromUtf8("1\tZoë"),
+                                                               QString::fromUtf8("2\tÅsa")}))
+                << c.file;
+            wizard.cbHeader->click();
+            wizard.btnNext->click();
+            EXPECT_TRUE(wizard.rbTab->isChecked()) << c.file;
+            wizard.btnNext->click();
+            wizard.btnNext->click();
+        });
+        ASSERT_TRUE(finished) << c.file;
+        const TTxtTable& table = *driver.Tables()->Items(driver.Tables()->Count() - 1);
+        EXPECT_EQ(table.Encoding, c.shown == ProcessCodePage() ? QString() : c.shown) << c.file;
+        const QString name = QString(c.file).section(u'.', 0, 0);
+        EXPECT_EQ(ReadThroughDriver(name), QStringList({"1|" + QString::fromUtf8("Zoë"), "2|" + QString::fromUtf8("Åsa")}))
+            << c.file;
+    }
+
+    // Another encoding chosen reads the file again in it.
+    Write("again.txt", text.toUtf8());
+    EXPECT_FALSE(Add("again.txt", [&](TTxtImportWizardForm& wizard) {
+        wizard.cbEncoding->setCurrentText(ProcessCodePage());
+        emit wizard.cbEncoding->activated(wizard.cbEncoding->currentIndex());
+        EXPECT_EQ(wizard.Preview->Rules.Lines.value(1), QString::fromUtf8("1\tZoÃ«"));
+        wizard.btnCancel->click();
+    }));
+}
+
+// Columns are as wide as their titles at least; a file added again under a
+// name already defined replaces the first definition when the user agrees.
+TEST_F(TxtFrameTest, TitlesKeepTheirWidthAndASecondTableOfANameReplacesTheFirst)
+{
+    Write("codes.csv", "id;description\r\n1;ab\r\n22;c\r\n");
+    const auto define = [&](const QString& firstName) {
+        return Add("codes.csv", [&](TTxtImportWizardForm& wizard) {
+            wizard.cbHeader->click();
+            wizard.btnNext->click();
+            EXPECT_EQ(ColumnNames(wizard), QStringList({"id", "description"}));
+            EXPECT_EQ(wizard.Preview->Rules.Columns[0].Width, 2);
+            EXPECT_EQ(wizard.Preview->Rules.Columns[1].Width, 11) << "the title is wider than the data";
+            wizard.btnNext->click();
+            wizard.eFieldName->setText(firstName);
+            wizard.btnNext->click();
+        });
+    };
+    ASSERT_TRUE(define("code"));
+    ASSERT_EQ(driver.Tables()->Count(), 1);
+    EXPECT_EQ(driver.Tables()->Items(0)->Fields()->Items(1)->Size(), 11);
+
+    bool shown = false;
+    HeadlessMessageBoxes().clear();
+    HeadlessMessageBoxes().queueAnswer(mrNo);
+    EXPECT_FALSE(TFolderFrameFixture::Add(folder + "codes.csv", [](TTxtImportWizardForm&) {}, &shown));
+    EXPECT_FALSE(shown) << "no second definition unless the first goes";
+    EXPECT_EQ(Messages(), QStringList{"A table named codes is defined already. Replace its definition?"});
+    ASSERT_EQ(driver.Tables()->Count(), 1);
+
+    HeadlessMessageBoxes().queueAnswer(mrYes);
+    ASSERT_TRUE(define("key"));
+    ASSERT_EQ(driver.Tables()->Count(), 1);
+    EXPECT_EQ(frame->eTables->count(), 1);
+    EXPECT_EQ(driver.Tables()->Items(0)->Fields()->Items(0)->FieldName(), "key");
+    EXPECT_EQ(ReadThroughDriver("codes"), QStringList({"1|ab", "22|c"}));
 }
 
 TEST_F(TxtFrameTest, ATabFileAndTheOtherDelimiter)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -47,7 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 length = std::uint32_t(buffer.size());
                 std::int16_t s = engine.Call(first, block, reinterpret_cast<std::uint8_t*>(buffer.data()), &length,
                                              reinterpret_cast<std::uint8_t*>(key.data()), 255, keyNumber, client);
-                for (int n = 0; s == 0 && n < 400; ++n) {
+                // Walked to the end: never more steps than the records the
+                // file has room for, and one.
+                const std::size_t bound = file.size() / kPageSize * (kPageBody / (17 + 24)) + 1;
+                for (std::size_t n = 0; s == 0; ++n) {
+                    if (n > bound)
+                        std::abort();
                     length = std::uint32_t(buffer.size());
                     s = engine.Call(next, block, reinterpret_cast<std::uint8_t*>(buffer.data()), &length,
                                     reinterpret_cast<std::uint8_t*>(key.data()), 255, keyNumber, client);
