@@ -103,7 +103,7 @@ _cups_accepts() { # server queue pdf-dir
 start_cups() {
   command -v cupsd >/dev/null && [ -x /usr/lib/cups/backend/cups-pdf ] || { echo "no cupsd or cups-pdf: no print queue"; return 0; }
   [ "$(id -u)" -eq 0 ] || { echo "cups-pdf needs a cupsd started as root: no print queue"; return 0; }
-  local dir="$servers_dir/cups" port queue model
+  local dir="$servers_dir/cups" port queue
   port=$(_free_port)
   queue="VornalPDF$port"
   mkdir -p "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$dir/tmp" "$dir/pdf" "$dir/ppd"
