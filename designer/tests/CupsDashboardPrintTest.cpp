@@ -19,6 +19,7 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace vornal {
@@ -71,6 +72,63 @@ std::vector<PdfWord> Printed(TdsPrinter& printer, const printtest::CupsQueue& qu
     return pdf.isEmpty() ? std::vector<PdfWord>{} : printtest::pdfWords(pdf);
 }
 
+// The boxes of the text lines, top down: a word whose middle lies in the
+// line above joins it.
+std::vector<QRectF> LinesOf(std::vector<PdfWord> words)
+{
+    std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) { return a.box.top() < b.box.top(); });
+    std::vector<QRectF> lines;
+    for (const PdfWord& word : words) {
+        const double middle = word.box.center().y();
+        if (!lines.empty() && middle >= lines.back().top() && middle <= lines.back().bottom())
+            lines.back() |= word.box;
+        else
+            lines.push_back(word.box);
+    }
+    return lines;
+}
+
+// The whole dashboard printed on the queue; the words of its landscape page.
+std::vector<PdfWord> PrintedDashboard(desktop::TMainForm& form, const printtest::CupsQueue& queue)
+{
+    TdsPrinterEx printer;
+    if (!printtest::selectPrinter(printer, queue.printer)) {
+        ADD_FAILURE() << "the queue is not among the printers";
+        return {};
+    }
+    form.PrintDashboard(printer);
+    EXPECT_GE(printer.Resolution().height(), 600) << "the queue prints at a high resolution";
+    // The queue turns the landscape page onto A4 portrait paper.
+    std::vector<PdfWord> words;
+    for (const PdfWord& word : Printed(printer, queue))
+        words.push_back(printtest::turnedBack(word, 842));
+    return words;
+}
+
+// Every word of the text panel's content below its caption band, on lines
+// of their own inside the panel, readable.
+void ExpectTextInPanel(const desktop::TTextFrame& text, const std::vector<PdfWord>& words, const QRectF& onPage,
+                       const QRectF& content)
+{
+    QTextDocument document;
+    document.setHtml(text.HTMLabel1->text());
+    const QStringList expected = document.toPlainText().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(expected.isEmpty());
+    const std::vector<PdfWord> inside = WordsIn(words, content);
+    QStringList found;
+    for (const PdfWord& word : inside)
+        found << word.text;
+    for (const QString& word : expected)
+        EXPECT_TRUE(found.contains(word)) << word.toStdString() << " not in " << found.join(u' ').toStdString();
+    const std::vector<QRectF> lines = LinesOf(inside);
+    ASSERT_GE(lines.size(), 1u);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_LE(lines[i].bottom(), lines[i + 1].top() + 0.5) << "lines overlap";
+    for (const QRectF& line : lines)
+        EXPECT_TRUE(onPage.contains(line)) << "a line at " << line.top() << " leaves the panel";
+    EXPECT_GE(LowestWord(inside), 6.0);
+}
+
 class CupsDashboardPrint : public ::testing::Test {
 protected:
     void SetUp() override
@@ -94,14 +152,7 @@ TEST_F(CupsDashboardPrint, TheSampleDashboardPrintsReadableTextChartAndGrid)
     QCoreApplication::processEvents();
     ASSERT_TRUE(form.StartedWithFile());
 
-    TdsPrinterEx printer;
-    ASSERT_TRUE(printtest::selectPrinter(printer, queue.printer));
-    form.PrintDashboard(printer);
-    ASSERT_GE(printer.Resolution().height(), 600) << "the queue prints at a high resolution";
-    // The queue turns the landscape page onto A4 portrait paper.
-    std::vector<PdfWord> words;
-    for (const PdfWord& word : Printed(printer, queue))
-        words.push_back(printtest::turnedBack(word, 842));
+    const std::vector<PdfWord> words = PrintedDashboard(form, queue);
     ASSERT_FALSE(words.empty());
 
     const QWidget& canvas = *form.Dashboard()->Canvas();
@@ -115,25 +166,7 @@ TEST_F(CupsDashboardPrint, TheSampleDashboardPrintsReadableTextChartAndGrid)
         const std::vector<PdfWord> inside = WordsIn(words, content);
 
         if (auto* text = dynamic_cast<desktop::TTextFrame*>(panel->Frame())) {
-            // Every word of the text inside the panel, on lines of their own.
-            QTextDocument document;
-            document.setHtml(text->HTMLabel1->text());
-            const QStringList expected = document.toPlainText().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
-            ASSERT_FALSE(expected.isEmpty());
-            QStringList found;
-            for (const PdfWord& word : inside)
-                found << word.text;
-            for (const QString& word : expected)
-                EXPECT_TRUE(found.contains(word)) << word.toStdString() << " not in " << found.join(u' ').toStdString();
-            std::map<int, QRectF> lines; // by the rounded top
-            for (const PdfWord& word : inside)
-                lines[qRound(word.box.top())] |= word.box;
-            ASSERT_GE(lines.size(), 1u);
-            for (auto it = lines.begin(); std::next(it) != lines.end(); ++it)
-                EXPECT_LE(it->second.bottom(), std::next(it)->second.top() + 0.5) << "lines overlap";
-            for (const auto& [top, line] : lines)
-                EXPECT_TRUE(onPage.contains(line)) << top;
-            EXPECT_GE(LowestWord(inside), 6.0);
+            ExpectTextInPanel(*text, words, onPage, content);
             ++checked;
         } else if (dynamic_cast<desktop::TChartFrame*>(panel->Frame())) {
             // Titles, labels and legends are text at a readable size.
@@ -149,7 +182,7 @@ TEST_F(CupsDashboardPrint, TheSampleDashboardPrintsReadableTextChartAndGrid)
     EXPECT_GE(checked, 4) << "text, grid and charts";
 }
 
-class CupsGridPrint : public test::FramesFixture {
+class CupsFramesPrint : public test::FramesFixture {
 protected:
     void SetUp() override
     {
@@ -168,7 +201,7 @@ bool IsRowCode(const QString& text)
     return code.match(text).hasMatch();
 }
 
-TEST_F(CupsGridPrint, FiveThousandRowsPrintReadableAndAsManyAPageAsAtLowResolution)
+TEST_F(CupsFramesPrint, FiveThousandRowsPrintReadableAndAsManyAPageAsAtLowResolution)
 {
     Open({{test::QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Rows"),
                            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
@@ -208,5 +241,26 @@ TEST_F(CupsGridPrint, FiveThousandRowsPrintReadableAndAsManyAPageAsAtLowResoluti
     EXPECT_NEAR(rowsOnPage[2], draftRows, draftRows * 0.1);
 }
 
+TEST_F(CupsFramesPrint, ALongTextWrapsOnSeparateLinesInsideItsPanel)
+{
+    const QString html = QStringLiteral(
+        "<p>The northern region sold more than any other region this year, and the southern region followed "
+        "closely behind with steady growth in every quarter.</p><p><b>Next</b> year the eastern region opens two "
+        "new shops.</p>");
+    Open({{test::QueryItem(QStringLiteral("TDashboardText"), QStringLiteral("Note"), QStringLiteral("SELECT * FROM sales"),
+                           {QStringLiteral("Text = ") + test::ComponentString(html)}),
+           260, 220}});
+    auto* text = FrameOf<desktop::TTextFrame>(0);
+    ASSERT_NE(text, nullptr);
+    const std::vector<PdfWord> words = PrintedDashboard(*form, queue);
+    ASSERT_FALSE(words.empty());
+    const QWidget& canvas = *form->Dashboard()->Canvas();
+    const QRectF onPage = PanelOnPage(canvas, Panel(0)->geometry());
+    const double captionBand = form->style()->pixelMetric(QStyle::PM_TitleBarHeight) * PageScale(canvas);
+    ExpectTextInPanel(*text, words, onPage, onPage.adjusted(0, captionBand, 0, 0));
+    EXPECT_GE(LinesOf(WordsIn(words, onPage.adjusted(0, captionBand, 0, 0))).size(), 4u) << "the text wraps";
+}
+
 } // namespace
 } // namespace vornal
+
