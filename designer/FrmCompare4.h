@@ -54,7 +54,7 @@ public:
     // Colours, captions (the field names) and the current row's values; when
     // a value cannot be read the values are 0 and the error is raised.
     void ItemChanged(TDashboardItem* Item) override;
-    // The control as shown, scaled into Rect with its proportions.
+    // An image of the control's size, stretched into Rect.
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
     // The item alone on a page, shown in the preview.
     void Print() override;

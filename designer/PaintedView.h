@@ -37,15 +37,16 @@ public:
     }
 
     // The picture as the view shows it, in an image of up to four times the
-    // view's size, scaled into Rect with the view's proportions and centred.
-    void DrawFitted(QPainter& Canvas, const QRect& Rect) const
+    // view's size, scaled into Rect: with the view's proportions and centred,
+    // or stretched to fill it.
+    void DrawScaled(QPainter& Canvas, const QRect& Rect, Qt::AspectRatioMode Mode) const
     {
         if (width() <= 0 || height() <= 0 || Rect.width() <= 0 || Rect.height() <= 0)
             return;
-        const double fit = std::min(double(Rect.width()) / width(), double(Rect.height()) / height());
-        const QSize fitted(std::max(1, int(width() * fit)), std::max(1, int(height() * fit)));
+        const QSize fitted = size().scaled(Rect.size(), Mode);
         const QRect target(Rect.topLeft() + QPoint((Rect.width() - fitted.width()) / 2, (Rect.height() - fitted.height()) / 2),
                            fitted);
+        const double fit = std::max(double(fitted.width()) / width(), double(fitted.height()) / height());
         const double detail = std::clamp(fit, 1.0, 4.0);
         QImage image(size() * detail, QImage::Format_RGB32);
         image.setDotsPerMeterX(int(std::lround(logicalDpiX() * detail / 0.0254)));
