@@ -49,6 +49,7 @@ int main(int argc, char** argv)
 
     auto start = bench::Clock::now();
     TdsPrinter printer(std::make_unique<bench::ScreenOnlyDevice>(kDpi));
+    printer.SwapPages = 0;
     const qint64 held = record(printer);
     const double recording = bench::Seconds(start);
     start = bench::Clock::now();

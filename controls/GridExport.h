@@ -1,6 +1,6 @@
 #pragma once
-// Exports a grid's table to a file: delimited or fixed-length text in the
-// code page, an Excel workbook, an RTF table, an HTML page or XML.
+// Exports a grid's table to a file: delimited or fixed-length text in UTF-8
+// with a byte order mark, an Excel workbook, an RTF table, an HTML page or XML.
 #include "GridExportTable.h"
 
 #include <QChar>

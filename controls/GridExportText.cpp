@@ -1,6 +1,5 @@
-// Delimited and fixed-length text, in the process code page, lines ending in
-// CR LF.
-#include "CodePage.h"
+// Delimited and fixed-length text in UTF-8 after a byte order mark, which
+// keeps every letter and tells readers the encoding; lines end in CR LF.
 #include "GridExport.h"
 #include "GridExportStream.h"
 
@@ -8,9 +7,15 @@ namespace vornal {
 
 namespace {
 
-QByteArray toCodePage(const QString& text)
+QByteArray utf8Bytes(const QString& text)
 {
-    return EncodeText(text);
+    return text.toUtf8();
+}
+
+TExportStream utf8Stream(QIODevice& Out)
+{
+    WriteExportBytes(Out, QByteArrayLiteral("\xEF\xBB\xBF"));
+    return TExportStream(Out, utf8Bytes);
 }
 
 // Ends a line: CR LF.
@@ -46,7 +51,7 @@ QString singleLine(QString text)
     return text;
 }
 
-// Length in the code page: a character outside the basic plane is one byte.
+// Length in characters: a character outside the basic plane counts once.
 qsizetype encodedLength(const QString& text)
 {
     qsizetype length = text.size();
@@ -60,7 +65,7 @@ qsizetype encodedLength(const QString& text)
 
 void WriteDelimited(TExportTable& Table, QIODevice& Out, QChar Separator)
 {
-    TExportStream writer(Out, toCodePage);
+    TExportStream writer = utf8Stream(Out);
     const int columns = Table.ColumnCount();
     for (int c = 0; c < columns; ++c) {
         if (c > 0)
@@ -95,7 +100,7 @@ void WriteFixedLength(TExportTable& Table, QIODevice& Out)
             widths[std::size_t(c)] = std::max(widths[std::size_t(c)], encodedLength(singleLine(Table.CellText(c))));
     }
 
-    TExportStream writer(Out, toCodePage);
+    TExportStream writer = utf8Stream(Out);
     const auto appendCell = [&](int c, const QString& text) {
         if (c > 0)
             writer.Text() += u' ';

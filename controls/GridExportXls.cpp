@@ -23,7 +23,8 @@ constexpr int kMaxXlsText = 32767;
 enum : quint16 {
     rtEof = 0x000A, rtCodePage = 0x0042, rtWindow1 = 0x003D, rtFont = 0x0031, rtXf = 0x00E0,
     rtStyle = 0x0293, rtBoundSheet = 0x0085, rtSst = 0x00FC, rtContinue = 0x003C, rtBof = 0x0809,
-    rtDimensions = 0x0200, rtColInfo = 0x007D, rtLabelSst = 0x00FD, rtNumber = 0x0203, rtWindow2 = 0x023E
+    rtDimensions = 0x0200, rtColInfo = 0x007D, rtLabelSst = 0x00FD, rtNumber = 0x0203, rtWindow2 = 0x023E,
+    rtBlank = 0x0201
 };
 
 // Cell formats: the default, the built-in date, time and date-time number
@@ -204,6 +205,18 @@ void cellHead(TBiffBody& b, int row, int column, quint16 format)
     b.u16(quint16(row)).u16(quint16(column)).u16(format);
 }
 
+// A text cell; an empty text is a blank cell, as readers refuse an empty
+// entry of the string table.
+void textCell(TBiffStream& sheet, TSharedStrings& strings, int row, int column, quint16 format, const QString& text)
+{
+    TBiffBody cell;
+    cellHead(cell, row, column, format);
+    if (text.isEmpty())
+        sheet.Record(rtBlank, cell);
+    else
+        sheet.Record(rtLabelSst, cell.u32(strings.Index(text)));
+}
+
 } // namespace
 
 void WriteExcel(TExportTable& Table, QIODevice& Out)
@@ -226,11 +239,8 @@ void WriteExcel(TExportTable& Table, QIODevice& Out)
         const int width = std::clamp(Table.Columns()[std::size_t(c)].Width * 256 / 7, 256, 255 * 256);
         sheet.Record(rtColInfo, TBiffBody().u16(quint16(c)).u16(quint16(c)).u16(quint16(width)).u16(xfGeneral).u16(0).u16(0));
     }
-    for (int c = 0; c < columns; ++c) {
-        TBiffBody cell;
-        cellHead(cell, 0, c, xfTitle);
-        sheet.Record(rtLabelSst, cell.u32(strings.Index(Table.Columns()[std::size_t(c)].Title)));
-    }
+    for (int c = 0; c < columns; ++c)
+        textCell(sheet, strings, 0, c, xfTitle, Table.Columns()[std::size_t(c)].Title);
     for (int r = 0; r < rows; ++r) {
         Table.ReadRow(r);
         for (int c = 0; c < columns; ++c) {
@@ -238,10 +248,7 @@ void WriteExcel(TExportTable& Table, QIODevice& Out)
                 continue;
             TBiffBody cell;
             switch (Table.CellKind(c)) {
-            case TExportCellKind::Text:
-                cellHead(cell, r + 1, c, xfGeneral);
-                sheet.Record(rtLabelSst, cell.u32(strings.Index(Table.CellText(c))));
-                continue;
+            case TExportCellKind::Text: textCell(sheet, strings, r + 1, c, xfGeneral, Table.CellText(c)); continue;
             case TExportCellKind::Number: cellHead(cell, r + 1, c, xfGeneral); break;
             case TExportCellKind::Date: cellHead(cell, r + 1, c, xfDate); break;
             case TExportCellKind::Time: cellHead(cell, r + 1, c, xfTime); break;

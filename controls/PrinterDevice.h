@@ -67,7 +67,9 @@ public:
     virtual bool BeginJob(const QString& Title, TPaperOrientation Orientation) = 0;
     virtual QPainter& Painter() = 0;
     virtual bool NewPage() = 0;
+    // False when the printer did not take the job; JobError then says why.
     virtual bool EndJob() = 0;
+    virtual QString JobError() const { return {}; }
     virtual void AbortJob() = 0;
 
     // The driver's dialog for the set-up paper and duplex; nothing when cancelled.

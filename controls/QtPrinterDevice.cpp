@@ -4,6 +4,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <cups/cups.h>
 #include <cmath>
 
 namespace vornal {
@@ -23,6 +24,24 @@ QPageLayout qtReachableLayout(const QPrinter& printer)
     layout.setMode(QPageLayout::StandardMode);
     layout.setMargins(layout.minimumMargins());
     return layout;
+}
+
+// Why the newest job of this user on the printer with the title was ended
+// without being printed; empty while it is pending, printing or done.
+QString cupsJobFailure(const QString& printer, const QString& title)
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.toUtf8().constData(), 1, CUPS_WHICHJOBS_ALL);
+    const cups_job_t* newest = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (QString::fromUtf8(jobs[i].title) == title && (!newest || jobs[i].id > newest->id))
+            newest = &jobs[i];
+    QString failure;
+    if (newest && (newest->state == IPP_JSTATE_ABORTED || newest->state == IPP_JSTATE_CANCELED))
+        failure = QStringLiteral("job %1 was %2").arg(newest->id).arg(
+            newest->state == IPP_JSTATE_ABORTED ? QStringLiteral("aborted") : QStringLiteral("cancelled"));
+    cupsFreeJobs(count, jobs);
+    return failure;
 }
 
 } // namespace
@@ -150,7 +169,19 @@ bool QtPrinterDevice::NewPage()
 
 bool QtPrinterDevice::EndJob()
 {
-    return painter_.end() && printer_->printerState() != QPrinter::Error;
+    jobError_.clear();
+    // Qt hands the finished document to CUPS without telling the outcome; the
+    // status of this thread's last CUPS request is that hand-over's.
+    const bool ended = painter_.end();
+    const ipp_status_t status = cupsLastError();
+    const QString reason = QString::fromUtf8(cupsLastErrorString());
+    if (!ended || printer_->printerState() == QPrinter::Error)
+        jobError_ = QStringLiteral("the document could not be completed");
+    else if (status > IPP_STATUS_OK_EVENTS_COMPLETE)
+        jobError_ = reason.isEmpty() ? QStringLiteral("CUPS status %1").arg(int(status)) : reason;
+    else
+        jobError_ = cupsJobFailure(printer_->printerName(), printer_->docName());
+    return jobError_.isEmpty();
 }
 
 void QtPrinterDevice::AbortJob()

@@ -1,7 +1,8 @@
 #pragma once
 // The system's printers through QPrinter and QPrinterInfo: high resolution,
 // full-page painting, paper codes from QPageSize's Windows ids, one copy per
-// job (the engine emits copies itself).
+// job (the engine emits copies itself). A job ends with a look at what CUPS,
+// which Qt sends it to, made of it.
 #include "PrinterDevice.h"
 
 #include <QList>
@@ -32,6 +33,7 @@ public:
     QPainter& Painter() override { return painter_; }
     bool NewPage() override;
     bool EndJob() override;
+    QString JobError() const override { return jobError_; }
     void AbortJob() override;
     std::optional<TPrinterChoice> PropertiesDialog(QWidget* Parent) override;
 
@@ -42,6 +44,7 @@ private:
     int selected_ = -1;
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
+    QString jobError_;
 };
 
 } // namespace vornal

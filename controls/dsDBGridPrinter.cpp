@@ -148,9 +148,11 @@ void TdsDBGridPrinter::printRecord(const std::vector<Variant>& values, int rowHe
             } catch (const Exception&) {
                 continue; // a value the field's format cannot show
             }
+            // A value wider than its column ends in an ellipsis, not cut off unseen.
+            const QFontMetrics metrics(canvas.font(), canvas.device());
             canvas.save();
             canvas.setClipRect(QRect(QPoint(x, y), QPoint(right, UnitsToPixelsY(y_ + rowHeight))));
-            canvas.TextOut(x, y, text);
+            canvas.TextOut(x, y, metrics.elidedText(text, Qt::ElideRight, right - x));
             canvas.restore();
         }
     }
@@ -165,7 +167,7 @@ void TdsDBGridPrinter::PrintGrid()
         throw Exception(QStringLiteral("DBGrid has no data set."));
     TControlsDisabled disabled(*dataSet);
 
-    SetFont(grid_->font());
+    SetFont(PrintFont(grid_->font(), ScreenResolution().height()));
     const int textHeight = QFontMetrics(GetCanvas().font(), GetCanvas().device()).height();
     const int rowHeight = PixelsToUnitsY(textHeight + textHeight / 4);
     const TdsPageSettings& settings = PageSettings();

@@ -54,9 +54,12 @@ TPrintFromPreview::TPrintFromPreview(QWidget* parent) : QDialog(parent)
 
     gbCopies = new QGroupBox(QStringLiteral("Copies"), this);
     gbCopies->setGeometry(392, 80, 201, 150);
-    named(lblCopies = new QLabel(QStringLiteral("Number of copies:"), gbCopies), "lblCopies")
-        ->setGeometry(12, 26, 110, 20);
-    named(udCopies = new QSpinBox(gbCopies), "udCopies")->setGeometry(126, 24, 60, 24);
+    named(lblCopies = new QLabel(QStringLiteral("Number of copies:"), gbCopies), "lblCopies");
+    // As wide as its text in the dialog's font, the spin box right after it
+    // within the group.
+    const int copiesX = std::min(16 + lblCopies->sizeHint().width(), gbCopies->width() - 64);
+    lblCopies->setGeometry(12, 26, copiesX - 16, 20);
+    named(udCopies = new QSpinBox(gbCopies), "udCopies")->setGeometry(copiesX, 24, 56, 24);
     udCopies->setRange(1, 99);
     udCopies->setValue(1);
     named(cbCollate = new QCheckBox(QStringLiteral("Collate"), gbCopies), "cbCollate")->setGeometry(12, 70, 80, 20);

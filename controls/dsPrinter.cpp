@@ -48,6 +48,14 @@ QSize pagePixelSize(int widthUnits, int heightUnits, int dpiX, int dpiY)
 
 } // namespace
 
+QFont PrintFont(const QFont& ScreenFont, int ScreenDpi)
+{
+    QFont font = ScreenFont;
+    if (font.pixelSize() > 0)
+        font.setPointSizeF(font.pixelSize() * 72.0 / std::max(ScreenDpi, 1));
+    return font;
+}
+
 TdsPrinter::TdsPrinter(std::unique_ptr<IPrinterDevice> Device)
     : device_(Device ? std::move(Device) : MakeSystemPrinterDevice()),
       font_(QStringLiteral("Arial"), 10), pen_(QBrush(Qt::black), 1), brush_(Qt::white),

@@ -20,6 +20,11 @@
 
 namespace vornal {
 
+// A screen font sized in points, so that it prints at the size it shows
+// whatever the resolution of the device it is drawn on; ScreenDpi is the
+// screen's pixels per inch.
+QFont PrintFont(const QFont& ScreenFont, int ScreenDpi);
+
 class TdsPrinter {
 public:
     using TNotifyEvent = std::function<void(TdsPrinter& Sender)>;
@@ -54,7 +59,9 @@ public:
     TdsPageSettings& PageSettings() { return *pageSettings_; }
     // Empty: every page; "C": the page last prepared; else a range text.
     QString PagesToPrint;
-    int SwapPages = 0;
+    // Pages kept in memory; older ones go to a swap file in SwapPath (empty:
+    // the temporary folder). 0 keeps every page in memory.
+    int SwapPages = 20;
     QString SwapPath;
     const QString& Background() const { return background_; }
     // Also the current page's background while one is recorded.

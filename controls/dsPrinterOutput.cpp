@@ -192,8 +192,11 @@ void TdsPrinter::printPlan(const std::vector<TPrintStep>& plan)
         device_->AbortJob();
         throw;
     }
-    if (!device_->EndJob())
-        throw Exception(QStringLiteral("The printer job failed."));
+    if (!device_->EndJob()) {
+        const QString reason = device_->JobError();
+        throw Exception(QStringLiteral("The printer %1 did not print the job%2").arg(
+            PrinterName(), reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason));
+    }
 }
 
 } // namespace vornal

@@ -36,8 +36,16 @@ void SetPrinterDeviceFactory(std::function<std::unique_ptr<IPrinterDevice>()> Fa
     PrinterDeviceFactory() = std::move(Factory);
 }
 
+QString ItemPrintTitle(const TDashboardItem* Item)
+{
+    if (!Item)
+        return {};
+    return Item->Caption().isEmpty() ? Item->Name() : Item->Caption();
+}
+
 int BeginItemPrint(TdsPrinterEx& Printer, const TDashboardItem* Item)
 {
+    Printer.Title = ItemPrintTitle(Item);
     TdsMargins& margins = Printer.PageSettings().Margins();
     margins.SetLeft(100);
     margins.SetTop(100);

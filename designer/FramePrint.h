@@ -2,6 +2,7 @@
 // What the designer's prints share: the printer they record for, and the
 // frames' print of their item alone (its description lines, then the view).
 #include <QRect>
+#include <QString>
 
 class QPainter;
 
@@ -22,9 +23,12 @@ namespace vornal::desktop {
 std::unique_ptr<IPrinterDevice> NewPrinterDevice();
 void SetPrinterDeviceFactory(std::function<std::unique_ptr<IPrinterDevice>()> Factory);
 
-// Margins of 10 mm and 20 mm at the bottom, BeginDoc, and the item's
-// description lines from 2 mm below the top margin across the printable
-// width. Returns the pixel row below them.
+// The document title of an item's own print: its caption, else its name.
+QString ItemPrintTitle(const TDashboardItem* Item);
+
+// The item's caption as the document title, margins of 10 mm and 20 mm at
+// the bottom, BeginDoc, and the item's description lines from 2 mm below the
+// top margin across the printable width. Returns the pixel row below them.
 int BeginItemPrint(TdsPrinterEx& Printer, const TDashboardItem* Item);
 
 using TDrawInto = std::function<void(QPainter& Canvas, const QRect& Rect)>;

@@ -39,7 +39,9 @@ void TChartFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
     if (Rect.width() <= 0 || Rect.height() <= 0)
         return;
-    Canvas.drawImage(Rect.topLeft(), renderChart(Chart1->Picture(), Rect.size()));
+    // Drawn on the page itself: lines and texts at the device's resolution,
+    // the texts at the sizes they show on the screen.
+    paintChart(Canvas, Rect, Chart1->Picture());
 }
 
 void TChartFrame::Print()

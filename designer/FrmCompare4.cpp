@@ -63,7 +63,7 @@ void TCompare4Frame::ItemChanged(TDashboardItem* Item)
 
 void TCompare4Frame::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    Compare4Values1->DrawStretched(Canvas, Rect);
+    Compare4Values1->DrawScaled(Canvas, Rect, Qt::IgnoreAspectRatio);
 }
 
 void TCompare4Frame::Print()

@@ -30,7 +30,7 @@ void TGaugeFrame::ItemChanged(TDashboardItem* Item)
 
 void TGaugeFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    Gauge1->DrawStretched(Canvas, Rect);
+    Gauge1->DrawScaled(Canvas, Rect, Qt::KeepAspectRatio);
 }
 
 void TGaugeFrame::Print()

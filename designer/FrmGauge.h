@@ -22,7 +22,7 @@ public:
     // The dial anew; when a value cannot be read the dial keeps its scale
     // without needles and the error is raised.
     void ItemChanged(TDashboardItem* Item) override;
-    // An image of the dial's size, stretched into Rect.
+    // The dial as shown, scaled into Rect with its proportions (round stays round).
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
     // The item alone on a page, shown in the preview.
     void Print() override;

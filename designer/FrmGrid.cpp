@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kGridFontPixels = 13;
 constexpr int kGridTitlePixels = 11;
-constexpr int kSmallestPrintPixels = 4;
+constexpr double kSmallestPrintPoints = 3;
 const QColor kPrintHeaderColor(0xC0, 0xC0, 0xC0);
 
 QFont GridFont(int pixels)
@@ -147,11 +147,14 @@ void TGridFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
     const int gridWidth = std::max(DBGridEh1->width(), 1);
     const double scale = width / gridWidth;
     const double ratio = gridWidth / std::max(QFontMetricsF(DBGridEh1->font()).horizontalAdvance(sampleText), 1.0);
-    QFont font = DBGridEh1->font();
-    int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    // In points, so that the text keeps its size on a device of any resolution.
+    QFont font = PrintFont(DBGridEh1->font(), DBGridEh1->logicalDpiY());
+    double points = font.pointSizeF();
     auto sample = [&] { return std::max(QFontMetricsF(font, Canvas.device()).horizontalAdvance(sampleText), 1.0); };
-    while (width / sample() < ratio && pixels > kSmallestPrintPixels)
-        font.setPixelSize(--pixels);
+    while (width / sample() < ratio && points > kSmallestPrintPoints) {
+        points = std::max(points - 0.5, kSmallestPrintPoints);
+        font.setPointSizeF(points);
+    }
     Canvas.setFont(font);
     const QFontMetrics metrics(font, Canvas.device());
     const int indent = metrics.horizontalAdvance(u'i');
@@ -193,8 +196,10 @@ void TGridFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
             if (x >= rightEdge)
                 break;
             const int columnRight = std::min(x + c.width, rightEdge);
-            const QString text = PrintCellText(c.column->Field(), values);
             const QRect cell(x, y, columnRight - x, rowHeight);
+            // A value wider than its cell ends in an ellipsis, not cut off unseen.
+            const QString text = metrics.elidedText(PrintCellText(c.column->Field(), values), Qt::ElideRight,
+                                                    c.column->Alignment == taCenter ? cell.width() : cell.width() - indent);
             switch (c.column->Alignment) {
             case taRightJustify:
                 Canvas.drawText(cell.adjusted(0, 0, -indent, 0), Qt::AlignRight | Qt::AlignTop, text);
@@ -225,6 +230,7 @@ void TGridFrame::RecordPrint(TdsDBGridPrinter& Printer)
     margins.SetTop(100);
     margins.SetRight(100);
     margins.SetBottom(200);
+    Printer.Title = ItemPrintTitle(Item());
     Printer.SetDBGrid(DBGridEh1);
     Printer.Print();
 }

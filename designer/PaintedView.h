@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace vornal::desktop {
@@ -34,18 +36,27 @@ public:
             paint_(Canvas, Rect, picture_);
     }
 
-    // An image of the view's size with the picture, stretched into Rect.
-    void DrawStretched(QPainter& Canvas, const QRect& Rect) const
+    // The picture as the view shows it, in an image of up to four times the
+    // view's size, scaled into Rect: with the view's proportions and centred,
+    // or stretched to fill it.
+    void DrawScaled(QPainter& Canvas, const QRect& Rect, Qt::AspectRatioMode Mode) const
     {
         if (width() <= 0 || height() <= 0 || Rect.width() <= 0 || Rect.height() <= 0)
             return;
-        QImage image(size(), QImage::Format_RGB32);
+        const QSize fitted = size().scaled(Rect.size(), Mode);
+        const QRect target(Rect.topLeft() + QPoint((Rect.width() - fitted.width()) / 2, (Rect.height() - fitted.height()) / 2),
+                           fitted);
+        const double fit = std::max(double(fitted.width()) / width(), double(fitted.height()) / height());
+        const double detail = std::clamp(fit, 1.0, 4.0);
+        QImage image(size() * detail, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(std::lround(logicalDpiX() * detail / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(logicalDpiY() * detail / 0.0254)));
         image.fill(Qt::white);
         {
             QPainter painter(&image);
             Draw(painter, image.rect());
         }
-        Canvas.drawImage(Rect, image);
+        Canvas.drawImage(target, image);
     }
 
 protected:

@@ -83,6 +83,19 @@ CONF
          VORNAL_FB_PASSWORD=vornal-fb-pw VORNAL_FB_DATABASE="$dir/data/vornal_test.fdb"
 }
 
+# Whether a queue prints: one small job sent and its PDF seen, then removed.
+_cups_accepts() { # server queue pdf-dir
+  local job
+  job=$(echo probe | lp -h "$1" -d "$2" -t vornal-probe 2>/dev/null) || return 1
+  job=${job#request id is }; job=${job%% *}
+  for _ in $(seq 1 40); do
+    if ls "$3"/*vornal-probe*.pdf >/dev/null 2>&1; then rm -f "$3"/*vornal-probe*.pdf; return 0; fi
+    sleep 0.5
+  done
+  cancel -h "$1" "$job" 2>/dev/null
+  return 1
+}
+
 # A cupsd of our own on a free loopback port with one CUPS-PDF queue; any
 # system cupsd stays untouched. cups-pdf reads its settings for the queue from
 # /etc/cups/cups-pdf-<name>.conf for a device URI cups-pdf:/<name>; the queue
@@ -90,7 +103,7 @@ CONF
 start_cups() {
   command -v cupsd >/dev/null && [ -x /usr/lib/cups/backend/cups-pdf ] || { echo "no cupsd or cups-pdf: no print queue"; return 0; }
   [ "$(id -u)" -eq 0 ] || { echo "cups-pdf needs a cupsd started as root: no print queue"; return 0; }
-  local dir="$servers_dir/cups" port queue model
+  local dir="$servers_dir/cups" port queue
   port=$(_free_port)
   queue="VornalPDF$port"
   mkdir -p "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$dir/tmp" "$dir/pdf" "$dir/ppd"
@@ -136,12 +149,16 @@ CONF
   echo $! >"$dir/pid"
   _wait_for lpstat -h "127.0.0.1:$port" -r \
     || { echo "cupsd did not start:"; cat "$dir/log/"*; return 1; }
-  model=$(lpinfo -h "127.0.0.1:$port" -m | awk '/CUPS-PDF/ {print $1; exit}')
-  lpadmin -h "127.0.0.1:$port" -p "$queue" -E -v "cups-pdf:/$queue" -m "$model" \
+  # The PPD that printer-driver-cups-pdf installs, named directly: asking lpinfo
+  # right after cupsd answers can fail while cupsd still scans its drivers.
+  _wait_for lpadmin -h "127.0.0.1:$port" -p "$queue" -E -v "cups-pdf:/$queue" \
+      -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
     || { echo "lpadmin failed:"; cat "$dir/log/error_log"; return 1; }
   # PostScript for cups-pdf through cairo, which keeps the texts' Unicode.
   lpadmin -h "127.0.0.1:$port" -p "$queue" -o pdftops-renderer-default=pdftocairo
   lpadmin -h "127.0.0.1:$port" -d "$queue"
+  _wait_for _cups_accepts "127.0.0.1:$port" "$queue" "$dir/pdf" \
+    || { echo "the print queue took no job:"; cat "$dir/log/error_log"; return 1; }
   export CUPS_SERVER="127.0.0.1:$port" VORNAL_CUPS_SERVER="127.0.0.1:$port" \
          VORNAL_CUPS_PRINTER="$queue" VORNAL_CUPS_PDF_DIR="$dir/pdf"
 }

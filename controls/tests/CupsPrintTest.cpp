@@ -1,17 +1,16 @@
 // Printing through the real QPrinter to a CUPS-PDF queue (scripts/servers.sh
 // starts it), read back with poppler's pdfinfo, pdftotext and pdftoppm.
+#include "CupsTestSupport.h"
+#include "Exception.h"
 #include "PrintTestSupport.h"
 #include "SampleDashboardPage.h"
 #include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,64 +21,29 @@ namespace {
 
 using namespace printtest;
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 class CupsPrint : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        queue_ = qEnvironmentVariable("VORNAL_CUPS_PRINTER");
-        pdfFolder_ = qEnvironmentVariable("VORNAL_CUPS_PDF_DIR");
-        if (queue_.isEmpty() || pdfFolder_.isEmpty()) {
-            if (qEnvironmentVariable("VORNAL_REQUIRE_SERVERS") == u"1")
-                GTEST_FAIL() << "VORNAL_REQUIRE_SERVERS=1 but VORNAL_CUPS_PRINTER is not set"
-                                " (scripts/servers.sh starts the print queue with the database servers)";
+        CupsQueue queue;
+        ASSERT_NO_FATAL_FAILURE(queue = queueOfEnvironment());
+        if (queue.printer.isEmpty())
             GTEST_SKIP() << "no print queue: VORNAL_CUPS_PRINTER is not set";
-        }
-        if (!qEnvironmentVariableIsSet("CUPS_SERVER"))
-            qputenv("CUPS_SERVER", qgetenv("VORNAL_CUPS_SERVER"));
+        queue_ = queue.printer;
+        pdfFolder_ = queue.pdfFolder;
         engine_ = std::make_unique<TdsPrinter>();
-        const int index = int(engine_->Printers().indexOf(queue_));
-        ASSERT_GE(index, 0) << "the queue " << queue_.toStdString() << " is not among the printers";
-        engine_->SetPrinterIndex(index);
-        static int jobs = 0;
-        engine_->Title = QStringLiteral("VornalPrintTest%1x%2").arg(QCoreApplication::applicationPid()).arg(++jobs);
+        ASSERT_TRUE(selectPrinter(*engine_, queue_)) << "the queue " << queue_.toStdString() << " is not among the printers";
+        engine_->Title = uniqueJobTitle(QStringLiteral("VornalPrintTest"));
     }
 
     // The PDF the queue wrote for the engine's title, once complete.
-    QString waitForPdf() const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        qint64 lastSize = -1;
-        while (timer.elapsed() < 90000) {
-            const QStringList found =
-                QDir(pdfFolder_).entryList({engine_->Title + QStringLiteral("*.pdf")}, QDir::Files);
-            if (!found.isEmpty()) {
-                const QString path = QDir(pdfFolder_).filePath(found.first());
-                const qint64 size = QFileInfo(path).size();
-                if (size > 0 && size == lastSize && !run("pdfinfo", {path}).isEmpty())
-                    return path;
-                lastSize = size;
-            }
-            QThread::msleep(300);
-        }
-        ADD_FAILURE() << "no PDF for " << engine_->Title.toStdString() << " in " << pdfFolder_.toStdString();
-        return QString();
-    }
+    QString waitForPdf() const { return printtest::waitForPdf(pdfFolder_, engine_->Title); }
 
     static QString info(const QString& pdf, const QString& field)
     {
         const auto match = QRegularExpression(QStringLiteral("^%1:\\s*(.*)$").arg(field),
                                               QRegularExpression::MultilineOption)
-                               .match(run("pdfinfo", {"-f", "1", "-l", "99", pdf}));
+                               .match(runTool("pdfinfo", {"-f", "1", "-l", "99", pdf}));
         return match.hasMatch() ? match.captured(1).trimmed() : QString();
     }
 
@@ -87,7 +51,7 @@ protected:
     static QStringList pageTexts(const QString& pdf)
     {
         QStringList texts;
-        auto it = QRegularExpression(QStringLiteral("Page \\d+")).globalMatch(run("pdftotext", {pdf, "-"}));
+        auto it = QRegularExpression(QStringLiteral("Page \\d+")).globalMatch(runTool("pdftotext", {pdf, "-"}));
         while (it.hasNext())
             texts << it.next().captured();
         return texts;
@@ -96,7 +60,7 @@ protected:
     static QImage render(const QString& pdf, int page, int dpi)
     {
         const QString prefix = QDir::temp().filePath(QStringLiteral("vornal-print-%1").arg(QCoreApplication::applicationPid()));
-        run("pdftoppm", {"-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page), "-png",
+        runTool("pdftoppm", {"-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page), "-png",
                          "-singlefile", pdf, prefix});
         QImage image(prefix + ".png");
         QFile::remove(prefix + ".png");
@@ -119,7 +83,7 @@ TEST_F(CupsPrint, CopiesCollatedWithTitleAndA4Pages)
     const QString pdf = waitForPdf();
     ASSERT_FALSE(pdf.isEmpty());
     EXPECT_EQ(info(pdf, "Pages"), "6");
-    const QString sizes = run("pdfinfo", {"-f", "1", "-l", "6", pdf});
+    const QString sizes = runTool("pdfinfo", {"-f", "1", "-l", "6", pdf});
     EXPECT_EQ(sizes.count(QRegularExpression("size:\\s+595 x 842 pts")), 6) << sizes.toStdString();
     // Ghostscript in the CUPS-PDF queue keeps the PostScript string's parentheses.
     EXPECT_THAT(info(pdf, "Title").toStdString(),
@@ -138,6 +102,55 @@ TEST_F(CupsPrint, RangeOfPages)
     ASSERT_FALSE(pdf.isEmpty());
     EXPECT_EQ(info(pdf, "Pages"), "2");
     EXPECT_EQ(pageTexts(pdf).join(", "), "Page 2, Page 3");
+}
+
+// A queue of its own on the test's cupsd that rejects jobs, removed afterwards.
+class RefusingQueue {
+public:
+    RefusingQueue(const QString& model)
+        : server_(qEnvironmentVariable("CUPS_SERVER")),
+          name_(QStringLiteral("VornalRefusing%1").arg(QCoreApplication::applicationPid()))
+    {
+        ok_ = QProcess::execute("lpadmin", {"-h", server_, "-p", name_, "-E", "-v", "cups-pdf:/" + model, "-P",
+                                            "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd"}) == 0
+           && QProcess::execute("cupsreject", {"-h", server_, "-r", "Paper jam in tray 2", name_}) == 0;
+    }
+    ~RefusingQueue() { QProcess::execute("lpadmin", {"-h", server_, "-x", name_}); }
+    bool Ok() const { return ok_; }
+    const QString& Name() const { return name_; }
+
+private:
+    QString server_;
+    QString name_;
+    bool ok_ = false;
+};
+
+TEST_F(CupsPrint, AJobTheQueueRefusesRaisesAnErrorNamingThePrinterAndTheReason)
+{
+    const RefusingQueue refusing(queue_);
+    ASSERT_TRUE(refusing.Ok()) << "lpadmin or cupsreject failed on " << qgetenv("CUPS_SERVER").toStdString();
+    TdsPrinter p;
+    const int index = int(p.Printers().indexOf(refusing.Name()));
+    ASSERT_GE(index, 0);
+    p.SetPrinterIndex(index);
+    p.Title = engine_->Title;
+    p.SetFont(QFont(QStringLiteral("Arial"), 24));
+    recordPages(p, 1);
+    try {
+        p.SendToPrinter();
+        ADD_FAILURE() << "a refused job passed as printed";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().contains(refusing.Name())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("not accepting"), Qt::CaseInsensitive)
+                    || e.message().contains(QStringLiteral("Paper jam")))
+            << e.message().toStdString();
+    }
+
+    // The same document on the accepting queue is no failure.
+    engine_->SetFont(QFont(QStringLiteral("Arial"), 24));
+    recordPages(*engine_, 1);
+    EXPECT_NO_THROW(engine_->SendToPrinter());
+    EXPECT_FALSE(waitForPdf().isEmpty());
 }
 
 // The first dark pixel of a rendered page, scanning rows from the top.
@@ -170,7 +183,7 @@ TEST_F(CupsPrint, LandscapePageTurnedOnAPortraitJob)
     p.SendToPrinter();
     const QString pdf = waitForPdf();
     ASSERT_FALSE(pdf.isEmpty());
-    const QString sizes = run("pdfinfo", {"-f", "1", "-l", "2", pdf});
+    const QString sizes = runTool("pdfinfo", {"-f", "1", "-l", "2", pdf});
     EXPECT_EQ(sizes.count(QRegularExpression("size:\\s+595 x 842 pts")), 2) << sizes.toStdString();
 
     const QImage portrait = render(pdf, 1, 20);

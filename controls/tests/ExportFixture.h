@@ -1,7 +1,7 @@
 #pragma once
 // A small data set whose texts try every export format: a separator, quotes
-// and a line break, markup, accented letters and a letter outside the code
-// page, numbers, dates, nulls and a memo; and the texts a user sees of it.
+// and a line break, markup, accented letters and letters outside the Western
+// code page, numbers, dates, nulls and a memo; and the texts a user sees of it.
 #include "DateTime.h"
 #include "GridExportTable.h"
 #include "MemDataSet.h"
@@ -28,7 +28,7 @@ struct Fixture {
                             Variant::fromDateTime(EncodeDate(2024, 2, 29)), Variant(QStringLiteral("First memo"))});
         data->AppendRecord({Variant(QStringLiteral("<b>&amp; & </b>")), Variant(-3.25), Variant::null(),
                             Variant::null(), Variant::null()});
-        data->AppendRecord({Variant(QStringLiteral("Crème brûlée Ω")), Variant::null(), Variant(100000),
+        data->AppendRecord({Variant(QStringLiteral("Crème brûlée Ω Łódź Żółć")), Variant::null(), Variant(100000),
                             Variant::fromDateTime(EncodeDate(1999, 12, 31)),
                             Variant(QStringLiteral("A memo; with \"quotes\" and\na break"))});
         data->First();

@@ -115,7 +115,10 @@ TEST(ExportForm, ExportClosesTheDialogWithTheChosenSeparatorAndOpensTheFile)
         d.form.btnOk->click();
         EXPECT_EQ(d.form.result(), QDialog::Accepted);
         EXPECT_FALSE(d.form.isVisible());
-        EXPECT_EQ(d.readFile(QStringLiteral("out.csv")).section(QStringLiteral("\r\n"), 0, 0), c.firstLine);
+        // UTF-8 after its byte order mark.
+        const QString text = d.readFile(QStringLiteral("out.csv"));
+        EXPECT_TRUE(text.startsWith(QLatin1String("\xEF\xBB\xBF")));
+        EXPECT_EQ(text.mid(3).section(QStringLiteral("\r\n"), 0, 0), c.firstLine);
         EXPECT_EQ(opener.Opened, c.open ? QList<QUrl>{QUrl::fromLocalFile(path)} : QList<QUrl>{});
     }
 }

@@ -1,7 +1,6 @@
 // The six export formats over a small fixture, each file read back by an
 // independent reader: python3's csv, html.parser and xml.etree, python3
 // slicing the fixed-length lines, freexl for the workbook and unrtf.
-#include "CodePage.h"
 #include "ErrorOf.h"
 #include "ExportFixture.h"
 #include "ExportReaderSupport.h"
@@ -18,12 +17,6 @@ namespace {
 
 using namespace exporttest;
 using test::ErrorOf;
-
-// A text as it comes back from a file in the code page.
-QString throughCodePage(const QString& text)
-{
-    return DecodeText(EncodeText(text));
-}
 
 std::vector<QStringList> expectedTable(const Fixture& f, const std::function<QString(const QString&)>& map)
 {
@@ -54,26 +47,28 @@ TEST_F(GridExportTest, DelimitedReadsBackWithPythonsCsvModule)
 {
     const QString script = QStringLiteral(
         "import csv, json, sys\n"
-        "with open(sys.argv[1], newline='', encoding=sys.argv[3]) as f:\n"
+        "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
         "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2], strict=True))))\n");
-    const auto expected = expectedTable(fixture, throughCodePage);
+    const auto expected = expectedTable(fixture, [](const QString& text) { return text; });
     for (const QChar separator : {u';', u',', u'\t', u'|'}) {
         SCOPED_TRACE(QString(separator).toStdString());
         const QString path = exported(TExportFormat::Delimited, QStringLiteral("out.csv"), separator);
-        EXPECT_EQ(pythonRows(script, {path, QString(separator), ProcessCodePage()}), expected);
+        EXPECT_EQ(pythonRows(script, {path, QString(separator)}), expected);
     }
-    // The code page's bytes, not UTF-8; a letter it lacks becomes "?".
+    // UTF-8 after its byte order mark: every letter kept, none made "?".
     QFile file(dir.filePath(QStringLiteral("out.csv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_TRUE(bytes.contains(EncodeText(QStringLiteral("Crème brûlée ?"))));
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.contains(QStringLiteral("Crème brûlée Ω Łódź Żółć").toUtf8()));
+    EXPECT_FALSE(bytes.contains('?'));
     EXPECT_TRUE(bytes.endsWith("\r\n"));
 }
 
 TEST_F(GridExportTest, FixedLengthColumnsAreAsWideAsTheirLongestText)
 {
     auto single = [](QString text) {
-        return throughCodePage(text.replace(QLatin1StringView("\r\n"), QLatin1StringView(" ")).replace(u'\n', u' '));
+        return text.replace(QLatin1StringView("\r\n"), QLatin1StringView(" ")).replace(u'\n', u' ');
     };
     const auto expected = expectedTable(fixture, single);
     QList<int> widths;
@@ -91,9 +86,9 @@ TEST_F(GridExportTest, FixedLengthColumnsAreAsWideAsTheirLongestText)
     // whether every line has the full length and blanks at the gaps.
     const QString script = QStringLiteral(
         "import json, sys\n"
-        "text = open(sys.argv[1], encoding=sys.argv[2], newline='').read()\n"
+        "text = open(sys.argv[1], encoding='utf-8-sig', newline='').read()\n"
         "assert text.endswith('\\r\\n')\n"
-        "widths = [int(w) for w in sys.argv[3:]]\n"
+        "widths = [int(w) for w in sys.argv[2:]]\n"
         "rows = []\n"
         "for line in text[:-2].split('\\r\\n'):\n"
         "    assert len(line) == sum(widths) + len(widths) - 1, repr(line)\n"
@@ -104,7 +99,7 @@ TEST_F(GridExportTest, FixedLengthColumnsAreAsWideAsTheirLongestText)
         "    rows.append(cells)\n"
         "print(json.dumps(rows))\n");
     const QString path = exported(TExportFormat::FixedLength, QStringLiteral("out.txt"));
-    const auto rows = pythonRows(script, QStringList{path, ProcessCodePage()} + widthArgs);
+    const auto rows = pythonRows(script, QStringList{path} + widthArgs);
     ASSERT_EQ(rows.size(), expected.size());
     const auto& columns = fixture.table().Columns();
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -254,7 +249,7 @@ TEST_F(GridExportTest, ExcelWorkbookReadsBackWithFreexl)
         {QStringLiteral("text:He said \"hi\"; then\r\nleft"), "double:12.5", "double:7", "date:2024-02-29",
          "text:First memo"},
         {"text:<b>&amp; & </b>", "double:-3.25", "null", "null", "null"},
-        {QStringLiteral("text:Crème brûlée Ω"), "null", "double:100000", "date:1999-12-31",
+        {QStringLiteral("text:Crème brûlée Ω Łódź Żółć"), "null", "double:100000", "date:1999-12-31",
          "text:A memo; with \"quotes\" and\na break"},
     };
     EXPECT_EQ(rows, expected);
@@ -281,6 +276,33 @@ TEST_F(GridExportTest, ExcelStringTableContinuesOverManyRecords)
     ASSERT_EQ(rows.size(), std::size_t(texts.size() + 1));
     for (qsizetype i = 0; i < texts.size(); ++i)
         EXPECT_EQ(rows[std::size_t(i + 1)][0], QStringLiteral("text:") + texts[i]) << "row " << i;
+}
+
+// Workbooks of every size a sheet holds, with empty texts among the cells.
+TEST_F(GridExportTest, ExcelWorkbooksUpToTheLastRowReadBackWithFreexl)
+{
+    for (const int count : {4, 5000, 65535}) {
+        SCOPED_TRACE(count);
+        TMemDataSet data;
+        data.AddField(QStringLiteral("Name"), ftString, 40);
+        data.AddField(QStringLiteral("N"), ftInteger);
+        data.Open();
+        for (int i = 0; i < count; ++i)
+            data.AppendRecord({Variant(i % 3 == 1 ? QString() : QStringLiteral("Łódź %1").arg(i % 50)), Variant(i)});
+        TExportTable table(data, {{QStringLiteral("Name"), data.Fields()[0], 100, taLeftJustify},
+                                  {QString(), data.Fields()[1], 64, taRightJustify}});
+        const QString path = dir.filePath(QStringLiteral("rows.xls"));
+        ExportTableToFile(table, TExportFormat::Excel, path);
+        unsigned sheets = 0;
+        const auto rows = readWorkbook(path, sheets);
+        ASSERT_EQ(rows.size(), std::size_t(count + 1));
+        EXPECT_EQ(rows[0], (QStringList{"text:Name", "null"}));
+        for (const int i : {0, 1, 2, count / 2, count - 1})
+            EXPECT_EQ(rows[std::size_t(i + 1)],
+                      (QStringList{i % 3 == 1 ? QStringLiteral("null") : QStringLiteral("text:Łódź %1").arg(i % 50),
+                                   QStringLiteral("double:%1").arg(i)}))
+                << "row " << i;
+    }
 }
 
 TEST_F(GridExportTest, FailedWritesNameTheFileAndKeepTheOldOne)

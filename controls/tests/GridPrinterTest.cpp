@@ -8,6 +8,7 @@
 #include "PrintTestSupport.h"
 #include "dsDBGridPrinter.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace vornal {
@@ -152,6 +153,16 @@ TEST(GridPrinter, ColumnTitlesOnEveryPageAcrossAndEveryPageRow)
         }
     }
     EXPECT_EQ(recordsSeen, 2 * 120);
+}
+
+TEST(GridPrinter, AValueWiderThanItsColumnEndsInAnEllipsis)
+{
+    GridPrint p({18, 192}, 2);
+    p.printer.Print();
+    const QStringList texts = textsOf(p.printer.Pages()[0].Metafile());
+    EXPECT_FALSE(texts.contains(QStringLiteral("r1c1")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("r1c2")));
+    EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral("^r?\\d*…$"))).size(), 2) << texts.join(u'|').toStdString();
 }
 
 TEST(GridPrinter, RecordsTakeMemoRowsAndBreakBeforeTheBottomMargin)

@@ -310,6 +310,16 @@ TEST(PrintEngineSwap, OnlyTheLastPagesStayInMemoryAndAllPrepareAlike)
     EXPECT_FALSE(QFile::exists(swapFile));
 }
 
+TEST(PrintEngineSwap, ALongDocumentKeepsTwentyPagesInMemoryByDefault)
+{
+    Engine e = withPrinters();
+    recordPages(*e.printer, 30);
+    EXPECT_EQ(e.printer->Pages().InMemoryCount(), 20);
+    EXPECT_TRUE(QFile::exists(e.printer->Pages().SwapFileName()));
+    for (int n : {1, 15, 30})
+        EXPECT_EQ(textsOf(e.printer->PreparePage(nullptr, n)->data()), QStringList{QStringLiteral("Page %1").arg(n)});
+}
+
 TEST(PrintEngineSettings, MarginsAndPaperSizes)
 {
     TdsPageSettings settings;

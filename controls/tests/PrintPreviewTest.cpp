@@ -335,6 +335,9 @@ TEST(PrintPreview, DialogFilledFromEngineAndProperties)
     EXPECT_EQ(dialog.udCopies->value(), 4);
     EXPECT_EQ(dialog.udCopies->maximum(), 99);
     EXPECT_EQ(dialog.udCopies->minimum(), 1);
+    // The copies label shows its whole text, left of the spin box.
+    EXPECT_GE(dialog.lblCopies->width(), dialog.lblCopies->sizeHint().width());
+    EXPECT_LE(dialog.lblCopies->geometry().right(), dialog.udCopies->x());
 
     f.engine.log->calls.clear();
     dialog.btnProperties->click();

@@ -185,13 +185,19 @@ TEST_F(ChartFrames, PrintingDrawsIntoTheRectangleAndNothingIntoAnEmptyOne)
             EXPECT_EQ(drawn, rect);
         }
     }
-    // The gauge is stretched into the rectangle: twice as wide, twice the dial.
+    // The gauge scales into the rectangle with the view's proportions:
+    // twice the rectangle, twice the dial; a wider one keeps the dial round
+    // and centres it.
     desktop::TDashboardFrame* gauge = Panel(1)->Frame();
     const QSize view = ViewOf(gauge)->size();
     const QRect single = Drawn(print(gauge, QRect(QPoint(0, 0), view)), paper);
     const QRect twice = Drawn(print(gauge, QRect(QPoint(0, 0), view * 2)), paper);
     EXPECT_NEAR(twice.width(), 2 * single.width(), 2);
     EXPECT_NEAR(twice.height(), 2 * single.height(), 2);
+    const QRect wide = Drawn(print(gauge, QRect(0, 0, 2 * view.width(), view.height())), paper);
+    EXPECT_NEAR(wide.width(), single.width(), 2);
+    EXPECT_NEAR(wide.height(), single.height(), 2);
+    EXPECT_NEAR(wide.center().x(), view.width(), 2);
 
     // A view without height paints nothing and the window goes on.
     ViewOf(Panel(0)->Frame())->resize(100, 0);

@@ -142,6 +142,7 @@ TEST_F(FramePrint, EachViewPrintsBelowItsDescriptionInTheRectangleOfItsKind)
         TdsPrinterEx printer(FakeDevice());
         c.record(printer);
         ASSERT_EQ(printer.PageCount(), 1);
+        EXPECT_EQ(printer.Title, item->Caption()); // the document's title
         const ReplayedPage page = Replay(printer);
         ASSERT_FALSE(page.texts.isEmpty());
         EXPECT_EQ(page.texts[0], "Sales of the year");
@@ -176,8 +177,9 @@ TEST_F(FramePrint, TheGridPrintsThroughTheGridPrinterAndExportsThroughItsEntry)
     grid->RecordPrint(printer);
     ASSERT_GE(printer.PageCount(), 1);
     EXPECT_EQ(printer.PageSettings().Margins().Bottom(), 200);
+    EXPECT_EQ(printer.Title, "Grid1");
     const QStringList texts = Replay(printer).texts;
-    for (const char* expected : {"region", "amount", "North", "West"})
+    for (const char* expected : {"Grid1", "region", "amount", "North", "West"})
         EXPECT_TRUE(texts.contains(QString::fromLatin1(expected))) << expected << ": " << texts.join(u'|').toStdString();
 
     // Export from the panel's menu: CSV into the chosen file.

@@ -148,6 +148,7 @@ TEST_F(MainPrintTest, EveryPanelLandsOnOneLandscapePageWithItsBandsAndContent)
     TdsPrinterEx printer(std::make_unique<TTrackedPrinterDevice>(log, &freed));
     window->PrintDashboard(printer);
     ASSERT_EQ(printer.PageCount(), 1);
+    EXPECT_EQ(printer.Title, "Untitled"); // a dashboard not saved yet
     TdsPage& page = printer.Pages()[0];
     EXPECT_EQ(page.Orientation, poLandscape);
     EXPECT_GT(page.SizePixels.width(), page.SizePixels.height());
@@ -162,27 +163,30 @@ TEST_F(MainPrintTest, EveryPanelLandsOnOneLandscapePageWithItsBandsAndContent)
     });
     EXPECT_EQ(parsed, (QStringList{"North", "content of North", "Bare", "Far away", "content of Far away"}));
 
-    const double scaleX = 2770.0 / canvas->width();
-    const double scaleY = 1900.0 / canvas->height();
+    // One scale both ways, the canvas centred in the printable area.
+    const double scale = std::min(2770.0 / canvas->width(), 1900.0 / canvas->height());
+    const int originX = 100 + int(std::nearbyint((2770 - canvas->width() * scale) / 2));
+    const int originY = 100 + int(std::nearbyint((1900 - canvas->height() * scale) / 2));
+    EXPECT_TRUE(originX == 100 || originY == 100);
     auto px = [](int units) { return int(std::lround(units * Dpi / 254.0)); };
     const int titleHeight = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
     for (TDashboardPanel* panel : window->Dashboard()->DesktopPanels()) {
         const QString caption = panel->Item()->Caption();
         SCOPED_TRACE(caption.toStdString());
         const QRect bounds = panel->geometry();
-        const int left = px(int(std::nearbyint(bounds.x() * scaleX)) + 100);
-        const int top = px(int(std::nearbyint(bounds.y() * scaleY)) + 100);
-        const int right = left + px(int(std::nearbyint(bounds.width() * scaleX)));
-        const int bottom = top + px(int(std::nearbyint(bounds.height() * scaleY)));
+        const int left = px(int(std::nearbyint(bounds.x() * scale)) + originX);
+        const int top = px(int(std::nearbyint(bounds.y() * scale)) + originY);
+        const int right = left + px(int(std::nearbyint(bounds.width() * scale)));
+        const int bottom = top + px(int(std::nearbyint(bounds.height() * scale)));
         EXPECT_LE(right, page.SizePixels.width());
         EXPECT_LE(bottom, page.SizePixels.height());
 
         const test::PaintedTexts captions = test::TextsSaying(texts, caption);
         ASSERT_EQ(captions.size(), 1u);
-        const int titleBottom = top + px(int(std::nearbyint(titleHeight * scaleY)));
+        const int titleBottom = top + px(int(std::nearbyint(titleHeight * scale)));
         EXPECT_NEAR(captions[0].at.x(), left + px(10), 1.0);
         EXPECT_GT(captions[0].at.y(), top + px(10));
-        EXPECT_LT(captions[0].at.y(), top + px(60));
+        EXPECT_LT(captions[0].at.y(), titleBottom); // the baseline inside the band
 
         auto* frame = dynamic_cast<test::TPrintedFrame*>(panel->Frame());
         if (!frame) {
@@ -191,7 +195,7 @@ TEST_F(MainPrintTest, EveryPanelLandsOnOneLandscapePageWithItsBandsAndContent)
         }
         const QLabel* description = frame->lblDescription;
         const int descriptionHeight = description->isHidden() ? 0 : description->height();
-        const int descriptionBottom = titleBottom + px(int(std::nearbyint(descriptionHeight * scaleY)));
+        const int descriptionBottom = titleBottom + px(int(std::nearbyint(descriptionHeight * scale)));
         EXPECT_EQ(frame->PrintedInto, QRect(QPoint(left + 10, descriptionBottom + 10), QPoint(right - 10, bottom - 10)));
     }
     EXPECT_FALSE(freed);
