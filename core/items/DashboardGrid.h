@@ -73,11 +73,14 @@ class TDashboardGrid : public TDashboardDataset {
     void SetColorField(const QString& v) { colorField_ = v; }
 
     static QString KindName() { return QStringLiteral("Grid"); }
-    static QString KindDescription() { return QStringLiteral("Date represented in grid."); }
+    static QString KindDescription() { return QStringLiteral("Data represented in grid."); }
     static int KindImageIndex() { return 0; }
 
     void AssignSettings(const TDashboardItem* Source) override;
     QString GetJSON() override;
+    // Columns written without the calculated fields get one for each missing
+    // field at their end, so that the web shows what the designer shows.
+    void Loaded() override;
 
 protected:
     // A grid shows its first rows at once and fetches more as it scrolls.

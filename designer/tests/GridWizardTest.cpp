@@ -1,11 +1,17 @@
 // The grid wizard: the column rows from the stored columns, the Visible
 // chooser, the colour rows and the columns Finish builds from the preview.
 #include "DashboardGrid.h"
+#include "DashboardPanel.h"
+#include "FCalculatedField.h"
 #include "FWizardGrid.h"
+#include "ItemEditors.h"
 #include "ItemWizardFixture.h"
+#include "WebDashboardGrid.h"
+#include "WebDashboards.h"
 #include "dsColorButton.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
@@ -156,6 +162,92 @@ TEST_F(GridWizard, FinishTakesThePreviewWidthsTheRowsAndTheTaggedButtons)
                            QStringLiteral("price price '0.0' %1 1 %2 %2 true").arg(wizard->DBGridEh1->columnWidth(2)).arg(clNone),
                            QStringLiteral("name name '' %1 0 %2 %3 false").arg(wizard->DBGridEh1->columnWidth(3)).arg(clNone).arg(clBlue),
                            QStringLiteral("sold sold '' %1 0 %2 %2 true").arg(wizard->DBGridEh1->columnWidth(4)).arg(clNone)}));
+}
+
+TEST_F(GridWizard, ACalculatedFieldGetsAColumnThatTheWebGridShows)
+{
+    QStringList lastRow;
+    QString previewCell;
+    window->Editors()->ShowModal = [&](QDialog& dialog) {
+        auto& wizard = dynamic_cast<TGridWizardForm&>(dialog);
+        wizard.show();
+        NextTo(wizard, 3);
+        wizard.eSQL->setText(QStringLiteral("select * from t order by id"));
+        NextTo(wizard, 4);
+        test::TWhenModal<TCalculatedFieldForm> entry([](TCalculatedFieldForm& form) {
+            form.eFieldName->setText(QStringLiteral("twice"));
+            form.eDataType->setCurrentIndex(2); // Float
+            form.eExpression->setText(QStringLiteral("[price] * 2"));
+            form.btnOkClick();
+        });
+        wizard.btnAddCalc->click();
+        EXPECT_TRUE(entry.Driven());
+        NextTo(wizard, 5);
+        lastRow = Row(wizard, wizard.eColumns->rowCount() - 1);
+        previewCell = wizard.DBGridEh1->Model()->CellText(0, 5);
+        NextTo(wizard, 6);
+        wizard.btnNext->click();
+        return wizard.result();
+    };
+    desktop::TDashboardPanel* panel = window->AddDashboardItem(TDashboardGrid::StaticClassInfo());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(lastRow, QStringList({"twice", "twice", "", "True"}));
+    EXPECT_EQ(previewCell, "5");
+    const auto* item = dynamic_cast<TDashboardGrid*>(panel->Item());
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->Columns()->FindColumn(QStringLiteral("twice")), nullptr);
+
+    // Saved, read again, and shown by the web's grid frame.
+    const QString file = dir.filePath(QStringLiteral("grid.vdash"));
+    window->SaveFile(file);
+    window->OpenFile(file, false);
+    ASSERT_EQ(window->Dashboard()->DesktopPanels().size(), 1u);
+    auto* read = dynamic_cast<TDashboardGrid*>(window->Dashboard()->DesktopPanels()[0]->Item());
+    ASSERT_NE(read, nullptr);
+    web::RegisterWebDashboardClass<TDashboardGrid, web::TGridFrame>();
+    web::TDashboardPanel webPanel;
+    webPanel.SetName(QStringLiteral("Web"));
+    webPanel.SetItem(read);
+    webPanel.SetWidth(600);
+    webPanel.SetHeight(300);
+    webPanel.BuildView();
+    auto* frame = dynamic_cast<web::TGridFrame*>(webPanel.frame());
+    ASSERT_NE(frame, nullptr);
+    frame->setBounds(0, 0, 598, 200);
+    frame->ItemChanged(read);
+    const auto& columns = frame->DataGrid()->columns();
+    ASSERT_EQ(columns.size(), 6u);
+    EXPECT_EQ(columns[5].title, QStringLiteral("twice"));
+    ASSERT_EQ(frame->DataGrid()->rows().size(), 3u);
+    EXPECT_EQ(frame->DataGrid()->rows()[1].cells.value(5), QStringLiteral("80"));
+}
+
+TEST_F(GridWizard, AFileWhoseColumnsLackACalculatedFieldGetsItsColumnWhenRead)
+{
+    TDashboardGrid grid;
+    TGridColumns stored;
+    StoreColumns(stored);
+    grid.Columns()->Assign(&stored);
+    TCalculatedField* twice = grid.CalculatedFields()->Add();
+    twice->SetFieldName(QStringLiteral("twice"));
+    twice->SetDisplayLabel(QStringLiteral("Twice the price"));
+    twice->SetAlignment(taRightJustify);
+    TCalculatedField* listed = grid.CalculatedFields()->Add();
+    listed->SetFieldName(QStringLiteral("PRICE"));
+    grid.Loaded();
+    ASSERT_EQ(grid.Columns()->Count(), 6);
+    const TGridColumn* added = grid.Columns()->Items(5);
+    EXPECT_EQ(added->FieldName(), "twice");
+    EXPECT_EQ(added->Caption(), "Twice the price");
+    EXPECT_EQ(added->Alignment(), taRightJustify);
+    EXPECT_TRUE(added->Visible());
+    EXPECT_GT(added->Width(), 0);
+
+    // A grid without columns stays without.
+    TDashboardGrid bare;
+    bare.CalculatedFields()->Add()->SetFieldName(QStringLiteral("twice"));
+    bare.Loaded();
+    EXPECT_EQ(bare.Columns()->Count(), 0);
 }
 
 } // namespace
