@@ -5,13 +5,6 @@
 
 namespace vornal {
 
-namespace {
-
-// Screen pixels of a column added to a file read without it.
-constexpr int kLoadedColumnWidth = 100;
-
-} // namespace
-
 const TClassInfo& TGridColumn::StaticClassInfo()
 {
     static const TClassInfo info = DescribeClass<TGridColumn>([](TPropertyBuilder<TGridColumn>& p) {
@@ -94,23 +87,6 @@ void TDashboardGrid::AssignSettings(const TDashboardItem* Source)
     evenColor_ = source->evenColor_;
     oddColor_ = source->oddColor_;
     colorField_ = source->colorField_;
-}
-
-void TDashboardGrid::Loaded()
-{
-    TDashboardDataset::Loaded();
-    if (columns_->Count() == 0)
-        return;
-    for (int i = 0; i < CalculatedFields()->Count(); ++i) {
-        const TCalculatedField* calculated = CalculatedFields()->Items(i);
-        if (columns_->FindColumn(calculated->FieldName()))
-            continue;
-        TGridColumn* column = columns_->Add();
-        column->SetFieldName(calculated->FieldName());
-        column->SetCaption(calculated->DisplayLabel().isEmpty() ? calculated->FieldName() : calculated->DisplayLabel());
-        column->SetAlignment(calculated->Alignment());
-        column->SetWidth(kLoadedColumnWidth);
-    }
 }
 
 QString TDashboardGrid::GetJSON()

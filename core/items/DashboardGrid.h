@@ -78,9 +78,6 @@ class TDashboardGrid : public TDashboardDataset {
 
     void AssignSettings(const TDashboardItem* Source) override;
     QString GetJSON() override;
-    // Columns written without the calculated fields get one for each missing
-    // field at their end, so that the web shows what the designer shows.
-    void Loaded() override;
 
 protected:
     // A grid shows its first rows at once and fetches more as it scrolls.

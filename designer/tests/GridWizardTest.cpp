@@ -1,5 +1,6 @@
 // The grid wizard: the column rows from the stored columns, the Visible
 // chooser, the colour rows and the columns Finish builds from the preview.
+#include "CalculatedFields.h"
 #include "DashboardGrid.h"
 #include "DashboardPanel.h"
 #include "FCalculatedField.h"
@@ -222,32 +223,27 @@ TEST_F(GridWizard, ACalculatedFieldGetsAColumnThatTheWebGridShows)
     EXPECT_EQ(frame->DataGrid()->rows()[1].cells.value(5), QStringLiteral("80"));
 }
 
-TEST_F(GridWizard, AFileWhoseColumnsLackACalculatedFieldGetsItsColumnWhenRead)
+TEST_F(GridWizard, SavedColumnsWithoutACalculatedFieldGetItsColumnOnFinish)
 {
-    TDashboardGrid grid;
     TGridColumns stored;
     StoreColumns(stored);
-    grid.Columns()->Assign(&stored);
-    TCalculatedField* twice = grid.CalculatedFields()->Add();
-    twice->SetFieldName(QStringLiteral("twice"));
-    twice->SetDisplayLabel(QStringLiteral("Twice the price"));
-    twice->SetAlignment(taRightJustify);
-    TCalculatedField* listed = grid.CalculatedFields()->Add();
-    listed->SetFieldName(QStringLiteral("PRICE"));
-    grid.Loaded();
-    ASSERT_EQ(grid.Columns()->Count(), 6);
-    const TGridColumn* added = grid.Columns()->Items(5);
-    EXPECT_EQ(added->FieldName(), "twice");
-    EXPECT_EQ(added->Caption(), "Twice the price");
-    EXPECT_EQ(added->Alignment(), taRightJustify);
-    EXPECT_TRUE(added->Visible());
-    EXPECT_GT(added->Width(), 0);
-
-    // A grid without columns stays without.
-    TDashboardGrid bare;
-    bare.CalculatedFields()->Add()->SetFieldName(QStringLiteral("twice"));
-    bare.Loaded();
-    EXPECT_EQ(bare.Columns()->Count(), 0);
+    auto wizard = WizardOnPage<TGridWizardForm>(5, [&](TGridWizardForm& w) {
+        w.SavedColumns()->Assign(&stored);
+        TCalculatedField* twice = w.CalculatedFields()->Add();
+        twice->SetFieldName(QStringLiteral("twice"));
+        twice->SetDataType(ftFloat);
+        twice->SetExpression(QStringLiteral("[price] * 2"));
+    });
+    ASSERT_EQ(wizard->eColumns->rowCount(), 7);
+    EXPECT_EQ(Row(*wizard, 6), QStringList({"twice", "twice", "", "True"}));
+    NextTo(*wizard, 6);
+    wizard->btnNext->click();
+    ASSERT_EQ(wizard->result(), QDialog::Accepted);
+    const TGridColumns& result = *wizard->ResultColumns();
+    ASSERT_EQ(result.Count(), 6);
+    EXPECT_EQ(result.Items(5)->FieldName(), "twice");
+    EXPECT_TRUE(result.Items(5)->Visible());
+    EXPECT_EQ(Describe(result).section(u'\n', 0, 4), Describe(stored)) << "the stored ones as they were";
 }
 
 } // namespace
