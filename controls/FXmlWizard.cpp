@@ -328,7 +328,7 @@ void TXmlImportWizardForm::PageChanging(int OldPage, int NewPage, bool Forward)
 
 void TXmlImportWizardForm::PageChanged(int, int NewPage, bool)
 {
-    lblInfo->setText(QStringLiteral(" Choose the the first recod node"));
+    lblInfo->setText(QStringLiteral(" Choose the first record node"));
     if (NewPage == 2)
         columns_->Reset(proposed_);
 }

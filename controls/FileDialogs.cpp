@@ -12,9 +12,10 @@ QString TQtFileDialogs::GetOpenFileName(QWidget* Parent, const QString& Filter, 
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
-QString TQtFileDialogs::GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix)
+QString TQtFileDialogs::GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix,
+                                        const QString& Directory)
 {
-    QFileDialog dialog(Parent, QString(), QString(), Filter);
+    QFileDialog dialog(Parent, QString(), Directory, Filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(DefaultSuffix);

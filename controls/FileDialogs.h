@@ -14,13 +14,15 @@ public:
     virtual QString GetOpenFileName(QWidget* Parent, const QString& Filter, const QString& Directory = {}) = 0;
     // A file to write, with DefaultSuffix added to a name without one; asks
     // before overwriting; empty when cancelled.
-    virtual QString GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix) = 0;
+    virtual QString GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix,
+                                    const QString& Directory = {}) = 0;
 };
 
 class TQtFileDialogs : public IFileDialogs {
 public:
     QString GetOpenFileName(QWidget* Parent, const QString& Filter, const QString& Directory = {}) override;
-    QString GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix) override;
+    QString GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix,
+                            const QString& Directory = {}) override;
 };
 
 } // namespace vornal::desktop

@@ -218,7 +218,7 @@ void TdsColorButton::clickAt(QPoint pos)
 
 void TdsColorButton::openPalette()
 {
-    TDropDownForm3* form = CreateDropDown();
+    TDropDownForm3* form = CreateDropDown(this);
     palette_ = form;
     form->move(mapToGlobal(QPoint(0, height())));
     entries_.clear();
@@ -252,7 +252,6 @@ void TdsColorButton::openPalette()
         handled = false;
         close = false;
     };
-    form->DropDownOwner = this;
     form->setFixedSize(kPaletteWidth, top + 5 * kPaletteCell);
     ShowDropDown();
 }

@@ -15,8 +15,10 @@ QPointer<TDropDownForm3> currentDropDown;
 
 } // namespace
 
-TDropDownForm3::TDropDownForm3()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+TDropDownForm3::TDropDownForm3(QWidget* Owner)
+    : QWidget(Owner->window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                   Qt::WindowDoesNotAcceptFocus),
+      DropDownOwner(Owner)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -28,10 +30,10 @@ TDropDownForm3::~TDropDownForm3()
     qApp->removeEventFilter(this);
 }
 
-TDropDownForm3* CreateDropDown()
+TDropDownForm3* CreateDropDown(QWidget* Owner)
 {
     CloseDropDown();
-    currentDropDown = new TDropDownForm3;
+    currentDropDown = new TDropDownForm3(Owner);
     return currentDropDown;
 }
 

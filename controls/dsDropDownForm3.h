@@ -1,8 +1,10 @@
 #pragma once
 // A frameless window that drops down below a control without taking the
-// focus from it. It closes on a click elsewhere, on Esc and when the program
-// is deactivated; its owner decides about clicks inside it and about keys
-// through two filters. At most one exists at a time.
+// focus from it. It belongs to the control's window, so a modal dialog
+// holding the control lets the mouse reach it. It closes on a click
+// elsewhere, on Esc and when the program is deactivated; its owner decides
+// about clicks inside it and about keys through two filters. At most one
+// exists at a time.
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -41,15 +43,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend TDropDownForm3* CreateDropDown();
-    TDropDownForm3();
+    friend TDropDownForm3* CreateDropDown(QWidget* Owner);
+    explicit TDropDownForm3(QWidget* Owner);
     bool filterMouse(QObject* receiver, QMouseEvent* event);
     bool filterKey(QObject* receiver, QKeyEvent* event);
 };
 
-// Closes an existing drop-down and makes a new one; its filter watches the
-// whole application until it closes.
-TDropDownForm3* CreateDropDown();
+// Closes an existing drop-down and makes a new one for Owner, a window of
+// Owner's window; its filter watches the whole application until it closes.
+TDropDownForm3* CreateDropDown(QWidget* Owner);
 // The drop-down that exists, if any.
 TDropDownForm3* DropDown();
 bool IsDropDownShown();

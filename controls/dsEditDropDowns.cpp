@@ -36,7 +36,7 @@ QString TdsCustomEdit::chooseFile(QWidget* parent, const QString& fileName)
 // decided by the two handlers; an open one closes.
 TDropDownForm3* TdsCustomEdit::newDropDown(QWidget* control, DropDownHandler mouse, DropDownHandler key)
 {
-    TDropDownForm3* form = CreateDropDown();
+    TDropDownForm3* form = CreateDropDown(this);
     form->OnMouseFilter = [this, mouse](TDropDownForm3*, TDropDownMessage& msg, bool& handled, bool& close) {
         (this->*mouse)(msg, handled, close);
     };
@@ -46,7 +46,6 @@ TDropDownForm3* TdsCustomEdit::newDropDown(QWidget* control, DropDownHandler mou
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(control);
-    form->DropDownOwner = this;
     form->move(mapToGlobal(QPoint(0, height())));
     form->adjustSize();
     return form;

@@ -8,7 +8,7 @@
 #include "FrmDashboard.h"
 #include "dsMsgBox.h"
 
-#include <QScrollBar>
+#include <algorithm>
 
 namespace vornal::desktop {
 
@@ -49,12 +49,32 @@ std::vector<TDashboardPanel*> TDashboard::DesktopPanels() const
     return panels;
 }
 
+// The first cell of a grid of panel-sized cells, left to right as many as the
+// visible width holds (at least one), then top to bottom, that no shown panel
+// overlaps.
+QPoint TDashboard::FreePlace(const QSize& Size) const
+{
+    std::vector<QRect> taken;
+    for (QObject* child : canvas_->children())
+        if (auto* panel = qobject_cast<QWidget*>(child); panel && !panel->isHidden())
+            taken.push_back(panel->geometry());
+    const int columns = qMax(1, viewport()->width() / Size.width());
+    for (int cell = 0;; ++cell) {
+        const QRect place(QPoint(cell % columns * Size.width(), cell / columns * Size.height()), Size);
+        if (std::none_of(taken.begin(), taken.end(), [&](const QRect& r) { return r.intersects(place); }))
+            return place.topLeft();
+    }
+}
+
 TDashboardPanel* TDashboard::AddPanel()
 {
+    const QSize size(300, 300);
+    const QPoint place = FreePlace(size);
     auto* panel = new TDashboardPanel(this);
     panel->SetName(NewPanelName());
-    panel->setGeometry(horizontalScrollBar()->value(), verticalScrollBar()->value(), 300, 300);
+    panel->setGeometry(QRect(place, size));
     Realign();
+    ensureVisible(place.x() + size.width() / 2, place.y() + size.height() / 2, size.width() / 2, size.height() / 2);
     return panel;
 }
 

@@ -42,7 +42,8 @@ class TDashboard : public QScrollArea, public TDashboardBase {
     QWidget* Canvas() const { return canvas_; }
     std::vector<TDashboardPanel*> DesktopPanels() const;
 
-    // A new 300 x 300 panel named "Dashboard<n>", at the visible top left.
+    // A new 300 x 300 panel named "Dashboard<n>" at the first free place,
+    // scrolled into view.
     TDashboardPanel* AddPanel();
     // Closes and frees the panel's item, takes the panel out of the file and
     // frees it once the current event is done.
@@ -67,6 +68,7 @@ protected:
 
 private:
     void ConnectDatabasesShowingErrors();
+    QPoint FreePlace(const QSize& Size) const;
 
     QWidget* canvas_ = nullptr;
     int storedWidth_ = 0;

@@ -11,13 +11,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace vornal::desktop {
 
 namespace {
 
-enum TOptionsEntry { EditEntry = 1, DeleteEntry = 2, PrintEntry = 3 };
+enum TOptionsEntry { EditEntry = 1, DeleteEntry = 2, PrintEntry = 3, MaximiseEntry = 4 };
 
 } // namespace
 
@@ -51,6 +52,8 @@ TDashboardPanel::TDashboardPanel(TComponent* owner) : QFrame(nullptr), TDashboar
     lblCaption_->setFont(bold);
     lblCaption_->setCursor(Qt::SizeAllCursor);
     lblCaption_->installEventFilter(this);
+    // The caption gives way to the buttons and is elided; its tooltip holds it whole.
+    lblCaption_->setMinimumWidth(1);
 
     lblOptions_ = new TButtonLabel(QStringLiteral("Options"));
     lblOptions_->setObjectName(QStringLiteral("lblOptions"));
@@ -66,6 +69,13 @@ TDashboardPanel::TDashboardPanel(TComponent* owner) : QFrame(nullptr), TDashboar
     connect(lblOptions_, &TButtonLabel::clicked, this, [this] { RunGuarded([this] { ShowOptionsMenu(); }); },
             Qt::QueuedConnection);
     connect(lblMaximise_, &TButtonLabel::clicked, this, [this] { ToggleMaximise(); });
+    // The same menu from the keyboard, while the panel or a control in it has the focus.
+    setFocusPolicy(Qt::StrongFocus);
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { RunGuarded([this] { ShowOptionsMenu(); }); },
+                Qt::QueuedConnection);
+    }
 
     auto* bar = new QHBoxLayout(titleBar_);
     bar->setContentsMargins(0, 0, 0, 0);
@@ -163,7 +173,20 @@ void TDashboardPanel::SetHeight(int v)
 
 QString TDashboardPanel::CaptionText() const
 {
-    return lblCaption_->text();
+    return caption_;
+}
+
+void TDashboardPanel::SetCaptionText(const QString& Text)
+{
+    caption_ = Text;
+    lblCaption_->setToolTip(Text.trimmed());
+    ElideCaption();
+}
+
+void TDashboardPanel::ElideCaption()
+{
+    const int room = lblCaption_->contentsRect().width();
+    lblCaption_->setText(lblCaption_->fontMetrics().elidedText(caption_, Qt::ElideRight, room));
 }
 
 void TDashboardPanel::FreeErrorLabel()
@@ -202,7 +225,7 @@ void TDashboardPanel::BuildView()
         TDashboardItem* item = Item();
         if (!item)
             return;
-        lblCaption_->setText(item->Caption());
+        SetCaptionText(item->Caption());
         OpenItem();
         const QString openError = OpenError();
         DestroyFrame();
@@ -231,7 +254,7 @@ void TDashboardPanel::Refresh()
     FreeErrorLabel();
     if (!Item())
         return;
-    lblCaption_->setText(Item()->Caption());
+    SetCaptionText(Item()->Caption());
     try {
         ReloadItem();
     } catch (const Exception& e) {
@@ -263,13 +286,16 @@ void TDashboardPanel::ShowOptionsMenu()
 {
     if (!optionsMenu_) {
         optionsMenu_ = new QMenu(this);
-        optionsMenu_->addAction(QStringLiteral("Edit"))->setData(EditEntry);
-        optionsMenu_->addAction(QStringLiteral("Delete"))->setData(DeleteEntry);
+        optionsMenu_->addAction(QStringLiteral("&Edit"))->setData(EditEntry);
+        optionsMenu_->addAction(QStringLiteral("&Delete"))->setData(DeleteEntry);
         optionsMenu_->addSeparator();
-        optionsMenu_->addAction(QStringLiteral("Print"))->setData(PrintEntry);
+        optionsMenu_->addAction(QStringLiteral("&Print"))->setData(PrintEntry);
         if (auto* provider = dynamic_cast<IFrameMenuProvider*>(frame_))
             provider->AddMenuItems(optionsMenu_);
+        optionsMenu_->addSeparator();
+        optionsMenu_->addAction(QString())->setData(MaximiseEntry);
     }
+    optionsMenu_->actions().constLast()->setText(savedBounds_ ? QStringLiteral("&Restore") : QStringLiteral("&Maximise"));
     const QAction* chosen = optionsMenu_->exec(lblOptions_->mapToGlobal(QPoint(0, lblOptions_->height())));
     switch (chosen ? chosen->data().toInt() : 0) {
     case EditEntry:
@@ -281,6 +307,9 @@ void TDashboardPanel::ShowOptionsMenu()
     case PrintEntry:
         PrintItem();
         break;
+    case MaximiseEntry:
+        ToggleMaximise();
+        break;
     default:
         break;
     }
@@ -291,7 +320,7 @@ void TDashboardPanel::EditItem()
     TDashboardItem* item = Item();
     if (!item || !EditDashboardItem(item))
         return;
-    lblCaption_->setText(u' ' + item->Caption());
+    SetCaptionText(u' ' + item->Caption());
     Refresh();
     TDashboard* dashboard = Dashboard();
     if (!dashboard)

@@ -83,6 +83,9 @@ private:
 
     void JoinCanvas();
     void ShowOptionsMenu();
+    // Shows Text in the title bar, elided to its room.
+    void SetCaptionText(const QString& Text);
+    void ElideCaption();
     Qt::Edges EdgesAt(const QPoint& pos) const;
     void BeginDrag(TDrag mode, const QPointF& globalPos, Qt::Edges edges);
     void DragTo(const QPointF& globalPos);
@@ -91,6 +94,7 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QWidget* titleBar_ = nullptr;
     QLabel* lblCaption_ = nullptr;
+    QString caption_ = QStringLiteral(" Dashboard");
     TButtonLabel* lblOptions_ = nullptr;
     TButtonLabel* lblMaximise_ = nullptr;
     TDashboardFrame* frame_ = nullptr;

@@ -89,6 +89,9 @@ bool TDashboardPanel::eventFilter(QObject* watched, QEvent* event)
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             EndDrag();
         return true;
+    case QEvent::Resize:
+        ElideCaption();
+        return false;
     default:
         return QFrame::eventFilter(watched, event);
     }

@@ -83,7 +83,7 @@ TAboutForm::TAboutForm(const QString& Product, const QString& Link, const QStrin
     lblAuthor = new QLabel(AuthorName());
     lblAuthor->setObjectName(QStringLiteral("lblAuthor"));
     lblMail = MakeLink(AuthorMail(), QStringLiteral("lblMail"), [this] { return MailUrl(); }, this);
-    lblLink = MakeLink(Product + QStringLiteral(" on internet"), QStringLiteral("lblLink"),
+    lblLink = MakeLink(Product + QStringLiteral(" on the internet"), QStringLiteral("lblLink"),
                        [this] { return LinkUrl(); }, this);
     lblLine1 = new QLabel(Line1);
     lblLine1->setObjectName(QStringLiteral("lblLine1"));

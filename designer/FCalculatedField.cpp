@@ -154,6 +154,8 @@ void TCalculatedFieldForm::btnExpressionClick()
     editor.ShowPages(epFunctions);
     editor.AddNoCategory();
     editor.SetEnvironment(environment_);
+    if (!dataSet_ || !dataSet_->Active() || dataSet_->IsEmpty())
+        editor.NoFieldValues = QStringLiteral("The data fields have no values: the query's test gave no row.");
     editor.eExpression->setText(eExpression->text());
     QTreeWidgetItem* group = editor.AddDataFieldGroup(QStringLiteral("Dataset"));
     if (dataSet_)
@@ -165,7 +167,7 @@ void TCalculatedFieldForm::btnExpressionClick()
 
 void TCalculatedFieldForm::btnOkClick()
 {
-    CheckIdentifierName(eFieldName->text(), QStringLiteral("Enter field name."));
+    CheckIdentifierName(eFieldName->text(), QStringLiteral("Enter field name."), QStringLiteral("Field name"));
     if (eDataType->currentIndex() == 0) {
         bool ok = false;
         const int size = eSize->text().toInt(&ok);

@@ -5,12 +5,14 @@
 #include "DBGridEh.h"
 #include "DMDashboard.h"
 #include "DashboardCanvas.h"
+#include "DashboardExprEnvironment.h"
 #include "DashboardProject.h"
 #include "DashboardQueryText.h"
 #include "FCalculatedField.h"
 #include "FMain.h"
 #include "QueryDataSet.h"
 #include "dsCodeEditor.h"
+#include "dsExprFunctions.h"
 #include "dsMsgBox.h"
 
 #include <QComboBox>
@@ -38,15 +40,17 @@ bool IsTableNameChar(QChar c)
 } // namespace
 
 TConnectionWizardForm::TConnectionWizardForm(QWidget* parent)
-    : TItemWizardForm(parent), calculatedFields_(std::make_unique<TCalculatedFields>())
+    : TItemWizardForm(parent), calculatedFields_(std::make_unique<TCalculatedFields>()),
+      previewEnvironment_(std::make_unique<TDashboardExprEnvironment>())
 {
+    RegisterStandardFunctions(*previewEnvironment_);
+    calculatedFields_->SetEnvironment(previewEnvironment_.get());
     BuildDatabasePage();
     BuildSQLPage();
     BuildCalcFieldsPage();
 
     TDashboardProject* project = Project();
     if (project) {
-        calculatedFields_->SetEnvironment(project->Environment());
         QStringList names;
         for (int i = 0; i < project->Databases()->Count(); ++i)
             names.append(project->Databases()->Items(i)->DatabaseName());
@@ -59,7 +63,20 @@ TConnectionWizardForm::TConnectionWizardForm(QWidget* parent)
 
 TConnectionWizardForm::~TConnectionWizardForm()
 {
+    FreeTestDataSet();
+}
+
+void TConnectionWizardForm::FreeTestDataSet()
+{
     DBGridEh1->SetDataSet(nullptr);
+    previewEnvironment_->DataSet = nullptr;
+    calculatedFields_->Unbind();
+    testDataSet_.reset();
+}
+
+void TConnectionWizardForm::CalcPreviewFields()
+{
+    calculatedFields_->Calculate([](TCalculatedField& Field, const QString&) { Field.Field()->Clear(); });
 }
 
 void TConnectionWizardForm::BuildDatabasePage()
@@ -183,7 +200,7 @@ void TConnectionWizardForm::PageChanging(int OldPage, int NewPage, bool)
             }
         }
     }
-    if (OldPage == qpSQL && !(testDataSet_ && testDataSet_->Active()))
+    if ((OldPage == qpSQL && !(testDataSet_ && testDataSet_->Active())) || (OldPage == qpCalcFields && previewStale_))
         btnTestClick();
 }
 
@@ -199,8 +216,7 @@ void TConnectionWizardForm::AfterTest() {}
 
 void TConnectionWizardForm::btnTestClick()
 {
-    DBGridEh1->SetDataSet(nullptr);
-    testDataSet_.reset();
+    FreeTestDataSet();
     TWaitCursor wait;
     TDashboardProject* project = Project();
     TDashboardDatabase* database = SelectedDatabase();
@@ -208,8 +224,15 @@ void TConnectionWizardForm::btnTestClick()
     const QString sql = SubstituteSQLVariables(eSQL->text(), *project->Variables(), connection);
     const TVornalParams params = SQLVariableParams(*connection, sql, *project->Variables());
     testDataSet_ = connection->OpenQuery(sql, params);
-    DBGridEh1->SetDataSet(testDataSet_.get());
+    previewStale_ = false;
     try {
+        if (calculatedFields_->Count() > 0) {
+            AddCalculatedFields(*testDataSet_, [&] { return connection->OpenQuery(sql, params); }, *calculatedFields_,
+                                previewEnvironment_.get());
+            testDataSet_->OnCalcFields = [this](TDataSet&) { CalcPreviewFields(); };
+        }
+        previewEnvironment_->DataSet = testDataSet_.get();
+        DBGridEh1->SetDataSet(testDataSet_.get());
         testDataSet_->Open();
         AfterTest();
     } catch (const Exception& e) {
@@ -264,6 +287,7 @@ void TConnectionWizardForm::btnAddCalcClick()
         return;
     TCalculatedField* field = calculatedFields_->Add();
     field->Assign(&entered);
+    previewStale_ = true;
     FillCalcFields(field->Index());
 }
 
@@ -273,8 +297,10 @@ void TConnectionWizardForm::btnEditCalcClick()
     if (row < 0)
         return;
     TCalculatedField* field = calculatedFields_->Items(row);
-    if (RunCalculatedFieldForm(field, *field))
-        FillCalcFields(row);
+    if (!RunCalculatedFieldForm(field, *field))
+        return;
+    previewStale_ = true;
+    FillCalcFields(row);
 }
 
 void TConnectionWizardForm::btnDeleteCalcClick()
@@ -285,6 +311,7 @@ void TConnectionWizardForm::btnDeleteCalcClick()
     if (!AskYesNo(QStringLiteral("Delete %1?").arg(calculatedFields_->Items(row)->FieldName())))
         return;
     calculatedFields_->Delete(row);
+    previewStale_ = true;
     FillCalcFields(row);
 }
 

@@ -14,6 +14,7 @@ namespace vornal {
 class TCalculatedField;
 class TCalculatedFields;
 class TDashboardDatabase;
+class TDashboardExprEnvironment;
 class TDashboardProject;
 class TDBGridEh;
 class TQueryDataSet;
@@ -48,13 +49,14 @@ public:
 
     // The project of the open dashboard; null without one.
     TDashboardProject* Project() const;
-    // The wizard's own calculated fields, bound to the project's environment.
+    // The wizard's own calculated fields, bound to an environment like the
+    // item's whose data set is the test's.
     TCalculatedFields* CalculatedFields() const { return calculatedFields_.get(); }
     // The data set of the last test; null before it.
     TQueryDataSet* TestDataSet() const { return testDataSet_.get(); }
 
     // Runs the SQL text as the item will (variables substituted, parameters
-    // bound) and shows the result in the preview grid.
+    // bound, calculated fields added) and shows the result in the preview grid.
     void btnTestClick();
     // The calculated-field dialog: a new field on OK of Add, the selected
     // one stored back on OK of Edit.
@@ -88,9 +90,16 @@ private:
     void BuildDatabasePage();
     void BuildSQLPage();
     void BuildCalcFieldsPage();
+    void FreeTestDataSet();
+    // The test data set's calculated-fields handler; a value that cannot be
+    // calculated leaves its cell empty.
+    void CalcPreviewFields();
 
     std::unique_ptr<TCalculatedFields> calculatedFields_;
+    std::unique_ptr<TDashboardExprEnvironment> previewEnvironment_;
     std::unique_ptr<TQueryDataSet> testDataSet_;
+    // The calculated fields changed after the last test.
+    bool previewStale_ = false;
 };
 
 } // namespace vornal::desktop

@@ -30,7 +30,7 @@ QComboBox* SeriesFieldList(const char* Name)
 TEditSeriesForm::TEditSeriesForm(QWidget* Owner) : QDialog(Owner)
 {
     setWindowTitle(QStringLiteral("Edit series"));
-    lblYValues = new QLabel(QStringLiteral("Y values:"));
+    lblYValues = new QLabel(QStringLiteral("Y Values:"));
     eYValues = SeriesFieldList("eYValues");
     lblXValues = new QLabel(QStringLiteral("X Values:"));
     eXValues = SeriesFieldList("eXValues");

@@ -30,7 +30,7 @@ TEditUsersForm::TEditUsersForm(IFileDialogs* FileDialogs, QWidget* parent) : QDi
     eUserName = named(new QLineEdit, "eUserName");
     ePassword = named(new QLineEdit, "ePassword");
     ePassword->setEchoMode(QLineEdit::Password);
-    eAll = named(new QCheckBox(QStringLiteral("All dasboards are visible to this user")), "eAll");
+    eAll = named(new QCheckBox(QStringLiteral("All dashboards are visible to this user")), "eAll");
     eAll->setChecked(true);
     eList = named(new QListWidget, "eList");
     btnAdd = named(new QPushButton(QStringLiteral("Add")), "btnAdd");

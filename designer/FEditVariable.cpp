@@ -6,6 +6,7 @@
 #include "FMain.h"
 #include "IdentifierCheck.h"
 #include "dsCodeEditor.h"
+#include "dsExpr.h"
 #include "dsExprEditor.h"
 #include "dsMsgBox.h"
 
@@ -59,7 +60,6 @@ TEditVariableForm::TEditVariableForm(TdsExprEnvironment* Environment, TDashboard
 {
     setWindowTitle(QStringLiteral("Edit variable"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(304, 362);
 
     auto named = [](auto* widget, const char* name) {
         widget->setObjectName(QString::fromLatin1(name));
@@ -106,6 +106,10 @@ TEditVariableForm::TEditVariableForm(TdsExprEnvironment* Environment, TDashboard
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
+    // Room for four allowed values; the dialog keeps the size its rows need.
+    eAllowedValues->setMinimumHeight(4 * eAllowedValues->fontMetrics().lineSpacing() +
+                                     2 * (eAllowedValues->frameWidth() + 4));
+    setFixedSize(304, qMax(362, layout->minimumSize().height()));
 
     eVarName->installEventFilter(this);
     eDisplayLabel->installEventFilter(this);
@@ -150,7 +154,8 @@ bool TEditVariableForm::eventFilter(QObject* watched, QEvent* event)
         if (eDisplayLabel->text().isEmpty() && !eVarName->text().isEmpty())
             eDisplayLabel->setText(eVarName->text());
     } else if (watched == eVarName && event->type() == QEvent::FocusOut) {
-        if (eExpression->text().isEmpty())
+        // Only a name that OK would take becomes the result value.
+        if (eExpression->text().isEmpty() && IsIdentifierName(eVarName->text()))
             eExpression->setText(eVarName->text());
     }
     return QDialog::eventFilter(watched, event);
@@ -203,10 +208,32 @@ void TEditVariableForm::btnExpressionClick()
     EditExpression(eExpression, true);
 }
 
+// Compiles the result expression as the variable will, over the names of the
+// variables and this one's; the variable's own name needs no compiling.
+void TEditVariableForm::CheckResultExpression(const QString& Name) const
+{
+    const QString text = eExpression->text();
+    if (text.trimmed().isEmpty() || text.trimmed().compare(Name, Qt::CaseInsensitive) == 0)
+        return;
+    try {
+        TdsRPNExpr expr;
+        expr.SetEnvironment(variables_ ? variables_->Environment() : environment_);
+        if (variables_)
+            for (int i = 0; i < variables_->Count(); ++i)
+                expr.Variables().Add().Name = variables_->Items(i)->VarName();
+        expr.Variables().Add().Name = Name;
+        expr.SetExpression(text);
+        expr.Compile();
+    } catch (const Exception& e) {
+        eExpression->setFocus();
+        ShowErrorAndAbort(QStringLiteral("Result value error: ") + e.message());
+    }
+}
+
 void TEditVariableForm::btnOkClick()
 {
     const QString name = eVarName->text();
-    CheckIdentifierName(name, QStringLiteral("Enter var name."));
+    CheckIdentifierName(name, QStringLiteral("Enter var name."), QStringLiteral("Variable name"));
 
     const auto type = TVariableType(qMax(0, eDataType->currentIndex()));
     try {
@@ -219,6 +246,8 @@ void TEditVariableForm::btnOkClick()
     } catch (const Exception& e) {
         ShowErrorAndAbort(QStringLiteral("Default value error: ") + e.message());
     }
+
+    CheckResultExpression(name);
 
     TDashboardVariable* variable = loadedIndex_ >= 0 ? variables_->Items(loadedIndex_) : variables_->Add();
     variable->SetVarName(name);

@@ -50,6 +50,8 @@ private:
     void DataTypeChanged(int Index);
     // The expression editor on Edit's text; true and Edit set on OK.
     bool EditExpression(QLineEdit* Edit, bool WithVariables);
+    // Refuses, with the compiler's message, a result value that does not compile.
+    void CheckResultExpression(const QString& Name) const;
 
     TdsExprEnvironment* environment_;
     TDashboardVariables* variables_;

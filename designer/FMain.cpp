@@ -7,6 +7,7 @@
 #include "DashboardItemKinds.h"
 #include "DashboardLog.h"
 #include "DashboardPanel.h"
+#include "DashboardServerSettings.h"
 #include "DashboardWizards.h"
 #include "FLogForm.h"
 #include "FMainVersionBar.h"
@@ -15,6 +16,7 @@
 #include "Process.h"
 #include "RegDashboardWizards.h"
 #include "dsCheckVersion.h"
+#include "dsFileUtils.h"
 #include "dsIniUtils.h"
 #include "dsLog.h"
 #include "dsMsgBox.h"
@@ -30,6 +32,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -134,22 +137,22 @@ void TMainForm::CreateActions()
     acSave = action(QStringLiteral("&Save"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     acSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     acSaveAs = action(QStringLiteral("Save &As..."), {}, {});
-    acPrint = action(QStringLiteral("Print"), QStringLiteral("Print all dashboards"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    acPrint = action(QStringLiteral("&Print"), QStringLiteral("Print all dashboards"), QKeySequence(Qt::CTRL | Qt::Key_P));
     acExit = action(QStringLiteral("E&xit"), {}, {});
-    acVariables = action(QStringLiteral("Variables"), QStringLiteral("Variables"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    acDatabases = action(QStringLiteral("Databases"), QStringLiteral("Databases"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    acDescription = action(QStringLiteral("Description"), {}, {});
+    acVariables = action(QStringLiteral("&Variables"), QStringLiteral("Variables"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    acDatabases = action(QStringLiteral("&Databases"), QStringLiteral("Databases"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    acDescription = action(QStringLiteral("Descri&ption"), {}, {});
     acAddDashboard =
-        action(QStringLiteral("Add dashboard"), QStringLiteral("Add dashboard"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    acServerSettings = action(QStringLiteral("Settings"), {}, {});
-    acUsers = action(QStringLiteral("Users"), {}, {});
-    acStartServer = action(QStringLiteral("Start standalone server"), {}, {});
-    acService = action(QStringLiteral("Install server as service and start services"), {}, {});
-    acHelp = action(QStringLiteral("Help"), {}, QKeySequence(Qt::Key_F1));
-    acAbout = action(QStringLiteral("About"), {}, {});
-    mnuAdjustHeight = action(QStringLiteral("Adjust height to fit A4 proportions"), {}, {});
-    mnuAdjustWidth = action(QStringLiteral("Adjust width to fit A4 proportions"), {}, {});
-    mnuShowLog = action(QStringLiteral("Show log"), {}, {});
+        action(QStringLiteral("&Add dashboard"), QStringLiteral("Add dashboard"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    acServerSettings = action(QStringLiteral("&Settings"), {}, {});
+    acUsers = action(QStringLiteral("&Users"), {}, {});
+    acStartServer = action(QStringLiteral("S&tart standalone server"), {}, {});
+    acService = action(QStringLiteral("&Install server as service and start services"), {}, {});
+    acHelp = action(QStringLiteral("&Help"), {}, QKeySequence(Qt::Key_F1));
+    acAbout = action(QStringLiteral("&About"), {}, {});
+    mnuAdjustHeight = action(QStringLiteral("Adjust &height to fit A4 proportions"), {}, {});
+    mnuAdjustWidth = action(QStringLiteral("Adjust &width to fit A4 proportions"), {}, {});
+    mnuShowLog = action(QStringLiteral("Show &log"), {}, {});
 
     acDatabases->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
     acVariables->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -167,7 +170,7 @@ void TMainForm::CreateActions()
         RunGuarded([this] {
             if (!AskSave())
                 return;
-            const QString fileName = fileDialogs_->GetOpenFileName(this, ProjectFilter);
+            const QString fileName = fileDialogs_->GetOpenFileName(this, ProjectFilter, FileDialogFolder());
             if (fileName.isEmpty())
                 return;
             QCoreApplication::processEvents();
@@ -187,7 +190,7 @@ void TMainForm::CreateActions()
 
 void TMainForm::CreateMenus()
 {
-    mnuFile = menuBar()->addMenu(QStringLiteral("File"));
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->addActions({acNew, acOpen});
     mnuFile->addSeparator();
     mnuFile->addActions({acSave, acSaveAs});
@@ -196,27 +199,31 @@ void TMainForm::CreateMenus()
     mnuFile->addSeparator();
     mnuFile->addAction(acExit);
 
-    mnuEdit = menuBar()->addMenu(QStringLiteral("Edit"));
+    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
     mnuEdit->addActions({acVariables, acDatabases, acDescription});
     mnuEdit->addSeparator();
     mnuEdit->addAction(acAddDashboard);
     mnuEdit->addSeparator();
     mnuEdit->addActions({mnuAdjustHeight, mnuAdjustWidth});
 
-    mnuView = menuBar()->addMenu(QStringLiteral("View"));
+    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
     mnuView->addAction(mnuShowLog);
 
-    mnuServer = menuBar()->addMenu(QStringLiteral("Server"));
+    mnuServer = menuBar()->addMenu(QStringLiteral("&Server"));
     mnuServer->addActions({acServerSettings, acUsers});
     mnuServer->addSeparator();
     mnuServer->addAction(acStartServer);
     mnuServer->addSeparator();
     mnuServer->addAction(acService);
 
-    Help1 = menuBar()->addMenu(QStringLiteral("Help"));
+    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->addAction(acHelp);
     Help1->addSeparator();
     Help1->addAction(acAbout);
+
+    // F10 opens the first menu; the arrow keys go on from there.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(mnuFile->menuAction()); });
 }
 
 void TMainForm::CreateToolBar()
@@ -301,11 +308,20 @@ bool TMainForm::Save()
 
 bool TMainForm::SaveAs()
 {
-    const QString fileName = fileDialogs_->GetSaveFileName(this, ProjectFilter, QStringLiteral("vdash"));
+    const QString fileName =
+        fileDialogs_->GetSaveFileName(this, ProjectFilter, QStringLiteral("vdash"), FileDialogFolder());
     if (fileName.isEmpty())
         return false;
     SaveFile(fileName);
     return true;
+}
+
+QString TMainForm::FileDialogFolder() const
+{
+    if (!dashboard_->FileName().isEmpty())
+        return QFileInfo(dashboard_->FileName()).absolutePath();
+    const QString server = GetServerFolder();
+    return QDir(server).exists() ? server : GetDocumentsFolder(QString());
 }
 
 bool TMainForm::AskSave()

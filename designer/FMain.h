@@ -64,6 +64,9 @@ public:
     // Saves to the dashboard's file, or asks for one; false when cancelled.
     bool Save();
     bool SaveAs();
+    // Where Open and Save As start: the open file's folder, else the server
+    // folder when it exists, else the documents folder.
+    QString FileDialogFolder() const;
     // Creates an item of the kind and runs its editor; when confirmed the item
     // gets a new panel and the dashboard is modified. Null when not confirmed.
     TDashboardPanel* AddDashboardItem(const TClassInfo& Kind);

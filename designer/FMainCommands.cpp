@@ -83,7 +83,7 @@ void TMainForm::AddDashboard()
 
 void TMainForm::EditDatabases()
 {
-    TDatabasesForm form(dashboard_->Project());
+    TDatabasesForm form(dashboard_->Project(), this);
     form.ImageList1 = CommandPicture(acDatabases);
     form.exec();
     if (form.Changed())
@@ -92,7 +92,7 @@ void TMainForm::EditDatabases()
 
 void TMainForm::EditVariables()
 {
-    TVariablesForm form(dashboard_->Project());
+    TVariablesForm form(dashboard_->Project(), this);
     form.ImageList1 = CommandPicture(acVariables);
     form.exec();
     if (form.Changed())

@@ -173,6 +173,7 @@ void TChartWizardForm::PageChanged(int OldPage, int NewPage, bool Forward)
     TConnectionWizardForm::PageChanged(OldPage, NewPage, Forward);
     if (NewPage != cpChart && NewPage != cpOptions)
         return;
+    lblInfo->setText(NewPage == cpChart ? QStringLiteral(" Define series") : QStringLiteral(" Chart options"));
     MovePanel(Panel6, NewPage == cpChart ? chartSlot_ : optionsSlot_);
     PreviewChart();
 }

@@ -93,8 +93,10 @@ void TCompare4WizardForm::PageChanging(int OldPage, int NewPage, bool Forward)
 void TCompare4WizardForm::PageChanged(int OldPage, int NewPage, bool Forward)
 {
     TConnectionWizardForm::PageChanged(OldPage, NewPage, Forward);
-    if (NewPage == c4Values)
+    if (NewPage == c4Values) {
+        lblInfo->setText(QStringLiteral(" Define values to compare"));
         PreviewCompare();
+    }
 }
 
 } // namespace vornal::desktop

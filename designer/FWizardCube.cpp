@@ -91,6 +91,15 @@ void TCubeWizardForm::OpenCube()
     olap::LoadCube(Cube1->Control(), {cubeFile, QString(), PresetView, 0});
 }
 
+void TCubeWizardForm::PageChanged(int OldPage, int NewPage, bool Forward)
+{
+    TItemWizardForm::PageChanged(OldPage, NewPage, Forward);
+    if (NewPage == cwParameters)
+        lblInfo->setText(QStringLiteral(" Select cube"));
+    else if (NewPage == cwCube)
+        lblInfo->setText(QStringLiteral(" Define cube view"));
+}
+
 void TCubeWizardForm::PageChanging(int OldPage, int NewPage, bool Forward)
 {
     TItemWizardForm::PageChanging(OldPage, NewPage, Forward);

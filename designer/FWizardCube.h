@@ -45,6 +45,7 @@ public:
 
 protected:
     void PageChanging(int OldPage, int NewPage, bool Forward) override;
+    void PageChanged(int OldPage, int NewPage, bool Forward) override;
 
 private:
     std::unique_ptr<IFileDialogs> ownFileDialogs_;

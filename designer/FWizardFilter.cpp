@@ -4,8 +4,7 @@ namespace vornal::desktop {
 
 TFilterWizardForm::TFilterWizardForm(QWidget* parent) : TItemWizardForm(parent)
 {
-    // The caption the filter wizard has always shown.
-    setWindowTitle(QStringLiteral("Url wizard"));
+    setWindowTitle(QStringLiteral("Filter wizard"));
 }
 
 } // namespace vornal::desktop

@@ -134,8 +134,10 @@ void TGaugeWizardForm::PageChanging(int OldPage, int NewPage, bool Forward)
 void TGaugeWizardForm::PageChanged(int OldPage, int NewPage, bool Forward)
 {
     TConnectionWizardForm::PageChanged(OldPage, NewPage, Forward);
-    if (NewPage == gpValues)
+    if (NewPage == gpValues) {
+        lblInfo->setText(QStringLiteral(" Define gauge values"));
         PreviewGauge();
+    }
 }
 
 void TGaugeWizardForm::Finish()

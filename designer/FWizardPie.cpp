@@ -122,6 +122,8 @@ void TPieWizardForm::PageChanged(int OldPage, int NewPage, bool Forward)
         FillFieldList(eLabels, TestDataSet(), PresetLabels);
     }
     if (NewPage == ppChart || NewPage == ppOptions) {
+        lblInfo->setText(NewPage == ppChart ? QStringLiteral(" Define values and labels")
+                                            : QStringLiteral(" Chart options"));
         MovePanel(Panel6, NewPage == ppChart ? chartSlot_ : optionsSlot_);
         PreviewChart();
     }

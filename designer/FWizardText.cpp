@@ -34,8 +34,10 @@ TTextWizardForm::TTextWizardForm(QWidget* parent) : TConnectionWizardForm(parent
 void TTextWizardForm::PageChanged(int OldPage, int NewPage, bool Forward)
 {
     TConnectionWizardForm::PageChanged(OldPage, NewPage, Forward);
-    if (NewPage == twText)
+    if (NewPage == twText) {
+        lblInfo->setText(QStringLiteral(" Define text"));
         HTMLabel1->setText(eText->text());
+    }
 }
 
 } // namespace vornal::desktop

@@ -27,6 +27,22 @@ void PrintControlText(QPainter& Canvas, const QRect& Rect, const QFont& Font, co
     Canvas.drawText(QPointF(Rect.left(), Rect.top() + QFontMetricsF(Font, Canvas.device()).ascent()), Text);
 }
 
+// The short date format of the settings ("/" standing for the date
+// separator, "m" for the month) in the notation of Qt's date edit.
+QString DateEditFormat(const FormatSettings& Settings)
+{
+    QString format;
+    for (QChar c : Settings.shortDateFormat) {
+        if (c == u'/')
+            format += Settings.dateSeparator;
+        else if (c.toLower() == u'm')
+            format += u'M';
+        else
+            format += c.toLower();
+    }
+    return format;
+}
+
 } // namespace
 
 void TDashboardLabel::PrintTo(QPainter& Canvas, const QRect& Rect)
@@ -50,7 +66,9 @@ TDashboardDatePicker::TDashboardDatePicker(TDashboardVariable* Variable, QWidget
     : QDateEdit(parent), TFilterEditorBase(Variable)
 {
     setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // Shown as the other dates of the designer; the value keeps the variables' form.
+    const TDashboardVariables* variables = Variable->Variables();
+    setDisplayFormat(DateEditFormat(variables ? variables->Settings() : FormatSettings::defaults()));
     setMinimumDate(kNoDate);
     setSpecialValueText(QStringLiteral(" "));
     const QDate date = FilterDefaultDate(*Variable);

@@ -238,7 +238,7 @@ void TGridFrame::RecordPrint(TdsDBGridPrinter& Printer)
 void TGridFrame::AddMenuItems(QMenu* Menu)
 {
     Menu->addSeparator();
-    QAction* entry = Menu->addAction(QStringLiteral("Export"));
+    QAction* entry = Menu->addAction(QStringLiteral("E&xport"));
     connect(entry, &QAction::triggered, this, [this] { RunGuarded([this] { Export(); }); });
 }
 

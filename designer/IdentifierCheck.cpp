@@ -2,6 +2,8 @@
 
 #include "dsMsgBox.h"
 
+#include <algorithm>
+
 namespace vornal::desktop {
 
 namespace {
@@ -11,17 +13,27 @@ bool IsIdentifierLetter(QChar c)
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
+bool IsIdentifierChar(QChar c)
+{
+    return IsIdentifierLetter(c) || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
 } // namespace
 
-void CheckIdentifierName(const QString& Name, const QString& EmptyMessage)
+bool IsIdentifierName(const QString& Name)
+{
+    return !Name.isEmpty() && IsIdentifierLetter(Name[0]) && std::all_of(Name.begin(), Name.end(), IsIdentifierChar);
+}
+
+void CheckIdentifierName(const QString& Name, const QString& EmptyMessage, const QString& Subject)
 {
     if (Name.isEmpty())
         ShowErrorAndAbort(EmptyMessage);
     if (!IsIdentifierLetter(Name[0]))
-        ShowErrorAndAbort(QStringLiteral("Enter field must start with a valid character."));
+        ShowErrorAndAbort(Subject + QStringLiteral(" must start with a letter."));
     for (QChar c : Name)
-        if (!IsIdentifierLetter(c) && !(c >= u'0' && c <= u'9') && c != u'_')
-            ShowErrorAndAbort(QStringLiteral("Field name must include only valid characters."));
+        if (!IsIdentifierChar(c))
+            ShowErrorAndAbort(Subject + QStringLiteral(" must include only valid characters."));
 }
 
 } // namespace vornal::desktop

@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vornal::desktop {
 
 namespace {
@@ -385,8 +387,14 @@ void TExprEditorForm::btnVariableClick()
 void TExprEditorForm::btnTestClick()
 {
     QPalette palette = Label3->palette();
+    TdsRPNExpr expression;
+    // Whether the failure may come from data fields that have no values.
+    auto noValues = [&] {
+        return !NoFieldValues.isEmpty() &&
+               std::any_of(expression.Items().begin(), expression.Items().end(),
+                           [](const auto& item) { return item->Kind() == RPNKind::DataField; });
+    };
     try {
-        TdsRPNExpr expression;
         expression.SetEnvironment(environment_);
         for (QTreeWidgetItemIterator it(VariablesTree); *it; ++it)
             if (const auto* node = dynamic_cast<const TVariableNode*>(*it)) {
@@ -396,14 +404,16 @@ void TExprEditorForm::btnTestClick()
             }
         expression.SetExpression(eExpression->text());
         expression.Compile();
+        if (noValues())
+            throw Exception(NoFieldValues);
         const Variant result = expression.Evaluate();
         Label3->setText(result.toString());
         palette.setColor(QPalette::WindowText, this->palette().color(QPalette::WindowText));
     } catch (const Exception& e) {
-        Label3->setText(e.message());
+        Label3->setText(noValues() ? NoFieldValues : e.message());
         palette.setColor(QPalette::WindowText, Qt::red);
     } catch (const std::exception& e) {
-        Label3->setText(QString::fromUtf8(e.what()));
+        Label3->setText(noValues() ? NoFieldValues : QString::fromUtf8(e.what()));
         palette.setColor(QPalette::WindowText, Qt::red);
     }
     Label3->setPalette(palette);

@@ -61,6 +61,9 @@ public:
     TdsExprEnvironment* Environment() const { return environment_; }
     // Not owned; its functions are listed (on showing) and used by the test.
     void SetEnvironment(TdsExprEnvironment* Environment);
+    // Shown instead of a failed test's message when the expression reads data
+    // fields while they have no values; empty when they have.
+    QString NoFieldValues;
 
     void AddNoCategory();
     // Under the category node of that name (ignoring case, added at the end

@@ -25,11 +25,12 @@ using namespace exporttest;
 // File choosers that also keep what the dialog asked with.
 class TRecordingFileDialogs : public test::TScriptedFileDialogs {
 public:
-    QString GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix) override
+    QString GetSaveFileName(QWidget* Parent, const QString& Filter, const QString& DefaultSuffix,
+                            const QString& Directory = {}) override
     {
         Filters << Filter;
         Suffixes << DefaultSuffix;
-        return TScriptedFileDialogs::GetSaveFileName(Parent, Filter, DefaultSuffix);
+        return TScriptedFileDialogs::GetSaveFileName(Parent, Filter, DefaultSuffix, Directory);
     }
     QStringList Filters;
     QStringList Suffixes;

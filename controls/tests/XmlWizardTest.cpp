@@ -99,7 +99,7 @@ protected:
 TEST_F(XmlWizardTest, TheTreeShowsEveryNodeAndThePathsFollowTheSelection)
 {
     EXPECT_EQ(wizard.windowTitle(), "Xml import wizard (step 1 of 2)");
-    EXPECT_EQ(wizard.lblInfo->text(), " Choose the the first recod node");
+    EXPECT_EQ(wizard.lblInfo->text(), " Choose the first record node");
     QAbstractItemModel& model = *wizard.TreeView1->model();
     ASSERT_EQ(model.rowCount(), 1);
     const QModelIndex list = model.index(0, 0);

@@ -1,6 +1,8 @@
 #include "CalculatedFields.h"
 
 #include "DashboardEnums.h"
+#include "FieldKinds.h"
+#include "QueryDataSet.h"
 #include "dsExpr.h"
 
 namespace vornal {
@@ -80,6 +82,59 @@ void TCalculatedFields::Unbind()
 {
     for (int i = 0; i < Count(); ++i)
         Items(i)->SetField(nullptr);
+}
+
+void TCalculatedFields::Calculate(const std::function<void(TCalculatedField&, const QString&)>& Failed)
+{
+    for (int i = 0; i < Count(); ++i) {
+        TCalculatedField* calculated = Items(i);
+        if (calculated->Failed() || !calculated->Field())
+            continue;
+        try {
+            calculated->Field()->SetValue(calculated->Evaluate());
+        } catch (const Exception& e) {
+            Failed(*calculated, e.message());
+        }
+    }
+}
+
+void AddCalculatedFields(TQueryDataSet& Query, const std::function<std::unique_ptr<TQueryDataSet>()>& Probe,
+                         TCalculatedFields& Fields, TdsExprEnvironment* Environment)
+{
+    Query.FieldDefs().Update();
+    if (Query.FieldDefs().Count() > 0) {
+        for (const TFieldDef& def : Query.FieldDefs())
+            def.CreateField(Query);
+    } else {
+        std::unique_ptr<TQueryDataSet> probe = Probe();
+        probe->Open();
+        for (const auto& source : probe->Fields()) {
+            std::unique_ptr<TField> field = CreateField(source->DataType());
+            field->SetFieldName(source->FieldName());
+            field->SetSize(source->Size());
+            field->SetDisplayLabel(source->DisplayLabel());
+            field->SetAlignment(source->Alignment());
+            field->SetVisible(true);
+            Query.AddField(std::move(field));
+        }
+    }
+    for (int i = 0; i < Fields.Count(); ++i) {
+        const TCalculatedField* calculated = Fields.Items(i);
+        std::unique_ptr<TField> field = CreateField(calculated->DataType());
+        field->SetFieldKind(fkCalculated);
+        field->SetFieldName(calculated->FieldName());
+        if (calculated->DataType() == ftString)
+            field->SetSize(calculated->Size());
+        field->SetDisplayLabel(calculated->DisplayLabel());
+        field->SetAlignment(calculated->Alignment());
+        field->SetVisible(true);
+        Query.AddField(std::move(field));
+    }
+    for (int i = 0; i < Fields.Count(); ++i) {
+        TCalculatedField* calculated = Fields.Items(i);
+        calculated->Compile(Environment);
+        calculated->SetField(Query.FindField(calculated->FieldName()));
+    }
 }
 
 } // namespace vornal

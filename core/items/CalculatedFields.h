@@ -4,10 +4,12 @@
 #include "FieldType.h"
 #include "Variant.h"
 
+#include <functional>
 #include <memory>
 
 namespace vornal {
 
+class TQueryDataSet;
 class TdsExprEnvironment;
 class TdsRPNExpr;
 class TField;
@@ -73,9 +75,19 @@ class TCalculatedFields : public TCollection {
     void SetEnvironment(TdsExprEnvironment* environment) { environment_ = environment; }
     // Every field forgets its field object (the data set is going).
     void Unbind();
+    // Sets the value of every bound field that compiled for the current row;
+    // a field whose value fails goes to Failed with the message.
+    void Calculate(const std::function<void(TCalculatedField& Field, const QString& Message)>& Failed);
 
 private:
     TdsExprEnvironment* environment_ = nullptr;
 };
+
+// Gives Query, not yet open, a field for each of its columns and one for each
+// calculated field; each calculated field is compiled against Environment
+// (see Failed) and bound to its field. Probe gives a second query to run when
+// the driver learns the columns only by running the query.
+void AddCalculatedFields(TQueryDataSet& Query, const std::function<std::unique_ptr<TQueryDataSet>()>& Probe,
+                         TCalculatedFields& Fields, TdsExprEnvironment* Environment);
 
 } // namespace vornal

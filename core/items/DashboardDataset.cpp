@@ -114,43 +114,11 @@ void TDashboardDataset::OpenDataSet()
     query->SetFetchBatchSize(FetchBatchSize());
     try {
         if (calculatedFields_->Count() > 0) {
-            query->FieldDefs().Update();
-            if (query->FieldDefs().Count() > 0) {
-                for (const TFieldDef& def : query->FieldDefs())
-                    def.CreateField(*query);
-            } else {
-                // The driver learns the columns only by running the query.
-                std::unique_ptr<TQueryDataSet> probe = connection->OpenQuery(sql, params);
-                probe->Open();
-                for (const auto& source : probe->Fields()) {
-                    std::unique_ptr<TField> field = CreateField(source->DataType());
-                    field->SetFieldName(source->FieldName());
-                    field->SetSize(source->Size());
-                    field->SetDisplayLabel(source->DisplayLabel());
-                    field->SetAlignment(source->Alignment());
-                    field->SetVisible(true);
-                    query->AddField(std::move(field));
-                }
-            }
-            for (int i = 0; i < calculatedFields_->Count(); ++i) {
-                const TCalculatedField* calculated = calculatedFields_->Items(i);
-                std::unique_ptr<TField> field = CreateField(calculated->DataType());
-                field->SetFieldKind(fkCalculated);
-                field->SetFieldName(calculated->FieldName());
-                if (calculated->DataType() == ftString)
-                    field->SetSize(calculated->Size());
-                field->SetDisplayLabel(calculated->DisplayLabel());
-                field->SetAlignment(calculated->Alignment());
-                field->SetVisible(true);
-                query->AddField(std::move(field));
-            }
-            for (int i = 0; i < calculatedFields_->Count(); ++i) {
-                TCalculatedField* calculated = calculatedFields_->Items(i);
-                calculated->Compile(environment_.get());
-                if (calculated->Failed())
+            AddCalculatedFields(*query, [&] { return connection->OpenQuery(sql, params); }, *calculatedFields_,
+                                environment_.get());
+            for (int i = 0; i < calculatedFields_->Count(); ++i)
+                if (const TCalculatedField* calculated = calculatedFields_->Items(i); calculated->Failed())
                     CalculationFailed(*calculated, calculated->Error());
-                calculated->SetField(query->FindField(calculated->FieldName()));
-            }
             query->OnCalcFields = [this](TDataSet&) { DoCalcFields(); };
             // The rows are walked once below; later walks take those values.
             query->SetKeepCalculatedRows(true);
@@ -174,16 +142,7 @@ void TDashboardDataset::OpenDataSet()
 
 void TDashboardDataset::DoCalcFields()
 {
-    for (int i = 0; i < calculatedFields_->Count(); ++i) {
-        TCalculatedField* calculated = calculatedFields_->Items(i);
-        if (calculated->Failed() || !calculated->Field())
-            continue;
-        try {
-            calculated->Field()->SetValue(calculated->Evaluate());
-        } catch (const Exception& e) {
-            CalculationFailed(*calculated, e.message());
-        }
-    }
+    calculatedFields_->Calculate(CalculationFailed);
 }
 
 QString TDashboardDataset::GetRowsJSON()

@@ -73,7 +73,7 @@ class TDashboardGrid : public TDashboardDataset {
     void SetColorField(const QString& v) { colorField_ = v; }
 
     static QString KindName() { return QStringLiteral("Grid"); }
-    static QString KindDescription() { return QStringLiteral("Date represented in grid."); }
+    static QString KindDescription() { return QStringLiteral("Data represented in grid."); }
     static int KindImageIndex() { return 0; }
 
     void AssignSettings(const TDashboardItem* Source) override;

@@ -161,7 +161,13 @@ void CheckChangedFilterEditors(const std::vector<TFilterEditorBase*>& Editors)
         const TStrings& allowed = *variable->AllowedValues();
         if (allowed.Count() > 0 && !TFilterChoices::FromAllowed(allowed).Allows(value))
             throw Exception(QStringLiteral("\"%1\" is not an allowed value of %2").arg(value, variable->VarName()));
-        variable->CheckValueText(value);
+        try {
+            variable->CheckValueText(value);
+        } catch (const Exception& e) {
+            // Several editors may refuse alike: the message names the one.
+            const QString name = variable->LabelCaption().isEmpty() ? variable->VarName() : variable->LabelCaption();
+            throw Exception(QStringLiteral("%1: %2").arg(name, e.message()));
+        }
     }
 }
 

@@ -87,9 +87,9 @@ private:
 
 // Raises the error of the first editor whose text differs from its committed
 // one and that its variable would refuse: a text outside the allowed values,
-// or one that does not parse. A filter frame checks every editor before it
-// applies any, since the panels that one editor reloads read the texts of the
-// others.
+// or one that does not parse (named by the variable's label, else its name).
+// A filter frame checks every editor before it applies any, since the panels
+// that one editor reloads read the texts of the others.
 void CheckChangedFilterEditors(const std::vector<TFilterEditorBase*>& Editors);
 
 } // namespace vornal

@@ -48,7 +48,7 @@ TEST_F(AboutTest, ShowsTheVersionAndHandsTheLinksToTheOpener)
     EXPECT_EQ(form.lblAuthor->text(), AuthorName());
     EXPECT_EQ(form.lblLine1->text(), "Support us.");
     EXPECT_EQ(form.lblLine2->text(), "Account 1");
-    EXPECT_TRUE(form.lblLink->text().contains("Vornal Dashboard on internet"));
+    EXPECT_TRUE(form.lblLink->text().contains("Vornal Dashboard on the internet"));
     EXPECT_EQ(form.lblMail->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(form.btnOk->isDefault());
 

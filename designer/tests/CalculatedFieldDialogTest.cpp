@@ -55,7 +55,7 @@ TEST_F(CalculatedFieldDialogTest, OkChecksTheNameAndTheSizeOfAString)
         {"Total", 0, "abc", "Size is not a valid number."},
         {"Total", 1, "", nullptr},
         {"", 0, "50", "Enter field name."},
-        {"9lives", 0, "50", "Enter field must start with a valid character."},
+        {"9lives", 0, "50", "Field name must start with a letter."},
         {"a b", 0, "50", "Field name must include only valid characters."},
     };
     for (const Case& c : cases) {
@@ -235,6 +235,41 @@ TEST_F(WizardCalculatedFieldsTest, AddAndEditGoThroughTheDialog)
     EXPECT_EQ(wizard.CalculatedFields()->Items(1)->DataType(), ftString);
     EXPECT_EQ(wizard.CalculatedFields()->Items(1)->Size(), 50);
     EXPECT_TRUE(test::TakeMessages().isEmpty());
+}
+
+TEST_F(WizardCalculatedFieldsTest, TheExpressionTestReadsTheFieldsOfTheTestsCurrentRow)
+{
+    struct Case {
+        const char* sql;
+        QString result;
+    } cases[] = {
+        {"select id, price from t", "5"},
+        {"select id, price from t where id < 0", "The data fields have no values: the query's test gave no row."},
+    };
+    for (const Case& c : cases) {
+        TConnectionWizardForm wizard;
+        wizard.show();
+        wizard.btnNext->click();
+        wizard.btnNext->click();
+        wizard.eSQL->setText(QString::fromLatin1(c.sql));
+        wizard.btnNext->click();
+        ASSERT_EQ(wizard.GetPageNo(), 4) << c.sql;
+        QString shown;
+        test::TWhenModal<TCalculatedFieldForm> add([&](TCalculatedFieldForm& dialog) {
+            test::TWhenModal<TExprEditorForm> expression([&](TExprEditorForm& editor) {
+                editor.eExpression->setText(QStringLiteral("[Dataset.price] * 2"));
+                editor.btnTest->click();
+                shown = editor.Label3->text();
+                editor.reject();
+            });
+            dialog.btnExpression->click();
+            EXPECT_TRUE(expression.Driven());
+            dialog.reject();
+        });
+        wizard.btnAddCalc->click();
+        ASSERT_TRUE(add.Driven());
+        EXPECT_EQ(shown, c.result) << c.sql;
+    }
 }
 
 } // namespace

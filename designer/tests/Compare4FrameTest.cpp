@@ -102,7 +102,8 @@ TEST_F(Compare4Frames, EachSegmentNamesItsFieldAndShowsItsShareWhenBothPartnersH
     QStringList shown;
     for (const test::PaintedText& t : texts)
         shown << t.text;
-    EXPECT_EQ(shown, QStringList({"a", "30.00 - 75.00%", "b", "10.00 - 25.00%", "c", "d"}));
+    // d, 0 under c, has no segment and no caption to print over c's.
+    EXPECT_EQ(shown, QStringList({"a", "30.00 - 75.00%", "b", "10.00 - 25.00%", "c"}));
 
     // Each text stands in its own segment: a and its value in the upper
     // three quarters of the left column, b below; c and d on the right.

@@ -83,6 +83,7 @@ TEST_F(CubeWizard, PageThreeShowsTheCubeOrPageTwoKeepsItsMessage)
 {
     const QString cube = BuildCube();
     auto wizard = OnParameters();
+    EXPECT_EQ(wizard->lblInfo->text(), " Select cube");
     wizard->eCube->setText(dir.filePath("missing.cube"));
     wizard->btnNext->click();
     EXPECT_EQ(wizard->GetPageNo(), 2);
@@ -93,6 +94,7 @@ TEST_F(CubeWizard, PageThreeShowsTheCubeOrPageTwoKeepsItsMessage)
     wizard->eCube->setText(cube);
     wizard->btnNext->click();
     ASSERT_EQ(wizard->GetPageNo(), 3);
+    EXPECT_EQ(wizard->lblInfo->text(), " Define cube view");
     EXPECT_TRUE(Messages().isEmpty());
     EXPECT_TRUE(wizard->Cube1->Control().Active());
     ASSERT_NE(wizard->Cube1->Control().Cube(), nullptr);

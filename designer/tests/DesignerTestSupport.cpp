@@ -57,7 +57,7 @@ void TFakeFrame::ProjectChanged(TDashboardProject*)
 
 void TFakeFrame::AddMenuItems(QMenu* Menu)
 {
-    Menu->addAction(QStringLiteral("Export"));
+    connect(Menu->addAction(QStringLiteral("E&xport")), &QAction::triggered, this, [this] { ++Exports; });
 }
 
 void RegisterFakes()

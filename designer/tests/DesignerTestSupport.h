@@ -49,8 +49,8 @@ class TUnboundItem : public TDashboardItem {
     QString GetJSON() override { return QStringLiteral("{}"); }
 };
 
-// Shows the item's text; counts what it is told; adds "Export" to the
-// panel's Options menu.
+// Shows the item's text; counts what it is told and its prints; adds
+// "Export" to the panel's Options menu, counting its runs.
 class TFakeFrame : public desktop::TDashboardFrame, public desktop::IFrameMenuProvider {
     Q_OBJECT
 public:
@@ -59,10 +59,13 @@ public:
     void ItemChanged(TDashboardItem* Item) override;
     void ProjectChanged(TDashboardProject* Project) override;
     void AddMenuItems(QMenu* Menu) override;
+    void Print() override { ++Prints; }
 
     QLabel* View = nullptr;
     int ItemChanges = 0;
     int ProjectChanges = 0;
+    int Prints = 0;
+    int Exports = 0;
 };
 
 // Registers the fake kinds (TFakeItem bound to TFakeFrame, TUnboundItem not

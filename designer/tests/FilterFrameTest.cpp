@@ -5,6 +5,8 @@
 
 #include "DashboardDataset.h"
 #include "DashboardProject.h"
+#include "DateTime.h"
+#include "Format.h"
 #include "QueryDataSet.h"
 #include "FrmFilter.h"
 #include "PaintedTexts.h"
@@ -92,12 +94,15 @@ TEST_F(FilterFrames, EachPromptedVariableGetsALabelAndTheEditorOfItsKindOnce)
     EXPECT_EQ(VariableNamed(QStringLiteral("Region"))->FilterControl(), static_cast<IFilterControl*>(region));
     EXPECT_EQ(Dashboard().Project()->Variables()->Items(2)->FilterControl(), nullptr) << "the second Region";
 
-    // Dates in the variables' form, whatever the locale writes.
+    // Dates in the variables' form, whatever the locale writes; shown in the
+    // settings' short date form, as the other dates of the designer.
     auto* day = Editor<TDashboardDatePicker>(0, QStringLiteral("DatePickerDay"));
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(day->date(), QDate(2024, 3, 15));
     EXPECT_EQ(day->GetValue(), "15.03.2024");
-    EXPECT_EQ(day->text(), "15.03.2024");
+    const FormatSettings& settings = Dashboard().Project()->Variables()->Settings();
+    EXPECT_EQ(day->text(), FormatDateTime(settings.shortDateFormat, EncodeDate(2024, 3, 15), settings));
+    EXPECT_EQ(day->text(), "03/15/2024");
     EXPECT_TRUE(day->calendarPopup());
     day->SetValue(QStringLiteral("01.04.2024"));
     EXPECT_EQ(day->date(), QDate(2024, 4, 1));
@@ -189,6 +194,7 @@ TEST_F(FilterFrames, ATextItsVariableRefusesStopsTheRefreshBeforeAnyEditorApplie
     const QStringList messages = test::TakeMessages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("two")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith("N: ")) << "names the variable";
     EXPECT_TRUE(VariableNamed(QStringLiteral("A"))->CurrentValue().isNull());
     EXPECT_EQ(a->GetCommittedValue(), "North");
     EXPECT_EQ(FirstRegion(1), shown) << "the grid was not reloaded";

@@ -187,7 +187,7 @@ TEST_F(FramePrint, TheGridPrintsThroughTheGridPrinterAndExportsThroughItsEntry)
     grid->AddMenuItems(&menu);
     QAction* exportEntry = nullptr;
     for (QAction* action : menu.actions())
-        if (action->text() == u"Export")
+        if (action->text() == u"E&xport")
             exportEntry = action;
     ASSERT_NE(exportEntry, nullptr);
     const QString file = dir.filePath(QStringLiteral("sales.csv"));

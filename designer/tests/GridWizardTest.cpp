@@ -1,11 +1,18 @@
 // The grid wizard: the column rows from the stored columns, the Visible
 // chooser, the colour rows and the columns Finish builds from the preview.
+#include "CalculatedFields.h"
 #include "DashboardGrid.h"
+#include "DashboardPanel.h"
+#include "FCalculatedField.h"
 #include "FWizardGrid.h"
+#include "ItemEditors.h"
 #include "ItemWizardFixture.h"
+#include "WebDashboardGrid.h"
+#include "WebDashboards.h"
 #include "dsColorButton.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
@@ -156,6 +163,87 @@ TEST_F(GridWizard, FinishTakesThePreviewWidthsTheRowsAndTheTaggedButtons)
                            QStringLiteral("price price '0.0' %1 1 %2 %2 true").arg(wizard->DBGridEh1->columnWidth(2)).arg(clNone),
                            QStringLiteral("name name '' %1 0 %2 %3 false").arg(wizard->DBGridEh1->columnWidth(3)).arg(clNone).arg(clBlue),
                            QStringLiteral("sold sold '' %1 0 %2 %2 true").arg(wizard->DBGridEh1->columnWidth(4)).arg(clNone)}));
+}
+
+TEST_F(GridWizard, ACalculatedFieldGetsAColumnThatTheWebGridShows)
+{
+    QStringList lastRow;
+    QString previewCell;
+    window->Editors()->ShowModal = [&](QDialog& dialog) {
+        auto& wizard = dynamic_cast<TGridWizardForm&>(dialog);
+        wizard.show();
+        NextTo(wizard, 3);
+        wizard.eSQL->setText(QStringLiteral("select * from t order by id"));
+        NextTo(wizard, 4);
+        test::TWhenModal<TCalculatedFieldForm> entry([](TCalculatedFieldForm& form) {
+            form.eFieldName->setText(QStringLiteral("twice"));
+            form.eDataType->setCurrentIndex(2); // Float
+            form.eExpression->setText(QStringLiteral("[price] * 2"));
+            form.btnOkClick();
+        });
+        wizard.btnAddCalc->click();
+        EXPECT_TRUE(entry.Driven());
+        NextTo(wizard, 5);
+        lastRow = Row(wizard, wizard.eColumns->rowCount() - 1);
+        previewCell = wizard.DBGridEh1->Model()->CellText(0, 5);
+        NextTo(wizard, 6);
+        wizard.btnNext->click();
+        return wizard.result();
+    };
+    desktop::TDashboardPanel* panel = window->AddDashboardItem(TDashboardGrid::StaticClassInfo());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(lastRow, QStringList({"twice", "twice", "", "True"}));
+    EXPECT_EQ(previewCell, "5");
+    const auto* item = dynamic_cast<TDashboardGrid*>(panel->Item());
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->Columns()->FindColumn(QStringLiteral("twice")), nullptr);
+
+    // Saved, read again, and shown by the web's grid frame.
+    const QString file = dir.filePath(QStringLiteral("grid.vdash"));
+    window->SaveFile(file);
+    window->OpenFile(file, false);
+    ASSERT_EQ(window->Dashboard()->DesktopPanels().size(), 1u);
+    auto* read = dynamic_cast<TDashboardGrid*>(window->Dashboard()->DesktopPanels()[0]->Item());
+    ASSERT_NE(read, nullptr);
+    web::RegisterWebDashboardClass<TDashboardGrid, web::TGridFrame>();
+    web::TDashboardPanel webPanel;
+    webPanel.SetName(QStringLiteral("Web"));
+    webPanel.SetItem(read);
+    webPanel.SetWidth(600);
+    webPanel.SetHeight(300);
+    webPanel.BuildView();
+    auto* frame = dynamic_cast<web::TGridFrame*>(webPanel.frame());
+    ASSERT_NE(frame, nullptr);
+    frame->setBounds(0, 0, 598, 200);
+    frame->ItemChanged(read);
+    const auto& columns = frame->DataGrid()->columns();
+    ASSERT_EQ(columns.size(), 6u);
+    EXPECT_EQ(columns[5].title, QStringLiteral("twice"));
+    ASSERT_EQ(frame->DataGrid()->rows().size(), 3u);
+    EXPECT_EQ(frame->DataGrid()->rows()[1].cells.value(5), QStringLiteral("80"));
+}
+
+TEST_F(GridWizard, SavedColumnsWithoutACalculatedFieldGetItsColumnOnFinish)
+{
+    TGridColumns stored;
+    StoreColumns(stored);
+    auto wizard = WizardOnPage<TGridWizardForm>(5, [&](TGridWizardForm& w) {
+        w.SavedColumns()->Assign(&stored);
+        TCalculatedField* twice = w.CalculatedFields()->Add();
+        twice->SetFieldName(QStringLiteral("twice"));
+        twice->SetDataType(ftFloat);
+        twice->SetExpression(QStringLiteral("[price] * 2"));
+    });
+    ASSERT_EQ(wizard->eColumns->rowCount(), 7);
+    EXPECT_EQ(Row(*wizard, 6), QStringList({"twice", "twice", "", "True"}));
+    NextTo(*wizard, 6);
+    wizard->btnNext->click();
+    ASSERT_EQ(wizard->result(), QDialog::Accepted);
+    const TGridColumns& result = *wizard->ResultColumns();
+    ASSERT_EQ(result.Count(), 6);
+    EXPECT_EQ(result.Items(5)->FieldName(), "twice");
+    EXPECT_TRUE(result.Items(5)->Visible());
+    EXPECT_EQ(Describe(result).section(u'\n', 0, 4), Describe(stored)) << "the stored ones as they were";
 }
 
 } // namespace

@@ -108,8 +108,9 @@ TEST_F(ItemEditors, FinishingWithoutChangesWritesEveryKindAsItWas)
         {"Grid",
          [&] {
              auto* grid = NewItem<TDashboardGrid>();
-             const char* fields[] = {"id", "big", "price", "name", "sold"};
-             for (int i = 0; i < 5; ++i) {
+             // Every field, the calculated one too, has its column.
+             const char* fields[] = {"id", "big", "price", "name", "sold", "Twice"};
+             for (int i = 0; i < 6; ++i) {
                  TGridColumn* column = grid->Columns()->Add();
                  column->SetFieldName(QString::fromLatin1(fields[i]));
                  column->SetCaption(QStringLiteral("Column %1").arg(i));

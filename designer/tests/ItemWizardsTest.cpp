@@ -310,6 +310,35 @@ TEST_F(ItemWizards, TextPreviewShowsTheHtml)
     EXPECT_EQ(wizard->HTMLabel1->text(), "<i>%name%</i>");
 }
 
+TEST_F(ItemWizards, EveryPageAfterTheCalculatedFieldsIsHeadedByItsOwnStep)
+{
+    // The headings of pages 5 to Last of a wizard of the kind.
+    auto headings = [this]<class TWizard>(TWizard*, int last) {
+        auto wizard = WizardOnPage<TWizard>(5);
+        QStringList seen{wizard->lblInfo->text()};
+        for (int page = 6; page <= last; ++page) {
+            NextTo(*wizard, page);
+            seen << wizard->lblInfo->text();
+        }
+        return seen;
+    };
+    struct Case {
+        const char* kind;
+        std::function<QStringList()> run;
+        QStringList expected;
+    } cases[] = {
+        {"bar", [&] { return headings((TBarWizardForm*)nullptr, 6); }, {" Define series", " Chart options"}},
+        {"pie", [&] { return headings((TPieWizardForm*)nullptr, 6); }, {" Define values and labels", " Chart options"}},
+        {"gauge", [&] { return headings((TGaugeWizardForm*)nullptr, 5); }, {" Define gauge values"}},
+        {"compare", [&] { return headings((TCompare4WizardForm*)nullptr, 5); }, {" Define values to compare"}},
+        {"text", [&] { return headings((TTextWizardForm*)nullptr, 5); }, {" Define text"}},
+        {"grid", [&] { return headings((TGridWizardForm*)nullptr, 6); },
+         {" Define column captions and formats", " Color options"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.run(), c.expected) << c.kind;
+}
+
 TEST_F(ItemWizards, UrlAndFilterWizards)
 {
     TUrlWizardForm url;
@@ -324,7 +353,7 @@ TEST_F(ItemWizards, UrlAndFilterWizards)
 
     TFilterWizardForm filter;
     filter.show();
-    EXPECT_EQ(filter.windowTitle(), "Url wizard (step 1 of 1)");
+    EXPECT_EQ(filter.windowTitle(), "Filter wizard (step 1 of 1)");
     EXPECT_EQ(filter.btnNext->text(), "&Finish");
     EXPECT_TRUE(filter.eCaption->isVisible());
     filter.btnNext->click();

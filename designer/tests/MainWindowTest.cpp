@@ -2,19 +2,24 @@
 #include "DashboardLog.h"
 #include "DashboardPanel.h"
 #include "DashboardProject.h"
+#include "DashboardServerSettings.h"
 #include "DesignerTestSupport.h"
 #include "FLogForm.h"
 #include "FMain.h"
+#include "dsFileUtils.h"
 #include "dsMsgBox.h"
 #include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -434,6 +439,31 @@ TEST_F(MainWindowTest, DeletingAPanelFreesItsItemAndLeavesTheFile)
     EXPECT_EQ(AddFake()->Name(), "Dashboard1");
 }
 
+TEST_F(MainWindowTest, NewPanelsTakeTheFirstFreeCellAndAreScrolledIntoView)
+{
+    Start();
+    form->resize(form->size() + QSize(700, 450) - Dashboard().viewport()->size());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Dashboard().viewport()->width() / 300, 2);
+    const QPoint expected[] = {{0, 0}, {300, 0}, {0, 300}, {300, 300}, {0, 600}};
+    std::vector<TDashboardPanel*> added;
+    for (const QPoint& place : expected) {
+        added.push_back(AddFake());
+        ASSERT_NE(added.back(), nullptr);
+        EXPECT_EQ(added.back()->pos(), place) << added.size();
+    }
+    // The last one lies below the visible area: the canvas scrolled to it.
+    const QRect visible(QPoint(Dashboard().horizontalScrollBar()->value(), Dashboard().verticalScrollBar()->value()),
+                        Dashboard().viewport()->size());
+    EXPECT_TRUE(visible.contains(added.back()->geometry())) << visible.y();
+
+    // A panel moved away frees its cell; one across four cells takes them all.
+    added[0]->move(1000, 1000);
+    added[3]->move(150, 450);
+    EXPECT_EQ(AddFake()->pos(), QPoint(0, 0));
+    EXPECT_EQ(AddFake()->pos(), QPoint(0, 900));
+}
+
 TEST_F(MainWindowTest, TheOptionsMenuOffersTheFramesEntriesAndDeletesItsOwnPanel)
 {
     Start();
@@ -452,7 +482,7 @@ TEST_F(MainWindowTest, TheOptionsMenuOffersTheFramesEntriesAndDeletesItsOwnPanel
         chooser.stop();
         for (QAction* action : menu->actions()) {
             entries.append(action->isSeparator() ? "-" : action->text());
-            if (action->text() == "Delete")
+            if (action->text() == "&Delete")
                 menu->setActiveAction(action);
         }
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -470,10 +500,179 @@ TEST_F(MainWindowTest, TheOptionsMenuOffersTheFramesEntriesAndDeletesItsOwnPanel
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    EXPECT_EQ(entries, QStringList({"Edit", "Delete", "-", "Print", "Export"}));
+    EXPECT_EQ(entries, QStringList({"&Edit", "&Delete", "-", "&Print", "E&xport", "-", "&Maximise"}));
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(Dashboard().DesktopPanels().size(), 1u);
     EXPECT_TRUE(Dashboard().Modified());
+}
+
+TEST_F(MainWindowTest, OpenAndSaveAsStartInTheOpenFilesFolderOrTheServerFolder)
+{
+    Start();
+    const QString server = GetServerFolder();
+    ASSERT_FALSE(QDir(server).exists());
+    struct Step {
+        std::function<void()> before;
+        QString folder;
+    } steps[] = {
+        {[] {}, GetDocumentsFolder(QString())},
+        {[&] { QDir().mkpath(server); }, server},
+        {[&] { Open(projectFile); }, QFileInfo(projectFile).absolutePath()},
+    };
+    for (const Step& step : steps) {
+        step.before();
+        form->acSaveAs->trigger();
+        EXPECT_EQ(dialogs.SaveDirectory, step.folder);
+        form->acOpen->trigger();
+        EXPECT_EQ(dialogs.OpenDirectory, step.folder);
+    }
+    QDir(server).removeRecursively();
+}
+
+TEST_F(MainWindowTest, ALongCaptionIsElidedWithTheWholeOneInItsTooltip)
+{
+    Start();
+    Open(projectFile);
+    TDashboardPanel* panel = Panel(0);
+    const QString caption = QStringLiteral("Revenue by region and quarter ").repeated(4).trimmed();
+    panel->Item()->SetCaption(caption);
+    panel->Refresh();
+    QCoreApplication::processEvents();
+    auto* label = panel->findChild<QLabel*>("lblCaption");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(panel->CaptionText(), caption);
+    EXPECT_EQ(label->toolTip(), caption);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+
+    panel->resize(2000, panel->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), caption);
+}
+
+TEST_F(MainWindowTest, EveryMenuEntryIsReachedByKeysAlone)
+{
+    Start();
+    QApplication::setActiveWindow(form.get());
+    struct Case {
+        Qt::Key menu;
+        Qt::Key entry;
+        const char* text;
+    } cases[] = {
+        {Qt::Key_F, Qt::Key_N, "&New"},
+        {Qt::Key_F, Qt::Key_O, "&Open"},
+        {Qt::Key_F, Qt::Key_S, "&Save"},
+        {Qt::Key_F, Qt::Key_A, "Save &As..."},
+        {Qt::Key_F, Qt::Key_P, "&Print"},
+        {Qt::Key_F, Qt::Key_X, "E&xit"},
+        {Qt::Key_E, Qt::Key_V, "&Variables"},
+        {Qt::Key_E, Qt::Key_D, "&Databases"},
+        {Qt::Key_E, Qt::Key_P, "Descri&ption"},
+        {Qt::Key_E, Qt::Key_A, "&Add dashboard"},
+        {Qt::Key_E, Qt::Key_H, "Adjust &height to fit A4 proportions"},
+        {Qt::Key_E, Qt::Key_W, "Adjust &width to fit A4 proportions"},
+        {Qt::Key_V, Qt::Key_L, "Show &log"},
+        {Qt::Key_S, Qt::Key_S, "&Settings"},
+        {Qt::Key_S, Qt::Key_U, "&Users"},
+        {Qt::Key_S, Qt::Key_T, "S&tart standalone server"},
+        {Qt::Key_S, Qt::Key_I, "&Install server as service and start services"},
+        {Qt::Key_H, Qt::Key_H, "&Help"},
+        {Qt::Key_H, Qt::Key_A, "&About"},
+    };
+    for (const Case& c : cases) {
+        QAction* action = nullptr;
+        for (QAction* candidate : form->findChildren<QAction*>())
+            if (candidate->text() == QLatin1String(c.text) && !candidate->menu())
+                action = candidate;
+        ASSERT_NE(action, nullptr) << c.text;
+        // Only the route is checked here: the command itself does not run.
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        int runs = 0;
+        QObject::connect(action, &QAction::triggered, [&] { ++runs; });
+        QTest::keyClick(form.get(), c.menu, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr) << c.text;
+        QTest::keyClick(menu, c.entry);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(runs, 1) << c.text;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.text;
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+    }
+
+    // F10 opens the first menu, the arrow keys the next.
+    QTest::keyClick(form.get(), Qt::Key_F10);
+    QCoreApplication::processEvents();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), "&File");
+    QTest::keyClick(menu, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), "&Edit");
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+TEST_F(MainWindowTest, APanelsCommandsAreReachedByKeysWhenItHasTheFocus)
+{
+    Start();
+    Open(projectFile);
+    QApplication::setActiveWindow(form.get());
+    TDashboardPanel* panel = Panel(0);
+    auto* frame = dynamic_cast<TFakeFrame*>(panel->Frame());
+    ASSERT_NE(frame, nullptr);
+    panel->setFocus();
+    ASSERT_TRUE(panel->hasFocus());
+
+    // Opens the Options menu by Open and presses Entry in it.
+    auto choose = [&](QKeyCombination open, Qt::Key entry) {
+        bool shown = false;
+        QTimer chooser;
+        chooser.setInterval(5);
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            QWidget* menu = QApplication::activePopupWidget();
+            if (!menu)
+                return;
+            chooser.stop();
+            shown = true;
+            QTest::keyClick(menu, entry);
+        });
+        chooser.start();
+        QTest::keyClick(panel, open.key(), open.keyboardModifiers());
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        return shown;
+    };
+    const QKeyCombination menuKey(Qt::Key_Menu), shiftF10(Qt::ShiftModifier, Qt::Key_F10);
+    const int editorRuns = test::EditorRuns;
+    HeadlessMessageBoxes().clear();
+    HeadlessMessageBoxes().queueAnswer(mrNo);
+    struct Case {
+        QKeyCombination open;
+        Qt::Key entry;
+        std::function<bool()> done;
+        const char* what;
+    } cases[] = {
+        {menuKey, Qt::Key_E, [&] { return test::EditorRuns == editorRuns + 1; }, "edit"},
+        {shiftF10, Qt::Key_D, [&] { return test::TakeMessages() == QStringList{"Delete this dashboard?"}; }, "delete"},
+        {menuKey, Qt::Key_P, [&] { return frame->Prints == 1; }, "print"},
+        {shiftF10, Qt::Key_X, [&] { return frame->Exports == 1; }, "export"},
+        {menuKey, Qt::Key_M, [&] { return panel->IsMaximised(); }, "maximise"},
+        {shiftF10, Qt::Key_R, [&] { return !panel->IsMaximised(); }, "restore"},
+    };
+    for (const Case& c : cases) {
+        panel->setFocus();
+        EXPECT_TRUE(choose(c.open, c.entry)) << c.what;
+        EXPECT_TRUE(c.done()) << c.what;
+    }
+    EXPECT_EQ(Dashboard().DesktopPanels().size(), 2u);
+
+    // The keys open the menu of the panel that has the focus.
+    Panel(1)->setFocus();
+    EXPECT_TRUE(choose(menuKey, Qt::Key_M));
+    EXPECT_TRUE(Panel(1)->IsMaximised());
+    EXPECT_FALSE(panel->IsMaximised());
 }
 
 TEST_F(MainWindowTest, PanelsWithoutFrameStayEmptyAndFailuresStayInTheirPanel)

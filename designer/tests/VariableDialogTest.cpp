@@ -10,6 +10,7 @@
 #include "dsExprEditor.h"
 #include "dsMsgBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -70,10 +71,10 @@ TEST_F(VariableDialogTest, OkChecksTheNameAndTheDefaultAndOnlyThenAdds)
     const QString notInteger = test::ErrorOf([] { Variant(QStringLiteral("x")).toInt64(); });
     const Case cases[] = {
         {"", vtString, "''", "Enter var name."},
-        {"1abc", vtString, "''", "Enter field must start with a valid character."},
-        {"_ab", vtString, "''", "Enter field must start with a valid character."},
-        {"ab-c", vtString, "''", "Field name must include only valid characters."},
-        {"Straße", vtString, "''", "Field name must include only valid characters."},
+        {"1abc", vtString, "''", "Variable name must start with a letter."},
+        {"_ab", vtString, "''", "Variable name must start with a letter."},
+        {"ab-c", vtString, "''", "Variable name must include only valid characters."},
+        {"Straße", vtString, "''", "Variable name must include only valid characters."},
         {"n", vtInteger, "'x'", "Default value error: " + notInteger},
         {"n", vtDate, "'no date'", "Default value error: " +
                                         test::ErrorOf([] { Variant(QStringLiteral("no date")).toDateTime(); })},
@@ -92,6 +93,41 @@ TEST_F(VariableDialogTest, OkChecksTheNameAndTheDefaultAndOnlyThenAdds)
             EXPECT_EQ(Names(), before + QStringList{QString::fromUtf8(c.name)});
         } else {
             EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(Names(), before);
+        }
+    }
+}
+
+TEST_F(VariableDialogTest, OnlyAValidNameBecomesTheResultValueWhichMustCompile)
+{
+    auto dialog = NewDialog(QString(), vtInteger, QStringLiteral("0"));
+    EXPECT_GE(dialog->eAllowedValues->viewport()->height(), 4 * dialog->eAllowedValues->fontMetrics().lineSpacing());
+    auto leaveName = [&](const char* name) {
+        dialog->eVarName->setText(QString::fromLatin1(name));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(dialog->eVarName, &out);
+        return dialog->eExpression->text();
+    };
+    EXPECT_EQ(leaveName("1abc"), "");
+    EXPECT_EQ(leaveName("ab-c"), "");
+    EXPECT_EQ(leaveName("abcde"), "abcde");
+
+    struct Case {
+        const char* expression;
+        bool accepted;
+    } cases[] = {{"abcde * (", false}, {"NoSuchFunction(1)", false}, {"Other + abcde", true}};
+    for (const Case& c : cases) {
+        const QStringList before = Names();
+        dialog->eExpression->setText(QString::fromLatin1(c.expression));
+        dialog->btnOk->click();
+        const QStringList messages = Messages();
+        if (c.accepted) {
+            EXPECT_TRUE(messages.isEmpty()) << c.expression << messages.join(u'|').toStdString();
+            EXPECT_EQ(dialog->result(), QDialog::Accepted);
+            EXPECT_EQ(Names(), before + QStringList{"abcde"});
+        } else {
+            ASSERT_EQ(messages.size(), 1) << c.expression;
+            EXPECT_TRUE(messages[0].startsWith("Result value error: ")) << messages[0].toStdString();
             EXPECT_EQ(Names(), before);
         }
     }

@@ -96,9 +96,12 @@ void paintCompare4(QPainter& painter, const QRect& rect, const Compare4Descripti
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(paintkit::font(unit, 12));
         const QFontMetrics metrics(painter.font());
-        // Texts stand at the top of each segment, also of one without height.
+        // Texts stand at the top of each segment; one without height has none,
+        // since they would print over those of its partner.
         const int half = rect.width() / 2;
         for (int i = 0; i < 4; ++i) {
+            if (segments[i].isNull())
+                continue;
             const int left = (i < 2 ? 1 : half) + static_cast<int>(10 * unit);
             const int top = i % 2 == 0 ? 1 : (segments[i - 1].isNull() ? 1 : segments[i - 1].bottom() + 1);
             const QPoint at(left, top + static_cast<int>(10 * unit));

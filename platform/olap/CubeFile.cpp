@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 #include <zlib.h>
 
@@ -204,8 +205,11 @@ OlapCube parseCubeBytes(const QByteArray& bytes)
             if (flag > 1)
                 throw DamagedCube{};
         measure.values.resize(facts);
-        for (quint64 f = 0; f < facts; ++f)
+        for (quint64 f = 0; f < facts; ++f) {
             measure.values[f] = section.f64();
+            if (std::isnan(measure.values[f]))
+                throw DamagedCube{};
+        }
         if (!section.atEnd())
             throw DamagedCube{};
         measureNames << measure.name;

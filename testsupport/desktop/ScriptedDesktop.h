@@ -16,8 +16,9 @@ public:
     QQueue<QString> OpenAnswers;
     QQueue<QString> SaveAnswers;
     int Asked = 0;
-    // The folder the last open chooser started in.
+    // The folder the last open and save chooser started in.
     QString OpenDirectory;
+    QString SaveDirectory;
 
     QString GetOpenFileName(QWidget*, const QString&, const QString& Directory = {}) override
     {
@@ -25,9 +26,10 @@ public:
         OpenDirectory = Directory;
         return OpenAnswers.isEmpty() ? QString() : OpenAnswers.dequeue();
     }
-    QString GetSaveFileName(QWidget*, const QString&, const QString&) override
+    QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString& Directory = {}) override
     {
         ++Asked;
+        SaveDirectory = Directory;
         return SaveAnswers.isEmpty() ? QString() : SaveAnswers.dequeue();
     }
 };

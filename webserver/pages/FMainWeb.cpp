@@ -209,7 +209,7 @@ void TMainForm::BuildList(const TSection& user)
             continue;
         }
         auto* link = placed<Link>(*pList, name, 20, top, 900, 24);
-        const QString text = title + QStringLiteral(" - ") + description;
+        const QString text = description.isEmpty() ? title : title + QStringLiteral(" - ") + description;
         link->setText(text);
         const QString file = files[n];
         link->setOnClick([this, file, text] { OpenDashboard(file, text); });

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <zlib.h>
 
 namespace vornal::olap {
@@ -151,6 +152,12 @@ TEST(CubeFile, DamagedFilesAreRefused)
         {"unknown aggregation",
          [&](QByteArray& b) {
              b[measure.payload + 10] = 9;
+             resealSection(b, measure);
+         }},
+        {"a measure value that is no number",
+         [&](QByteArray& b) {
+             // after the three null flags
+             qToLittleEndian<double>(std::numeric_limits<double>::quiet_NaN(), b.data() + measure.payload + 14);
              resealSection(b, measure);
          }},
     };
