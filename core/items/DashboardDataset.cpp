@@ -97,15 +97,32 @@ void TDashboardDataset::OpenDataSet()
         throw Exception(QStringLiteral("%1 has no project.").arg(Caption()));
     const QString sql = SubstitutedSQL();
 
-    TConnection* connection = project->Databases()->DatabaseByName(database_)->RequireConnection();
+    TDashboardDatabase* database = project->Databases()->DatabaseByName(database_);
+    TConnection* connection = database->RequireConnection();
     const TVornalParams params = SQLVariableParams(*connection, sql, *project->Variables());
 
-    connection = project->Databases()->DatabaseByName(database_)->RequireConnection();
-    if (!connection->IsConnected())
-        return;
+    connection = database->RequireConnection();
+    if (!connection->IsConnected()) {
+        if (!database->ReconnectPending())
+            return;
+        database->Connect();
+    }
     AddLogLine(Caption() + QStringLiteral(" - Open query\r\n") + sql);
 
-    std::unique_ptr<TQueryDataSet> query = connection->OpenQuery(sql, params);
+    try {
+        dataSet_ = RunQuery(*connection, sql, params);
+    } catch (const Exception&) {
+        // A server that went away (restarted) gets one new connection and the query again.
+        if (!database->ReconnectLost())
+            throw;
+        dataSet_ = RunQuery(*connection, sql, params);
+    }
+}
+
+std::unique_ptr<TQueryDataSet> TDashboardDataset::RunQuery(TConnection& connection, const QString& sql,
+                                                           const TVornalParams& params)
+{
+    std::unique_ptr<TQueryDataSet> query = connection.OpenQuery(sql, params);
     query->SetFetchBatchSize(FetchBatchSize());
     try {
         if (calculatedFields_->Count() > 0) {
@@ -115,7 +132,7 @@ void TDashboardDataset::OpenDataSet()
                     def.CreateField(*query);
             } else {
                 // The driver learns the columns only by running the query.
-                std::unique_ptr<TQueryDataSet> probe = connection->OpenQuery(sql, params);
+                std::unique_ptr<TQueryDataSet> probe = connection.OpenQuery(sql, params);
                 probe->Open();
                 for (const auto& source : probe->Fields()) {
                     std::unique_ptr<TField> field = CreateField(source->DataType());
@@ -164,7 +181,7 @@ void TDashboardDataset::OpenDataSet()
         calculatedFields_->Unbind();
         throw;
     }
-    dataSet_ = std::move(query);
+    return query;
 }
 
 void TDashboardDataset::DoCalcFields()

@@ -66,6 +66,9 @@ public:
     // Autocommit on or off; EndTransaction commits or rolls back.
     virtual void SetAutoCommit(bool on) = 0;
     virtual void EndTransaction(bool commit) = 0;
+    // True when the driver finds the server gone (SQL_ATTR_CONNECTION_DEAD);
+    // false where it cannot tell.
+    virtual bool Dead() = 0;
 };
 
 class IOdbc {

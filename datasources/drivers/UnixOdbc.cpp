@@ -603,6 +603,13 @@ public:
         dbc_.Check(SQLEndTran(SQL_HANDLE_DBC, dbc_.Get(), commit ? SQL_COMMIT : SQL_ROLLBACK));
     }
 
+    bool Dead() override
+    {
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        const SQLRETURN rc = SQLGetConnectAttrW(dbc_.Get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+        return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+    }
+
 private:
     // No schema argument for an empty schema: drivers without schemas refuse one.
     static SQLWCHAR* SchemaArgument(const QString& schema)

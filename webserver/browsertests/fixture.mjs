@@ -21,6 +21,16 @@ export async function loadPlaywright() {
   return { chromium };
 }
 
+// Without Playwright or Chromium: a failing test when servers are required,
+// else a skipped one.
+export function reportMissingBrowser(test, missing) {
+  if (process.env.VORNAL_REQUIRE_SERVERS === '1') {
+    test('the browser test driver is installed', () => { throw new Error(missing); });
+  } else {
+    test('browser tests', { skip: missing }, () => {});
+  }
+}
+
 // Paths handed over by CTest.
 export function programPaths() {
   const names = ['VORNAL_SERVER_PROGRAM', 'VORNAL_PREPARE_DEMO', 'VORNAL_WEB_USER', 'VORNAL_SAMPLES_FOLDER'];
