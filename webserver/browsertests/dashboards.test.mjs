@@ -12,7 +12,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  addWebUser, launchBrowser, loadPlaywright, prepareDemo, prepareFolders, programPaths, reportMissingBrowser, startServer,
+  addWebUser, closeAll, launchBrowser, loadPlaywright, prepareDemo, prepareFolders, programPaths, reportMissingBrowser, startServer,
   stopServer,
 } from './fixture.mjs';
 import { linkLoginPath, loginStamp, scramble } from './linkLogin.mjs';
@@ -47,12 +47,7 @@ if (playwright.missing) {
       context = await launchBrowser(playwright.chromium, folders);
     });
 
-    after(async () => {
-      await context?.close();
-      if (server && server.child.exitCode !== null) console.error(`The server stopped early:\n${server.output()}`);
-      await stopServer(server);
-      if (folders) fs.rmSync(folders.root, { recursive: true, force: true });
-    });
+    after(() => closeAll(context, server, folders));
 
     const listShown = async (page) => (await page.locator('#pList').isVisible()) &&
       !(await page.locator('#pLogin').isVisible());

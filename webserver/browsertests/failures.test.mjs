@@ -1,13 +1,12 @@
 // What a browser shows of panels whose items fail, and of a panel placed below
 // the dashboard's saved area.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  launchBrowser, loadPlaywright, prepareDemo, prepareFolders, programPaths, reportMissingBrowser, startServer, stopServer,
+  closeAll, launchBrowser, loadPlaywright, prepareDemo, prepareFolders, programPaths, reportMissingBrowser, startServer,
 } from './fixture.mjs';
 import { formLogin, newTab, openDashboard, posting } from './pages.mjs';
 
@@ -46,12 +45,7 @@ if (playwright.missing) {
       context = await launchBrowser(playwright.chromium, folders);
     });
 
-    after(async () => {
-      await context?.close();
-      if (server && server.child.exitCode !== null) console.error(`The server stopped early:\n${server.output()}`);
-      await stopServer(server);
-      if (folders) fs.rmSync(folders.root, { recursive: true, force: true });
-    });
+    after(() => closeAll(context, server, folders));
 
     const openFailures = async () => {
       const page = await newTab(context);

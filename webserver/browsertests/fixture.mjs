@@ -121,6 +121,15 @@ export async function stopServer(server) {
   clearTimeout(timer);
 }
 
+// Closes the browser, stops the server (saying so when it had stopped early)
+// and removes the folders.
+export async function closeAll(context, server, folders) {
+  await context?.close();
+  if (server && server.child.exitCode !== null) console.error(`The server stopped early:\n${server.output()}`);
+  await stopServer(server);
+  if (folders) fs.rmSync(folders.root, { recursive: true, force: true });
+}
+
 export async function launchBrowser(chromium, folders) {
   const profile = fs.mkdtempSync(path.join(folders.root, 'profile-'));
   return chromium.launchPersistentContext(profile, {
