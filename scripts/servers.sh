@@ -14,16 +14,23 @@ _free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
 }
 
-start_mariadb() {
-  local dir="$servers_dir/mariadb" port; port=$(_free_port)
-  mkdir -p "$dir/data"
-  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
-    --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
+# The daemon on the data and port of an earlier start_mariadb.
+_run_mariadbd() {
+  local dir="$servers_dir/mariadb" port; port=$(cat "$servers_dir/mariadb/port")
   mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/sock" --port="$port" \
     --bind-address=127.0.0.1 --user="$(id -un)" --pid-file="$dir/pid" \
     --log-error="$dir/error.log" --skip-name-resolve >/dev/null 2>&1 &
   _wait_for mariadb --no-defaults --socket="$dir/sock" -uroot -e 'select 1' \
     || { echo "MariaDB did not start:"; tail -20 "$dir/error.log"; return 1; }
+}
+
+start_mariadb() {
+  local dir="$servers_dir/mariadb" port; port=$(_free_port)
+  mkdir -p "$dir/data"
+  echo "$port" >"$dir/port"
+  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+    --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
+  _run_mariadbd || return 1
   mariadb --no-defaults --socket="$dir/sock" -uroot <<SQL
 CREATE DATABASE vornal_test;
 CREATE USER 'vornal'@'127.0.0.1' IDENTIFIED BY 'vornal-test-pw';
@@ -41,6 +48,7 @@ start_postgres() {
   local dir="$servers_dir/postgres" port bin; port=$(_free_port)
   bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
   mkdir -p "$dir"
+  echo "$port" >"$dir/port"
   local run=()
   if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir"; run=(runuser -u postgres --); fi
   "${run[@]}" "$bin/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 >"$dir/initdb.log" 2>&1
@@ -62,6 +70,7 @@ start_firebird() {
   local dir="$servers_dir/firebird" port src=/usr/lib/x86_64-linux-gnu/firebird/3.0
   port=$(_free_port)
   mkdir -p "$dir/root" "$dir/lock" "$dir/data"
+  echo "$port" >"$dir/port"
   for f in firebird.msg intl lib plugins UDF; do ln -s "$src/$f" "$dir/root/$f"; done
   cp /etc/firebird/3.0/plugins.conf "$dir/root/"
   cp /var/lib/firebird/3.0/system/security3.fdb "$dir/security3.fdb"
@@ -161,6 +170,46 @@ CONF
     || { echo "the print queue took no job:"; cat "$dir/log/error_log"; return 1; }
   export CUPS_SERVER="127.0.0.1:$port" VORNAL_CUPS_SERVER="127.0.0.1:$port" \
          VORNAL_CUPS_PRINTER="$queue" VORNAL_CUPS_PDF_DIR="$dir/pdf"
+}
+
+# Stops one server of start_servers, keeping its data and port, and starts it
+# again: for tests of connections that a server dropped. Name: mariadb,
+# postgres or firebird.
+stop_server() {
+  local dir="$servers_dir/$1" pid
+  case "$1" in
+    postgres)
+      local bin run=(); bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+      [ "$(id -u)" -eq 0 ] && run=(runuser -u postgres --)
+      "${run[@]}" "$bin/pg_ctl" -D "$dir/data" -w stop -m fast >/dev/null ;;
+    mariadb|firebird)
+      pid=$(cat "$dir/pid")
+      kill "$pid"
+      # Gone, and its port closed; one that does not end in 15 s is killed.
+      for _ in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+      kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
+      for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+      ! kill -0 "$pid" 2>/dev/null ;;
+    *) echo "no server $1"; return 1 ;;
+  esac
+}
+
+restart_server() {
+  local dir="$servers_dir/$1" port; port=$(cat "$servers_dir/$1/port")
+  case "$1" in
+    mariadb) _run_mariadbd ;;
+    postgres)
+      local bin run=(); bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+      [ "$(id -u)" -eq 0 ] && run=(runuser -u postgres --)
+      "${run[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
+        -o "-p $port -k $dir -c listen_addresses=127.0.0.1" start >/dev/null ;;
+    firebird)
+      FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" /usr/sbin/firebird >>"$dir/server.log" 2>&1 &
+      echo $! >"$dir/pid"
+      _wait_for bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" \
+        || { echo "Firebird did not start again:"; cat "$dir/server.log"; return 1; } ;;
+    *) echo "no server $1"; return 1 ;;
+  esac
 }
 
 start_servers() {

@@ -93,6 +93,13 @@ class TConnection : public TPersistent {
     virtual void Connect() = 0;
     virtual void Disconnect() = 0;
     virtual bool IsConnected() const = 0;
+    // True when the connection is open but its server no longer answers (it
+    // went away or restarted): only connecting again helps. Never for an
+    // engine without a server.
+    virtual bool ConnectionLost() { return false; }
+    // True while connected to a database server, whose sessions the server
+    // counts; false for files and engines in this process.
+    virtual bool HasServerSession() const { return false; }
     virtual void StartTransaction() {}
     virtual void Commit() {}
     virtual void Rollback() {}

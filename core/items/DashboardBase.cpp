@@ -165,9 +165,14 @@ void TDashboardBase::SetVariable(const QString& Name, const QString& Value)
     // A refresh may change the panels' list (a frame freeing itself): walk a copy.
     const std::vector<TDashboardPanelBase*> panels = panels_;
     for (TDashboardPanelBase* panel : panels)
-        if (std::find(panels_.begin(), panels_.end(), panel) != panels_.end() && panel->Item() &&
-            panel->Item()->VariableChanged(Name, Value))
-            ItemRefreshed(panel);
+        if (std::find(panels_.begin(), panels_.end(), panel) != panels_.end() && panel->Item())
+            RefreshPanel(panel, Name, Value);
+}
+
+void TDashboardBase::RefreshPanel(TDashboardPanelBase* panel, const QString& Name, const QString& Value)
+{
+    if (panel->Item()->VariableChanged(Name, Value))
+        ItemRefreshed(panel);
 }
 
 void TDashboardBase::GetChildren(const TGetChildProc& proc, const TComponent*) const

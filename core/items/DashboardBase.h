@@ -100,6 +100,8 @@ class TDashboardBase : public TComponent, public IDashboardHost {
 protected:
     // A panel's item refreshed because a variable changed.
     virtual void ItemRefreshed(TDashboardPanelBase*) {}
+    // The panel's item told of the variable, and ItemRefreshed when it refreshed.
+    virtual void RefreshPanel(TDashboardPanelBase* panel, const QString& Name, const QString& Value);
     void Notification(TComponent* component, TOperation operation) override;
 
 private:

@@ -102,19 +102,36 @@ void TDashboardDataset::OpenDataSet()
         throw Exception(QStringLiteral("%1 has no project.").arg(Caption()));
     const QString sql = SubstitutedSQL();
 
-    TConnection* connection = project->Databases()->DatabaseByName(database_)->RequireConnection();
+    TDashboardDatabase* database = project->Databases()->DatabaseByName(database_);
+    TConnection* connection = database->RequireConnection();
     const TVornalParams params = SQLVariableParams(*connection, sql, *project->Variables());
 
-    connection = project->Databases()->DatabaseByName(database_)->RequireConnection();
-    if (!connection->IsConnected())
-        return;
+    connection = database->RequireConnection();
+    if (!connection->IsConnected()) {
+        if (!database->ReconnectPending())
+            return;
+        database->Connect();
+    }
     AddLogLine(Caption() + QStringLiteral(" - Open query\r\n") + sql);
 
-    std::unique_ptr<TQueryDataSet> query = connection->OpenQuery(sql, params);
+    try {
+        dataSet_ = RunQuery(*connection, sql, params);
+    } catch (const Exception&) {
+        // A server that went away (restarted) gets one new connection and the query again.
+        if (!database->ReconnectLost())
+            throw;
+        dataSet_ = RunQuery(*connection, sql, params);
+    }
+}
+
+std::unique_ptr<TQueryDataSet> TDashboardDataset::RunQuery(TConnection& connection, const QString& sql,
+                                                           const TVornalParams& params)
+{
+    std::unique_ptr<TQueryDataSet> query = connection.OpenQuery(sql, params);
     query->SetFetchBatchSize(FetchBatchSize());
     try {
         if (calculatedFields_->Count() > 0) {
-            AddCalculatedFields(*query, [&] { return connection->OpenQuery(sql, params); }, *calculatedFields_,
+            AddCalculatedFields(*query, [&] { return connection.OpenQuery(sql, params); }, *calculatedFields_,
                                 environment_.get());
             for (int i = 0; i < calculatedFields_->Count(); ++i)
                 if (const TCalculatedField* calculated = calculatedFields_->Items(i); calculated->Failed())
@@ -137,7 +154,7 @@ void TDashboardDataset::OpenDataSet()
         calculatedFields_->Unbind();
         throw;
     }
-    dataSet_ = std::move(query);
+    return query;
 }
 
 void TDashboardDataset::DoCalcFields()

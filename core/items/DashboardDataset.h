@@ -4,6 +4,7 @@
 #include "CalculatedFields.h"
 #include "DashboardExprEnvironment.h"
 #include "DashboardItem.h"
+#include "VornalDatabaseConnection.h"
 
 #include <memory>
 
@@ -55,6 +56,8 @@ protected:
 
 private:
     void FreeDataSet();
+    // The query opened with its calculated fields.
+    std::unique_ptr<TQueryDataSet> RunQuery(TConnection& connection, const QString& sql, const TVornalParams& params);
 
     QString database_;
     std::unique_ptr<TStringList> sql_;

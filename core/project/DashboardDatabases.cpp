@@ -63,6 +63,25 @@ void TDashboardDatabase::Connect()
         return;
     BindMacros();
     connection->Connect();
+    reconnectPending_ = false;
+}
+
+void TDashboardDatabase::Release()
+{
+    if (!connection_ || !connection_->HasServerSession())
+        return;
+    connection_->Disconnect();
+    reconnectPending_ = true;
+}
+
+bool TDashboardDatabase::ReconnectLost()
+{
+    if (!connection_ || !connection_->IsConnected() || !connection_->ConnectionLost())
+        return false;
+    connection_->Disconnect();
+    reconnectPending_ = true;
+    Connect();
+    return true;
 }
 
 void TDashboardDatabase::BindMacros()

@@ -30,6 +30,16 @@ class TDashboardDatabase : public TCollectionItem {
     TDashboardProject* Project() const;
     // Connects (with the project's macro expansion) unless already connected.
     void Connect();
+    // Set while the next item that opens should connect again: after a
+    // failed connect that is to be tried again, or after Release.
+    bool ReconnectPending() const { return reconnectPending_; }
+    void SetReconnectPending(bool pending) { reconnectPending_ = pending; }
+    // Closes a session on a database server; the next item that opens
+    // connects again. Files and local engines stay open.
+    void Release();
+    // When the connection is open but its server went away (restarted):
+    // closed and connected again, and true; a failing connect raises.
+    bool ReconnectLost();
 
     QString DisplayName() const override { return databaseName_; }
 
@@ -39,6 +49,7 @@ private:
     QString databaseName_;
     QString connectionType_;
     std::unique_ptr<TConnection> connection_;
+    bool reconnectPending_ = false;
 };
 
 class TDashboardDatabases : public TCollection {

@@ -64,6 +64,11 @@ int GetPageWaitSeconds()
     return PositiveSetting("PageWaitSeconds", 20);
 }
 
+int GetDatabaseIdleSeconds()
+{
+    return PositiveSetting("DatabaseIdleSeconds", 120);
+}
+
 QString GetMSSQLOdbcDriver()
 {
     return OverridableSetting("VORNAL_MSSQL_ODBC_DRIVER", "MSSQLOdbcDriver", "FreeTDS");

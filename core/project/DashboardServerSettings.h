@@ -28,6 +28,11 @@ int GetOlapToolSeconds();
 // server answers a page that reloads itself, 20 when missing or not above 0.
 int GetPageWaitSeconds();
 
+// "DatabaseIdleSeconds": a web session idle this long closes its connections
+// to database servers and connects again at its next refresh; 120 when
+// missing or not above 0.
+int GetDatabaseIdleSeconds();
+
 // The ODBC driver names of the SQL Server and Oracle drivers: the environment's
 // VORNAL_MSSQL_ODBC_DRIVER or VORNAL_ORACLE_ODBC_DRIVER, else "MSSQLOdbcDriver"
 // or "OracleOdbcDriver", else "FreeTDS" or "Oracle".

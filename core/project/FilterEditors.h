@@ -76,6 +76,9 @@ public:
     // it, so that setting it fails with an error that names it.
     QString GetVariableValue() override;
     QString GetCommittedValue() override { return committed_; }
+    // Back to an earlier committed value: a refresh that failed is applied
+    // again by the next one.
+    void SetCommittedValue(const QString& Value) { committed_ = Value; }
 
 protected:
     QString committed_;

@@ -148,6 +148,21 @@ QString AdoPassword(const TAdoConnectionString& text)
                                                 : text.Value(QStringLiteral("PWD"));
 }
 
+QString AdoDatabaseName(const TAdoConnectionString& text)
+{
+    const auto first = [](const TAdoConnectionString& entries, std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            if (QString value = entries.Value(QString::fromLatin1(name)).trimmed(); !value.isEmpty())
+                return value;
+        return QString();
+    };
+    QString name = first(text, {"Initial Catalog", "Database", "Data Source", "Server", "DSN", "Driver"});
+    if (name.isEmpty())
+        name = first(TAdoConnectionString(text.Value(QStringLiteral("Extended Properties"))),
+                     {"Database", "DSN", "Server", "Driver"});
+    return name;
+}
+
 TAdoTarget TranslateAdoString(const TAdoConnectionString& text)
 {
     const QString provider = text.Value(QStringLiteral("Provider")).trimmed();

@@ -57,6 +57,10 @@ struct TAdoTarget {
 // without a counterpart.
 TAdoTarget TranslateAdoString(const TAdoConnectionString& text);
 
+// What a login prompt names: the catalogue or data source of the string, else
+// the database, data source name or driver of its ODBC part.
+QString AdoDatabaseName(const TAdoConnectionString& text);
+
 // The user and password entries of a string ("User ID" or "UID", "Password" or "PWD").
 QString AdoUserName(const TAdoConnectionString& text);
 QString AdoPassword(const TAdoConnectionString& text);

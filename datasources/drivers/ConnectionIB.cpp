@@ -128,6 +128,20 @@ bool TConnectionIB::IsConnected() const
     return session_->db != 0;
 }
 
+bool TConnectionIB::ConnectionLost()
+{
+    if (!session_->db)
+        return false;
+    // A round trip to the server: it fails once the attachment is gone.
+    const std::lock_guard<std::mutex> lock(session_->attachment);
+    static const char items[] = {isc_info_ods_version, isc_info_end};
+    char answer[32];
+    ISC_STATUS_ARRAY status;
+    isc_database_info(status, &session_->db, static_cast<short>(sizeof items), items,
+                      static_cast<short>(sizeof answer), answer);
+    return status[0] == 1 && status[1] != 0;
+}
+
 void TConnectionIB::StartTransaction()
 {
     session_->Require();

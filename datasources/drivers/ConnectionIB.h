@@ -28,6 +28,8 @@ class TConnectionIB : public TRowSourceConnection<TIBRowSource, TIBSession> {
     void Connect() override;
     void Disconnect() override;
     bool IsConnected() const override;
+    bool ConnectionLost() override;
+    bool HasServerSession() const override { return IsConnected(); }
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;

@@ -145,6 +145,11 @@ bool TConnectionMSSQL::IsConnected() const
     return session_->connection != nullptr;
 }
 
+bool TConnectionMSSQL::ConnectionLost()
+{
+    return session_->Lost();
+}
+
 void TConnectionMSSQL::StartTransaction()
 {
     session_->StartTransaction();

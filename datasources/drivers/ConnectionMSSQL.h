@@ -47,6 +47,8 @@ class TConnectionMSSQL : public TRowSourceImportConnection<TOdbcRowSource, TOdbc
     void Connect() override;
     void Disconnect() override;
     bool IsConnected() const override;
+    bool ConnectionLost() override;
+    bool HasServerSession() const override { return IsConnected(); }
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;

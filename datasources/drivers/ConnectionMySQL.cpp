@@ -145,6 +145,12 @@ bool TConnectionMySQL::IsConnected() const
     return session_->handle != nullptr;
 }
 
+bool TConnectionMySQL::ConnectionLost()
+{
+    // No automatic reconnection is set, so a ping fails while the server is gone.
+    return session_->handle && mysql_ping(session_->handle) != 0;
+}
+
 void TConnectionMySQL::Run(const char* statement)
 {
     MYSQL& mysql = session_->Require();

@@ -31,6 +31,8 @@ class TConnectionMySQL : public TRowSourceImportConnection<TMySQLRowSource, TMyS
     void Connect() override;
     void Disconnect() override;
     bool IsConnected() const override;
+    bool ConnectionLost() override;
+    bool HasServerSession() const override { return IsConnected(); }
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;

@@ -95,6 +95,11 @@ bool TConnectionOracle::IsConnected() const
     return session_->connection != nullptr;
 }
 
+bool TConnectionOracle::ConnectionLost()
+{
+    return session_->Lost();
+}
+
 void TConnectionOracle::Commit()
 {
     session_->Require().EndTransaction(true);

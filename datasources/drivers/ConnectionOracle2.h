@@ -32,6 +32,8 @@ class TConnectionOracle : public TRowSourceConnection<TOdbcRowSource, TOdbcSessi
     void Connect() override;
     void Disconnect() override;
     bool IsConnected() const override;
+    bool ConnectionLost() override;
+    bool HasServerSession() const override { return IsConnected(); }
     // Nothing: a transaction is always open.
     void StartTransaction() override {}
     void Commit() override;

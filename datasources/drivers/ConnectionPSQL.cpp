@@ -162,6 +162,11 @@ bool TConnectionPSQL::IsConnected() const
     return session_->connection != nullptr;
 }
 
+bool TConnectionPSQL::ConnectionLost()
+{
+    return session_->Lost();
+}
+
 void TConnectionPSQL::StartTransaction()
 {
     session_->StartTransaction();

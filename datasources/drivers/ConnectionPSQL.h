@@ -40,6 +40,8 @@ class TConnectionPSQL : public TConnection {
     // The ODBC side only; the Btrieve side stays as it is.
     void Disconnect() override;
     bool IsConnected() const override;
+    bool ConnectionLost() override;
+    bool HasServerSession() const override { return IsConnected(); }
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;

@@ -148,6 +148,12 @@ bool TConnectionPostgre::IsConnected() const
     return session_->handle != nullptr;
 }
 
+bool TConnectionPostgre::ConnectionLost()
+{
+    // libpq marks the connection bad once the server closed it.
+    return session_->handle && PQstatus(session_->handle) == CONNECTION_BAD;
+}
+
 void TConnectionPostgre::Run(const char* statement)
 {
     PostgreTextRows(*session_, QString::fromLatin1(statement));

@@ -34,6 +34,8 @@ class TConnectionPostgre : public TRowSourceImportConnection<TPostgreRowSource, 
     void Connect() override;
     void Disconnect() override;
     bool IsConnected() const override;
+    bool ConnectionLost() override;
+    bool HasServerSession() const override { return IsConnected(); }
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;

@@ -84,10 +84,7 @@ void TCustomConnectionADO::Connect()
     if (!text.PersistsSecurityInfo() && !windowsLogin) {
         QString user = AdoUserName(text);
         QString password = AdoPassword(text);
-        QString database = text.Value(QStringLiteral("Initial Catalog"));
-        if (database.isEmpty())
-            database = text.Value(QStringLiteral("Data Source"));
-        if (!ShowLoginPrompt(database, user, password, true, true))
+        if (!ShowLoginPrompt(AdoDatabaseName(text), user, password, true, true))
             throw Exception(QStringLiteral("Login cancelled."));
         const bool odbcNames = !text.Has(QStringLiteral("User ID")) && text.Has(QStringLiteral("UID"));
         text.Set(odbcNames ? QStringLiteral("UID") : QStringLiteral("User ID"), user);
@@ -154,6 +151,16 @@ void TCustomConnectionADO::Disconnect()
 bool TCustomConnectionADO::IsConnected() const
 {
     return backEnd_ != TBackEnd::None;
+}
+
+bool TCustomConnectionADO::ConnectionLost()
+{
+    return odbc_->Lost();
+}
+
+bool TCustomConnectionADO::HasServerSession() const
+{
+    return backEnd_ == TBackEnd::Odbc;
 }
 
 void TCustomConnectionADO::RequireServer() const

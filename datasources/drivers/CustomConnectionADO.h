@@ -34,6 +34,8 @@ class TCustomConnectionADO : public TConnection {
     void Connect() override;
     void Disconnect() override;
     bool IsConnected() const override;
+    bool ConnectionLost() override;
+    bool HasServerSession() const override;
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;

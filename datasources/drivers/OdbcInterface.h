@@ -68,6 +68,9 @@ public:
     virtual void EndTransaction(bool commit) = 0;
     // The name of the database product behind the driver (SQL_DBMS_NAME).
     virtual QString DbmsName() = 0;
+    // True when the driver finds the server gone (SQL_ATTR_CONNECTION_DEAD);
+    // false where it cannot tell.
+    virtual bool Dead() = 0;
 };
 
 class IOdbc {

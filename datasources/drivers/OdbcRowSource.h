@@ -31,6 +31,8 @@ struct TOdbcSession {
     // The connection; "Not connected." when there is none.
     IOdbcConnection& Require() const;
     void Close();
+    // Open, and the driver finds its server gone.
+    bool Lost() const { return connection && connection->Dead(); }
     // Autocommit off until Commit or Rollback ends the transaction.
     void StartTransaction();
     void Commit();

@@ -701,6 +701,13 @@ public:
         return FromWide(name, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(name.size()) - 1));
     }
 
+    bool Dead() override
+    {
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        const SQLRETURN rc = SQLGetConnectAttrW(dbc_.Get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+        return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+    }
+
 private:
     // No schema argument for an empty schema: drivers without schemas refuse one.
     static SQLWCHAR* SchemaArgument(const QString& schema)

@@ -10,7 +10,7 @@ form { margin: 0; }
 .vw-c { position: absolute; box-sizing: border-box; margin: 0; }
 .vw-flow { position: absolute; left: 0; top: 0; right: 0; }
 .vw-flow > .vw-c { position: relative; }
-.vw-label, .vw-link { overflow: hidden; }
+.vw-label, .vw-link { overflow: hidden; overflow-wrap: anywhere; }
 .vw-click { cursor: pointer; }
 .vw-html { overflow: hidden; }
 .vw-grid { overflow: auto; }

@@ -48,6 +48,11 @@ public:
 
     void render(RenderContext& ctx) const override;
 
+    // The session has been idle for a while: what the page can open again
+    // when next needed (database connections) may be closed. Runs only while
+    // no other work of the session does.
+    virtual void idle() {}
+
 private:
     void assignNames();
 

@@ -118,8 +118,9 @@ Server::Server(ServerConfig config, StartPageFactory startPage, SessionRegistry:
     : config_(std::move(config)),
       startPage_(std::move(startPage)),
       sessions_(std::make_unique<SessionRegistry>(
-          SessionRegistry::Options{config_.sessionTimeout, config_.maxSessions, config_.maxAnonymousSessions,
-                                   config_.maxAnonymousSessionsPerAddress, config_.instanceId, config_.clock},
+          SessionRegistry::Options{config_.sessionTimeout, config_.idleRelease, config_.maxSessions,
+                                   config_.maxAnonymousSessions, config_.maxAnonymousSessionsPerAddress,
+                                   config_.instanceId, config_.clock},
           std::move(userSession)))
 {
 }
@@ -379,6 +380,7 @@ void Server::reapLoop()
             break;
         lock.unlock();
         sessions_->reapExpired();
+        sessions_->releaseIdle();
         lock.lock();
     }
 }

@@ -1,6 +1,7 @@
 #include "WebSessionRegistry.h"
 
 #include "PageWorkers.h"
+#include "WebPage.h"
 
 #include <QRegularExpression>
 
@@ -153,6 +154,29 @@ std::size_t SessionRegistry::reapExpired()
     std::lock_guard lock(mutex_);
     reapExpiredLocked(expired);
     return expired.size();
+}
+
+std::size_t SessionRegistry::releaseIdle()
+{
+    if (options_.idleRelease <= std::chrono::milliseconds::zero())
+        return 0;
+    std::vector<std::shared_ptr<Session>> idle;
+    {
+        std::lock_guard lock(mutex_);
+        const auto now = options_.clock();
+        for (const auto& s : sessions_)
+            if (s->activeRequests_ == 0 && !s->stop_->raised() && now - s->lastAccess_ > options_.idleRelease)
+                idle.push_back(s);
+    }
+    std::size_t told = 0;
+    // Outside the registry's lock; a request of the session waits meanwhile.
+    for (const auto& s : idle)
+        if (s->work_->runIfIdle([&s] {
+                for (const auto& page : s->pages_)
+                    page->idle();
+            }))
+            ++told;
+    return told;
 }
 
 std::size_t SessionRegistry::size() const

@@ -28,6 +28,8 @@ public:
 
     struct Options {
         std::chrono::milliseconds idleTimeout = std::chrono::minutes(10);
+        // A session idle this long has its pages told (Page::idle); 0: never.
+        std::chrono::milliseconds idleRelease{0};
         std::size_t maxLoggedIn = 1000;
         std::size_t maxAnonymous = 2000;
         std::size_t maxAnonymousPerAddress = 100;
@@ -54,6 +56,10 @@ public:
     // Such a session with work in progress gets its stop flag raised and goes
     // when the work ends.
     std::size_t reapExpired();
+    // Tells the pages of every session idle longer than idleRelease, and
+    // without work queued or running, that it is idle; answers how many
+    // sessions were told.
+    std::size_t releaseIdle();
     std::size_t size() const;
     std::size_t loggedInCount() const;
     // Requests of that session being served or waiting for its lock.

@@ -179,6 +179,7 @@ QString UniqueName(const QString& stem)
 
 } // namespace vornal::test
 
+#include "ComponentTextWriter.h"
 #include "DashboardHeadless.h"
 #include "DashboardItemKinds.h"
 #include "RegConnections.h"
@@ -186,6 +187,30 @@ QString UniqueName(const QString& stem)
 #include <mutex>
 
 namespace vornal::test {
+
+QStringList ConnectionLines(const TConnection& driver)
+{
+    // The project alone: the tests of either root class can write it.
+    RegisterConnections();
+    TDashboardProject project(nullptr);
+    TDashboardDatabase* database = project.Databases()->Add();
+    database->SetDatabaseName(QStringLiteral("Sales"));
+    database->SetConnectionType(driver.ClassName());
+    database->Connection()->Assign(&driver);
+    // Each "Connection." property with the lines that continue a long value.
+    QStringList lines;
+    qsizetype indent = -1;
+    for (const QString& line : WriteComponentText(project)) {
+        const qsizetype own = line.size() - line.trimmed().size();
+        if (line.trimmed().startsWith(QStringLiteral("Connection.")))
+            indent = own;
+        else if (indent < 0 || own <= indent)
+            indent = -1;
+        if (indent >= 0)
+            lines << line.trimmed();
+    }
+    return lines;
+}
 
 void RegisterForProjectTests()
 {

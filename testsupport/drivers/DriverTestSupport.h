@@ -88,6 +88,10 @@ void UseServer(TConnectionMySQL& driver, const MySqlServer& server);
 void UseServer(TConnectionPostgre& driver, const PgServer& server);
 void UseServer(TConnectionIB& driver, const FirebirdServer& server);
 
+// The lines of a project file ("Connection.X = ...") that give a database the
+// driver's settings, as the project writer writes them.
+QStringList ConnectionLines(const TConnection& driver);
+
 // Runs a statement, again after a pause while the server reports a conflict
 // with a concurrent transaction (Firebird's catalogue changes conflict when
 // test processes create tables at the same time).

@@ -54,6 +54,7 @@ public:
     void SetAutoCommit(bool on) override { odbc_.calls << (on ? "autocommit on" : "autocommit off"); }
     void EndTransaction(bool commit) override { odbc_.calls << (commit ? "commit" : "rollback"); }
     QString DbmsName() override { return odbc_.dbmsName; }
+    bool Dead() override { return false; }
 
 private:
     TFakeOdbc& odbc_;

@@ -12,7 +12,8 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  addWebUser, launchBrowser, loadPlaywright, prepareDemo, prepareFolders, programPaths, startServer, stopServer,
+  addWebUser, closeAll, launchBrowser, loadPlaywright, prepareDemo, prepareFolders, programPaths, reportMissingBrowser, startServer,
+  stopServer,
 } from './fixture.mjs';
 import { linkLoginPath, loginStamp, scramble } from './linkLogin.mjs';
 import {
@@ -31,11 +32,7 @@ const sessionTimeoutVariable = 'VORNAL_SESSION_TIMEOUT_SECONDS';
 
 const playwright = await loadPlaywright();
 if (playwright.missing) {
-  if (process.env.VORNAL_REQUIRE_SERVERS === '1') {
-    test('the browser test driver is installed', () => assert.fail(playwright.missing));
-  } else {
-    test('browser tests', { skip: playwright.missing }, () => {});
-  }
+  reportMissingBrowser(test, playwright.missing);
 } else {
   describe('web dashboard server in a browser', () => {
     let paths, folders, server, context, demoPassword;
@@ -50,12 +47,7 @@ if (playwright.missing) {
       context = await launchBrowser(playwright.chromium, folders);
     });
 
-    after(async () => {
-      await context?.close();
-      if (server && server.child.exitCode !== null) console.error(`The server stopped early:\n${server.output()}`);
-      await stopServer(server);
-      if (folders) fs.rmSync(folders.root, { recursive: true, force: true });
-    });
+    after(() => closeAll(context, server, folders));
 
     const listShown = async (page) => (await page.locator('#pList').isVisible()) &&
       !(await page.locator('#pLogin').isVisible());

@@ -21,6 +21,16 @@ export async function loadPlaywright() {
   return { chromium };
 }
 
+// Without Playwright or Chromium: a failing test when servers are required,
+// else a skipped one.
+export function reportMissingBrowser(test, missing) {
+  if (process.env.VORNAL_REQUIRE_SERVERS === '1') {
+    test('the browser test driver is installed', () => { throw new Error(missing); });
+  } else {
+    test('browser tests', { skip: missing }, () => {});
+  }
+}
+
 // Paths handed over by CTest.
 export function programPaths() {
   const names = ['VORNAL_SERVER_PROGRAM', 'VORNAL_PREPARE_DEMO', 'VORNAL_WEB_USER', 'VORNAL_SAMPLES_FOLDER'];
@@ -109,6 +119,15 @@ export async function stopServer(server) {
   const timer = setTimeout(() => server.child.kill('SIGKILL'), 10000);
   await exited;
   clearTimeout(timer);
+}
+
+// Closes the browser, stops the server (saying so when it had stopped early)
+// and removes the folders.
+export async function closeAll(context, server, folders) {
+  await context?.close();
+  if (server && server.child.exitCode !== null) console.error(`The server stopped early:\n${server.output()}`);
+  await stopServer(server);
+  if (folders) fs.rmSync(folders.root, { recursive: true, force: true });
 }
 
 export async function launchBrowser(chromium, folders) {

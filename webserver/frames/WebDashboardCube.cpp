@@ -26,7 +26,10 @@ void TCubeFrame::ItemChanged(TDashboardItem* Item)
 {
     TWebDashboardFrame::ItemChanged(Item);
     cube_->setName(name() + QStringLiteral("Cube"));
-    cube_->setBounds(0, 1, width(), height());
+    // Wholly visible, so that the table's scroll bar shows when it is larger:
+    // below its top gap and above the frame's last row, which the panel's
+    // border covers.
+    cube_->setBounds(0, 1, width(), height() - 2);
     auto* item = dynamic_cast<TDashboardCube*>(Item);
     if (!item)
         return;

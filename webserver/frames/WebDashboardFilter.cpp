@@ -115,10 +115,17 @@ void TFilterFrame::Refresh()
     for (TFilterEditorBase* editor : editors) {
         if (editor->GetValue() == editor->GetCommittedValue() || !editor->Variable())
             continue;
+        const QString committed = editor->GetCommittedValue();
         editor->CommitValue();
         // The editor applied is the one its variable reads and shows.
         editor->BindVariable();
-        ApplyFilterControl(editor);
+        try {
+            ApplyFilterControl(editor);
+        } catch (const Exception&) {
+            // The panels that failed refresh again at the next Refresh.
+            editor->SetCommittedValue(committed);
+            throw;
+        }
     }
 }
 

@@ -57,7 +57,8 @@ public:
     // Applies every editor whose value differs from its committed one, in
     // order; the affected items refresh before the next editor is looked at.
     // A value that the variable does not allow, or any failure, ends it with
-    // the error.
+    // the error; an editor whose refresh failed counts as changed until one
+    // succeeds.
     void Refresh();
 
 private:

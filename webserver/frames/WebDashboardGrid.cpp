@@ -71,6 +71,17 @@ void TGridFrame::ItemChanged(TDashboardItem* Item)
             date->SetDisplayFormat(source->Format());
         fields.push_back(field);
     }
+    // Without a column list every field shows, in query order, at the default width.
+    if (columns->Count() == 0 && data)
+        for (const auto& field : data->Fields()) {
+            if (!field->Visible())
+                continue;
+            GridColumn column;
+            column.title = field->DisplayLabel();
+            column.align = AlignOf(field->Alignment());
+            grid_->columns().push_back(column);
+            fields.push_back(field.get());
+        }
     if (!data)
         return;
 

@@ -69,12 +69,22 @@ void TDashboardForm::Load(const QString& FileName, const QString& Header)
     dashboardView_->setHeight(dashboardView_->height() + TDashboard::HeaderHeight);
 
     dashboard_->OpenProject();
+    // Panels placed beyond the saved area stay whole: the region covers them all.
+    const QSize extent = dashboard_->PanelsExtent();
+    dashboardView_->setWidth(extent.width());
+    dashboardView_->setHeight(extent.height());
 
     pHeader->setWidth(dashboardView_->width());
     pLeft->setHeight(dashboardView_->height());
     setWidth(qMax(width(), dashboardView_->left() + dashboardView_->width()));
     setHeight(qMax(height(), dashboardView_->top() + dashboardView_->height()));
     CheckControlNames();
+}
+
+void TDashboardForm::idle()
+{
+    if (dashboard_)
+        dashboard_->ReleaseDatabases();
 }
 
 void TDashboardForm::CheckControlNames() const

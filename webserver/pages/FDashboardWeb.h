@@ -17,6 +17,9 @@ public:
 
     // Reads the file strictly, opens its project and builds the panels;
     // raises "Reading dfm error: ..." or the file's error.
+    // Connections to database servers close; a refresh connects again.
+    void idle() override;
+
     void Load(const QString& FileName, const QString& Header);
 
     TDashboard* Dashboard() const { return dashboard_.get(); }

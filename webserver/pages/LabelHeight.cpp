@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -53,11 +54,24 @@ int LabelTextHeight(const QString& text, const Font& font, int width, int minimu
     const int wrapWidth = std::max(1, width - kWrapSlack);
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return std::max(minimum, Estimate(plain, font, wrapWidth) + kHeightSlack);
-    // Measured as on a page: 96 dots to the inch.
+    // Measured as on a page: 96 dots to the inch. Lines break at word
+    // boundaries, and inside a word longer than a line, as the page's labels do.
     const QImage device(1, 1, QImage::Format_RGB32);
-    const QFontMetricsF metrics(QtFont(font), &device);
-    const QRectF used = metrics.boundingRect(QRectF(0, 0, wrapWidth, 1e6), Qt::TextWordWrap, plain);
-    const int lines = std::max(1, int(std::lround(used.height() / metrics.lineSpacing())));
+    const QFont qtFont = QtFont(font);
+    const QFontMetricsF metrics(qtFont, &device);
+    plain.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(plain, qtFont, &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(wrapWidth);
+        ++lines;
+    }
+    layout.endLayout();
+    lines = std::max(1, lines);
     return std::max(minimum, int(lines * std::ceil(metrics.lineSpacing())) + kHeightSlack);
 }
 

@@ -2,9 +2,11 @@
 
 #include "ClassRegistry.h"
 #include "DashboardFile.h"
+#include "DashboardDatabases.h"
 #include "DashboardDataset.h"
 #include "DashboardItem.h"
 #include "DashboardProject.h"
+#include "DashboardServerSettings.h"
 #include "LabelHeight.h"
 #include "WebStyle.h"
 
@@ -24,6 +26,15 @@ Label* topLabel(Region& region, const QColor& background)
     // A size of its own: the text is measured with it.
     label->setFont(PageFont(10));
     return label;
+}
+
+// Web users see paths below the server folder relative to it.
+QString WithoutServerFolder(QString message)
+{
+    const QString folder = GetServerFolder();
+    if (!folder.isEmpty())
+        message.replace(folder, QString());
+    return message;
 }
 
 } // namespace
@@ -60,6 +71,14 @@ void TDashboard::SetWidth(int v) { view_->setWidth(v); }
 int TDashboard::Height() const { return view_->height(); }
 void TDashboard::SetHeight(int v) { view_->setHeight(v); }
 
+QSize TDashboard::PanelsExtent() const
+{
+    QSize extent(Width(), Height());
+    for (TDashboardPanel* panel : WebPanels())
+        extent = extent.expandedTo(QSize(panel->Left() + panel->Width(), panel->Top() + panel->Height()));
+    return extent;
+}
+
 std::vector<TDashboardPanel*> TDashboard::WebPanels() const
 {
     std::vector<TDashboardPanel*> panels;
@@ -82,6 +101,10 @@ TProjectOpenResult TDashboard::OpenProject()
     NotifyProjectChanged();
     for (TDashboardPanel* panel : WebPanels())
         panel->SetTop(panel->Top() + HeaderHeight);
+    // A database that failed to connect is tried again at the next refresh.
+    for (const TDatabaseError& error : result.DatabaseErrors)
+        if (TDashboardDatabase* database = Project()->Databases()->FindDatabase(error.DatabaseName))
+            database->SetReconnectPending(true);
     return result;
 }
 
@@ -95,6 +118,7 @@ void TDashboard::ShowDatabaseError(TDashboardPanel& panel, const std::vector<TDa
     for (const TDatabaseError& error : errors)
         if (error.DatabaseName.compare(item->Database(), Qt::CaseInsensitive) == 0) {
             panel.ShowError(error.Message);
+            panel.RedrawFrame();
             return;
         }
 }
@@ -106,10 +130,46 @@ void TDashboard::NotifyProjectChanged()
             panel->frame()->ProjectChanged(Project());
 }
 
+void TDashboard::ReleaseDatabases()
+{
+    if (!Project())
+        return;
+    TDashboardDatabases* databases = Project()->Databases();
+    for (int i = 0; i < databases->Count(); ++i)
+        databases->Items(i)->Release();
+}
+
 void TDashboard::ReleaseViews()
 {
     for (TDashboardPanel* panel : WebPanels())
         panel->DropView();
+}
+
+void TDashboard::SetVariable(const QString& Name, const QString& Value)
+{
+    refreshFailures_.clear();
+    TDashboardBase::SetVariable(Name, Value);
+    if (!refreshFailures_.isEmpty())
+        throw Exception(refreshFailures_.join(u'\n'));
+}
+
+void TDashboard::RefreshPanel(TDashboardPanelBase* panel, const QString& Name, const QString& Value)
+{
+    auto* web = dynamic_cast<TDashboardPanel*>(panel);
+    if (!web) {
+        TDashboardBase::RefreshPanel(panel, Name, Value);
+        return;
+    }
+    try {
+        TDashboardBase::RefreshPanel(panel, Name, Value);
+    } catch (const Exception& e) {
+        // The item lost its rows with the failed open: the frame shows none.
+        web->ShowError(e.message());
+        web->RedrawFrame();
+        const QString caption = web->Item() ? web->Item()->Caption() : QString();
+        refreshFailures_ << (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) +
+                                web->ErrorLabel()->text();
+    }
 }
 
 void TDashboard::ItemRefreshed(TDashboardPanelBase* panel)
@@ -117,6 +177,7 @@ void TDashboard::ItemRefreshed(TDashboardPanelBase* panel)
     auto* web = dynamic_cast<TDashboardPanel*>(panel);
     if (!web)
         return;
+    web->ClearError();
     if (web->frame())
         web->frame()->ItemRefreshed();
     else
@@ -211,8 +272,34 @@ void TDashboardPanel::ShowError(const QString& message)
 {
     if (!errorLabel_)
         return;
-    errorLabel_->setText(message);
+    const QString text = WithoutServerFolder(message);
+    errorLabel_->setText(text);
+    errorLabel_->setHeight(LabelTextHeight(text, errorLabel_->font(), LabelWidth(), kLabelHeight));
     errorLabel_->setVisible(true);
+    if (frame_) {
+        const QRect bounds = FrameBounds();
+        frame_->setBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    }
+}
+
+void TDashboardPanel::ClearError()
+{
+    if (!errorLabel_ || !errorLabel_->isVisible())
+        return;
+    errorLabel_->setVisible(false);
+    errorLabel_->setText(QString());
+    PlaceFrame();
+}
+
+void TDashboardPanel::RedrawFrame()
+{
+    if (!frame_ || !frame_->item())
+        return;
+    try {
+        frame_->ItemChanged(frame_->item());
+    } catch (const Exception&) {
+        // the label shows the failure already
+    }
 }
 
 int TDashboardPanel::LabelWidth() const
@@ -251,7 +338,9 @@ void TDashboardPanel::SetCaption(const QString& caption)
 
 QRect TDashboardPanel::FrameBounds() const
 {
-    const int top = topLabel_->height() + descriptionLabel_->height() + kFrameGap;
+    // The labels stack at the top: caption, description, then a shown error.
+    const int error = errorLabel_->isVisible() ? errorLabel_->height() : 0;
+    const int top = topLabel_->height() + descriptionLabel_->height() + error + kFrameGap;
     return QRect(1, top, view_->width() - 2, view_->height() - top - 1);
 }
 
@@ -277,6 +366,9 @@ void TDashboardPanel::BuildView()
         UpdateDescription();
         OpenItem();
         const QString openError = OpenError();
+        // Shown first, so that the frame is made below it.
+        if (!openError.isEmpty())
+            ShowError(openError);
         if (Item()) {
             if (const TWebDashboardClass* binding = FindWebDashboardClass(Item()->ClassInfo())) {
                 if (frame_) {
@@ -290,8 +382,6 @@ void TDashboardPanel::BuildView()
                 frame_->BindItem(Item());
             }
         }
-        if (!openError.isEmpty())
-            ShowError(openError);
     } catch (const Exception& e) {
         ShowError(e.message());
     }

@@ -6,6 +6,8 @@
 #include "WebLabels.h"
 
 #include <QRect>
+#include <QSize>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -37,7 +39,17 @@ class TDashboard : public TDashboardBase {
     // panel's view, tells the frames, and moves the panels below the page header.
     TProjectOpenResult OpenProject();
     void NotifyProjectChanged();
+    // Closes the project's sessions on database servers; the items connect
+    // again when they next open.
+    void ReleaseDatabases();
     std::vector<TDashboardPanel*> WebPanels() const;
+    // The right and bottom edge of the panels (at least the view's own size).
+    QSize PanelsExtent() const;
+
+    // Every item the variable affects refreshes, even after another failed:
+    // each failure shows in its own panel (without rows), and one message
+    // naming them all is raised at the end.
+    void SetVariable(const QString& Name, const QString& Value) override;
 
     // The views die before the components: the page calls this first.
     void ReleaseViews();
@@ -49,7 +61,9 @@ protected:
 
 private:
     static void ShowDatabaseError(TDashboardPanel& panel, const std::vector<TDatabaseError>& errors);
+    void RefreshPanel(TDashboardPanelBase* panel, const QString& Name, const QString& Value) override;
 
+    QStringList refreshFailures_;
     Region* view_ = nullptr;
     std::unique_ptr<Region> ownView_;
 };
@@ -86,7 +100,10 @@ class TDashboardPanel : public TDashboardPanelBase {
     // The item's description with each "%VarName%" replaced by the variable's
     // value, as high as its text needs; hidden when empty. The frame follows.
     void UpdateDescription();
+    // The message in the error label, as high as its text needs, with paths
+    // below the server folder made relative to it; the frame moves below it.
     void ShowError(const QString& message);
+    void ClearError();
 
 private:
     friend class TDashboard;
@@ -98,6 +115,9 @@ private:
     // Below the caption and the description, filling the rest of the panel.
     QRect FrameBounds() const;
     void PlaceFrame();
+    // The frame drawn again for its item as it now is; after a failure the
+    // label keeps the first message.
+    void RedrawFrame();
 
     Region* view_ = nullptr;
     std::unique_ptr<Region> ownView_;

@@ -31,6 +31,7 @@
 #include "WebServerSettings.h"
 #include "dsMsgBox.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace vornal::web {
@@ -68,6 +69,10 @@ TIWServerController::TIWServerController(TServerOptions options)
     config.threads = 32;
     config.sessionTimeout = std::chrono::minutes(10);
     config.pageWait = std::chrono::seconds(GetPageWaitSeconds());
+    config.idleRelease = std::chrono::seconds(GetDatabaseIdleSeconds());
+    // Idle sessions are looked for often enough to keep near that time.
+    config.reapInterval = std::clamp<std::chrono::milliseconds>(config.idleRelease / 4, std::chrono::seconds(1),
+                                                                 config.reapInterval);
     // Tests shorten the idle time of a session.
     if (const int seconds = qEnvironmentVariableIntValue("VORNAL_SESSION_TIMEOUT_SECONDS"); seconds > 0)
         config.sessionTimeout = std::chrono::seconds(seconds);

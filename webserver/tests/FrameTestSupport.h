@@ -5,6 +5,7 @@
 #include "FDashboardWeb.h"
 #include "ProjectText.h"
 #include "ServerFixture.h"
+#include "WebDashboardFilter.h"
 #include "WebDashboards.h"
 
 #include "Exception.h"
@@ -78,6 +79,20 @@ protected:
     {
         TDashboardPanel* p = panel(index);
         return p ? dynamic_cast<Frame*>(p->frame()) : nullptr;
+    }
+
+    // Types the value into the editor of the filter frame of the panel and
+    // presses its Refresh; the message it raised, empty when none.
+    QString refreshFilter(int panelIndex, const QString& editorName, const QString& value)
+    {
+        auto* filter = frame<TFilterFrame>(panelIndex);
+        static_cast<TDashboardEdit*>(filter->findControl(editorName))->setText(value);
+        try {
+            filter->Refresh();
+        } catch (const Exception& e) {
+            return e.message();
+        }
+        return {};
     }
 
     // Renders the page; answers its HTML.

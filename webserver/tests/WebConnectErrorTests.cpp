@@ -108,8 +108,8 @@ TEST_F(ConnectError, ItemsOfAFailedDatabaseShowItsMessageAndRenderEmpty)
         QString message;
     };
     const Case cases[] = {
-        {"a missing file", serverFolder() + QStringLiteral("gone.db"),
-         QStringLiteral("Database file %1gone.db not found.").arg(serverFolder())},
+        // Named relative to the server folder: web users need not see its place.
+        {"a missing file", serverFolder() + QStringLiteral("gone.db"), QStringLiteral("Database file gone.db not found.")},
         {"a file that is no database", serverFolder() + QStringLiteral("garbage.db"),
          QStringLiteral("file is not a database")},
     };

@@ -89,7 +89,7 @@ TEST_F(WebCubeFrame, TheRebuiltCubeIsShownAsTheExportedTableWithItsNamesEscaped)
     EXPECT_GT(frame->PageLines().size(), table.size()) << "the page around the table is dropped";
     EXPECT_EQ(frame->Cube()->top(), 1);
     EXPECT_EQ(frame->Cube()->width(), frame->width());
-    EXPECT_EQ(frame->Cube()->height(), frame->height());
+    EXPECT_EQ(frame->Cube()->top() + frame->Cube()->height(), frame->height() - 1) << "the table scrolls in sight";
 
     const std::string html = render();
     EXPECT_TRUE(shows(html, table.join('\n').toStdString()));

@@ -126,9 +126,17 @@ TEST_F(GridFrames, ARefreshShowsEachColumnOnceAndTheNewRowsFromTheFirstPage)
     EXPECT_EQ(grid->rows().size(), 5u);
     EXPECT_EQ(grid->currentPage(), 0);
 
-    // A grid item without columns shows none on the web.
-    EXPECT_TRUE(frame<TGridFrame>(1)->DataGrid()->columns().empty());
-    EXPECT_EQ(frame<TGridFrame>(1)->DataGrid()->rows().size(), 4u);
+    // A grid item without columns shows every field of its query, in order, at the default width.
+    const Grid* all = frame<TGridFrame>(1)->DataGrid();
+    QStringList titles;
+    for (const GridColumn& column : all->columns()) {
+        titles << column.title;
+        EXPECT_EQ(column.width, GridColumn().width);
+        EXPECT_TRUE(column.visible);
+    }
+    EXPECT_EQ(titles, QStringList({"region", "amount", "units", "color"}));
+    ASSERT_EQ(all->rows().size(), 4u);
+    EXPECT_EQ(all->rows()[0].cells, QStringList({"North", "120.5", "12", "0"}));
 }
 
 TEST_F(GridFrames, AColourFieldTheRowsLackShowsInThePanel)

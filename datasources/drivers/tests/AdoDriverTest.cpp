@@ -141,6 +141,27 @@ TEST_F(AdoDriver, WithoutPersistSecurityInfoTheLoginIsAskedFor)
     EXPECT_FALSE(driver.IsConnected());
 }
 
+TEST_F(AdoDriver, TheLoginNamesTheDatabaseWhereverTheStringNamesIt)
+{
+    TFakeOdbc odbc;
+    struct Case {
+        const char* text;
+        const char* database;
+    };
+    for (const Case& c : {Case{"Provider=MSDASQL;Data Source=Sales", "Sales"},
+                          Case{"Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"DSN=Shop;UID=x\"",
+                               "Shop"},
+                          Case{"Provider=MSDASQL;Extended Properties=\"Driver={MariaDB};Server=db;Database=stock\"",
+                               "stock"},
+                          Case{"Driver={MariaDB};Server=db1", "db1"}}) {
+        driver.SetPlainConnectionString(QString::fromLatin1(c.text));
+        // No prompt installed: the server's refusing one.
+        EXPECT_EQ(ErrorOf([&] { driver.Connect(); }),
+                  QStringLiteral("Password of database %1 is not saved in the project.").arg(QLatin1String(c.database)))
+            << c.text;
+    }
+}
+
 TEST_F(AdoDriver, OdbcStringsPassToUnixOdbc)
 {
     if (!CheckOdbcDriver("libsqlite3odbc.so"))
