@@ -64,6 +64,11 @@ int GetPageWaitSeconds()
     return PositiveSetting("PageWaitSeconds", 20);
 }
 
+int GetQueryTimeLimitSeconds()
+{
+    return PositiveSetting("QueryTimeLimitSeconds", 300);
+}
+
 QString GetMSSQLOdbcDriver()
 {
     return OverridableSetting("VORNAL_MSSQL_ODBC_DRIVER", "MSSQLOdbcDriver", "FreeTDS");

@@ -28,6 +28,10 @@ int GetOlapToolSeconds();
 // server answers a page that reloads itself, 20 when missing or not above 0.
 int GetPageWaitSeconds();
 
+// "QueryTimeLimitSeconds": how long the database work of one web request may
+// run before its queries are stopped, 300 when missing or not above 0.
+int GetQueryTimeLimitSeconds();
+
 // The ODBC driver names of the SQL Server and Oracle drivers: the environment's
 // VORNAL_MSSQL_ODBC_DRIVER or VORNAL_ORACLE_ODBC_DRIVER, else "MSSQLOdbcDriver"
 // or "OracleOdbcDriver", else "FreeTDS" or "Oracle".

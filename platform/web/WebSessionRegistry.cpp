@@ -28,7 +28,7 @@ bool SessionRegistry::isExpired(Session& s, std::chrono::steady_clock::time_poin
 {
     if (now - s.lastAccess_ > options_.idleTimeout)
         s.stop_->raise(); // work still running stops, then the session goes
-    return s.stop_->raised() && s.activeRequests_ == 0;
+    return s.stop_->ended() && s.activeRequests_ == 0;
 }
 
 QString SessionRegistry::unusedId() const
@@ -71,14 +71,15 @@ void SessionRegistry::makeAnonymousRoomLocked(const QString& clientAddress,
     const bool addressFull = anonymousByAddress_.value(clientAddress) >= options_.maxAnonymousPerAddress;
     if (anonymous < options_.maxAnonymous && !addressFull)
         return;
-    // The idle one that was used longest ago: of that address when the
-    // address is at its cap, else of all.
+    // The idle one the visitor got least far with, and of those the one used
+    // longest ago: of that address when the address is at its cap, else of all.
     Map::iterator oldest = sessions_.end();
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         const Session& s = **it;
         if (s.loggedIn_ || s.activeRequests_ > 0 || (addressFull && s.clientAddress_ != clientAddress))
             continue;
-        if (oldest == sessions_.end() || s.lastAccess_ < (*oldest)->lastAccess_)
+        if (oldest == sessions_.end()
+            || std::pair(s.progress_, s.lastAccess_) < std::pair((*oldest)->progress_, (*oldest)->lastAccess_))
             oldest = it;
     }
     if (oldest == sessions_.end())
@@ -86,10 +87,12 @@ void SessionRegistry::makeAnonymousRoomLocked(const QString& clientAddress,
     removed.push_back(takeLocked(oldest));
 }
 
-std::shared_ptr<Session> SessionRegistry::create(Parameters startParameters, QString notice, QString clientAddress)
+std::shared_ptr<Session> SessionRegistry::create(Parameters startParameters, QString notice, QString clientAddress,
+                                                 std::string browser)
 {
     auto session = std::make_shared<Session>(newSessionId(options_.instanceId), std::move(startParameters),
                                              std::move(clientAddress));
+    session->browser_ = std::move(browser);
     session->registry_ = this;
     session->notice_ = std::move(notice);
     if (userSessionFactory_)
@@ -105,7 +108,7 @@ std::shared_ptr<Session> SessionRegistry::create(Parameters startParameters, QSt
     return session;
 }
 
-std::shared_ptr<Session> SessionRegistry::acquire(const QString& id)
+std::shared_ptr<Session> SessionRegistry::acquire(const QString& id, bool post)
 {
     std::shared_ptr<Session> expired;
     std::lock_guard lock(mutex_);
@@ -117,10 +120,11 @@ std::shared_ptr<Session> SessionRegistry::acquire(const QString& id)
         expired = takeLocked(it);
         return nullptr; // freed after the lock is released
     }
-    if ((*it)->stop_->raised())
+    if ((*it)->stop_->ended())
         return nullptr; // being reaped: its work ends first
     (*it)->activeRequests_++;
     (*it)->lastAccess_ = now;
+    (*it)->progress_ = std::max((*it)->progress_, post ? 2 : 1);
     return *it;
 }
 
@@ -129,7 +133,7 @@ void SessionRegistry::release(Session& session)
     std::shared_ptr<Session> reaped;
     std::lock_guard lock(mutex_);
     session.activeRequests_--;
-    if (session.stop_->raised()) {
+    if (session.stop_->ended()) {
         // The work of a reaped session has ended: it goes now.
         if (session.activeRequests_ == 0) {
             auto it = sessions_.find(session.id_);
@@ -197,7 +201,7 @@ void SessionRegistry::clear()
     }
 }
 
-void SessionRegistry::logIn(Session& session)
+void SessionRegistry::logIn(Session& session, const QString& owner)
 {
     std::vector<std::shared_ptr<Session>> expired;
     std::lock_guard lock(mutex_);
@@ -215,9 +219,16 @@ void SessionRegistry::logIn(Session& session)
     }
     std::shared_ptr<Session> keep = takeLocked(it);
     session.loggedIn_ = true;
+    session.owner_ = owner.toLower();
     session.id_ = unusedId();
     sessions_.insert(session.id_, std::move(keep));
     ++loggedIn_;
+}
+
+QString SessionRegistry::owner(const Session& session) const
+{
+    std::lock_guard lock(mutex_);
+    return session.owner_;
 }
 
 bool SessionRegistry::isLoggedIn(const Session& session) const

@@ -171,7 +171,7 @@ void TMainForm::Login(const QString& UserName, const QString& Password, const QS
         return;
     }
     throttle_.succeeded(UserName, address);
-    session().logIn();
+    session().logIn(UserName);
     lblError->setVisible(false);
     pLogin->setVisible(false);
     pList->setVisible(true);

@@ -68,6 +68,7 @@ TIWServerController::TIWServerController(TServerOptions options)
     config.threads = 32;
     config.sessionTimeout = std::chrono::minutes(10);
     config.pageWait = std::chrono::seconds(GetPageWaitSeconds());
+    config.queryTimeLimit = std::chrono::seconds(GetQueryTimeLimitSeconds());
     // Tests shorten the idle time of a session.
     if (const int seconds = qEnvironmentVariableIntValue("VORNAL_SESSION_TIMEOUT_SECONDS"); seconds > 0)
         config.sessionTimeout = std::chrono::seconds(seconds);
@@ -87,6 +88,7 @@ TIWServerController::TIWServerController(TServerOptions options)
 
     config.contentSecurityPolicy = ReadContentSecurityPolicy().toStdString();
     config.instanceId = ReadInstanceId();
+    config.trustedProxies = ReadTrustedProxies();
     config.backLinkText = QStringLiteral("Back to the dashboard list");
 
     linkLogin_ = ReadLinkLoginSettings();
