@@ -257,7 +257,7 @@ void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id
         reply.send(startSession({}, {}, request));
         return;
     }
-    std::shared_ptr<Session> session = sessions_->acquire(id, post);
+    std::shared_ptr<Session> session = sessions_->acquire(id);
     if (!session) {
         reply.send(startSession({}, QString::fromLatin1(kSessionExpiredNotice), request));
         return;

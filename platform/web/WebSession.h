@@ -137,9 +137,8 @@ private:
     int activeRequests_ = 0;
     bool loggedIn_ = false;
     QString owner_;
-    // How far a visitor got: 0 the session was started, 1 its page was
-    // asked for, 2 something was posted to it.
-    int progress_ = 0;
+    // Its page has been asked for.
+    bool used_ = false;
     std::chrono::steady_clock::time_point lastAccess_;
     // Pictures are served without waiting for a running request.
     mutable std::mutex imagesMutex_;

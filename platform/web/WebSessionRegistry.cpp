@@ -71,17 +71,27 @@ void SessionRegistry::makeAnonymousRoomLocked(const QString& clientAddress,
     const bool addressFull = anonymousByAddress_.value(clientAddress) >= options_.maxAnonymousPerAddress;
     if (anonymous < options_.maxAnonymous && !addressFull)
         return;
-    // The idle one the visitor got least far with, and of those the one used
-    // longest ago: of that address when the address is at its cap, else of all.
-    Map::iterator oldest = sessions_.end();
+    // Of that address when the address is at its cap, else of all: while
+    // sessions whose page was asked for hold at most half the places, the
+    // idle one of the others that was started longest ago; else the idle one
+    // of those that was used longest ago.
+    Map::iterator oldestFresh = sessions_.end(), oldestUsed = sessions_.end();
+    std::size_t used = 0, all = 0;
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         const Session& s = **it;
-        if (s.loggedIn_ || s.activeRequests_ > 0 || (addressFull && s.clientAddress_ != clientAddress))
+        if (s.loggedIn_ || (addressFull && s.clientAddress_ != clientAddress))
             continue;
-        if (oldest == sessions_.end()
-            || std::pair(s.progress_, s.lastAccess_) < std::pair((*oldest)->progress_, (*oldest)->lastAccess_))
+        ++all;
+        used += s.used_;
+        if (s.activeRequests_ > 0)
+            continue;
+        Map::iterator& oldest = s.used_ ? oldestUsed : oldestFresh;
+        if (oldest == sessions_.end() || s.lastAccess_ < (*oldest)->lastAccess_)
             oldest = it;
     }
+    Map::iterator oldest = 2 * used > all || oldestFresh == sessions_.end() ? oldestUsed : oldestFresh;
+    if (oldest == sessions_.end())
+        oldest = oldestFresh;
     if (oldest == sessions_.end())
         throw SessionLimitReached();
     removed.push_back(takeLocked(oldest));
@@ -108,7 +118,7 @@ std::shared_ptr<Session> SessionRegistry::create(Parameters startParameters, QSt
     return session;
 }
 
-std::shared_ptr<Session> SessionRegistry::acquire(const QString& id, bool post)
+std::shared_ptr<Session> SessionRegistry::acquire(const QString& id)
 {
     std::shared_ptr<Session> expired;
     std::lock_guard lock(mutex_);
@@ -124,7 +134,7 @@ std::shared_ptr<Session> SessionRegistry::acquire(const QString& id, bool post)
         return nullptr; // being reaped: its work ends first
     (*it)->activeRequests_++;
     (*it)->lastAccess_ = now;
-    (*it)->progress_ = std::max((*it)->progress_, post ? 2 : 1);
+    (*it)->used_ = true;
     return *it;
 }
 

@@ -2,10 +2,10 @@
 // The live sessions by id: creation under caps, idle expiry, login.
 //
 // Sessions that never logged in are bounded on their own: past their cap (in
-// total, or for one client address) one makes room: of those whose page was
-// never asked for the one idle longest, else of those nothing was posted to,
-// else of all. So a flood of start addresses does not push out a visitor who
-// is typing. Logged-in
+// total, or for one client address) one makes room. Those whose page was
+// asked for keep half the places at least: a session of the others goes
+// first, the one started longest ago, so a flood of start addresses does not
+// push out a visitor who is typing; past half, the one of those idle longest. Logged-in
 // sessions have a cap of their own that only expiry makes room in.
 #include "Exception.h"
 #include "WebSession.h"
@@ -49,8 +49,7 @@ public:
                                     QString clientAddress = {}, std::string browser = {});
     // The live session of that id, marked as in use until release(); null for
     // an unknown, expired or stopping id. An expired session is removed.
-    // post: the request posts to the session's page.
-    std::shared_ptr<Session> acquire(const QString& id, bool post = false);
+    std::shared_ptr<Session> acquire(const QString& id);
     void release(Session& session);
     // Looks a session up without using it.
     std::shared_ptr<Session> find(const QString& id) const;

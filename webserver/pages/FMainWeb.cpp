@@ -170,7 +170,7 @@ void TMainForm::Login(const QString& UserName, const QString& Password, const QS
         showError(QStringLiteral("Wrong username or password"));
         return;
     }
-    throttle_.succeeded(UserName, address);
+    throttle_.succeeded(UserName);
     session().logIn(UserName);
     lblError->setVisible(false);
     pLogin->setVisible(false);
