@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "DecimalText.h"
 #include "SqlRowSource.h"
+#include "StopFlag.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -533,14 +534,17 @@ public:
         TOdbcStatement statement(dbc_.Get());
         statement.Prepare(sql, int(values.size()));
         statement.Bind(values);
-        statement.Execute();
         SQLSMALLINT count = 0;
-        statement.Check(SQLNumResultCols(statement.Get(), &count));
-        if (count > 0 && defs) {
-            const std::vector<TOdbcColumnType> types = statement.DescribeColumns(*defs);
-            if (rows)
-                statement.FetchRows(types, *rows);
-        }
+        // SQLCancel may come from another thread while the statement runs.
+        RunStoppable(CurrentStopFlag(), [handle = statement.Get()] { SQLCancel(handle); }, [&] {
+            statement.Execute();
+            statement.Check(SQLNumResultCols(statement.Get(), &count));
+            if (count > 0 && defs) {
+                const std::vector<TOdbcColumnType> types = statement.DescribeColumns(*defs);
+                if (rows)
+                    statement.FetchRows(types, *rows);
+            }
+        });
         SQLLEN affected = -1;
         if (!SQL_SUCCEEDED(SQLRowCount(statement.Get(), &affected)))
             affected = -1;
