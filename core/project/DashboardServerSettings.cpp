@@ -64,6 +64,11 @@ int GetPageWaitSeconds()
     return PositiveSetting("PageWaitSeconds", 20);
 }
 
+int GetMaxProjectFileMB()
+{
+    return PositiveSetting("MaxProjectFileMB", 16);
+}
+
 int GetQueryTimeLimitSeconds()
 {
     return PositiveSetting("QueryTimeLimitSeconds", 300);

@@ -28,6 +28,10 @@ int GetOlapToolSeconds();
 // server answers a page that reloads itself, 20 when missing or not above 0.
 int GetPageWaitSeconds();
 
+// "MaxProjectFileMB": project files larger than this many megabytes are
+// refused by the reader, 16 when missing or not above 0.
+int GetMaxProjectFileMB();
+
 // "QueryTimeLimitSeconds": how long the database work of one web request may
 // run before its queries are stopped, 300 when missing or not above 0.
 int GetQueryTimeLimitSeconds();
