@@ -4,13 +4,17 @@
 // others stay open and idle. The anchor is the same server answering its
 // static stylesheet under the same connections in the same run (the floor of
 // the HTTP layer). Prints requests per second and the 99th-percentile latency
-// of both, the median of one keep-alive stylesheet answer, then the ratio of
-// page to static requests per second at 64 sessions.
+// of both, the median of one keep-alive stylesheet answer, a line of full
+// renders after a post (each session clicks its filter's refresh button, which
+// runs the panels' queries again, then loads the page) at 64 sessions, then
+// the ratio of page to static requests per second at 64 sessions.
 //
 // WebPageBench [build folder]   (default: the folder above this program's)
 #include "BenchTiming.h"
 #include "ServerController.h"
 #include "UsersFile.h"
+#include "WebServer.h"
+#include "WebSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -80,17 +85,35 @@ std::string Match(const std::string& text, const std::string& pattern, const cha
     return m[1].str();
 }
 
+// A session's page and the cookie of the browser it is bound to.
+struct SessionPage {
+    std::string path;
+    std::string cookie;
+};
+
+// A client of one browser: keep-alive, with that browser's cookie.
+std::unique_ptr<httplib::Client> BrowserClient(int port, const std::string& cookie)
+{
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    client->set_read_timeout(30, 0);
+    client->set_keep_alive(true);
+    if (!cookie.empty())
+        client->set_default_headers({{"Cookie", cookie}});
+    return client;
+}
+
 class Browser {
 public:
-    explicit Browser(int port) : client_("127.0.0.1", port)
+    explicit Browser(int port)
+        : cookie_(std::string(kBrowserCookie) + "=" + newSessionId().toStdString()),
+          client_(BrowserClient(port, cookie_))
     {
-        client_.set_read_timeout(30, 0);
-        client_.set_keep_alive(true);
     }
+    const std::string& cookie() const { return cookie_; }
 
     std::string get(const std::string& path, int status)
     {
-        auto res = client_.Get(path.c_str());
+        auto res = client_->Get(path.c_str());
         if (!res || res->status != status)
             throw std::runtime_error("GET " + path + " failed");
         return status == 303 ? res->get_header_value("Location") : res->body;
@@ -102,18 +125,19 @@ public:
         inputs.emplace("_serial", Match(get(page, 200), R"re(name="_serial" value="(\d+)")re", "serial"));
         inputs.emplace("_control", control);
         inputs.emplace("_event", "click");
-        auto res = client_.Post(page.c_str(), inputs);
+        auto res = client_->Post(page.c_str(), inputs);
         if (!res || res->status != 303)
             throw std::runtime_error("click on " + control + " failed");
         return res->get_header_value("Location");
     }
 
 private:
-    httplib::Client client_;
+    std::string cookie_;
+    std::unique_ptr<httplib::Client> client_;
 };
 
 // Logs a new session in and opens SalesOverview; answers the page's path.
-std::string OpenSalesOverview(int port)
+SessionPage OpenSalesOverview(int port)
 {
     Browser browser(port);
     const std::string start = browser.get("/", 303);
@@ -126,7 +150,7 @@ std::string OpenSalesOverview(int port)
     for (int n = 1; n <= 6; ++n)
         if (html.find("id=\"Dashboard" + std::to_string(n) + "TopLabel\"") == std::string::npos)
             throw std::runtime_error("the dashboard page lacks panel " + std::to_string(n));
-    return page;
+    return {page, browser.cookie()};
 }
 
 double Percentile(std::vector<double>& values, double share)
@@ -152,9 +176,10 @@ std::vector<std::unique_ptr<httplib::Client>> OpenIdleConnections(int port, int 
     return idle;
 }
 
-// One keep-alive client thread per path, each asking for its path until the
-// run's request or time bound; every answer must be 200.
-Result Load(int port, const std::vector<std::string>& paths)
+// One keep-alive client thread per page, each asking for it until the run's
+// request or time bound; every answer must be 200. With posts, each request
+// is a click on the page's filter refresh button followed by loading the page.
+Result Load(int port, const std::vector<SessionPage>& paths, bool posts = false)
 {
     std::atomic<long> issued{0};
     std::atomic<bool> failed{false};
@@ -164,17 +189,39 @@ Result Load(int port, const std::vector<std::string>& paths)
     std::vector<std::thread> threads;
     for (size_t t = 0; t < paths.size(); ++t)
         threads.emplace_back([&, t] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_read_timeout(30, 0);
-            client.set_keep_alive(true);
+            const auto client = BrowserClient(port, paths[t].cookie);
+            const char* path = paths[t].path.c_str();
+            std::string html;
             while (Clock::now() < deadline && issued.fetch_add(1) < kMaxRequests) {
+                httplib::Params click;
+                if (posts) {
+                    if (html.empty()) {
+                        auto res = client->Get(path);
+                        html = res ? res->body : std::string();
+                    }
+                    std::smatch serial, refresh;
+                    if (!std::regex_search(html, serial, std::regex(R"re(name="_serial" value="(\d+)")re"))
+                        || !std::regex_search(html, refresh, std::regex(R"re(data-vw-control="(RefreshButton[^"]*)")re"))) {
+                        failed = true;
+                        return;
+                    }
+                    click = {{"_serial", serial[1].str()}, {"_control", refresh[1].str()}, {"_event", "click"}};
+                }
                 const Clock::time_point sent = Clock::now();
-                auto res = client.Get(paths[t].c_str());
+                if (posts) {
+                    auto res = client->Post(path, click);
+                    if (!res || res->status != 303) {
+                        failed = true;
+                        return;
+                    }
+                }
+                auto res = client->Get(path);
                 if (!res || res->status != 200 || res->body.empty()) {
                     failed = true;
                     return;
                 }
                 latencies[t].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+                html = std::move(res->body);
             }
         });
     for (std::thread& t : threads)
@@ -243,7 +290,7 @@ int main(int argc, char** argv)
         const int port = controller.server().start();
 
         const int most = *std::max_element(std::begin(kSessionCounts), std::end(kSessionCounts));
-        std::vector<std::string> pages(static_cast<size_t>(most));
+        std::vector<SessionPage> pages(static_cast<size_t>(most));
         {
             // Logging in and opening the dashboard is set-up, done a few at a time.
             std::atomic<int> next{0};
@@ -272,14 +319,22 @@ int main(int argc, char** argv)
         double ratio = 0;
         for (int sessions : kSessionCounts) {
             const auto idle = OpenIdleConnections(port, sessions * (kConnectionsPerBrowser - 1));
-            const std::vector<std::string> pagePaths(pages.begin(), pages.begin() + sessions);
-            const std::vector<std::string> staticPaths(size_t(sessions), "/vw/app.css");
+            const std::vector<SessionPage> pagePaths(pages.begin(), pages.begin() + sessions);
+            const std::vector<SessionPage> staticPaths(size_t(sessions), SessionPage{"/vw/app.css", {}});
             Load(port, pagePaths); // warm-up: first renders, connections
             const Result page = Load(port, pagePaths);
             const Result asset = Load(port, staticPaths);
             std::printf("%-9d %14.0f %14.2f %14.0f %14.2f\n", sessions, page.rps, page.p99ms, asset.rps, asset.p99ms);
             if (sessions == kRatioSessions)
                 ratio = page.rps / asset.rps;
+        }
+        {
+            const std::vector<SessionPage> pagePaths(pages.begin(), pages.begin() + kRatioSessions);
+            const auto idle = OpenIdleConnections(port, kRatioSessions * (kConnectionsPerBrowser - 1));
+            Load(port, pagePaths, true);
+            const Result posted = Load(port, pagePaths, true);
+            std::printf("%d sessions, full renders after a post: %.0f per second, p99 %.2f ms\n", kRatioSessions,
+                        posted.rps, posted.p99ms);
         }
         std::printf("ratio: %.4f\n", ratio);
         controller.server().stop();

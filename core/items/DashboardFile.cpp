@@ -1,9 +1,12 @@
 #include "DashboardFile.h"
 
 #include "ComponentErrors.h"
+#include "DashboardServerSettings.h"
 #include "ComponentTextWriter.h"
 #include "FileText.h"
 #include "dsDfmUtils.h"
+
+#include <QFileInfo>
 
 namespace vornal {
 namespace {
@@ -35,6 +38,10 @@ QStringList ReadDashboard(TDashboardBase& root, const QStringList& lines, TProje
 
 QStringList ReadDashboardFile(TDashboardBase& root, const QString& fileName, TProjectReading mode)
 {
+    const qint64 limit = qint64(GetMaxProjectFileMB()) * 1024 * 1024;
+    if (QFileInfo(fileName).size() > limit)
+        throw Exception(QStringLiteral("The file is larger than %1 MB (setting MaxProjectFileMB)")
+                            .arg(GetMaxProjectFileMB()));
     // Parsed from the file's text as it is: no split into lines and join again.
     return ReadDashboardTree(root, ParseComponentText(ReadFileText(fileName)).Root(), mode);
 }

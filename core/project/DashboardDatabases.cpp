@@ -1,5 +1,6 @@
 #include "DashboardDatabases.h"
 
+#include "BlockingWork.h"
 #include "DashboardProject.h"
 #include "VornalDatabaseConnection.h"
 
@@ -62,6 +63,7 @@ void TDashboardDatabase::Connect()
     if (connection->IsConnected())
         return;
     BindMacros();
+    BlockingWork wait; // other pages may be built meanwhile
     connection->Connect();
     reconnectPending_ = false;
 }

@@ -69,6 +69,16 @@ int GetDatabaseIdleSeconds()
     return PositiveSetting("DatabaseIdleSeconds", 120);
 }
 
+int GetMaxProjectFileMB()
+{
+    return PositiveSetting("MaxProjectFileMB", 16);
+}
+
+int GetQueryTimeLimitSeconds()
+{
+    return PositiveSetting("QueryTimeLimitSeconds", 300);
+}
+
 QString GetMSSQLOdbcDriver()
 {
     return OverridableSetting("VORNAL_MSSQL_ODBC_DRIVER", "MSSQLOdbcDriver", "FreeTDS");

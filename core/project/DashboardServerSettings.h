@@ -33,6 +33,14 @@ int GetPageWaitSeconds();
 // missing or not above 0.
 int GetDatabaseIdleSeconds();
 
+// "MaxProjectFileMB": project files larger than this many megabytes are
+// refused by the reader, 16 when missing or not above 0.
+int GetMaxProjectFileMB();
+
+// "QueryTimeLimitSeconds": how long the database work of one web request may
+// run before its queries are stopped, 300 when missing or not above 0.
+int GetQueryTimeLimitSeconds();
+
 // The ODBC driver names of the SQL Server and Oracle drivers: the environment's
 // VORNAL_MSSQL_ODBC_DRIVER or VORNAL_ORACLE_ODBC_DRIVER, else "MSSQLOdbcDriver"
 // or "OracleOdbcDriver", else "FreeTDS" or "Oracle".

@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "DecimalText.h"
 #include "SqlRowSource.h"
+#include "StopFlag.h"
 
 #include <QRegularExpression>
 
@@ -622,14 +623,17 @@ public:
         TOdbcStatement statement(dbc_.Get());
         statement.Prepare(sql, int(values.size()));
         statement.Bind(values);
-        statement.Execute();
         SQLSMALLINT count = 0;
-        statement.Check(SQLNumResultCols(statement.Get(), &count));
-        if (count > 0 && defs) {
-            const std::vector<TOdbcColumnType> types = statement.DescribeColumns(*defs, sqlite_);
-            if (rows)
-                statement.FetchRows(types, *rows, *defs);
-        }
+        // SQLCancel may come from another thread while the statement runs.
+        RunStoppable(CurrentStopFlag(), [handle = statement.Get()] { SQLCancel(handle); }, [&] {
+            statement.Execute();
+            statement.Check(SQLNumResultCols(statement.Get(), &count));
+            if (count > 0 && defs) {
+                const std::vector<TOdbcColumnType> types = statement.DescribeColumns(*defs, sqlite_);
+                if (rows)
+                    statement.FetchRows(types, *rows, *defs);
+            }
+        });
         SQLLEN affected = -1;
         if (!SQL_SUCCEEDED(SQLRowCount(statement.Get(), &affected)))
             affected = -1;

@@ -136,6 +136,12 @@ private:
 
     [[noreturn]] void Error(const QString& message) const { throw EParserError(message, tokenLine_); }
 
+    void CheckTextLength(qsizetype length) const
+    {
+        if (length > kMaxComponentTextLength)
+            Error(QStringLiteral("Text longer than %1 characters").arg(kMaxComponentTextLength));
+    }
+
     // One level of nesting for its lifetime; past kMaxNesting the text is refused.
     struct Nested {
         explicit Nested(TTextTreeBuilder& p) : parser(p)
@@ -199,6 +205,7 @@ private:
                 CheckSymbol();
                 contiguous = contiguous && token_.utf16() == first + joined_.size() + 1;
                 joined_ += u'.';
+                CheckTextLength(qsizetype(joined_.size()) + token_.size());
                 joined_.append(token_.utf16(), size_t(token_.size()));
                 Next();
             }
@@ -219,6 +226,7 @@ private:
         {
             // Kept before the next token, which may be a string built in the same buffer.
             value.kind = TTextValue::Kind::String;
+            CheckTextLength(token_.size());
             const QStringView first = Keep(token_);
             Next();
             if (!IsChar(u'+')) {
@@ -230,6 +238,7 @@ private:
                 Next();
                 if (kind_ != Tok::String)
                     Error(QStringLiteral("String expected"));
+                CheckTextLength(qsizetype(joined_.size()) + token_.size());
                 joined_.append(token_.utf16(), size_t(token_.size()));
                 Next();
             }

@@ -111,6 +111,10 @@ private:
     const TTextObject* root_ = nullptr;
 };
 
+// The longest text value a component text may hold (joined with "+"
+// included); a longer one is refused with "Text longer than ... characters".
+inline constexpr qsizetype kMaxComponentTextLength = qsizetype(1) << 22;
+
 TTextTree ParseComponentText(const QString& text);
 TTextTree ParseComponentText(const QStringList& lines);
 

@@ -1,4 +1,5 @@
 #include "DataSet.h"
+#include "BlockingWork.h"
 #include "DataSource.h"
 #include "FieldKinds.h"
 #include <algorithm>
@@ -44,7 +45,10 @@ void TDataSet::Open()
         BeforeOpen(*this);
     state_ = dsOpening;
     try {
-        InternalOpen();
+        {
+            BlockingWork wait; // the query runs: other pages may be built meanwhile
+            InternalOpen();
+        }
         if (fields_.Count() == 0)
             CreateDefaultFields();
         BindFields();

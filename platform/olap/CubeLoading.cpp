@@ -1,5 +1,6 @@
 #include "CubeLoading.h"
 
+#include "BlockingWork.h"
 #include "CubeTempFiles.h"
 #include "Exception.h"
 #include "OlapTool.h"
@@ -49,8 +50,10 @@ void LoadCube(OlapControl& Control, const CubeLoadRequest& Request)
     const QString& cubeFile = Request.cubeFile;
     const std::shared_ptr<std::mutex> pathLock = cubePathLock(cubeFile);
     const std::lock_guard<std::mutex> lock(*pathLock);
-    if (!Request.etlFile.isEmpty())
+    if (!Request.etlFile.isEmpty()) {
+        BlockingWork wait; // other pages may be built meanwhile
         RunOlapTool(OlapToolProgram(), Request.etlFile, Request.toolSeconds);
+    }
     if (!Request.view.isEmpty()) {
         const QString viewFile = CreateCubeTempFile(QStringLiteral("cub"));
         const TempFileRemover remover(viewFile);

@@ -4,8 +4,12 @@
 // a database connection keeps the flag of the thread that opened it and ends
 // its running statement once the flag is up: by looking at the flag between
 // steps, or, for a server that runs the statement, through a hook that asks
-// the server to cancel it.
+// the server to cancel it. Work may also have a time limit: past it the flag
+// is up, with its own message, until that work ends.
+#include <QString>
+
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,15 +17,29 @@
 
 namespace vornal {
 
-class StopState {
+class StopState : public std::enable_shared_from_this<StopState> {
 public:
-    bool raised() const { return raised_.load(std::memory_order_relaxed); }
+    // The running work must stop: raise() was called, or the work ran past
+    // its time limit.
+    bool raised() const { return ended() || overrun_.load(std::memory_order_relaxed); }
+    // raise() was called: nothing more is to run.
+    bool ended() const { return raised_.load(std::memory_order_relaxed); }
     // Raises the flag and runs the hooks set at this moment, once each.
     void raise();
+    // Why the work stopped, for its error.
+    QString message() const;
+    // The time limit of that timed work has passed (when it still runs).
+    void overrun(unsigned long work);
 
 private:
     friend class StopHook;
+    friend class TimedWork;
+
     std::atomic<bool> raised_{false};
+    std::atomic<bool> overrun_{false};
+    unsigned long work_ = 0; // the timed work running, counted
+    std::chrono::seconds limit_{0};
+    std::chrono::steady_clock::time_point due_;
     std::mutex mutex_;
     std::map<long, std::function<void()>> hooks_;
     long nextHook_ = 0;
@@ -31,6 +49,9 @@ using StopFlag = std::shared_ptr<StopState>;
 
 // The error of a statement ended by its stop flag.
 inline constexpr const char* kQueryStopped = "The query was stopped: its session ended or the server is stopping.";
+
+// The error of a statement stopped by the time limit of its work.
+QString TimeLimitMessage(std::chrono::seconds limit);
 
 // The flag of the work the calling thread runs; null outside such work.
 StopFlag CurrentStopFlag();
@@ -60,6 +81,20 @@ public:
 private:
     StopFlag flag_;
     long id_ = -1;
+};
+
+// Gives the flag's work a time limit for the lifetime of this object: once
+// it has passed, the flag is up and its hooks run, as if raised, until this
+// object ends. A null flag or a zero limit sets none.
+class TimedWork {
+public:
+    TimedWork(StopFlag flag, std::chrono::seconds limit);
+    ~TimedWork();
+    TimedWork(const TimedWork&) = delete;
+    TimedWork& operator=(const TimedWork&) = delete;
+
+private:
+    StopFlag flag_;
 };
 
 // Runs a statement's work with the cancel action hooked to the flag; once

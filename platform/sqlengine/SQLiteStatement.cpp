@@ -253,8 +253,10 @@ void TSQLiteStatement::Reset()
 
 void TSQLiteStatement::Fail() const
 {
-    if (sqlite3_errcode(&db_) == SQLITE_INTERRUPT)
-        throw Exception(QString::fromLatin1(kQueryStopped));
+    if (sqlite3_errcode(&db_) == SQLITE_INTERRUPT) {
+        const StopFlag stop = CurrentStopFlag();
+        throw Exception(stop ? stop->message() : QString::fromLatin1(kQueryStopped));
+    }
     throw Exception(QString::fromUtf8(sqlite3_errmsg(&db_)));
 }
 

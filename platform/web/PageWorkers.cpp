@@ -1,8 +1,5 @@
 #include "PageWorkers.h"
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/thread_pool.hpp>
-
 #include <QDebug>
 
 namespace vornal::web {
@@ -13,58 +10,136 @@ bool WorkQueue::busy() const
     return running_ || !jobs_.empty();
 }
 
-PageWorkers::PageWorkers(int threads)
-    : pool_(std::make_unique<boost::asio::thread_pool>(std::size_t(std::max(1, threads))))
-{
-}
+PageWorkers::PageWorkers(WorkerLimits limits) : limits_(limits) {}
 
 PageWorkers::~PageWorkers()
 {
     stop();
 }
 
-void PageWorkers::post(const std::shared_ptr<WorkQueue>& queue, std::function<void()> job)
+void PageWorkers::post(const std::shared_ptr<WorkQueue>& queue, const std::string& owner, std::function<void()> job)
 {
     {
         std::lock_guard lock(queue->mutex_);
         queue->jobs_.push_back(std::move(job));
         if (queue->running_)
-            return; // the worker draining the queue takes it
+            return; // the worker running the queue takes it
         queue->running_ = true;
     }
-    boost::asio::post(*pool_, [this, queue] { drain(queue); });
+    std::lock_guard lock(mutex_);
+    queue->owner_ = owner;
+    ready_.push_back(queue);
+    wakeLocked();
 }
 
-void PageWorkers::drain(const std::shared_ptr<WorkQueue>& queue)
+void PageWorkers::wakeLocked()
 {
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::lock_guard lock(queue->mutex_);
-            if (stopping_)
-                return; // what is left is discarded
-            if (queue->jobs_.empty()) {
-                queue->running_ = false;
-                return;
-            }
-            job = std::move(queue->jobs_.front());
-            queue->jobs_.pop_front();
-        }
-        try {
-            job();
-        } catch (const std::exception& e) {
-            qWarning("web: a page job failed: %s", e.what());
-        } catch (...) {
-            qWarning("web: a page job failed");
+    // A new thread when none is free and the limits leave room for one;
+    // threads are never more than the builders and the waits together.
+    const std::size_t most = std::size_t(limits_.pages + limits_.queries);
+    if (!stopping_ && idle_ == 0 && !ready_.empty() && building_ < limits_.pages && threads_.size() < most)
+        threads_.emplace_back([this] { run(); });
+    wake_.notify_all();
+}
+
+std::shared_ptr<WorkQueue> PageWorkers::takeLocked()
+{
+    for (auto it = ready_.begin(); it != ready_.end(); ++it) {
+        const std::string& owner = (*it)->owner_;
+        const auto count = byOwner_.find(owner);
+        if (count == byOwner_.end() || count->second < limits_.perOwner) {
+            std::shared_ptr<WorkQueue> queue = std::move(*it);
+            ready_.erase(it);
+            return queue;
         }
     }
+    return nullptr;
+}
+
+void PageWorkers::run()
+{
+    SetBlockingWorkPool(this);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        std::shared_ptr<WorkQueue> queue;
+        while (!stopping_ && !(building_ < limits_.pages && (queue = takeLocked()))) {
+            ++idle_;
+            wake_.wait(lock);
+            --idle_;
+        }
+        if (stopping_)
+            return;
+        const std::string owner = queue->owner_;
+        ++building_;
+        if (!owner.empty())
+            ++byOwner_[owner];
+        lock.unlock();
+        const bool more = runNext(*queue);
+        lock.lock();
+        --building_;
+        if (!owner.empty() && --byOwner_[owner] <= 0)
+            byOwner_.erase(owner);
+        if (more)
+            ready_.push_back(std::move(queue)); // behind the others: sessions take turns
+        wakeLocked();
+    }
+}
+
+bool PageWorkers::runNext(WorkQueue& queue)
+{
+    std::function<void()> job;
+    {
+        std::lock_guard lock(queue.mutex_);
+        if (queue.jobs_.empty()) {
+            queue.running_ = false;
+            return false;
+        }
+        job = std::move(queue.jobs_.front());
+        queue.jobs_.pop_front();
+    }
+    try {
+        job();
+    } catch (const std::exception& e) {
+        qWarning("web: a page job failed: %s", e.what());
+    } catch (...) {
+        qWarning("web: a page job failed");
+    }
+    std::lock_guard lock(queue.mutex_);
+    if (queue.jobs_.empty())
+        queue.running_ = false;
+    return queue.running_;
+}
+
+void PageWorkers::enterBlocking()
+{
+    std::unique_lock lock(mutex_);
+    // Past the bound the job waits keeping its place among the builders.
+    wake_.wait(lock, [this] { return stopping_ || waiting_ < limits_.queries; });
+    --building_;
+    ++waiting_;
+    wakeLocked();
+}
+
+void PageWorkers::leaveBlocking()
+{
+    // Back among the builders at once, even past their number: a job that
+    // had to wait for a free place could hold up one that waits on it.
+    std::lock_guard lock(mutex_);
+    --waiting_;
+    ++building_;
 }
 
 void PageWorkers::stop()
 {
-    stopping_ = true;
-    pool_->stop();
-    pool_->join();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        threads.swap(threads_);
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads)
+        t.join();
 }
 
 void PageWorkers::discard(WorkQueue& queue)

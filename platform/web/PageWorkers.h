@@ -2,15 +2,23 @@
 // The threads that build pages and run event handlers, off the I/O threads.
 // Each session has a queue: its jobs run one at a time, in the order queued,
 // while the jobs of other sessions run beside them.
-#include <atomic>
+//
+// A job waiting on a database (BlockingWork) gives up its place among the
+// page builders while it waits, so that quick pages are not held up by slow
+// queries; up to a bound such waits run beside the builders. The jobs of one
+// owner (the user a session logged in as) run only up to a share at once.
+#include "BlockingWork.h"
+
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
-
-namespace boost::asio {
-class thread_pool;
-}
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace vornal::web {
 
@@ -36,19 +44,27 @@ private:
     mutable std::mutex mutex_;
     std::deque<std::function<void()>> jobs_;
     bool running_ = false;
+    std::string owner_; // guarded by the pool's lock
 };
 
-class PageWorkers {
+struct WorkerLimits {
+    int pages = 32;   // jobs building pages at once
+    int queries = 64; // jobs waiting on a database at once, besides those
+    int perOwner = 8; // jobs of one owner's sessions at once
+};
+
+class PageWorkers : private BlockingWorkPool {
 public:
-    explicit PageWorkers(int threads);
+    explicit PageWorkers(WorkerLimits limits);
     ~PageWorkers();
     PageWorkers(const PageWorkers&) = delete;
     PageWorkers& operator=(const PageWorkers&) = delete;
 
     // Runs the job on a worker once the jobs queued before it on that queue
-    // have ended. The queue must live until its jobs have run; the job's
-    // exceptions are its own business.
-    void post(const std::shared_ptr<WorkQueue>& queue, std::function<void()> job);
+    // have ended and the owner (empty: none) is within its share. The queue
+    // must live until its jobs have run; the job's exceptions are its own
+    // business.
+    void post(const std::shared_ptr<WorkQueue>& queue, const std::string& owner, std::function<void()> job);
     // Lets the running jobs end and joins the threads; jobs not yet started
     // stay in their queues.
     void stop();
@@ -56,10 +72,25 @@ public:
     static void discard(WorkQueue& queue);
 
 private:
-    void drain(const std::shared_ptr<WorkQueue>& queue);
+    void run();
+    // Runs the queue's next job; true when more are queued.
+    bool runNext(WorkQueue& queue);
+    // The first ready queue whose owner is within its share, taken off the list.
+    std::shared_ptr<WorkQueue> takeLocked();
+    void wakeLocked();
+    void enterBlocking() override;
+    void leaveBlocking() override;
 
-    std::unique_ptr<boost::asio::thread_pool> pool_;
-    std::atomic<bool> stopping_{false};
+    const WorkerLimits limits_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::list<std::shared_ptr<WorkQueue>> ready_;
+    std::unordered_map<std::string, int> byOwner_; // running jobs by owner
+    int building_ = 0; // jobs running and not waiting on a database
+    int waiting_ = 0;  // jobs waiting on a database
+    int idle_ = 0;     // threads without a job
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
 };
 
 } // namespace vornal::web

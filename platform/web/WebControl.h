@@ -77,6 +77,8 @@ public:
     virtual void render(RenderContext& ctx) const = 0;
     // Controls whose value comes back with every post.
     virtual bool isInput() const { return false; }
+    // Takes the posted value; raises EConvertError for one it cannot hold,
+    // keeping its own.
     virtual void readPostedValue(const QString&) {}
     virtual bool acceptsEvent(const QString& event, const QString& arg) const;
     virtual void fireEvent(const QString& event, const QString& arg);

@@ -1,5 +1,6 @@
 #include "WebInputs.h"
 
+#include "Exception.h"
 #include "WebHtml.h"
 #include "WebRenderContext.h"
 
@@ -72,8 +73,9 @@ void ComboBox::readPostedValue(const QString& value)
 {
     bool ok = false;
     const int index = value.toInt(&ok);
-    if (ok && index >= -1 && index < items_.size())
-        itemIndex_ = index;
+    if (!ok || index < -1 || index >= items_.size())
+        throw EConvertError(QStringLiteral("'%1' is not a valid choice").arg(value));
+    itemIndex_ = index;
 }
 
 bool ComboBox::acceptsEvent(const QString& event, const QString& arg) const
@@ -104,8 +106,9 @@ void DateEdit::readPostedValue(const QString& value)
         return;
     }
     const QDate d = QDate::fromString(value, Qt::ISODate);
-    if (d.isValid())
-        date_ = d;
+    if (!d.isValid())
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(value));
+    date_ = d;
 }
 
 void Button::render(RenderContext& ctx) const

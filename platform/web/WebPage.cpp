@@ -26,20 +26,26 @@ void collectControls(const Region& region, std::vector<Control*>& out)
     }
 }
 
-void copyInputs(const Region& region, const QHash<QString, QString>& fields)
+// Answers the messages of the values the inputs refused.
+void copyInputs(const Region& region, const QHash<QString, QString>& fields, QStringList& refused)
 {
     for (const auto& c : region.children()) {
         if (!c->isVisible())
             continue;
         if (auto* r = dynamic_cast<const Region*>(c.get())) {
-            copyInputs(*r, fields);
+            copyInputs(*r, fields, refused);
             continue;
         }
         if (!c->isInput() || !c->isEnabled())
             continue;
         auto it = fields.constFind(c->name());
-        if (it != fields.constEnd())
+        if (it == fields.constEnd())
+            continue;
+        try {
             c->readPostedValue(*it);
+        } catch (const EConvertError& e) {
+            refused << e.message();
+        }
     }
 }
 
@@ -95,8 +101,12 @@ Page::PostResult Page::applyPost(const QHash<QString, QString>& fields)
     }
     // One post per render: a second copy of this post is stale.
     serial_ = 0;
-    copyInputs(*this, fields);
-    if (!target)
+    QStringList refused;
+    copyInputs(*this, fields, refused);
+    // A refused value is shown as an alert, and its event does not run.
+    for (const QString& message : std::as_const(refused))
+        session_.addAlert(message);
+    if (!target || !refused.isEmpty())
         return PostResult::Done;
     try {
         target->fireEvent(event, arg);

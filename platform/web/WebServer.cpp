@@ -5,6 +5,8 @@
 #include "WebPage.h"
 
 #include <QDebug>
+#include <QRegularExpression>
+#include <boost/asio/ip/address.hpp>
 #include <csignal>
 #include <pthread.h>
 
@@ -85,6 +87,36 @@ HttpResponse stillWorking(const QString& path)
                  kStillWorkingNotice + "</p><p><a href=\"" + url + "\">Reload</a></p></body></html>\n"));
 }
 
+// The browser's token from its cookie; empty when it has none of the right form.
+std::string browserToken(const HttpRequest& request)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{32}$"));
+    const std::string prefix = std::string(kBrowserCookie) + "=";
+    for (const auto& [name, value] : request.headers) {
+        if (name != "cookie")
+            continue;
+        for (const QString& part : fromStd(value).split(u';')) {
+            const std::string cookie = part.trimmed().toStdString();
+            if (cookie.rfind(prefix, 0) == 0 && form.match(fromStd(cookie.substr(prefix.size()))).hasMatch())
+                return cookie.substr(prefix.size());
+        }
+    }
+    return {};
+}
+
+// An address as the connection reports it; an IPv4 address mapped into IPv6
+// as IPv4.
+std::optional<boost::asio::ip::address> parseAddress(const std::string& text)
+{
+    boost::system::error_code error;
+    boost::asio::ip::address address = boost::asio::ip::make_address(text, error);
+    if (error)
+        return std::nullopt;
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
+    return address;
+}
+
 QHash<QString, QString> formFields(const HttpRequest& request)
 {
     QHash<QString, QString> fields;
@@ -123,6 +155,9 @@ Server::Server(ServerConfig config, StartPageFactory startPage, SessionRegistry:
                                    config_.instanceId, config_.clock},
           std::move(userSession)))
 {
+    for (const std::string& proxy : config_.trustedProxies)
+        if (!parseAddress(proxy))
+            throw Exception(QStringLiteral("The trusted balancer \"%1\" is not an IP address").arg(fromStd(proxy)));
 }
 
 Server::~Server()
@@ -137,6 +172,7 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
     try {
         const std::string& path = request.path;
         const bool get = request.method == "GET";
+        request.remoteAddress = clientAddress(request);
         if (!get && request.method != "POST") {
             reply.send(plain(405, "Method not allowed").set("Allow", "GET, POST"));
             return;
@@ -153,7 +189,7 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
             Parameters parameters;
             for (const auto& [key, value] : request.query)
                 parameters.append({fromStd(key), fromStd(value)});
-            reply.send(startSession(std::move(parameters), {}, fromStd(request.remoteAddress)));
+            reply.send(startSession(std::move(parameters), {}, request));
             return;
         }
         if (path.rfind("/s/", 0) == 0) {
@@ -166,7 +202,7 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
                     return;
                 }
                 if (get && rest.rfind("/img/", 0) == 0 && rest.size() > 5) {
-                    reply.send(serveImage(id, fromStd(rest.substr(5)), queryValue(request.query, "v")));
+                    reply.send(serveImage(id, fromStd(rest.substr(5)), request));
                     return;
                 }
             }
@@ -178,22 +214,53 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
     }
 }
 
-HttpResponse Server::startSession(Parameters parameters, const QString& notice, const QString& clientAddress)
+std::string Server::clientAddress(const HttpRequest& request) const
 {
+    const std::optional<boost::asio::ip::address> peer = parseAddress(request.remoteAddress);
+    if (!peer)
+        return request.remoteAddress;
+    const bool trusted = std::any_of(config_.trustedProxies.begin(), config_.trustedProxies.end(),
+                                     [&](const std::string& proxy) { return parseAddress(proxy) == peer; });
+    if (!trusted)
+        return peer->to_string();
+    // The balancer appends the address it saw last: the last one of the last header.
+    std::string forwarded;
+    for (const auto& [name, value] : request.headers)
+        if (name == "x-forwarded-for")
+            forwarded = value;
+    const std::size_t comma = forwarded.rfind(',');
+    const std::optional<boost::asio::ip::address> client =
+        parseAddress(fromStd(forwarded.substr(comma == std::string::npos ? 0 : comma + 1)).trimmed().toStdString());
+    return (client ? *client : *peer).to_string();
+}
+
+HttpResponse Server::startSession(Parameters parameters, const QString& notice, const HttpRequest& request)
+{
+    // One token per browser, in a cookie that binds its sessions to it.
+    std::string browser = browserToken(request);
+    if (browser.empty())
+        browser = newSessionId().toStdString();
     std::shared_ptr<Session> session;
     try {
-        session = sessions_->create(std::move(parameters), notice, clientAddress);
+        session = sessions_->create(std::move(parameters), notice, fromStd(request.remoteAddress), browser);
     } catch (const SessionLimitReached&) {
         return serverBusy();
     }
-    return seeOther(pagePath(*session));
+    return seeOther(pagePath(*session))
+        .set("Set-Cookie", std::string(kBrowserCookie) + "=" + browser + "; Path=/; HttpOnly; SameSite=Strict");
 }
 
 void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id, bool post)
 {
+    // An address with a live session id but opened in another browser starts
+    // a session of its own.
+    if (std::shared_ptr<Session> known = sessions_->find(id); known && known->browser() != browserToken(request)) {
+        reply.send(startSession({}, {}, request));
+        return;
+    }
     std::shared_ptr<Session> session = sessions_->acquire(id);
     if (!session) {
-        reply.send(startSession({}, QString::fromLatin1(kSessionExpiredNotice), fromStd(request.remoteAddress)));
+        reply.send(startSession({}, QString::fromLatin1(kSessionExpiredNotice), request));
         return;
     }
     auto use = std::make_shared<SessionUse>(*sessions_, session);
@@ -212,12 +279,14 @@ void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id
         }
     }
     reply.sendAfter(config_.pageWait, stillWorking(pagePath(*session)));
-    workers_->post(session->work_, [this, use, reply, post, request = std::move(request)]() mutable {
+    const std::string owner = sessions_->owner(*session).toStdString();
+    workers_->post(session->work_, owner, [this, use, reply, post, request = std::move(request)]() mutable {
         Session& s = use->session();
         // A page the browser no longer waits for is rendered by its next request.
         if (!post && reply.answered())
             return;
         ScopedStopFlag stop(s.stopFlag());
+        TimedWork limit(s.stopFlag(), config_.queryTimeLimit);
         HttpResponse answer = [&] {
             try {
                 return runPage(s, request, post);
@@ -289,10 +358,12 @@ HttpResponse Server::runPage(Session& session, const HttpRequest& request, bool 
     return seeOther(redirect.isEmpty() ? pagePath(session) : redirect);
 }
 
-HttpResponse Server::serveImage(const QString& id, const QString& name, const std::string& version)
+HttpResponse Server::serveImage(const QString& id, const QString& name, const HttpRequest& request)
 {
     std::shared_ptr<Session> session = sessions_->find(id);
-    const std::optional<ImageData> image = session ? session->image(name) : std::nullopt;
+    const std::string version = queryValue(request.query, "v");
+    const std::optional<ImageData> image =
+        session && session->browser() == browserToken(request) ? session->image(name) : std::nullopt;
     if (!image)
         return plain(404, "Not found");
     HttpResponse response{200, image->contentType.toStdString(),
@@ -326,7 +397,8 @@ int Server::start()
                                                [this](HttpRequest&& request, HttpReply reply) {
                                                    handle(std::move(request), std::move(reply));
                                                });
-    workers_ = std::make_unique<PageWorkers>(config_.threads);
+    workers_ = std::make_unique<PageWorkers>(
+        WorkerLimits{config_.threads, config_.databaseWaits, config_.threadsPerUser});
     try {
         port_ = server->start();
     } catch (...) {

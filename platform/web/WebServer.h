@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vornal::web {
 
@@ -21,6 +22,8 @@ class Page;
 
 // Shown on the start page of the session that replaces an expired one.
 inline constexpr const char* kSessionExpiredNotice = "Your session has expired. A new session has been started.";
+// The cookie that binds sessions to the browser that started them.
+inline constexpr const char* kBrowserCookie = "vw_browser";
 // The page answered when a page takes longer than the page wait; it reloads itself.
 inline constexpr const char* kStillWorkingNotice = "The server is still working on your page. It shows as soon as it is ready.";
 
@@ -36,7 +39,14 @@ inline constexpr const char* kDefaultContentSecurityPolicy =
 struct ServerConfig {
     std::string host = "0.0.0.0";
     int port = 8080; // 0 picks a free port; start() answers it
-    int threads = 32; // page workers
+    int threads = 32; // page workers building pages at once
+    // Page work waiting on a database at once, beside the builders.
+    int databaseWaits = 64;
+    // Page work of one logged-in user at once.
+    int threadsPerUser = 8;
+    // How long the database work of one request may run before its queries
+    // are stopped; zero: no limit.
+    std::chrono::seconds queryTimeLimit = std::chrono::minutes(5);
     int ioThreads = 0; // 0: one per core
     std::size_t maxBodyBytes = 64 * 1024;
     std::size_t maxHeaderBytes = 8 * 1024; // request line and headers
@@ -54,6 +64,9 @@ struct ServerConfig {
     // either cap the one idle longest makes room.
     std::size_t maxAnonymousSessions = 2000;
     std::size_t maxAnonymousSessionsPerAddress = 100;
+    // Load balancers whose X-Forwarded-For (its last address) names the
+    // client; from any other address that header is ignored.
+    std::vector<std::string> trustedProxies;
     // Put in every session id, for a load balancer to route by.
     QString instanceId;
     std::chrono::milliseconds reapInterval = std::chrono::seconds(30);
@@ -90,11 +103,13 @@ public:
 
 private:
     void handle(HttpRequest&& request, HttpReply reply);
-    HttpResponse startSession(Parameters parameters, const QString& notice, const QString& clientAddress);
+    // The client's address: the connection's, or what a trusted balancer forwarded.
+    std::string clientAddress(const HttpRequest& request) const;
+    HttpResponse startSession(Parameters parameters, const QString& notice, const HttpRequest& request);
     void queuePage(HttpRequest&& request, HttpReply reply, const QString& id, bool post);
     HttpResponse runPage(Session& session, const HttpRequest& request, bool post);
-    // version: the request's "v", the picture's version it asks for.
-    HttpResponse serveImage(const QString& id, const QString& name, const std::string& version);
+    // The request's "v" is the picture's version it asks for.
+    HttpResponse serveImage(const QString& id, const QString& name, const HttpRequest& request);
     void reapLoop();
 
     ServerConfig config_;

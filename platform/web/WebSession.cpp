@@ -40,11 +40,11 @@ Session::~Session()
     user_.reset();
 }
 
-void Session::logIn()
+void Session::logIn(const QString& owner)
 {
     lastRender_.reset(); // the id is in the page's addresses
     if (registry_) {
-        registry_->logIn(*this);
+        registry_->logIn(*this, owner);
     } else {
         id_ = newSessionId();
         loggedIn_ = true;

@@ -45,11 +45,14 @@ public:
     const QString& id() const { return id_; }
     // At login: the session counts as logged in from now on and gets a new id;
     // the old one stops working. Throws SessionLimitReached when the server
-    // has no room for another logged-in session.
-    void logIn();
+    // has no room for another logged-in session. The owner (the user name)
+    // bounds how many page workers the sessions of one user hold at once.
+    void logIn(const QString& owner = {});
     bool isLoggedIn() const;
     // The address of the client that started the session.
     const QString& clientAddress() const { return clientAddress_; }
+    // The token of the browser that started it (its cookie).
+    const std::string& browser() const { return browser_; }
 
     UserSession* userSession() const { return user_.get(); }
     template <class T>
@@ -109,6 +112,7 @@ private:
     QString id_;
     Parameters startParameters_;
     QString clientAddress_;
+    std::string browser_;
     SessionRegistry* registry_ = nullptr;
     std::unique_ptr<UserSession> user_;
     std::vector<std::unique_ptr<Page>> pages_;
@@ -132,6 +136,9 @@ private:
     // Guarded by the registry's lock.
     int activeRequests_ = 0;
     bool loggedIn_ = false;
+    QString owner_;
+    // Its page has been asked for.
+    bool used_ = false;
     std::chrono::steady_clock::time_point lastAccess_;
     // Pictures are served without waiting for a running request.
     mutable std::mutex imagesMutex_;

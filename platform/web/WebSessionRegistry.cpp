@@ -29,7 +29,7 @@ bool SessionRegistry::isExpired(Session& s, std::chrono::steady_clock::time_poin
 {
     if (now - s.lastAccess_ > options_.idleTimeout)
         s.stop_->raise(); // work still running stops, then the session goes
-    return s.stop_->raised() && s.activeRequests_ == 0;
+    return s.stop_->ended() && s.activeRequests_ == 0;
 }
 
 QString SessionRegistry::unusedId() const
@@ -72,25 +72,38 @@ void SessionRegistry::makeAnonymousRoomLocked(const QString& clientAddress,
     const bool addressFull = anonymousByAddress_.value(clientAddress) >= options_.maxAnonymousPerAddress;
     if (anonymous < options_.maxAnonymous && !addressFull)
         return;
-    // The idle one that was used longest ago: of that address when the
-    // address is at its cap, else of all.
-    Map::iterator oldest = sessions_.end();
+    // Of that address when the address is at its cap, else of all: while
+    // sessions whose page was asked for hold at most half the places, the
+    // idle one of the others that was started longest ago; else the idle one
+    // of those that was used longest ago.
+    Map::iterator oldestFresh = sessions_.end(), oldestUsed = sessions_.end();
+    std::size_t used = 0, all = 0;
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         const Session& s = **it;
-        if (s.loggedIn_ || s.activeRequests_ > 0 || (addressFull && s.clientAddress_ != clientAddress))
+        if (s.loggedIn_ || (addressFull && s.clientAddress_ != clientAddress))
             continue;
+        ++all;
+        used += s.used_;
+        if (s.activeRequests_ > 0)
+            continue;
+        Map::iterator& oldest = s.used_ ? oldestUsed : oldestFresh;
         if (oldest == sessions_.end() || s.lastAccess_ < (*oldest)->lastAccess_)
             oldest = it;
     }
+    Map::iterator oldest = 2 * used > all || oldestFresh == sessions_.end() ? oldestUsed : oldestFresh;
+    if (oldest == sessions_.end())
+        oldest = oldestFresh;
     if (oldest == sessions_.end())
         throw SessionLimitReached();
     removed.push_back(takeLocked(oldest));
 }
 
-std::shared_ptr<Session> SessionRegistry::create(Parameters startParameters, QString notice, QString clientAddress)
+std::shared_ptr<Session> SessionRegistry::create(Parameters startParameters, QString notice, QString clientAddress,
+                                                 std::string browser)
 {
     auto session = std::make_shared<Session>(newSessionId(options_.instanceId), std::move(startParameters),
                                              std::move(clientAddress));
+    session->browser_ = std::move(browser);
     session->registry_ = this;
     session->notice_ = std::move(notice);
     if (userSessionFactory_)
@@ -118,10 +131,11 @@ std::shared_ptr<Session> SessionRegistry::acquire(const QString& id)
         expired = takeLocked(it);
         return nullptr; // freed after the lock is released
     }
-    if ((*it)->stop_->raised())
+    if ((*it)->stop_->ended())
         return nullptr; // being reaped: its work ends first
     (*it)->activeRequests_++;
     (*it)->lastAccess_ = now;
+    (*it)->used_ = true;
     return *it;
 }
 
@@ -130,7 +144,7 @@ void SessionRegistry::release(Session& session)
     std::shared_ptr<Session> reaped;
     std::lock_guard lock(mutex_);
     session.activeRequests_--;
-    if (session.stop_->raised()) {
+    if (session.stop_->ended()) {
         // The work of a reaped session has ended: it goes now.
         if (session.activeRequests_ == 0) {
             auto it = sessions_.find(session.id_);
@@ -221,7 +235,7 @@ void SessionRegistry::clear()
     }
 }
 
-void SessionRegistry::logIn(Session& session)
+void SessionRegistry::logIn(Session& session, const QString& owner)
 {
     std::vector<std::shared_ptr<Session>> expired;
     std::lock_guard lock(mutex_);
@@ -239,9 +253,16 @@ void SessionRegistry::logIn(Session& session)
     }
     std::shared_ptr<Session> keep = takeLocked(it);
     session.loggedIn_ = true;
+    session.owner_ = owner.toLower();
     session.id_ = unusedId();
     sessions_.insert(session.id_, std::move(keep));
     ++loggedIn_;
+}
+
+QString SessionRegistry::owner(const Session& session) const
+{
+    std::lock_guard lock(mutex_);
+    return session.owner_;
 }
 
 bool SessionRegistry::isLoggedIn(const Session& session) const

@@ -2,7 +2,10 @@
 // The live sessions by id: creation under caps, idle expiry, login.
 //
 // Sessions that never logged in are bounded on their own: past their cap (in
-// total, or for one client address) the one idle longest makes room. Logged-in
+// total, or for one client address) one makes room. Those whose page was
+// asked for keep half the places at least: a session of the others goes
+// first, the one started longest ago, so a flood of start addresses does not
+// push out a visitor who is typing; past half, the one of those idle longest. Logged-in
 // sessions have a cap of their own that only expiry makes room in.
 #include "Exception.h"
 #include "WebSession.h"
@@ -45,7 +48,7 @@ public:
     // SessionLimitReached only when every session it could replace is serving
     // a request.
     std::shared_ptr<Session> create(Parameters startParameters = {}, QString notice = {},
-                                    QString clientAddress = {});
+                                    QString clientAddress = {}, std::string browser = {});
     // The live session of that id, marked as in use until release(); null for
     // an unknown, expired or stopping id. An expired session is removed.
     std::shared_ptr<Session> acquire(const QString& id);
@@ -71,8 +74,10 @@ public:
 
     // Counts the session as logged in and moves it to a fresh id; throws
     // SessionLimitReached when the logged-in sessions are at their cap.
-    void logIn(Session& session);
+    void logIn(Session& session, const QString& owner = {});
     bool isLoggedIn(const Session& session) const;
+    // Who logged in (lowercase); empty before the login.
+    QString owner(const Session& session) const;
 
 private:
     using Map = QHash<QString, std::shared_ptr<Session>>;

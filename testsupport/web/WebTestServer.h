@@ -34,6 +34,7 @@ public:
     {
         httplib::Client c("127.0.0.1", port_);
         c.set_read_timeout(20, 0);
+        c.set_default_headers({{"Cookie", browserCookie()}});
         return c;
     }
 
@@ -111,8 +112,12 @@ public:
         return shows(html, "id=\"" + name + "\"");
     }
 
+    // The cookie of this client's browser, which the server binds its sessions to.
+    std::string browserCookie() const { return std::string(kBrowserCookie) + "=" + browser_; }
+
 protected:
     int port_ = 0;
+    std::string browser_ = newSessionId().toStdString();
 };
 
 using PageBuilder = std::function<void(Page&)>;

@@ -21,6 +21,8 @@ namespace {
 constexpr int kListTop = 80;
 constexpr int kListStep = 30;
 const QColor kUnreadableColor(0x80, 0x80, 0x80);
+// Longer descriptions are cut in the list.
+constexpr qsizetype kListDescriptionLength = 200;
 
 Region* header(Region& parent, const QString& name, Image*& logo, const QString& logoName, Label*& caption,
                const QString& captionName, const QString& text)
@@ -170,8 +172,8 @@ void TMainForm::Login(const QString& UserName, const QString& Password, const QS
         showError(QStringLiteral("Wrong username or password"));
         return;
     }
-    throttle_.succeeded(UserName, address);
-    session().logIn();
+    throttle_.succeeded(UserName);
+    session().logIn(UserName);
     lblError->setVisible(false);
     pLogin->setVisible(false);
     pList->setVisible(true);
@@ -209,6 +211,8 @@ void TMainForm::BuildList(const TSection& user)
             continue;
         }
         auto* link = placed<Link>(*pList, name, 20, top, 900, 24);
+        if (description.size() > kListDescriptionLength)
+            description = description.left(kListDescriptionLength - 3) + QStringLiteral("...");
         const QString text = description.isEmpty() ? title : title + QStringLiteral(" - ") + description;
         link->setText(text);
         const QString file = files[n];

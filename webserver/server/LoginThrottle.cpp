@@ -20,14 +20,16 @@ std::chrono::milliseconds LoginThrottle::waitBefore(const QString& userName, con
     std::lock_guard lock(mutex_);
     const TimePoint now = clock_();
     TimePoint latest = now;
-    if (auto it = byName_.constFind(userName.toLower()); it != byName_.constEnd())
-        latest = std::max(latest, it->until);
+    const auto name = byName_.constFind(userName.toLower());
+    if (name == byName_.constEnd() || now - name->last > ForgetAfter)
+        return std::chrono::milliseconds(0); // no failures of its own
+    latest = std::max(latest, name->until);
     if (auto it = byAddress_.constFind(address); it != byAddress_.constEnd())
         latest = std::max(latest, it->until);
     return std::chrono::ceil<std::chrono::milliseconds>(latest - now);
 }
 
-void LoginThrottle::failedOne(QHash<QString, Failures>& table, const QString& key, TimePoint now)
+void LoginThrottle::failedOne(QHash<QString, Failures>& table, const QString& key, int free, TimePoint now)
 {
     if (!table.contains(key) && table.size() >= MaxEntries) {
         // Forget the entries without a recent failure, or else the oldest.
@@ -42,8 +44,8 @@ void LoginThrottle::failedOne(QHash<QString, Failures>& table, const QString& ke
         f.count = 0;
     ++f.count;
     f.last = now;
-    if (f.count > FreeFailures) {
-        const int doublings = std::min(f.count - FreeFailures - 1, 8);
+    if (f.count > free) {
+        const int doublings = std::min(f.count - free - 1, 8);
         f.until = now + std::min<std::chrono::milliseconds>(FirstDelay * (1 << doublings), MaxDelay);
     }
 }
@@ -52,15 +54,14 @@ void LoginThrottle::failed(const QString& userName, const QString& address)
 {
     std::lock_guard lock(mutex_);
     const TimePoint now = clock_();
-    failedOne(byName_, userName.toLower(), now);
-    failedOne(byAddress_, address, now);
+    failedOne(byName_, userName.toLower(), FreeFailures, now);
+    failedOne(byAddress_, address, FreeAddressFailures, now);
 }
 
-void LoginThrottle::succeeded(const QString& userName, const QString& address)
+void LoginThrottle::succeeded(const QString& userName)
 {
     std::lock_guard lock(mutex_);
     byName_.remove(userName.toLower());
-    byAddress_.remove(address);
 }
 
 } // namespace vornal::web

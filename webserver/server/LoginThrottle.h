@@ -1,10 +1,14 @@
 #pragma once
 // Slows down password guessing: failed logins are counted per user name
 // (ignoring case) and per client address. From the fifth failure in a row a
-// name or address must wait before its next try: 1 s, doubling with every
-// further failure, at most 30 s. A successful login clears both counts, and
-// a count starts again after a quarter of an hour without failures.
-// Names never seen fail like known ones, so the delay tells nothing of them.
+// name must wait before its next try: 1 s, doubling with every further
+// failure, at most 30 s. An address has a budget of a hundred failures, past
+// which the names that have failures of their own wait as well; a name
+// without failures is never held back by what others at its address did
+// (behind a load balancer every visitor shares one). A successful login
+// clears the name's count, and a count starts again after a quarter of an
+// hour without failures. Names never seen fail like known ones, so the delay
+// tells nothing of them.
 #include <QHash>
 #include <QString>
 
@@ -19,6 +23,7 @@ public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     static constexpr int FreeFailures = 4;
+    static constexpr int FreeAddressFailures = 100;
     static constexpr std::chrono::seconds FirstDelay{1};
     static constexpr std::chrono::seconds MaxDelay{30};
     static constexpr std::chrono::minutes ForgetAfter{15};
@@ -30,7 +35,8 @@ public:
     // How long that name and address must still wait; zero when they may try.
     std::chrono::milliseconds waitBefore(const QString& userName, const QString& address) const;
     void failed(const QString& userName, const QString& address);
-    void succeeded(const QString& userName, const QString& address);
+    // The address keeps its count: one account of its own must not clear it.
+    void succeeded(const QString& userName);
 
 private:
     struct Failures {
@@ -39,7 +45,8 @@ private:
         std::chrono::steady_clock::time_point until; // no try before this
     };
 
-    void failedOne(QHash<QString, Failures>& table, const QString& key, std::chrono::steady_clock::time_point now);
+    static void failedOne(QHash<QString, Failures>& table, const QString& key, int free,
+                          std::chrono::steady_clock::time_point now);
 
     Clock clock_;
     mutable std::mutex mutex_;

@@ -73,6 +73,7 @@ TIWServerController::TIWServerController(TServerOptions options)
     // Idle sessions are looked for often enough to keep near that time.
     config.reapInterval = std::clamp<std::chrono::milliseconds>(config.idleRelease / 4, std::chrono::seconds(1),
                                                                  config.reapInterval);
+    config.queryTimeLimit = std::chrono::seconds(GetQueryTimeLimitSeconds());
     // Tests shorten the idle time of a session.
     if (const int seconds = qEnvironmentVariableIntValue("VORNAL_SESSION_TIMEOUT_SECONDS"); seconds > 0)
         config.sessionTimeout = std::chrono::seconds(seconds);
@@ -92,6 +93,7 @@ TIWServerController::TIWServerController(TServerOptions options)
 
     config.contentSecurityPolicy = ReadContentSecurityPolicy().toStdString();
     config.instanceId = ReadInstanceId();
+    config.trustedProxies = ReadTrustedProxies();
     config.backLinkText = QStringLiteral("Back to the dashboard list");
 
     linkLogin_ = ReadLinkLoginSettings();

@@ -1,10 +1,15 @@
 #include "ServiceInstall.h"
 
+#include "DashboardCube.h"
+#include "DashboardFile.h"
 #include "DashboardServerSettings.h"
 #include "Exception.h"
 #include "KnownFolders.h"
 #include "Process.h"
 #include "SaveFile.h"
+#include "ServerController.h"
+#include "WebDashboards.h"
+#include "WebUtils.h"
 #include "dsFileUtils.h"
 
 #include <QDir>
@@ -117,7 +122,39 @@ void addGroupRead(const QString& path, gid_t group, mode_t add, std::optional<mo
                             .arg(path, QString::fromLocal8Bit(strerror(errno))));
 }
 
+void addCubeFolders(const TComponent& owner, QStringList& folders)
+{
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        const TComponent* child = owner.Components(i);
+        const auto* cube = dynamic_cast<const TDashboardCube*>(child);
+        if (cube && !cube->EtlFile().isEmpty()) {
+            QString file = ExpandDashboardsFolder(cube->Cube());
+            file.replace(u'\\', u'/');
+            if (QDir::isAbsolutePath(file) && !folders.contains(QFileInfo(file).absolutePath()))
+                folders << QFileInfo(file).absolutePath();
+        }
+        addCubeFolders(*child, folders);
+    }
+}
+
 } // namespace
+
+QStringList CubeBuildFolders(const QString& ServerFolder)
+{
+    RegisterWebServerClasses();
+    QStringList files, folders;
+    FindFiles(QStringLiteral("*.vdash"), ServerFolder, false, true, files);
+    for (const QString& file : files) {
+        TDashboard dashboard;
+        try {
+            ReadDashboardFile(dashboard, file, TProjectReading::Lenient);
+        } catch (const Exception&) {
+            continue; // the server cannot open it either
+        }
+        addCubeFolders(dashboard, folders);
+    }
+    return folders;
+}
 
 ServiceUnit ThisServiceUnit(const QString& Executable)
 {
@@ -131,6 +168,7 @@ ServiceUnit ThisServiceUnit(const QString& Executable)
         unit.environment.append({QStringLiteral("VORNAL_LISTEN_ADDRESS"), address});
     unit.port = GetServerPort();
     unit.readFolders = {GetCommonAppDataFolder(QStringLiteral("VornalDashboard")), GetServerFolder()};
+    unit.writeFolders = CubeBuildFolders(GetServerFolder());
     return unit;
 }
 
@@ -145,7 +183,14 @@ QString ServiceUnitText(const ServiceUnit& Unit)
             throw Exception(QStringLiteral("The value of %1 must be one line.").arg(name));
         environment += QStringLiteral("Environment=%1\n").arg(quotedWord(name + u'=' + value, false));
     }
-    const bool homeRead = std::any_of(Unit.readFolders.begin(), Unit.readFolders.end(), underHome);
+    QString writable;
+    for (const QString& folder : Unit.writeFolders) {
+        if (!QDir::isAbsolutePath(folder) || hasLineBreak(folder))
+            throw Exception(QStringLiteral("The service cannot be given write access to \"%1\".").arg(folder));
+        writable += QStringLiteral("ReadWritePaths=%1\n").arg(quotedWord(folder, true));
+    }
+    const bool homeRead = std::any_of(Unit.readFolders.begin(), Unit.readFolders.end(), underHome)
+        || std::any_of(Unit.writeFolders.begin(), Unit.writeFolders.end(), underHome);
     const QString capabilities = Unit.port > 0 && Unit.port < 1024
         ? QStringLiteral("CapabilityBoundingSet=CAP_NET_BIND_SERVICE\nAmbientCapabilities=CAP_NET_BIND_SERVICE\n")
         : QStringLiteral("CapabilityBoundingSet=\n");
@@ -169,11 +214,12 @@ QString ServiceUnitText(const ServiceUnit& Unit)
                           "PrivateTmp=yes\n"
                           "ProtectHome=%4\n"
                           "%5"
+                          "%6"
                           "\n"
                           "[Install]\n"
                           "WantedBy=multi-user.target\n")
         .arg(kUser, environment, quotedWord(Unit.executable, true),
-             homeRead ? QStringLiteral("read-only") : QStringLiteral("yes"), capabilities);
+             homeRead ? QStringLiteral("read-only") : QStringLiteral("yes"), writable, capabilities);
 }
 
 QString WriteServiceUnit(const QString& Folder, const ServiceUnit& Unit)
@@ -218,6 +264,8 @@ int InstallService(const QString& Executable, QTextStream& out, QTextStream& err
     try {
         unit = ThisServiceUnit(Executable);
         GrantGroupRead(unit.readFolders.first(), group);
+        for (const QString& folder : unit.writeFolders)
+            addGroupRead(folder, group, S_IRGRP | S_IWGRP | S_IXGRP);
         unitFile = WriteServiceUnit(QString::fromLatin1(kSystemUnitFolder), unit);
     } catch (const Exception& e) {
         err << "Cannot install the service: " << e.message() << "\n";
@@ -226,6 +274,8 @@ int InstallService(const QString& Executable, QTextStream& out, QTextStream& err
     out << "Wrote " << unitFile << "\n"
         << "The service runs as " << kUser << " and reads the dashboards in " << unit.readFolders.last()
         << ": the group " << kUser << " needs read access there.\n";
+    for (const QString& folder : unit.writeFolders)
+        out << "It may write the cube files it builds in " << folder << ".\n";
     if (!run(systemctl, {QStringLiteral("daemon-reload")}, err) ||
         !run(systemctl, {QStringLiteral("enable"), QStringLiteral("--now"), kUnitName}, err)) {
         err << "The unit file is in place, but the service was not enabled and started.\n";

@@ -26,7 +26,14 @@ struct ServiceUnit {
     // Folders the server reads; one under a home folder keeps the homes
     // readable instead of hidden.
     QStringList readFolders;
+    // Folders the server writes: those of the cube files that its cube items
+    // build from an ETL file with the OLAP tool.
+    QStringList writeFolders;
 };
+
+// The folders of the cube files that the cube items of the server folder's
+// project files build from an ETL file (absolute names only).
+QStringList CubeBuildFolders(const QString& ServerFolder);
 
 // The unit this process would install: the program, the folders it sees
 // (pinned, since the service runs as another user), the listen address when
@@ -34,8 +41,9 @@ struct ServiceUnit {
 ServiceUnit ThisServiceUnit(const QString& Executable);
 
 // The unit file: runs the program in the foreground as the service user, on
-// a read-only system with a private /tmp, without capabilities but the one to
-// bind a port below 1024 when it needs it.
+// a read-only system with a private /tmp where only the write folders are
+// writable, without capabilities but the one to bind a port below 1024 when
+// it needs it.
 QString ServiceUnitText(const ServiceUnit& Unit);
 // Writes the unit into Folder, replacing an old one whole; answers its path.
 // Raises vornal::Exception when it cannot be written.

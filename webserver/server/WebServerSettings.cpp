@@ -49,4 +49,13 @@ QString ReadInstanceId()
     return setting(QStringLiteral("InstanceId"));
 }
 
+std::vector<std::string> ReadTrustedProxies()
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
+    std::vector<std::string> proxies;
+    for (const QString& address : setting(QStringLiteral("TrustedProxies")).split(separators, Qt::SkipEmptyParts))
+        proxies.push_back(address.toStdString());
+    return proxies;
+}
+
 } // namespace vornal::web

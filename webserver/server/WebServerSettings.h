@@ -3,6 +3,9 @@
 // the shared settings file.
 #include <QString>
 
+#include <string>
+#include <vector>
+
 namespace vornal::web {
 
 // "ContentSecurityPolicy" replaces the whole default policy; "FrameAncestors"
@@ -14,5 +17,9 @@ QString ReadContentSecurityPolicy();
 // "InstanceId": the tag in every session id that a load balancer routes by;
 // empty by default.
 QString ReadInstanceId();
+
+// "TrustedProxies": the addresses of the load balancers whose X-Forwarded-For
+// names the client, separated by spaces or commas; none by default.
+std::vector<std::string> ReadTrustedProxies();
 
 } // namespace vornal::web

@@ -225,6 +225,38 @@ TEST_F(DashboardList, AFileThatCannotBeReadIsListedGreyedWithItsErrorAndDoesNotO
     EXPECT_FALSE(shows(after, "DashboardDashboard"));
 }
 
+// The resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+TEST_F(DashboardList, OversizedFilesAndTextsAreListedUnreadableAndDescriptionsCut)
+{
+    writeFile(serverFolder() + QStringLiteral("Huge.vdash"), SalesProject(QString(12'800'000, u'x')));
+    writeFile(serverFolder() + QStringLiteral("Padded.vdash"),
+              SalesProject(QStringLiteral("Padded")) + QByteArray(17 * 1024 * 1024, ' '));
+    writeFile(serverFolder() + QStringLiteral("Long.vdash"), SalesProject(QString(500, u'y')));
+    for (int login = 0; login < 40; ++login) {
+        const std::string html = page(formLogin("Anna", "s3cret Pass"));
+        ASSERT_TRUE(onList(html));
+        EXPECT_LT(html.size(), 64u * 1024u);
+        EXPECT_TRUE(std::regex_search(
+            html, std::regex("color:#808080;\">Huge - Text longer than 4194304 characters")))
+            << html.substr(0, 4096);
+        EXPECT_TRUE(std::regex_search(
+            html, std::regex("color:#808080;\">Padded - The file is larger than 16 MB \\(setting MaxProjectFileMB\\)")));
+        EXPECT_TRUE(shows(html, ">Long - " + std::string(197, 'y') + "...</a>"));
+    }
+    EXPECT_LT(residentBytes(), qint64(1) << 30);
+}
+
 TEST_F(DashboardList, AClickOpensTheListedFileAndTheLogoReturnsToTheList)
 {
     // A name holding " - " still opens its own file.

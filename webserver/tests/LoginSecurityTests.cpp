@@ -8,6 +8,7 @@
 #include "WebSessionRegistry.h"
 
 
+#include <atomic>
 #include <thread>
 
 
@@ -41,16 +42,15 @@ TEST(LoginThrottle, DelayDoublesFromTheFifthFailureUpTo30SecondsAndASuccessClear
         clock.now += throttle.waitBefore(QStringLiteral("anna"), address);
     }
     throttle.failed(QStringLiteral("Anna"), address);
-    // The name holds back every address, the address every name.
+    // The name holds back every address; another name of the address is free.
     EXPECT_EQ(throttle.waitBefore(QStringLiteral("ANNA"), QStringLiteral("10.9.9.9")), 30s);
-    EXPECT_EQ(throttle.waitBefore(QStringLiteral("bob"), address), 30s);
-    EXPECT_EQ(throttle.waitBefore(QStringLiteral("bob"), QStringLiteral("10.9.9.9")), 0ms);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("bob"), address), 0ms);
     clock.now += 10s;
     EXPECT_EQ(throttle.waitBefore(QStringLiteral("anna"), address), 20s);
     // Never longer than the delay: then the right password gets through.
     clock.now += 20s;
     EXPECT_EQ(throttle.waitBefore(QStringLiteral("anna"), address), 0ms);
-    throttle.succeeded(QStringLiteral("anna"), address);
+    throttle.succeeded(QStringLiteral("anna"));
     for (int i = 0; i < 4; ++i)
         throttle.failed(QStringLiteral("anna"), address);
     EXPECT_EQ(throttle.waitBefore(QStringLiteral("anna"), address), 0ms) << "counting starts again";
@@ -58,6 +58,25 @@ TEST(LoginThrottle, DelayDoublesFromTheFifthFailureUpTo30SecondsAndASuccessClear
     clock.now += LoginThrottle::ForgetAfter + 1s;
     throttle.failed(QStringLiteral("anna"), address);
     EXPECT_EQ(throttle.waitBefore(QStringLiteral("anna"), address), 0ms);
+}
+
+TEST(LoginThrottle, AnAddressPastItsBudgetHoldsBackOnlyNamesWithFailuresOfTheirOwn)
+{
+    FakeClock clock;
+    LoginThrottle throttle(clock.fn());
+    const QString address = QStringLiteral("10.0.0.1");
+    // Made-up names, one failure each: none is held back by its own count.
+    for (int i = 0; i < LoginThrottle::FreeAddressFailures; ++i)
+        throttle.failed(QStringLiteral("guess%1").arg(i), address);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("guess0"), address), 0ms);
+    throttle.failed(QStringLiteral("guess-last"), address);
+    // Past the budget a name that failed here before waits, one that never failed does not.
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("guess0"), address), 1s);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("guess0"), QStringLiteral("10.9.9.9")), 0ms);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("alice"), address), 0ms);
+    // Her success does not clear the address's count.
+    throttle.succeeded(QStringLiteral("alice"));
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("guess1"), address), 1s);
 }
 
 TEST(LoginThrottle, ManyNamesDoNotGrowItWithoutBound)
@@ -131,14 +150,43 @@ TEST_F(LoginSecurity, FailuresSlowTheNextTriesUntilTheDelayPassesOrALoginSucceed
     auto [held, heldId] = tryLogin("Anna", "s3cret");
     EXPECT_FALSE(onList(held));
     EXPECT_TRUE(shows(held, ">Too many failed logins: wait 1 s<")) << held;
-    // So does another name from the same address.
-    EXPECT_TRUE(shows(tryLogin("bob", "x").first, ">Too many failed logins: wait 1 s<"));
+    // Another name from the same address is not held back.
+    EXPECT_TRUE(shows(tryLogin("bob", "x").first, ">Wrong username or password<"));
     std::this_thread::sleep_for(1100ms);
     EXPECT_TRUE(onList(tryLogin("Anna", "s3cret").first));
     // The success cleared the count: four more failures hold nothing back.
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(shows(tryLogin("anna", "guess").first, ">Wrong username or password<")) << i;
     EXPECT_TRUE(onList(tryLogin("Anna", "s3cret").first));
+}
+
+TEST_F(LoginSecurity, WrongLoginsWithMadeUpNamesFromHerAddressNeverHoldBackAUserWithoutFailures)
+{
+    start();
+    std::atomic<bool> stop{false};
+    std::atomic<int> tries{0};
+    std::vector<std::thread> guessers;
+    for (int g = 0; g < 4; ++g)
+        guessers.emplace_back([&, g] {
+            for (int i = 0; !stop; ++i) {
+                tryLogin("guess-" + std::to_string(g) + "-" + std::to_string(i % 40), "wrong");
+                ++tries;
+            }
+        });
+    const auto begin = std::chrono::steady_clock::now();
+    int logins = 0, failed = 0;
+    while (std::chrono::steady_clock::now() - begin < 30s) {
+        std::this_thread::sleep_for(2s);
+        const auto loginStart = std::chrono::steady_clock::now();
+        const bool in = onList(tryLogin("Anna", "s3cret").first);
+        ++logins;
+        failed += !in || std::chrono::steady_clock::now() - loginStart > 5s;
+    }
+    stop = true;
+    for (std::thread& t : guessers)
+        t.join();
+    EXPECT_GT(tries, LoginThrottle::FreeAddressFailures) << "the address went past its budget";
+    EXPECT_EQ(failed, 0) << "of " << logins << " logins";
 }
 
 TEST_F(LoginSecurity, LinkLoginAnswersTheNewAddressWhichReloadsAndKeepsNoSecrets)

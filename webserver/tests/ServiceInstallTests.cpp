@@ -1,6 +1,7 @@
 #include "ServiceInstall.h"
 
 #include "Exception.h"
+#include "ProjectFiles.h"
 #include "ScopedEnv.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ QStringList serviceLines(const QString& text)
 ServiceUnit unitOf(const QString& executable, int port = 8080, QStringList readFolders = {QStringLiteral("/srv/dash/")},
                    ServiceEnvironment environment = {})
 {
-    return ServiceUnit{executable, std::move(environment), port, std::move(readFolders)};
+    return ServiceUnit{executable, std::move(environment), port, std::move(readFolders), {}};
 }
 
 } // namespace
@@ -126,6 +127,46 @@ TEST(ServiceUnit, PinsTheFoldersTheInstallerSees)
                                          {QStringLiteral("VORNAL_DOCUMENTS"), docs.path()},
                                          {QStringLiteral("VORNAL_LISTEN_ADDRESS"), QStringLiteral("127.0.0.1")}};
     EXPECT_EQ(unit.environment, expected);
+}
+
+TEST(ServiceUnit, MayWriteExactlyTheFoldersOfTheCubesItsItemsBuild)
+{
+    QTemporaryDir appData, docs, server;
+    ScopedEnv appDataEnv("VORNAL_COMMON_APPDATA", appData.path().toUtf8());
+    ScopedEnv docsEnv("VORNAL_DOCUMENTS", docs.path().toUtf8());
+    QDir(appData.path()).mkpath(QStringLiteral("VornalDashboard"));
+    QFile ini(appData.path() + QStringLiteral("/VornalDashboard/VornalDashboard.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Settings]\r\nServerFolder=%1\r\n").arg(server.path()).toUtf8());
+    ini.close();
+    // Built from an ETL file: its folder; only read: none.
+    auto cube = [](const QString& name, const QString& file, const QString& etl) {
+        return QStringLiteral("    object %1: TDashboardCube\r\n      Caption = 'c'\r\n      Cube = '%2'\r\n"
+                              "      EtlFile = '%3'\r\n    end\r\n")
+            .arg(name, file, etl);
+    };
+    for (const auto& [name, item] :
+         {std::pair(QStringLiteral("built.vdash"),
+                    cube(QStringLiteral("Cube1"), QStringLiteral("%DashboardsFolder%\\cubes\\sales.cube"),
+                         QStringLiteral("/srv/etl/sales.etl"))),
+          std::pair(QStringLiteral("read.vdash"),
+                    cube(QStringLiteral("Cube2"), QStringLiteral("/srv/readonly/stock.cube"), QString()))}) {
+        QFile project(server.path() + u'/' + name);
+        ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+        project.write(OnePanelProject(item));
+    }
+    const ServiceUnit unit = ThisServiceUnit(QStringLiteral("/usr/bin/VornalDashboardSrv"));
+    const QString cubes = QDir::cleanPath(server.path() + QStringLiteral("/cubes"));
+    ASSERT_EQ(unit.writeFolders.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(unit.writeFolders.first()), cubes);
+    const QStringList lines = serviceLines(ServiceUnitText(unit));
+    const qsizetype strict = lines.indexOf(QStringLiteral("ProtectSystem=strict"));
+    ASSERT_GE(strict, 0);
+    QStringList writable;
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("ReadWritePaths=")))
+            writable << line;
+    EXPECT_EQ(writable, QStringList({QStringLiteral("ReadWritePaths=\"%1\"").arg(unit.writeFolders.first())}));
 }
 
 TEST(ServiceUnit, QuotesPathsAndValuesSoSystemdTakesThemLiterally)

@@ -1,8 +1,10 @@
 // A dashboard whose SQLite query runs for two minutes: the session gets the
 // still-working page, others are served meanwhile, and the query stops when
-// its session is reaped.
+// its session is reaped or its time limit has passed.
 #include "ServerFixture.h"
 
+#include "ConnectionPassword.h"
+#include "DriverTestSupport.h"
 #include "StopFlag.h"
 
 #include <sqlite3.h>
@@ -53,21 +55,45 @@ QByteArray SlowProject(const QString& databaseFile)
         .toUtf8();
 }
 
+// One text panel over a database of the given driver properties.
+QByteArray TextProject(const QString& connection, const QString& sql)
+{
+    return QStringLiteral(
+               "object TDashboard\r\n  Description = 'Quick'\r\n"
+               "  object DashboardProject: TDashboardProject\r\n"
+               "    Databases = <\r\n      item\r\n        DatabaseName = 'Db'\r\n%1      end>\r\n"
+               "    Variables = <>\r\n  end\r\n"
+               "  object Dashboard1: TDashboardPanel\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n"
+               "    Height = 200\r\n"
+               "    object Text1: TDashboardText\r\n      Caption = 'Rows'\r\n      Database = 'Db'\r\n"
+               "      SQL.Strings = (\r\n        '%2')\r\n"
+               "      CalculatedFields = <>\r\n      Text = 'Rows: %r%'\r\n    end\r\n  end\r\nend\r\n")
+        .arg(connection, sql)
+        .toUtf8();
+}
+
 class SlowQuery : public ServerFixture {
 protected:
     void SetUp() override
     {
         sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerSlowRow));
         rowsRun = false;
-        writeFile(productFolder() + QStringLiteral("VornalDashboard.ini"),
-                  QStringLiteral("[Settings]\r\nServerFolder=%1\r\nPageWaitSeconds=1\r\n").arg(serverFolder()).toUtf8());
-        const QString database = serverFolder() + QStringLiteral("slow.db");
+        writeSettings({});
+        database_ = serverFolder() + QStringLiteral("slow.db");
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(database_.toUtf8().constData(), &db), SQLITE_OK);
         sqlite3_exec(db, "CREATE TABLE t (x INTEGER)", nullptr, nullptr, nullptr);
         sqlite3_close(db);
-        writeFile(serverFolder() + QStringLiteral("Slow.vdash"), SlowProject(database));
+        writeFile(serverFolder() + QStringLiteral("Slow.vdash"), SlowProject(database_));
         writeUsers({{QStringLiteral("Anna"), QStringLiteral("pw"), QStringLiteral("1"), {}}});
+    }
+
+    void writeSettings(const QString& more)
+    {
+        writeFile(productFolder() + QStringLiteral("VornalDashboard.ini"),
+                  QStringLiteral("[Settings]\r\nServerFolder=%1\r\nPageWaitSeconds=1\r\n%2")
+                      .arg(serverFolder(), more)
+                      .toUtf8());
     }
 
     void TearDown() override
@@ -77,15 +103,31 @@ protected:
     }
 
     // Logs in and clicks the dashboard; answers the session and the answer to the click.
-    std::pair<std::string, httplib::Result> openSlowDashboard()
+    std::pair<std::string, httplib::Result> openSlowDashboard(const std::string& user = "Anna")
     {
-        const std::string id = formLogin("Anna", "pw");
-        const std::string html = page(id);
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(html, m, std::regex(R"re(name="_serial" value="(\d+)")re")));
-        httplib::Params click{{"_serial", m[1].str()}, {"_control", "lblDashboard0"}, {"_event", "click"}};
-        return {id, client().Post(("/s/" + id + "/").c_str(), click)};
+        const std::string id = formLogin(user, "pw");
+        return {id, post(id, clickOf(serialOf(page(id)), "lblDashboard" + linkOf(page(id), "Slow")))};
     }
+
+    // The number of the list's link to that dashboard.
+    static std::string linkOf(const std::string& list, const std::string& name)
+    {
+        std::smatch m;
+        return std::regex_search(list, m, std::regex("id=\"lblDashboard(\\d+)\"[^>]*>" + name + " - "))
+            ? m[1].str()
+            : std::string("?");
+    }
+
+    // The session's page once its work has ended (within the seconds given).
+    std::string finalPage(const std::string& id, int seconds)
+    {
+        std::string html = page(id);
+        for (int i = 0; i < seconds && shows(html, kStillWorkingNotice); ++i)
+            html = page(id);
+        return html;
+    }
+
+    QString database_;
 };
 
 TEST_F(SlowQuery, TheSessionGetsTheStillWorkingPageWhileOthersAreServedThenItsResult)
@@ -145,3 +187,91 @@ TEST_F(SlowQuery, TheQueryStopsWhenItsSessionIsReaped)
 }
 
 } // namespace
+
+TEST_F(SlowQuery, ANewVisitorGetsInAndOpensAQuickDashboardWhileFortySessionsRunSlowQueries)
+{
+    QList<TestUser> users;
+    for (const char* name : {"Anna", "Bert", "Cleo", "Dora", "Emil", "Visitor"})
+        users.append({QString::fromLatin1(name), QStringLiteral("pw"), QStringLiteral("1"), {}});
+    writeUsers(users);
+    writeFile(serverFolder() + QStringLiteral("Quick.vdash"),
+              TextProject(QStringLiteral("        ConnectionType = 'TConnectionSQLite'\r\n"
+                                         "        Connection.DatabaseName = '%1'\r\n")
+                              .arg(database_),
+                          QStringLiteral("SELECT 6 * 7 AS r")));
+    start();
+
+    // Five users with eight tabs each open the slow dashboard.
+    std::atomic<int> waiting{0};
+    std::vector<std::thread> tabs;
+    for (int i = 0; i < 40; ++i)
+        tabs.emplace_back([&, i] {
+            auto [id, answer] = openSlowDashboard(users[i % 5].name.toStdString());
+            if (answer && shows(answer->body, kStillWorkingNotice))
+                ++waiting;
+        });
+    for (std::thread& t : tabs)
+        t.join();
+    ASSERT_EQ(waiting, 40);
+
+    // Each step of a new visitor is answered within three seconds with its page.
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](auto step) {
+        const auto begin = Clock::now();
+        auto result = step();
+        EXPECT_LT(Clock::now() - begin, 3s);
+        return result;
+    };
+    const std::string id = timed([&] { return newSession(); });
+    EXPECT_TRUE(shows(timed([&] { return page(id); }), "id=\"btnLogin\""));
+    const std::string loggedIn = timed([&] { return formLogin("Visitor", "pw"); });
+    ASSERT_FALSE(loggedIn.empty());
+    const std::string list = timed([&] { return page(loggedIn); });
+    EXPECT_TRUE(shows(list, "Quick - Quick")) << list;
+    const std::string location = timed([&] { return click(loggedIn, "lblDashboard" + linkOf(list, "Quick")); });
+    const std::string dashboard = timed([&] { return page(idOf(location)); });
+    EXPECT_TRUE(shows(dashboard, "Rows: 42")) << dashboard;
+    EXPECT_GT(slowCalls.load(), 0);
+}
+
+TEST_F(SlowQuery, TheQueryTimeLimitStopsASQLiteQueryAndThePanelSaysSo)
+{
+    writeSettings(QStringLiteral("QueryTimeLimitSeconds=2\r\n"));
+    start();
+    auto [id, answer] = openSlowDashboard();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(shows(answer->body, kStillWorkingNotice));
+    const std::string html = finalPage(id, 30);
+    EXPECT_TRUE(shows(html, TimeLimitMessage(2s).toStdString())) << html;
+    EXPECT_FALSE(shows(html, "Rows: done"));
+    const long calls = slowCalls.load();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(slowCalls.load(), calls) << "no row is read after the stop";
+}
+
+TEST_F(SlowQuery, TheQueryTimeLimitStopsAMariaDBQueryAndThePanelSaysSo)
+{
+    std::optional<MySqlServer> server;
+    CheckServer(server);
+    if (!server)
+        return;
+    TSavedPassword password{server->password, true};
+    writeFile(serverFolder() + QStringLiteral("Slow.vdash"),
+              TextProject(QStringLiteral("        ConnectionType = 'TConnectionMySQL'\r\n"
+                                         "        Connection.Host = '%1'\r\n        Connection.Port = %2\r\n"
+                                         "        Connection.UserName = '%3'\r\n        Connection.Password = '%4'\r\n"
+                                         "        Connection.SavePassword = True\r\n"
+                                         "        Connection.DatabaseName = '%5'\r\n")
+                              .arg(server->host)
+                              .arg(server->port)
+                              .arg(server->user, password.Stored(), server->database),
+                          QStringLiteral("SELECT SLEEP(600) AS r")));
+    writeSettings(QStringLiteral("QueryTimeLimitSeconds=2\r\n"));
+    start();
+    const auto begin = std::chrono::steady_clock::now();
+    auto [id, answer] = openSlowDashboard();
+    ASSERT_TRUE(answer);
+    const std::string html = finalPage(id, 60);
+    EXPECT_TRUE(shows(html, TimeLimitMessage(2s).toStdString())) << html;
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 30s) << "the server ended the SLEEP";
+}

@@ -13,9 +13,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string keepAliveGet(const std::string& path)
+std::string keepAliveGet(const std::string& path, const std::string& cookie = {})
 {
-    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n"
+        + (cookie.empty() ? std::string() : "Cookie: " + cookie + "\r\n") + "\r\n";
 }
 
 } // namespace
@@ -145,7 +146,7 @@ TEST(HttpServer, IdleKeepAliveConnectionsHoldNoThread)
         const std::string id = ts.newSession();
         for (int c = 0; c < 6; ++c) {
             idle.emplace_back(ts.port());
-            ASSERT_TRUE(idle.back().send(keepAliveGet(c == 0 ? "/s/" + id + "/" : "/vw/app.css")));
+            ASSERT_TRUE(idle.back().send(keepAliveGet(c == 0 ? "/s/" + id + "/" : "/vw/app.css", ts.browserCookie())));
         }
     }
     for (RawConnection& c : idle)

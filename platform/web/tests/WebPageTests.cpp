@@ -254,8 +254,23 @@ TEST(WebPagePosts, InputsTakeOnlyValuesTheyCanHold)
     EXPECT_EQ(limited->text(), "abc");
     EXPECT_EQ(readOnly->text(), "fixed");
 
-    render(*page);
-    page->applyPost(postOf(*page, {{"cb", "7"}, {"dt", "31.12.2023"}}));
+    // Values an input cannot hold are refused with an alert, and the event does not run.
+    const std::pair<QString, QString> refusals[] = {
+        {QStringLiteral("cb"), QStringLiteral("7")},          {QStringLiteral("cb"), QStringLiteral("x")},
+        {QStringLiteral("dt"), QStringLiteral("31.12.2023")}, {QStringLiteral("dt"), QStringLiteral("0000-00-00")},
+        {QStringLiteral("dt"), QStringLiteral("99999-12-31")}, {QStringLiteral("dt"), QStringLiteral("2023-02-30")},
+    };
+    for (const auto& [input, value] : refusals) {
+        render(*page);
+        EXPECT_EQ(page->applyPost(postOf(*page, {{"_control", "cb"}, {"_event", "change"}, {input, value}})),
+                  Page::PostResult::Done);
+        const QString html = render(*page);
+        const QString what = input == QLatin1String("cb") ? QStringLiteral("choice") : QStringLiteral("date");
+        EXPECT_TRUE(html.contains(QStringLiteral("<div class=\"vw-alert\" hidden>&#39;%1&#39; is not a valid %2</div>")
+                                      .arg(value, what)))
+            << html.toStdString();
+    }
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(combo->text(), "c");
     EXPECT_EQ(date->date(), QDate(2023, 12, 31));
     render(*page);

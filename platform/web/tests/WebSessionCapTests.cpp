@@ -130,3 +130,87 @@ TEST(WebSessionCaps, TheDefaultPolicyLetsAuthoredPicturesStylesAndFramesThrough)
     EXPECT_EQ(sourcesOf(policy, "script-src"), std::vector<std::string>{"'self'"});
     EXPECT_EQ(sourcesOf(policy, "frame-ancestors"), std::vector<std::string>{"'self'"});
 }
+
+TEST(WebSessionCaps, AVisitorOnHerStartPageOutlastsAThousandStartAddressesFromHerAddress)
+{
+    TestServer ts(loginPage);
+    const std::string typing = ts.newSession();
+    const std::string serial = TestServer::serialOf(ts.page(typing));
+    auto c = ts.client();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(c.Get("/")->status, 303) << i;
+    EXPECT_LE(ts.server().sessions().size(), ts.server().config().maxAnonymousSessionsPerAddress);
+
+    auto res = ts.post(typing, clickOf(serial, "btnLogin"));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 303);
+    EXPECT_TRUE(has(ts.page(TestServer::idOf(res->get_header_value("Location"))), "logged in"));
+}
+
+TEST(WebSessionCaps, ASessionAddressOpenedWithoutItsBrowserCookieGetsASessionOfItsOwn)
+{
+    TestServer ts([](Page& p) {
+        p.add<Label>("lblOwner")->setText("owner-page");
+        p.add<Button>("btnGo")->setOnClick([] {});
+    });
+    auto start = ts.client().Get("/");
+    ASSERT_TRUE(start);
+    const std::string cookie = start->get_header_value("Set-Cookie");
+    EXPECT_EQ(cookie, ts.browserCookie() + "; Path=/; HttpOnly; SameSite=Strict");
+    const std::string id = TestServer::idOf(start->get_header_value("Location"));
+    const std::string serial = TestServer::serialOf(ts.page(id));
+
+    // The address pasted into another browser: with no cookie, or another one.
+    const std::string path = "/s/" + id + "/";
+    for (const std::string& other : {std::string(), std::string(kBrowserCookie) + "=" + std::string(32, 'a')}) {
+        httplib::Client c("127.0.0.1", ts.port());
+        if (!other.empty())
+            c.set_default_headers({{"Cookie", other}});
+        for (bool post : {false, true}) {
+            auto res = post ? c.Post(path.c_str(), clickOf(serial, "btnGo")) : c.Get(path.c_str());
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 303);
+            const std::string fresh = TestServer::idOf(res->get_header_value("Location"));
+            EXPECT_FALSE(fresh.empty());
+            EXPECT_NE(fresh, id);
+        }
+    }
+    // Its own browser goes on with it.
+    auto own = ts.post(id, clickOf(serial, "btnGo"));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->get_header_value("Location"), path);
+}
+
+TEST(WebSessionCaps, OnlyATrustedBalancersForwardedAddressNamesTheClient)
+{
+    struct Case {
+        std::vector<std::string> trusted;
+        std::string forwarded;
+        QString client;
+    };
+    const Case cases[] = {
+        {{"127.0.0.1"}, "10.9.9.9, 203.0.113.7", QStringLiteral("203.0.113.7")},
+        {{"::ffff:127.0.0.1", "10.0.0.1"}, "2001:db8::5", QStringLiteral("2001:db8::5")},
+        {{"127.0.0.1"}, "not an address", QStringLiteral("127.0.0.1")},
+        {{"127.0.0.1"}, "", QStringLiteral("127.0.0.1")},
+        {{}, "203.0.113.7", QStringLiteral("127.0.0.1")},
+        {{"10.0.0.1"}, "203.0.113.7", QStringLiteral("127.0.0.1")},
+    };
+    for (const Case& c : cases) {
+        ServerConfig config = loopbackConfig();
+        config.trustedProxies = c.trusted;
+        TestServer ts(loginPage, config);
+        auto client = ts.client();
+        if (!c.forwarded.empty())
+            client.set_default_headers({{"X-Forwarded-For", c.forwarded}, {"Cookie", ts.browserCookie()}});
+        auto res = client.Get("/");
+        ASSERT_TRUE(res);
+        const auto session = ts.server().sessions().find(
+            QString::fromStdString(TestServer::idOf(res->get_header_value("Location"))));
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->clientAddress(), c.client) << c.forwarded;
+    }
+    ServerConfig wrong = loopbackConfig();
+    wrong.trustedProxies = {"balancer.example"};
+    EXPECT_THROW(Server(wrong, {}), vornal::Exception);
+}
