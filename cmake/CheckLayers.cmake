@@ -1,18 +1,40 @@
-# cmake -DROOT=<folder> -DLAYERS=<a;b;c> [-DSTAMP=<file>] -P CheckLayers.cmake
-# Fails when a file of one layer folder includes a header that lives in a
-# higher layer folder. Layers are listed lowest first; includes are matched by
-# file name, as every layer folder is on the include path.
+# cmake -DROOT=<folder> -DLAYERS=<a;b;c or a,b,c> [-DRECURSE=ON] [-DSTAMP=<file>] -P CheckLayers.cmake
+# Fails when a file of one layer folder includes a header that lives only in
+# higher layer folders. Layers are listed lowest first; includes are matched by
+# file name, as every layer folder is on the include path. RECURSE takes in the
+# folders below each layer too (their tests/ folders aside), for layers that
+# are whole subsystems.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT OR NOT LAYERS)
   message(FATAL_ERROR "CheckLayers.cmake needs ROOT and LAYERS")
 endif()
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+string(REPLACE "," ";" LAYERS "${LAYERS}")
 
+# The files of a layer, relative to ROOT.
+function(layer_files layer extensions out)
+  set(patterns)
+  foreach(extension IN LISTS extensions)
+    list(APPEND patterns ${ROOT}/${layer}/*.${extension})
+  endforeach()
+  if(RECURSE)
+    file(GLOB_RECURSE files RELATIVE ${ROOT} ${patterns})
+    list(FILTER files EXCLUDE REGEX "(^|/)tests/")
+  else()
+    file(GLOB files RELATIVE ${ROOT} ${patterns})
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# A header name belongs to the lowest layer that has it.
 set(index 0)
 foreach(layer IN LISTS LAYERS)
-  file(GLOB headers RELATIVE ${ROOT}/${layer} ${ROOT}/${layer}/*.h)
+  layer_files(${layer} "h" headers)
   foreach(header IN LISTS headers)
-    set(layer_of_${header} ${index})
+    get_filename_component(name ${header} NAME)
+    if(NOT DEFINED layer_of_${name})
+      set(layer_of_${name} ${index})
+    endif()
   endforeach()
   math(EXPR index "${index} + 1")
 endforeach()
@@ -20,15 +42,14 @@ endforeach()
 set(errors "")
 set(index 0)
 foreach(layer IN LISTS LAYERS)
-  file(GLOB files ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
-  foreach(path IN LISTS files)
-    file(STRINGS ${path} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  layer_files(${layer} "h;cpp" files)
+  foreach(shown IN LISTS files)
+    file(STRINGS ${ROOT}/${shown} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
       get_filename_component(included "${included}" NAME)
       if(DEFINED layer_of_${included} AND layer_of_${included} GREATER index)
         list(GET LAYERS ${layer_of_${included}} upper)
-        file(RELATIVE_PATH shown ${ROOT} ${path})
         string(APPEND errors "  ${shown} includes ${included} of the higher layer ${upper}/\n")
       endif()
     endforeach()

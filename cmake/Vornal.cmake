@@ -5,15 +5,18 @@ function(vornal_program target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORNAL_PROGRAM_DIR})
 endfunction()
 
-# vornal_module(<target> [LAYERED] [SUBDIRS <folders>...] [DEPS <targets>...]
+# vornal_module(<target> [LAYERED [BATCH_BY_NAME]] [SUBDIRS <folders>...] [DEPS <targets>...]
 #               [TEST_DEPS <targets>...] [TEST_QT_APP Gui|Widgets])
 # One library per folder: every .cpp beside the calling CMakeLists.txt (or in
 # each of its SUBDIRS, each of which is on the include path), and a test
-# program from its tests/ folder registered with CTest. LAYERED makes the
-# SUBDIRS layers, lowest first: the build fails on an include that runs upward.
+# program from its tests/ folder and those of its SUBDIRS registered with CTest.
+# LAYERED makes the SUBDIRS layers, lowest first: the build fails on an include
+# that runs upward. BATCH_BY_NAME batches the sources of all SUBDIRS in the
+# order of their file names, as a flat folder would (the test program's always
+# are), so that file-scope names meet in the same batches as before a split.
 # TEST_QT_APP gives the test program one offscreen Qt application object.
 function(vornal_module target)
-  cmake_parse_arguments(ARG "LAYERED" "TEST_QT_APP" "SUBDIRS;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "LAYERED;BATCH_BY_NAME" "TEST_QT_APP" "SUBDIRS;DEPS;TEST_DEPS" ${ARGN})
   set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
   if(ARG_SUBDIRS)
     list(TRANSFORM ARG_SUBDIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE dirs)
@@ -26,6 +29,9 @@ function(vornal_module target)
     list(APPEND sources ${dir_sources})
     list(APPEND headers ${dir_headers})
   endforeach()
+  if(ARG_BATCH_BY_NAME)
+    vornal_sort_by_name(sources)
+  endif()
   if(sources)
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${dirs})
@@ -38,7 +44,23 @@ function(vornal_module target)
   if(ARG_LAYERED)
     vornal_layer_check(${target} "${ARG_SUBDIRS}" ${sources} ${headers})
   endif()
-  vornal_tests(${target} ${CMAKE_CURRENT_SOURCE_DIR}/tests DEPS ${ARG_TEST_DEPS} QT_APP ${ARG_TEST_QT_APP})
+  list(TRANSFORM dirs APPEND /tests OUTPUT_VARIABLE test_dirs)
+  if(ARG_SUBDIRS)
+    list(PREPEND test_dirs ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
+  vornal_tests(${target} "${test_dirs}" DEPS ${ARG_TEST_DEPS} QT_APP ${ARG_TEST_QT_APP})
+endfunction()
+
+# vornal_sort_by_name(<list variable>): sorts paths by file name, then by folder.
+function(vornal_sort_by_name variable)
+  set(keyed)
+  foreach(path IN LISTS ${variable})
+    get_filename_component(name ${path} NAME)
+    list(APPEND keyed "${name}|${path}")
+  endforeach()
+  list(SORT keyed)
+  list(TRANSFORM keyed REPLACE "^[^|]*\\|" "")
+  set(${variable} ${keyed} PARENT_SCOPE)
 endfunction()
 
 # vornal_layer_check(<target> <layers> <files>...): runs CheckLayers.cmake over
@@ -55,6 +77,44 @@ function(vornal_layer_check target layers)
   add_dependencies(${target} ${target}_layers)
 endfunction()
 
+# vornal_folder_layers(<chain>...): the subsystem folders as layers, checked
+# with everything below them (tests/ folders aside) before the build goes on.
+# Each chain is a list of folders, lowest first; the folders that only one
+# chain holds include nothing of another chain's. Each chain is checked with
+# the folders of the others on top of it, so that together the checks allow
+# only includes that run down a chain.
+function(vornal_folder_layers)
+  set(all)
+  foreach(chain IN LISTS ARGN)
+    string(REPLACE "," ";" chain "${chain}")
+    list(APPEND all ${chain})
+  endforeach()
+  list(REMOVE_DUPLICATES all)
+  set(checks)
+  foreach(chain IN LISTS ARGN)
+    string(REPLACE "," ";" order "${chain}")
+    set(others ${all})
+    list(REMOVE_ITEM others ${order})
+    list(APPEND order ${others})
+    list(JOIN order "," order)
+    list(APPEND checks COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} "-DLAYERS=${order}" -DRECURSE=ON
+                                -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  endforeach()
+  set(files)
+  foreach(folder IN LISTS all)
+    file(GLOB_RECURSE folder_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND files ${folder_files})
+  endforeach()
+  set(stamp ${PROJECT_BINARY_DIR}/vornal_folder_layers.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    ${checks}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMENT "Checking the layers of the subsystem folders"
+    VERBATIM)
+  add_custom_target(vornal_folder_layers ALL DEPENDS ${stamp})
+endfunction()
+
 # Test programs compile with -Og and line tables only:
 # their code runs once, and the libraries they test keep the build's flags.
 set(VORNAL_TEST_COMPILE_OPTIONS "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og;-g1>")
@@ -66,19 +126,29 @@ function(vornal_test_path tests name path)
   set_property(TARGET ${tests} APPEND PROPERTY VORNAL_TEST_PATHS "#define ${name} \"${path}\"")
 endfunction()
 
-# vornal_tests(<target> <folder> [DEPS ...] [QT_APP Gui|Widgets]): one GoogleTest program per folder.
-function(vornal_tests target folder)
+# vornal_tests(<target> <folders> [DEPS ...] [QT_APP Gui|Widgets]): one GoogleTest
+# program of the tests in <folders> (a list), each of them on its include path.
+function(vornal_tests target folders)
   cmake_parse_arguments(ARG "" "QT_APP" "DEPS" ${ARGN})
   if(NOT VORNAL_BUILD_TESTS)
     return()
   endif()
-  file(GLOB test_sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  set(test_sources)
+  set(test_dirs)
+  foreach(folder IN LISTS folders)
+    if(EXISTS ${folder})
+      file(GLOB folder_sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+      list(APPEND test_sources ${folder_sources})
+      list(APPEND test_dirs ${folder})
+    endif()
+  endforeach()
   if(NOT test_sources)
     return()
   endif()
+  vornal_sort_by_name(test_sources)
   add_executable(${target}_tests ${test_sources})
   target_compile_options(${target}_tests PRIVATE ${VORNAL_TEST_COMPILE_OPTIONS})
-  target_include_directories(${target}_tests PRIVATE ${folder})
+  target_include_directories(${target}_tests PRIVATE ${test_dirs})
   target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(paths_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests_paths)
   file(GENERATE OUTPUT ${paths_dir}/TestPaths.h
@@ -161,6 +231,20 @@ if(VORNAL_BUILD_TESTS)
                    -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
   set_tests_properties(layer_check_refuses_upward_include PROPERTIES
     PASS_REGULAR_EXPRESSION "low/Low.cpp includes High.h of the higher layer high/")
+  # Folders of folders: controls-like layers, and whole subsystems checked with RECURSE.
+  add_test(NAME layer_check_refuses_upward_include_between_parts
+           COMMAND ${CMAKE_COMMAND} -DROOT=${fixtures}/parts "-DLAYERS=widgets;print"
+                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
+  set_tests_properties(layer_check_refuses_upward_include_between_parts PROPERTIES
+    PASS_REGULAR_EXPRESSION "widgets/Edit.cpp includes Printer.h of the higher layer print/")
+  add_test(NAME layer_check_accepts_downward_includes_between_subsystems
+           COMMAND ${CMAKE_COMMAND} -DROOT=${fixtures}/subsystems/good "-DLAYERS=core;designer" -DRECURSE=ON
+                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
+  add_test(NAME layer_check_refuses_upward_include_between_subsystems
+           COMMAND ${CMAKE_COMMAND} -DROOT=${fixtures}/subsystems/upward "-DLAYERS=core;designer" -DRECURSE=ON
+                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
+  set_tests_properties(layer_check_refuses_upward_include_between_subsystems PROPERTIES
+    PASS_REGULAR_EXPRESSION "core/expr/Expr.cpp includes Dialog.h of the higher layer designer/")
 endif()
 
 # Precompiled Qt Core and standard headers: made once by vornal_pch and reused

@@ -64,7 +64,7 @@ export async function pictures(page) {
 }
 
 function unquote(literal) {
-  // Delphi text: 'quoted' parts and #nn characters.
+  // Project-file text: 'quoted' parts and #nn characters.
   return literal.replace(/'((?:[^']|'')*)'|#(\d+)/g, (_, text, code) =>
     text !== undefined ? text.replace(/''/g, "'") : String.fromCharCode(Number(code)));
 }

@@ -5,7 +5,6 @@
 #include "ConnectionSettings.h"
 #include "DashboardCanvas.h"
 #include "DashboardProject.h"
-#include "FMain.h"
 #include "VornalDatabaseConnection.h"
 #include "dsMsgBox.h"
 

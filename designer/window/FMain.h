@@ -170,7 +170,4 @@ private:
 // "Vornal Dashboard (" up to ")" read as up to four numbers.
 bool IsNewVersion(const QString& PageText, const QVersionNumber& Running);
 
-// The dashboard of the main window; null before it exists.
-TDashboard* CurrentDashboard();
-
 } // namespace vornal::desktop

@@ -3,7 +3,6 @@
 #include "DashboardCanvas.h"
 #include "DashboardProject.h"
 #include "FEditVariable.h"
-#include "FMain.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -2,7 +2,6 @@
 
 #include "DashboardCanvas.h"
 #include "DashboardProject.h"
-#include "FMain.h"
 #include "dsCodeEditor.h"
 
 #include <QApplication>

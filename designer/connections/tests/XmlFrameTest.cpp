@@ -8,7 +8,7 @@
 #include "FXmlWizard.h"
 #include "FXmlWizardAdvanced.h"
 #include "dsMsgBox.h"
-#include "../../tests/TxtDriverTestSupport.h"
+#include "TxtDriverTestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

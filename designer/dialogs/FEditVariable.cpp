@@ -3,7 +3,6 @@
 #include "ActionGuard.h"
 #include "DashboardCanvas.h"
 #include "DashboardVariables.h"
-#include "FMain.h"
 #include "IdentifierCheck.h"
 #include "dsCodeEditor.h"
 #include "dsExpr.h"

@@ -1,9 +1,9 @@
 #include "FrmDashboard.h"
 
+#include "DashboardBase.h"
 #include "DashboardInterfaces.h"
 #include "DashboardItem.h"
 #include "DashboardProject.h"
-#include "DashboardPanel.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -99,7 +99,7 @@ void TDashboardFrame::UpdateDescription()
 
 void TDashboardFrame::ApplyFilterControl(IFilterControl* Control)
 {
-    auto* panel = dynamic_cast<TDashboardPanel*>(parentWidget());
+    auto* panel = dynamic_cast<TDashboardPanelBase*>(parentWidget());
     if (!panel || !Control)
         return;
     auto* host = dynamic_cast<IDashboardHost*>(panel->Owner());

@@ -9,7 +9,6 @@
 #include "DashboardProject.h"
 #include "DashboardQueryText.h"
 #include "FCalculatedField.h"
-#include "FMain.h"
 #include "QueryDataSet.h"
 #include "dsCodeEditor.h"
 #include "dsExprFunctions.h"

@@ -77,6 +77,9 @@ private:
     bool modified_ = false;
 };
 
+// The dashboard of the main window; null before it exists.
+TDashboard* CurrentDashboard();
+
 // Registers the desktop TDashboard and TDashboardPanel for reading.
 void RegisterDesktopDashboardClasses();
 

@@ -4,7 +4,6 @@
 #include "CubeLoading.h"
 #include "DashboardCanvas.h"
 #include "DashboardProject.h"
-#include "FMain.h"
 #include "FileDialogs.h"
 #include "OlapPivot.h"
 

@@ -3,7 +3,6 @@
 #include "DashboardCanvas.h"
 #include "DashboardProject.h"
 #include "FEditDatabase.h"
-#include "FMain.h"
 #include "VornalDatabaseConnection.h"
 
 #include <QLineEdit>

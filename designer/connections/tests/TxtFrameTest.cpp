@@ -10,7 +10,7 @@
 #include "FTxtWizardAdvanced.h"
 #include "dsMsgBox.h"
 #include "dsTxtWizard.h"
-#include "../../tests/TxtDriverTestSupport.h"
+#include "TxtDriverTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,0 +1,3 @@
+#include "Edit.h"
+#include "Printer.h"
+int Edit() { return Printer(); }

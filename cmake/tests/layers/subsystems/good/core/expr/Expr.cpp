@@ -1,0 +1,2 @@
+#include "Expr.h"
+int Expr() { return 1; }

@@ -1,0 +1,3 @@
+// Tests may reach any layer.
+#include "Dialog.h"
+int ExprTest() { return Dialog(); }

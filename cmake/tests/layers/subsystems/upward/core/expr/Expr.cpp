@@ -1,0 +1,3 @@
+#include "Expr.h"
+#include "Dialog.h"
+int Expr() { return Dialog(); }
