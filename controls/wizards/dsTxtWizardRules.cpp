@@ -94,12 +94,15 @@ int TTxtWizardRules::DetectFormat()
             break;
     }
     for (const QChar candidate : kCandidateDelimiters) {
+        // The lines that hold the candidate must hold it alike, the first
+        // line among them; one line alone must show four columns, two lines
+        // three, more lines two.
         std::vector<qsizetype> counts;
         for (const QString& line : sample)
-            counts.push_back(CountOutsideQuotes(line, candidate));
+            if (const qsizetype n = CountOutsideQuotes(line, candidate); n > 0 || counts.empty())
+                counts.push_back(n);
         const bool same = std::all_of(counts.begin(), counts.end(), [&](qsizetype n) { return n == counts[0]; });
-        // One line alone, or two, must show three columns; more lines agreeing show two.
-        const qsizetype least = sample.size() > 2 ? 1 : 2;
+        const qsizetype least = counts.size() > 2 ? 1 : 4 - qsizetype(counts.size());
         if (!counts.empty() && same && counts[0] >= least) {
             Delimiter = candidate;
             return 2;

@@ -60,8 +60,8 @@ public:
     void SetHasHeader(bool value);
 
     // 0 none, 1 fixed width, 2 delimited (Delimiter set): a candidate found
-    // alike, outside double quotes, in each of the first ten lines that are
-    // not empty.
+    // alike, outside double quotes, in the first ten lines that are not empty
+    // and hold it, the first line among them.
     int DetectFormat();
     // Sets break flags where columns seem to start.
     void GuessBreaks();

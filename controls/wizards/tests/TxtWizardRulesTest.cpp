@@ -40,7 +40,7 @@ QStringList Names(const TTxtWizardRules& rules)
     return names;
 }
 
-TEST(TxtWizardRules, DetectsTheFormatFromTheFirstTwoLines)
+TEST(TxtWizardRules, DetectsTheFormatFromTheFirstLines)
 {
     const struct {
         const char* name;
@@ -56,6 +56,10 @@ TEST(TxtWizardRules, DetectsTheFormatFromTheFirstTwoLines)
         {"comma before semicolon", {"a,b;c,d;e", "1,2;3,4;5"}, 2, u','},
         {"one comma each is too few", {"a,b", "c,d"}, 1, QChar(0)},
         {"bars", {"a|b|c", "1|2|3", "x"}, 2, u'|'},
+        {"commas inside quotes do not count", {"id,name,note", "1,\"Smith, John\",x", "2,Brown,y"}, 2, u','},
+        {"one comma each over three lines", {"a,b", "c,d", "e,f"}, 2, u','},
+        {"counts that differ beyond the second line", {"a;b;c", "1;2;3", "4;5;6;7"}, 1, QChar(0)},
+        {"a first line without it", {"heading", "a;b;c", "1;2;3"}, 0, QChar(0)},
         {"no lines", {}, 0, QChar(0)},
     };
     for (const auto& c : cases) {
