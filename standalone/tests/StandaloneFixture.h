@@ -1,6 +1,9 @@
 #pragma once
 // The stand-alone server's settings in a temporary common application-data
 // folder: a free loopback port as "ServerPort" and an empty server folder.
+#include "WebServer.h"
+#include "WebSession.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -81,18 +84,21 @@ protected:
 
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
-    // GET of a path below the server; null when nothing answers.
+    // GET of a path below the server, as one browser with its cookie; null
+    // when nothing answers.
     httplib::Result get(const std::string& path) const
     {
         httplib::Client client("127.0.0.1", port_);
         client.set_connection_timeout(5, 0);
         client.set_read_timeout(20, 0);
         client.set_follow_location(true);
+        client.set_default_headers({{"Cookie", std::string(vornal::web::kBrowserCookie) + "=" + browser_}});
         return client.Get(path.c_str());
     }
 
     QTemporaryDir appData_;
     QTemporaryDir serverFolder_;
+    std::string browser_ = vornal::web::newSessionId().toStdString();
     int port_ = 0;
 };
 
