@@ -2,6 +2,7 @@
 // keeps every letter and tells readers the encoding; lines end in CR LF.
 #include "GridExport.h"
 #include "GridExportStream.h"
+#include "TextEncoding.h"
 
 namespace vornal {
 
@@ -14,7 +15,7 @@ QByteArray utf8Bytes(const QString& text)
 
 TExportStream utf8Stream(QIODevice& Out)
 {
-    WriteExportBytes(Out, QByteArrayLiteral("\xEF\xBB\xBF"));
+    WriteExportBytes(Out, ByteOrderMark(QStringLiteral("UTF-8")));
     return TExportStream(Out, utf8Bytes);
 }
 

@@ -17,7 +17,7 @@
 
 namespace vornal {
 
-class StopState : public std::enable_shared_from_this<StopState> {
+class StopState {
 public:
     // The running work must stop: raise() was called, or the work ran past
     // its time limit.

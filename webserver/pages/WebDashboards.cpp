@@ -276,10 +276,7 @@ void TDashboardPanel::ShowError(const QString& message)
     errorLabel_->setText(text);
     errorLabel_->setHeight(LabelTextHeight(text, errorLabel_->font(), LabelWidth(), kLabelHeight));
     errorLabel_->setVisible(true);
-    if (frame_) {
-        const QRect bounds = FrameBounds();
-        frame_->setBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
-    }
+    MoveFrame();
 }
 
 void TDashboardPanel::ClearError()
@@ -344,16 +341,21 @@ QRect TDashboardPanel::FrameBounds() const
     return QRect(1, top, view_->width() - 2, view_->height() - top - 1);
 }
 
-void TDashboardPanel::PlaceFrame()
+bool TDashboardPanel::MoveFrame()
 {
     if (!frame_)
-        return;
+        return false;
     const QRect bounds = FrameBounds();
     if (bounds == QRect(frame_->left(), frame_->top(), frame_->width(), frame_->height()))
-        return;
+        return false;
     frame_->setBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    return true;
+}
+
+void TDashboardPanel::PlaceFrame()
+{
     // Drawn again at its new size.
-    if (frame_->item())
+    if (MoveFrame() && frame_->item())
         frame_->ItemChanged(frame_->item());
 }
 

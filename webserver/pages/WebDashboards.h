@@ -114,6 +114,8 @@ private:
     int LabelWidth() const;
     // Below the caption and the description, filling the rest of the panel.
     QRect FrameBounds() const;
+    // The frame below the labels; true when its bounds changed.
+    bool MoveFrame();
     void PlaceFrame();
     // The frame drawn again for its item as it now is; after a failure the
     // label keeps the first message.

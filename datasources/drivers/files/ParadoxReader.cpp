@@ -85,18 +85,13 @@ class TPxDocument {
 public:
     explicit TPxDocument(const QString& path) : path_(path)
     {
+        const bool isFile = QFileInfo(path).isFile();
+        if (isFile)
+            CheckParadoxHeader(path);
         doc_ = PX_new3(Collect, nullptr, nullptr, nullptr, this);
         if (!doc_)
             throw Exception(QStringLiteral("Out of memory reading %1.").arg(path));
-        if (QFileInfo(path).isFile()) {
-            try {
-                CheckParadoxHeader(path);
-            } catch (...) {
-                PX_delete(doc_);
-                throw;
-            }
-        }
-        if (!QFileInfo(path).isFile() || PX_open_file(doc_, QFile::encodeName(path).constData()) < 0) {
+        if (!isFile || PX_open_file(doc_, QFile::encodeName(path).constData()) < 0) {
             PX_delete(doc_);
             doc_ = nullptr;
             throw Exception(QStringLiteral("%1 is no Paradox table or is damaged%2.").arg(path, Detail()));

@@ -1,5 +1,6 @@
 // The ODBC interface on unixODBC, through its wide (UTF-16) functions.
 #include "OdbcInterface.h"
+#include "OdbcDbms.h"
 
 #include "DateTime.h"
 #include "DecimalText.h"
@@ -598,7 +599,7 @@ public:
                                      SQLSMALLINT(connectionString.size()), Wide(completed),
                                      SQLSMALLINT(completed.size()), &length, SQL_DRIVER_NOPROMPT));
         connected_ = true;
-        sqlite_ = DbmsName().startsWith(QLatin1String("SQLite"));
+        sqlite_ = OdbcDbmsKind(DbmsName()) == TOdbcDbmsKind::SQLite;
     }
     ~TUnixOdbcConnection() override
     {
