@@ -1,21 +1,17 @@
 // The ODBC interface on unixODBC, through its wide (UTF-16) functions.
 #include "OdbcInterface.h"
 #include "OdbcDbms.h"
+#include "OdbcDiagnostics.h"
+#include "OdbcResult.h"
 
 #include "DateTime.h"
-#include "DecimalText.h"
 #include "SqlRowSource.h"
 #include "StopFlag.h"
 
-#include <QRegularExpression>
-
-#include <sql.h>
 #include <sqlext.h>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <optional>
 
 namespace vornal {
 
@@ -24,59 +20,6 @@ namespace {
 constexpr SQLULEN kOdbcLoginTimeoutSeconds = 15;
 // Longest text bound as a varying text; longer ones go as long texts.
 constexpr qsizetype kOdbcVaryingLimit = 4000;
-// A declared text or binary length beyond this (or none) makes a memo or blob.
-constexpr SQLULEN kOdbcLongColumn = 65535;
-constexpr SQLSMALLINT kSsTime2 = -154;
-
-static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's SQLWCHAR is UTF-16");
-
-const SQLWCHAR* Wide(const QString& text)
-{
-    return reinterpret_cast<const SQLWCHAR*>(text.utf16());
-}
-
-SQLWCHAR* Wide(std::vector<char16_t>& buffer)
-{
-    return reinterpret_cast<SQLWCHAR*>(buffer.data());
-}
-
-QString FromWide(const std::vector<char16_t>& buffer, qsizetype length)
-{
-    return QString::fromUtf16(buffer.data(), length);
-}
-
-// The diagnostic records of a handle: every text on a line of its own, the
-// first record's SQLSTATE.
-EOdbcError Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const QString& fallback)
-{
-    QStringList texts;
-    QString firstState;
-    for (SQLSMALLINT record = 1;; ++record) {
-        std::vector<char16_t> state(6);
-        std::vector<char16_t> message(1024);
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        SQLRETURN rc = SQLGetDiagRecW(type, handle, record, Wide(state), &native, Wide(message),
-                                      SQLSMALLINT(message.size()), &length);
-        if (rc == SQL_SUCCESS_WITH_INFO && length >= SQLSMALLINT(message.size())) {
-            message.resize(size_t(length) + 1);
-            rc = SQLGetDiagRecW(type, handle, record, Wide(state), &native, Wide(message), SQLSMALLINT(message.size()),
-                                &length);
-        }
-        if (!SQL_SUCCEEDED(rc))
-            break;
-        if (firstState.isEmpty())
-            firstState = FromWide(state, 5);
-        texts << FromWide(message, std::min<qsizetype>(length, qsizetype(message.size()) - 1));
-    }
-    return EOdbcError(texts.isEmpty() ? fallback : texts.join(u'\n'), firstState);
-}
-
-void CheckOdbc(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
-{
-    if (!SQL_SUCCEEDED(rc))
-        throw Diagnostics(type, handle, QStringLiteral("ODBC call failed."));
-}
 
 // An ODBC handle freed with its object.
 class TOdbcHandle {
@@ -87,7 +30,7 @@ public:
         if (!SQL_SUCCEEDED(rc)) {
             handle_ = SQL_NULL_HANDLE;
             if (parent != SQL_NULL_HANDLE)
-                throw Diagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent,
+                throw OdbcDiagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent,
                                   QStringLiteral("Out of memory"));
             throw Exception(QStringLiteral("The ODBC driver manager could not be set up."));
         }
@@ -115,84 +58,6 @@ std::unique_ptr<TOdbcHandle> NewEnvironment()
     return env;
 }
 
-// How a result column is read and stored.
-enum class TOdbcKind { Integer, Unsigned, Boolean, Single, Float, Decimal, Date, Time, DateTime, Text, Bytes, Untyped };
-
-struct TOdbcColumnType {
-    TOdbcKind kind;
-    TFieldType type;
-    int size = 0;
-};
-
-int ColumnSize(SQLULEN size)
-{
-    return int(std::min<SQLULEN>(size, SQLULEN(std::numeric_limits<int>::max())));
-}
-
-bool IsLong(SQLULEN size)
-{
-    return size == 0 || size > kOdbcLongColumn;
-}
-
-TOdbcColumnType OdbcColumnType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT decimals, bool isUnsigned)
-{
-    switch (sqlType) {
-    case SQL_BIT: return {TOdbcKind::Boolean, ftBoolean};
-    case SQL_TINYINT:
-    case SQL_SMALLINT: return {TOdbcKind::Integer, isUnsigned && sqlType == SQL_SMALLINT ? ftWord : ftSmallint};
-    case SQL_INTEGER: return {TOdbcKind::Integer, isUnsigned ? ftLargeint : ftInteger};
-    case SQL_BIGINT: return {isUnsigned ? TOdbcKind::Unsigned : TOdbcKind::Integer, ftLargeint};
-    case SQL_REAL: return {TOdbcKind::Single, ftFloat};
-    case SQL_FLOAT:
-    case SQL_DOUBLE: return {TOdbcKind::Float, ftFloat};
-    case SQL_DECIMAL:
-    case SQL_NUMERIC: return {TOdbcKind::Decimal, ftFMTBcd, decimals};
-    case SQL_TYPE_DATE:
-    case SQL_DATE: return {TOdbcKind::Date, ftDate};
-    case SQL_TYPE_TIME:
-    case SQL_TIME:
-    case kSsTime2: return {TOdbcKind::Time, ftTime};
-    case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP: return {TOdbcKind::DateTime, ftDateTime};
-    case SQL_CHAR:
-    case SQL_VARCHAR:
-        if (IsLong(size))
-            return {TOdbcKind::Text, ftMemo};
-        return {TOdbcKind::Text, sqlType == SQL_CHAR ? ftFixedChar : ftString, ColumnSize(size)};
-    case SQL_LONGVARCHAR: return {TOdbcKind::Text, ftMemo};
-    case SQL_WCHAR:
-    case SQL_WVARCHAR:
-        if (IsLong(size))
-            return {TOdbcKind::Text, ftWideMemo};
-        return {TOdbcKind::Text, sqlType == SQL_WCHAR ? ftFixedWideChar : ftWideString, ColumnSize(size)};
-    case SQL_WLONGVARCHAR: return {TOdbcKind::Text, ftWideMemo};
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-        if (IsLong(size))
-            return {TOdbcKind::Bytes, ftBlob};
-        return {TOdbcKind::Bytes, sqlType == SQL_BINARY ? ftBytes : ftVarBytes, ColumnSize(size)};
-    case SQL_LONGVARBINARY: return {TOdbcKind::Bytes, ftBlob};
-    case SQL_GUID: return {TOdbcKind::Text, ftGuid, 38};
-    default:
-        // Intervals and the drivers' own kinds (XML, variants, offsets) as their text.
-        return {TOdbcKind::Text, ftWideMemo};
-    }
-}
-
-// "[-]H:MM:SS[.fffffff]" as drivers write a time or a duration, in whole
-// milliseconds (the digits past them dropped); none for another text.
-std::optional<qint64> DurationMilliseconds(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(-?)(\\d+):(\\d\\d):(\\d\\d)(?:\\.(\\d+))?\\s*$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const qint64 ms = ((match.captured(2).toLongLong() * 60 + match.captured(3).toInt()) * 60 + match.captured(4).toInt())
-            * 1000
-        + (match.captured(5) + QStringLiteral("00")).left(3).toInt();
-    return match.captured(1).isEmpty() ? ms : -ms;
-}
-
 // SQLite's ODBC driver types a column without a declared type from its first
 // value and names that type in lower case; its values are read as texts and
 // the column widened over every row, as the SQLite driver does.
@@ -200,18 +65,6 @@ bool IsGuessedSQLiteType(const QString& typeName)
 {
     return typeName == QLatin1String("integer") || typeName == QLatin1String("double")
         || typeName == QLatin1String("varchar");
-}
-
-// What an untyped column has held.
-struct TUntypedSeen {
-    bool integer = false, real = false, text = false;
-
-    TFieldType Type() const { return text ? ftString : real ? ftFloat : integer ? ftLargeint : ftString; }
-};
-
-bool IsWideField(TFieldType type)
-{
-    return type == ftWideString || type == ftFixedWideChar || type == ftWideMemo;
 }
 
 // A prepared statement, its parameters bound from values that it keeps.
@@ -224,7 +77,7 @@ public:
 
     void Prepare(const QString& sql, int valueCount)
     {
-        Check(SQLPrepareW(Get(), const_cast<SQLWCHAR*>(Wide(sql)), SQLINTEGER(sql.size())));
+        Check(SQLPrepareW(Get(), const_cast<SQLWCHAR*>(OdbcWide(sql)), SQLINTEGER(sql.size())));
         SQLSMALLINT count = 0;
         if (SQL_SUCCEEDED(SQLNumParams(Get(), &count)) && count != valueCount)
             throw Exception(QStringLiteral("Only named parameters (:name) can be used in an ODBC statement."));
@@ -255,11 +108,11 @@ public:
             std::vector<char16_t> name(256);
             SQLSMALLINT nameLength = 0, sqlType = 0, decimals = 0, nullable = 0;
             SQLULEN size = 0;
-            Check(SQLDescribeColW(Get(), c, Wide(name), SQLSMALLINT(name.size()), &nameLength, &sqlType, &size,
+            Check(SQLDescribeColW(Get(), c, OdbcWide(name), SQLSMALLINT(name.size()), &nameLength, &sqlType, &size,
                                   &decimals, &nullable));
             if (nameLength >= SQLSMALLINT(name.size())) {
                 name.resize(size_t(nameLength) + 1);
-                Check(SQLDescribeColW(Get(), c, Wide(name), SQLSMALLINT(name.size()), &nameLength, &sqlType, &size,
+                Check(SQLDescribeColW(Get(), c, OdbcWide(name), SQLSMALLINT(name.size()), &nameLength, &sqlType, &size,
                                       &decimals, &nullable));
             }
             SQLLEN isUnsigned = SQL_FALSE;
@@ -268,32 +121,10 @@ public:
             if (sqliteTypes && IsGuessedSQLiteType(ColumnTypeName(c)))
                 type = {TOdbcKind::Untyped, ftString};
             // The server checks nulls itself: a column it fills (a default, an identity) needs no value here.
-            defs.Add(FromWide(name, nameLength), type.type, type.size, false);
+            defs.Add(FromOdbcWide(name, nameLength), type.type, type.size, false);
             types.push_back(type);
         }
         return types;
-    }
-
-    // Every row of the result, each value read whole; the untyped columns'
-    // types in defs widened to hold every value.
-    void FetchRows(const std::vector<TOdbcColumnType>& types, TRowBuffer& rows, TFieldDefs& defs)
-    {
-        std::vector<TUntypedSeen> seen(types.size());
-        for (;;) {
-            const SQLRETURN rc = SQLFetch(Get());
-            if (rc == SQL_NO_DATA)
-                break;
-            Check(rc);
-            rows.AppendRow();
-            for (size_t c = 0; c < types.size(); ++c)
-                if (types[c].kind == TOdbcKind::Untyped)
-                    StoreUntyped(rows, int(c), seen[c]);
-                else
-                    StoreValue(rows, int(c), types[c]);
-        }
-        for (size_t c = 0; c < types.size(); ++c)
-            if (types[c].kind == TOdbcKind::Untyped)
-                defs[int(c)].DataType = seen[c].Type();
     }
 
     // The columns of every row as texts (a null as empty text).
@@ -309,7 +140,7 @@ public:
             Check(rc);
             QStringList row;
             for (SQLUSMALLINT c = 1; c <= count; ++c)
-                row << ReadText(c).value_or(QString());
+                row << ReadOdbcText(Get(), c).value_or(QString());
             result << row;
         }
         return result;
@@ -414,172 +245,14 @@ private:
         }
     }
 
-    // A fixed-size value; false for null.
-    template <class T>
-    bool ReadFixed(SQLUSMALLINT column, SQLSMALLINT cType, T& value)
-    {
-        SQLLEN indicator = 0;
-        Check(SQLGetData(Get(), column, cType, &value, sizeof(T), &indicator));
-        return indicator != SQL_NULL_DATA;
-    }
-
-    // A text or binary value read whole in pieces; none for null.
-    std::optional<QByteArray> ReadPieces(SQLUSMALLINT column, SQLSMALLINT cType)
-    {
-        const qsizetype terminator = cType == SQL_C_WCHAR ? qsizetype(sizeof(SQLWCHAR)) : 0;
-        QByteArray result;
-        QByteArray piece(16384, Qt::Uninitialized);
-        for (;;) {
-            SQLLEN indicator = 0;
-            const SQLRETURN rc = SQLGetData(Get(), column, cType, piece.data(), SQLLEN(piece.size()), &indicator);
-            if (rc == SQL_NO_DATA)
-                break;
-            Check(rc);
-            if (indicator == SQL_NULL_DATA)
-                return std::nullopt;
-            const bool truncated = indicator == SQL_NO_TOTAL || indicator > SQLLEN(piece.size() - terminator);
-            if (!truncated) {
-                result.append(piece.constData(), qsizetype(indicator));
-                break;
-            }
-            result.append(piece.constData(), piece.size() - terminator);
-            // The rest arrives in one more call when the driver said how much is left.
-            if (indicator != SQL_NO_TOTAL)
-                piece.resize(qsizetype(indicator) - (piece.size() - terminator) + terminator);
-        }
-        return result;
-    }
-
-    std::optional<QString> ReadText(SQLUSMALLINT column)
-    {
-        const std::optional<QByteArray> bytes = ReadPieces(column, SQL_C_WCHAR);
-        if (!bytes)
-            return std::nullopt;
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes->constData()),
-                                  bytes->size() / qsizetype(sizeof(SQLWCHAR)));
-    }
-
     QString ColumnTypeName(SQLUSMALLINT column)
     {
         std::vector<char16_t> name(128);
         SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLColAttributeW(Get(), column, SQL_DESC_TYPE_NAME, Wide(name),
+        if (!SQL_SUCCEEDED(SQLColAttributeW(Get(), column, SQL_DESC_TYPE_NAME, OdbcWide(name),
                                             SQLSMALLINT(name.size() * sizeof(SQLWCHAR)), &length, nullptr)))
             return QString();
-        return FromWide(name, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(name.size()) - 1));
-    }
-
-    // A number only where the text is the number's own form ("007" stays a text).
-    void StoreUntyped(TRowBuffer& rows, int c, TUntypedSeen& seen)
-    {
-        const std::optional<QString> text = ReadText(SQLUSMALLINT(c + 1));
-        if (!text)
-            return;
-        bool ok = false;
-        const qint64 integer = text->toLongLong(&ok);
-        if (ok && QString::number(integer) == *text) {
-            rows.SetInteger(c, integer);
-            seen.integer = true;
-            return;
-        }
-        const double number = text->toDouble(&ok);
-        if (ok && std::isfinite(number) && !text->startsWith(u'+') && !text->contains(u' ')) {
-            rows.SetFloat(c, number);
-            seen.real = true;
-            return;
-        }
-        rows.SetValue(c, Variant(*text));
-        seen.text = true;
-    }
-
-    void StoreValue(TRowBuffer& rows, int c, const TOdbcColumnType& type)
-    {
-        const auto column = SQLUSMALLINT(c + 1);
-        switch (type.kind) {
-        case TOdbcKind::Integer: {
-            qint64 value = 0;
-            if (ReadFixed(column, SQL_C_SBIGINT, value))
-                rows.SetInteger(c, value);
-            break;
-        }
-        case TOdbcKind::Unsigned: {
-            quint64 value = 0;
-            if (!ReadFixed(column, SQL_C_UBIGINT, value))
-                break;
-            if (value > quint64(std::numeric_limits<qint64>::max()))
-                rows.SetFloat(c, double(value));
-            else
-                rows.SetInteger(c, qint64(value));
-            break;
-        }
-        case TOdbcKind::Boolean: {
-            unsigned char value = 0;
-            if (ReadFixed(column, SQL_C_BIT, value))
-                rows.SetValue(c, Variant(value != 0));
-            break;
-        }
-        case TOdbcKind::Single: {
-            float value = 0;
-            if (ReadFixed(column, SQL_C_FLOAT, value))
-                rows.SetFloat(c, WidenFloat(value));
-            break;
-        }
-        case TOdbcKind::Float: {
-            double value = 0;
-            if (ReadFixed(column, SQL_C_DOUBLE, value))
-                rows.SetFloat(c, value);
-            break;
-        }
-        case TOdbcKind::Decimal: {
-            // Every digit kept: the field holds the canonical decimal text.
-            const std::optional<QString> text = ReadText(column);
-            if (!text)
-                break;
-            QString canonical;
-            rows.SetValue(c, Variant(TryCanonicalDecimal(text->trimmed(), u'.', canonical) ? canonical : *text));
-            break;
-        }
-        case TOdbcKind::Date: {
-            DATE_STRUCT d{};
-            TDateTime date;
-            if (ReadFixed(column, SQL_C_TYPE_DATE, d) && TryEncodeDate(d.year, d.month, d.day, date))
-                rows.SetValue(c, Variant::fromDateTime(date));
-            break;
-        }
-        case TOdbcKind::Time: {
-            // Read as text: a duration (negative, or beyond a day) fits no TIME_STRUCT.
-            const std::optional<QString> text = ReadText(column);
-            if (!text)
-                break;
-            if (const std::optional<qint64> ms = DurationMilliseconds(*text))
-                rows.SetValue(c, Variant::fromDateTime(MillisecondsTime(*ms)));
-            else
-                rows.SetValue(c, Variant(*text));
-            break;
-        }
-        case TOdbcKind::DateTime: {
-            TIMESTAMP_STRUCT t{};
-            TDateTime date;
-            if (!ReadFixed(column, SQL_C_TYPE_TIMESTAMP, t) || !TryEncodeDate(t.year, t.month, t.day, date))
-                break;
-            const qint64 ms = ((qint64(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + t.fraction / 1000000;
-            rows.SetValue(c, Variant::fromDateTime(ComposeDateTime(date, MillisecondsTime(ms))));
-            break;
-        }
-        case TOdbcKind::Text: {
-            const std::optional<QString> text = ReadText(column);
-            if (text)
-                rows.SetValue(c, IsWideField(type.type) ? Variant::wide(*text) : Variant(*text));
-            break;
-        }
-        case TOdbcKind::Bytes: {
-            const std::optional<QByteArray> bytes = ReadPieces(column, SQL_C_BINARY);
-            if (bytes)
-                rows.SetValue(c, Variant(QString::fromLatin1(*bytes)));
-            break;
-        }
-        case TOdbcKind::Untyped: break;
-        }
+        return FromOdbcWide(name, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(name.size()) - 1));
     }
 
     TOdbcHandle handle_;
@@ -595,11 +268,13 @@ public:
                            0);
         std::vector<char16_t> completed(1024);
         SQLSMALLINT length = 0;
-        dbc_.Check(SQLDriverConnectW(dbc_.Get(), nullptr, const_cast<SQLWCHAR*>(Wide(connectionString)),
-                                     SQLSMALLINT(connectionString.size()), Wide(completed),
+        dbc_.Check(SQLDriverConnectW(dbc_.Get(), nullptr, const_cast<SQLWCHAR*>(OdbcWide(connectionString)),
+                                     SQLSMALLINT(connectionString.size()), OdbcWide(completed),
                                      SQLSMALLINT(completed.size()), &length, SQL_DRIVER_NOPROMPT));
         connected_ = true;
-        sqlite_ = OdbcDbmsKind(DbmsName()) == TOdbcDbmsKind::SQLite;
+        const TOdbcDbmsKind kind = OdbcDbmsKind(DbmsName());
+        sqlite_ = kind == TOdbcDbmsKind::SQLite;
+        ReadResultTraits(kind);
     }
     ~TUnixOdbcConnection() override
     {
@@ -632,7 +307,7 @@ public:
             if (count > 0 && defs) {
                 const std::vector<TOdbcColumnType> types = statement.DescribeColumns(*defs, sqlite_);
                 if (rows)
-                    statement.FetchRows(types, *rows, *defs);
+                    FetchOdbcRows(statement.Get(), types, traits_, *rows, *defs);
             }
         });
         SQLLEN affected = -1;
@@ -646,8 +321,8 @@ public:
         TOdbcStatement statement(dbc_.Get());
         const QString pattern = QStringLiteral("%");
         const QString types = QStringLiteral("TABLE,VIEW");
-        statement.Check(SQLTablesW(statement.Get(), nullptr, 0, nullptr, 0, const_cast<SQLWCHAR*>(Wide(pattern)),
-                                   SQL_NTS, const_cast<SQLWCHAR*>(Wide(types)), SQL_NTS));
+        statement.Check(SQLTablesW(statement.Get(), nullptr, 0, nullptr, 0, const_cast<SQLWCHAR*>(OdbcWide(pattern)),
+                                   SQL_NTS, const_cast<SQLWCHAR*>(OdbcWide(types)), SQL_NTS));
         QList<TOdbcTable> tables;
         // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE
         for (const QStringList& row : statement.TextRows()) {
@@ -662,7 +337,7 @@ public:
     {
         TOdbcStatement statement(dbc_.Get());
         statement.Check(SQLColumnsW(statement.Get(), nullptr, 0, SchemaArgument(schema), SQL_NTS,
-                                    const_cast<SQLWCHAR*>(Wide(table)), SQL_NTS, nullptr, 0));
+                                    const_cast<SQLWCHAR*>(OdbcWide(table)), SQL_NTS, nullptr, 0));
         // The name is a pattern ("_" matches any character): only the table itself counts.
         QStringList names;
         for (const QStringList& row : statement.TextRows())
@@ -675,7 +350,7 @@ public:
     {
         TOdbcStatement statement(dbc_.Get());
         statement.Check(SQLPrimaryKeysW(statement.Get(), nullptr, 0, SchemaArgument(schema), SQL_NTS,
-                                        const_cast<SQLWCHAR*>(Wide(table)), SQL_NTS));
+                                        const_cast<SQLWCHAR*>(OdbcWide(table)), SQL_NTS));
         // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, COLUMN_NAME, KEY_SEQ
         QList<QStringList> rows = statement.TextRows();
         std::stable_sort(rows.begin(), rows.end(),
@@ -701,9 +376,9 @@ public:
     {
         std::vector<char16_t> name(256);
         SQLSMALLINT length = 0;
-        dbc_.Check(SQLGetInfoW(dbc_.Get(), SQL_DBMS_NAME, Wide(name), SQLSMALLINT(name.size() * sizeof(SQLWCHAR)),
+        dbc_.Check(SQLGetInfoW(dbc_.Get(), SQL_DBMS_NAME, OdbcWide(name), SQLSMALLINT(name.size() * sizeof(SQLWCHAR)),
                                &length));
-        return FromWide(name, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(name.size()) - 1));
+        return FromOdbcWide(name, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(name.size()) - 1));
     }
 
     bool Dead() override
@@ -714,16 +389,37 @@ public:
     }
 
 private:
+    // MariaDB's and MySQL's drivers describe every text's longest size, and
+    // hand texts over in the connection's character set, for a UTF-8 one
+    // far faster than as wide texts.
+    void ReadResultTraits(TOdbcDbmsKind kind)
+    {
+        SQLUINTEGER getData = 0;
+        if (SQL_SUCCEEDED(SQLGetInfoW(dbc_.Get(), SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)))
+            traits_.getDataAnyColumn = (getData & SQL_GD_ANY_COLUMN) != 0;
+        if (kind != TOdbcDbmsKind::MySQL)
+            return;
+        traits_.sizesBound = true;
+        std::vector<char16_t> collation(128);
+        SQLSMALLINT length = 0;
+        if (SQL_SUCCEEDED(SQLGetInfoW(dbc_.Get(), SQL_COLLATION_SEQ, OdbcWide(collation),
+                                      SQLSMALLINT(collation.size() * sizeof(SQLWCHAR)), &length)))
+            traits_.utf8Text = FromOdbcWide(collation, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)),
+                                                                           qsizetype(collation.size()) - 1))
+                                   .startsWith(QLatin1String("utf8"));
+    }
+
     // No schema argument for an empty schema: drivers without schemas refuse one.
     static SQLWCHAR* SchemaArgument(const QString& schema)
     {
-        return schema.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(Wide(schema));
+        return schema.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(OdbcWide(schema));
     }
 
     std::unique_ptr<TOdbcHandle> env_;
     TOdbcHandle dbc_;
     bool connected_ = false;
     bool sqlite_ = false;
+    TOdbcResultTraits traits_;
 };
 
 class TUnixOdbc : public IOdbc {
@@ -741,11 +437,11 @@ public:
         SQLUSMALLINT direction = SQL_FETCH_FIRST;
         for (;;) {
             SQLSMALLINT nameLength = 0, attributesLength = 0;
-            const SQLRETURN rc = SQLDriversW(env->Get(), direction, Wide(name), SQLSMALLINT(name.size()), &nameLength,
-                                             Wide(attributes), SQLSMALLINT(attributes.size()), &attributesLength);
+            const SQLRETURN rc = SQLDriversW(env->Get(), direction, OdbcWide(name), SQLSMALLINT(name.size()), &nameLength,
+                                             OdbcWide(attributes), SQLSMALLINT(attributes.size()), &attributesLength);
             if (!SQL_SUCCEEDED(rc))
                 break;
-            names << FromWide(name, std::min<qsizetype>(nameLength, qsizetype(name.size()) - 1));
+            names << FromOdbcWide(name, std::min<qsizetype>(nameLength, qsizetype(name.size()) - 1));
             direction = SQL_FETCH_NEXT;
         }
         return names;
@@ -759,12 +455,12 @@ public:
         SQLUSMALLINT direction = SQL_FETCH_FIRST;
         for (;;) {
             SQLSMALLINT nameLength = 0, driverLength = 0;
-            const SQLRETURN rc = SQLDataSourcesW(env->Get(), direction, Wide(name), SQLSMALLINT(name.size()),
-                                                 &nameLength, Wide(driver), SQLSMALLINT(driver.size()), &driverLength);
+            const SQLRETURN rc = SQLDataSourcesW(env->Get(), direction, OdbcWide(name), SQLSMALLINT(name.size()),
+                                                 &nameLength, OdbcWide(driver), SQLSMALLINT(driver.size()), &driverLength);
             if (!SQL_SUCCEEDED(rc))
                 break;
-            sources.append({FromWide(name, std::min<qsizetype>(nameLength, qsizetype(name.size()) - 1)),
-                            FromWide(driver, std::min<qsizetype>(driverLength, qsizetype(driver.size()) - 1))});
+            sources.append({FromOdbcWide(name, std::min<qsizetype>(nameLength, qsizetype(name.size()) - 1)),
+                            FromOdbcWide(driver, std::min<qsizetype>(driverLength, qsizetype(driver.size()) - 1))});
             direction = SQL_FETCH_NEXT;
         }
         return sources;

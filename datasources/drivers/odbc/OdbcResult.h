@@ -1,0 +1,43 @@
+#pragma once
+// The rows of an executed ODBC statement. Columns of a bounded size are bound
+// and, when every column is, fetched in blocks of rows; long columns, and
+// those whose size the driver does not vouch for, are read value by value.
+#include "QueryDataSet.h"
+
+#include <sql.h>
+
+#include <optional>
+#include <vector>
+
+namespace vornal {
+
+// How a result column is read and stored.
+enum class TOdbcKind { Integer, Unsigned, Boolean, Single, Float, Decimal, Date, Time, DateTime, Text, Bytes, Untyped };
+
+struct TOdbcColumnType {
+    TOdbcKind kind;
+    TFieldType type;
+    int size = 0;           // a text's characters, a binary's bytes; a decimal's digits after the point
+    SQLULEN columnSize = 0; // as the driver described it (a decimal's precision)
+};
+
+// The kind and field type of a column as SQLDescribeCol describes it.
+TOdbcColumnType OdbcColumnType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT decimals, bool isUnsigned);
+
+// What a connection's driver can be relied on for.
+struct TOdbcResultTraits {
+    bool utf8Text = false;         // texts read as SQL_C_CHAR are UTF-8 (else they are read wide)
+    bool sizesBound = false;       // no text or binary value exceeds its column's described size
+    bool getDataAnyColumn = false; // SQLGetData reads columns before the last bound one (SQL_GD_ANY_COLUMN)
+};
+
+// Every row of the executed statement appended to rows; the untyped columns'
+// types in defs widened to hold every value. A bound value longer than its
+// column's size is an error, never cut short.
+void FetchOdbcRows(SQLHSTMT statement, const std::vector<TOdbcColumnType>& types, const TOdbcResultTraits& traits,
+                   TRowBuffer& rows, TFieldDefs& defs);
+
+// A column of the current row read whole as a wide text; none for null.
+std::optional<QString> ReadOdbcText(SQLHSTMT statement, SQLUSMALLINT column);
+
+} // namespace vornal
