@@ -40,23 +40,28 @@ QString LongBytes(qsizetype size)
 struct OdbcEngine {
     const char* name;
     const char* columns;
-    const char* options; // after the column list
+    const char* options;    // after the column list
+    const char* rowText;    // "row " and the number i as text
+    bool keepsLongVarchar;  // a VARCHAR(40) holds a longer text
 };
 
-constexpr OdbcEngine kMariaDBEngine{"MariaDB", "id INT NOT NULL PRIMARY KEY, n BIGINT, f DOUBLE, d DECIMAL(12,3), "
-                                               "dt DATETIME, day DATE, t TIME, s VARCHAR(40), w LONGTEXT, "
-                                               "b LONGBLOB, ok BIT(1)",
-                             " DEFAULT CHARSET utf8mb4"};
-constexpr OdbcEngine kSQLiteEngine{"SQLite", "id INTEGER NOT NULL PRIMARY KEY, n BIGINT, f DOUBLE, d DECIMAL(12,3), "
-                                             "dt TIMESTAMP, day DATE, t TIME, s VARCHAR(40), w TEXT, b BLOB, "
-                                             "ok BOOLEAN",
-                            ""};
+constexpr OdbcEngine kMariaDBEngine{"MariaDB",
+                                    "id INT NOT NULL PRIMARY KEY, n BIGINT, f DOUBLE, d DECIMAL(12,3), "
+                                    "dt DATETIME(3), day DATE, t TIME, s VARCHAR(40), w LONGTEXT, "
+                                    "b LONGBLOB, ok BIT(1)",
+                                    " DEFAULT CHARSET utf8mb4", "CONCAT('row ', i)", false};
+constexpr OdbcEngine kSQLiteEngine{"SQLite",
+                                   "id INTEGER NOT NULL PRIMARY KEY, n BIGINT, f DOUBLE, d DECIMAL(12,3), "
+                                   "dt TIMESTAMP, day DATE, t TIME, s VARCHAR(40), w TEXT, b BLOB, "
+                                   "ok BOOLEAN",
+                                   "", "'row ' || i", true};
 
 // The shared checks, on a connected test connection of either engine.
 class OdbcLive : public ::testing::Test {
 protected:
     void UseTable(const OdbcEngine& engine)
     {
+        this->engine = &engine;
         table = UniqueName("odbc");
         driver.ExecSQL("CREATE TABLE " + table + " (" + engine.columns + ")" + engine.options, {});
     }
@@ -76,11 +81,13 @@ protected:
     }
 
     void ValuesOfEveryKindRoundTrip();
+    void ResultsLongerThanABlockAndEmptyOnes();
     void RowsAffectedAndTransactions();
     void CatalogueListsAndTableDataSet();
     void ASecondStatementIsRefused();
 
     TOdbcTestConnection driver;
+    const OdbcEngine* engine = nullptr;
     QString table;
 };
 
@@ -88,7 +95,7 @@ void OdbcLive::ValuesOfEveryKindRoundTrip()
 {
     const QString text = LongText(100 * 1024);
     const QString bytes = LongBytes(100 * 1024);
-    const TDateTime when = ComposeDateTime(EncodeDate(2024, 2, 29), EncodeTime(13, 45, 30, 0));
+    const TDateTime when = ComposeDateTime(EncodeDate(2024, 2, 29), EncodeTime(13, 45, 30, 250));
     const TDateTime day = EncodeDate(1999, 12, 31);
     const TDateTime time = EncodeTime(23, 59, 58, 0);
     TQueryDataSet insert(driver.NewRowSource());
@@ -108,22 +115,41 @@ void OdbcLive::ValuesOfEveryKindRoundTrip()
     insert.ParamByName("ok").SetValue(Variant(true));
     EXPECT_EQ(driver.ExecQuery(insert, {}), 1);
     driver.ExecSQL("INSERT INTO " + table + " (id) VALUES (:id)", {{"id", Variant(qint64(2))}});
+    // Characters of four UTF-8 bytes (two UTF-16 units) filling the column,
+    // or beyond its size where the engine keeps that.
+    QString full;
+    for (int i = 0; i < (engine->keepsLongVarchar ? 100 : 40); ++i)
+        full += QString::fromUtf8("\U0001F600");
+    driver.ExecSQL("INSERT INTO " + table + " (id, s) VALUES (:id, :s)",
+                   {{"id", Variant(qint64(3))}, {"s", Variant(full)}});
 
-    auto rows = driver.OpenQuery("SELECT * FROM " + table + " ORDER BY id", {});
-    rows->Open();
-    EXPECT_EQ(rows->FieldByName("n").AsLargeInt(), 9007199254740993);
-    EXPECT_EQ(rows->FieldByName("f").AsFloat(), -2.5);
-    EXPECT_EQ(rows->FieldByName("d").AsString(), "123456789.125");
-    EXPECT_EQ(rows->FieldByName("dt").AsDateTime(), when);
-    EXPECT_EQ(rows->FieldByName("day").AsDateTime(), day);
-    EXPECT_NEAR(rows->FieldByName("t").AsDateTime(), time, 1e-9);
-    EXPECT_EQ(rows->FieldByName("s").AsString(), "wide ünïcödé ✓");
-    EXPECT_EQ(rows->FieldByName("w").AsString(), text) << "a 100 KiB text arrives whole";
-    EXPECT_EQ(rows->FieldByName("b").AsString(), bytes) << "100 KiB of bytes arrive whole";
-    EXPECT_TRUE(rows->FieldByName("ok").AsBoolean());
-    rows->Next();
-    for (const char* name : {"n", "f", "d", "dt", "day", "t", "s", "w", "b", "ok"})
-        EXPECT_TRUE(rows->FieldByName(name).IsNull()) << name << " is null";
+    // Every column, and the columns of a bounded size alone (fetched in blocks where the driver vouches for sizes).
+    for (const QString columns : {"*", "id, n, f, d, dt, day, t, s, ok"}) {
+        SCOPED_TRACE(columns.toStdString());
+        const bool all = columns == "*";
+        auto rows = driver.OpenQuery("SELECT " + columns + " FROM " + table + " ORDER BY id", {});
+        rows->Open();
+        EXPECT_EQ(rows->FieldByName("n").AsLargeInt(), 9007199254740993);
+        EXPECT_EQ(rows->FieldByName("f").AsFloat(), -2.5);
+        EXPECT_EQ(rows->FieldByName("d").AsString(), "123456789.125");
+        EXPECT_EQ(rows->FieldByName("dt").AsDateTime(), when) << "with its milliseconds";
+        EXPECT_EQ(rows->FieldByName("day").AsDateTime(), day);
+        EXPECT_NEAR(rows->FieldByName("t").AsDateTime(), time, 1e-9);
+        EXPECT_EQ(rows->FieldByName("s").AsString(), "wide ünïcödé ✓");
+        if (all) {
+            EXPECT_EQ(rows->FieldByName("w").AsString(), text) << "a 100 KiB text arrives whole";
+            EXPECT_EQ(rows->FieldByName("b").AsString(), bytes) << "100 KiB of bytes arrive whole";
+        }
+        EXPECT_TRUE(rows->FieldByName("ok").AsBoolean());
+        rows->Next();
+        for (const char* name : {"n", "f", "d", "dt", "day", "t", "s", "w", "b", "ok"})
+            if (all || (name != QLatin1String("w") && name != QLatin1String("b")))
+                EXPECT_TRUE(rows->FieldByName(name).IsNull()) << name << " is null";
+        rows->Next();
+        EXPECT_EQ(rows->FieldByName("s").AsString(), full) << "arrives whole";
+        rows->Next();
+        EXPECT_TRUE(rows->Eof());
+    }
 
     // Each variable type as a filter value.
     const struct {
@@ -137,6 +163,33 @@ void OdbcLive::ValuesOfEveryKindRoundTrip()
         found->Open();
         EXPECT_EQ(Column(*found, "id"), QStringList{"1"}) << filter.column;
     }
+}
+
+void OdbcLive::ResultsLongerThanABlockAndEmptyOnes()
+{
+    // 1500 rows: several blocks, the last one not full (and within MariaDB's limit of recursions).
+    auto rows = driver.OpenQuery(QStringLiteral("WITH RECURSIVE d(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM d WHERE "
+                                                "k < 39), r(i) AS (SELECT a.k * 40 + b.k + 1 FROM d a, d b) "
+                                                "SELECT i, CASE WHEN i % 7 = 0 THEN NULL ELSE %1 END AS s, "
+                                                "i * 0.5 AS half FROM r WHERE i <= 1500 ORDER BY i")
+                                     .arg(engine->rowText),
+                                 {});
+    rows->Open();
+    int count = 0;
+    for (; !rows->Eof(); rows->Next()) {
+        const int i = ++count;
+        ASSERT_EQ(rows->FieldByName("i").AsInteger(), i);
+        EXPECT_EQ(rows->FieldByName("s").IsNull(), i % 7 == 0) << i;
+        if (i % 7 != 0)
+            EXPECT_EQ(rows->FieldByName("s").AsString(), QStringLiteral("row %1").arg(i));
+        EXPECT_EQ(rows->FieldByName("half").AsFloat(), i * 0.5) << i;
+    }
+    EXPECT_EQ(count, 1500);
+
+    auto none = driver.OpenQuery("SELECT id, s FROM " + table + " WHERE id < 0", {});
+    none->Open();
+    EXPECT_TRUE(none->Eof());
+    EXPECT_EQ(none->FieldCount(), 2);
 }
 
 void OdbcLive::RowsAffectedAndTransactions()
@@ -219,6 +272,11 @@ TEST_F(OdbcMariaDB, ValuesOfEveryKindRoundTrip)
     ValuesOfEveryKindRoundTrip();
 }
 
+TEST_F(OdbcMariaDB, ResultsLongerThanABlockAndEmptyOnes)
+{
+    ResultsLongerThanABlockAndEmptyOnes();
+}
+
 TEST_F(OdbcMariaDB, RowsAffectedAndTransactions)
 {
     RowsAffectedAndTransactions();
@@ -287,6 +345,11 @@ protected:
 TEST_F(OdbcSQLite, ValuesOfEveryKindRoundTrip)
 {
     ValuesOfEveryKindRoundTrip();
+}
+
+TEST_F(OdbcSQLite, ResultsLongerThanABlockAndEmptyOnes)
+{
+    ResultsLongerThanABlockAndEmptyOnes();
 }
 
 TEST_F(OdbcSQLite, RowsAffectedAndTransactions)
