@@ -115,9 +115,9 @@ QString DecodeText(SQLSMALLINT cType, const char* data, SQLLEN length)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(data), qsizetype(length) / qsizetype(sizeof(SQLWCHAR)));
 }
 
-// One column bound for a block of rows (column-wise).
-// Column-wise, a row's value lies one element further: the C type's size
-// for a number or date, the buffer length for a text or binary.
+// One column bound for a block of rows. Column-wise, a row's value lies one
+// element further: the C type's size for a number or date, the buffer length
+// for a text or binary.
 struct TOdbcBinding {
     SQLSMALLINT cType = 0; // 0: not bound
     SQLLEN length = 0;     // bytes per row
@@ -247,7 +247,8 @@ private:
             rowBytes += Layout(type).second + qsizetype(sizeof(SQLLEN));
         const SQLULEN wanted = std::clamp<SQLULEN>(SQLULEN(kOdbcBlockBytes / std::max<qsizetype>(rowBytes, 1)), 1,
                                                    kOdbcBlockRows);
-        const SQLRETURN rc = SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(wanted), 0);
+        const SQLRETURN rc =
+            SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(wanted), 0);
         if (!SQL_SUCCEEDED(rc))
             return 1;
         // A driver may take a smaller array (01S02).

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vornal {
 
@@ -31,7 +32,7 @@ public:
             handle_ = SQL_NULL_HANDLE;
             if (parent != SQL_NULL_HANDLE)
                 throw OdbcDiagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, parent,
-                                  QStringLiteral("Out of memory"));
+                                      QStringLiteral("Out of memory"));
             throw Exception(QStringLiteral("The ODBC driver manager could not be set up."));
         }
     }
@@ -374,11 +375,10 @@ public:
 
     QString DbmsName() override
     {
-        std::vector<char16_t> name(256);
-        SQLSMALLINT length = 0;
-        dbc_.Check(SQLGetInfoW(dbc_.Get(), SQL_DBMS_NAME, OdbcWide(name), SQLSMALLINT(name.size() * sizeof(SQLWCHAR)),
-                               &length));
-        return FromOdbcWide(name, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(name.size()) - 1));
+        std::optional<QString> name = InfoText(SQL_DBMS_NAME);
+        if (!name)
+            dbc_.Check(SQL_ERROR);
+        return *name;
     }
 
     bool Dead() override
@@ -400,13 +400,19 @@ private:
         if (kind != TOdbcDbmsKind::MySQL)
             return;
         traits_.sizesBound = true;
-        std::vector<char16_t> collation(128);
+        traits_.utf8Text = InfoText(SQL_COLLATION_SEQ).value_or(QString()).startsWith(QLatin1String("utf8"));
+    }
+
+    // A text that SQLGetInfo answers; none where the driver fails.
+    std::optional<QString> InfoText(SQLUSMALLINT info)
+    {
+        std::vector<char16_t> text(256);
         SQLSMALLINT length = 0;
-        if (SQL_SUCCEEDED(SQLGetInfoW(dbc_.Get(), SQL_COLLATION_SEQ, OdbcWide(collation),
-                                      SQLSMALLINT(collation.size() * sizeof(SQLWCHAR)), &length)))
-            traits_.utf8Text = FromOdbcWide(collation, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)),
-                                                                           qsizetype(collation.size()) - 1))
-                                   .startsWith(QLatin1String("utf8"));
+        if (!SQL_SUCCEEDED(
+                SQLGetInfoW(dbc_.Get(), info, OdbcWide(text), SQLSMALLINT(text.size() * sizeof(SQLWCHAR)), &length)))
+            return std::nullopt;
+        const qsizetype characters = length / qsizetype(sizeof(SQLWCHAR));
+        return FromOdbcWide(text, std::min<qsizetype>(characters, qsizetype(text.size()) - 1));
     }
 
     // No schema argument for an empty schema: drivers without schemas refuse one.

@@ -1,6 +1,6 @@
-// The ODBC back end live through Debian's ODBC drivers: MariaDB's against the
-// MariaDB server of the environment, SQLite's on files the tests write, and
-// FreeTDS's against a closed port.
+// The ODBC back end live through Debian's ODBC drivers: MariaDB's and
+// PostgreSQL's against the servers of the environment, SQLite's on files the
+// tests write, and FreeTDS's against a closed port.
 #include "ConnectionMSSQL.h"
 #include "DashboardServerSettings.h"
 #include "OdbcConnect.h"
@@ -50,6 +50,11 @@ constexpr OdbcEngine kMariaDBEngine{"MariaDB",
                                     "dt DATETIME(3), day DATE, t TIME, s VARCHAR(40), w LONGTEXT, "
                                     "b LONGBLOB, ok BIT(1)",
                                     " DEFAULT CHARSET utf8mb4", "CONCAT('row ', i)", false};
+constexpr OdbcEngine kPostgreSQLEngine{"PostgreSQL",
+                                       "id INT NOT NULL PRIMARY KEY, n BIGINT, f DOUBLE PRECISION, d DECIMAL(12,3), "
+                                       "dt TIMESTAMP(3), day DATE, t TIME, s VARCHAR(40), w TEXT, b BYTEA, "
+                                       "ok BOOLEAN",
+                                       "", "'row ' || i", false};
 constexpr OdbcEngine kSQLiteEngine{"SQLite",
                                    "id INTEGER NOT NULL PRIMARY KEY, n BIGINT, f DOUBLE, d DECIMAL(12,3), "
                                    "dt TIMESTAMP, day DATE, t TIME, s VARCHAR(40), w TEXT, b BLOB, "
@@ -167,24 +172,34 @@ void OdbcLive::ValuesOfEveryKindRoundTrip()
 
 void OdbcLive::ResultsLongerThanABlockAndEmptyOnes()
 {
-    // 1500 rows: several blocks, the last one not full (and within MariaDB's limit of recursions).
-    auto rows = driver.OpenQuery(QStringLiteral("WITH RECURSIVE d(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM d WHERE "
-                                                "k < 39), r(i) AS (SELECT a.k * 40 + b.k + 1 FROM d a, d b) "
-                                                "SELECT i, CASE WHEN i % 7 = 0 THEN NULL ELSE %1 END AS s, "
-                                                "i * 0.5 AS half FROM r WHERE i <= 1500 ORDER BY i")
-                                     .arg(engine->rowText),
-                                 {});
-    rows->Open();
-    int count = 0;
-    for (; !rows->Eof(); rows->Next()) {
-        const int i = ++count;
-        ASSERT_EQ(rows->FieldByName("i").AsInteger(), i);
-        EXPECT_EQ(rows->FieldByName("s").IsNull(), i % 7 == 0) << i;
-        if (i % 7 != 0)
-            EXPECT_EQ(rows->FieldByName("s").AsString(), QStringLiteral("row %1").arg(i));
-        EXPECT_EQ(rows->FieldByName("half").AsFloat(), i * 0.5) << i;
+    // 1500 rows: several blocks, the last one not full (and within MariaDB's
+    // limit of recursions); with texts and decimals, and numbers alone.
+    for (const bool numbersAlone : {false, true}) {
+        SCOPED_TRACE(numbersAlone ? "numbers alone" : "with texts");
+        const QString columns = numbersAlone ? QStringLiteral("i * 2 AS twice")
+                                             : QStringLiteral("CASE WHEN i % 7 = 0 THEN NULL ELSE %1 END AS s, "
+                                                              "i * 0.5 AS half")
+                                                   .arg(engine->rowText);
+        auto rows = driver.OpenQuery("WITH RECURSIVE d(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM d WHERE k < 39), "
+                                     "r(i) AS (SELECT a.k * 40 + b.k + 1 FROM d a, d b) SELECT i, "
+                                         + columns + " FROM r WHERE i <= 1500 ORDER BY i",
+                                     {});
+        rows->Open();
+        int count = 0;
+        for (; !rows->Eof(); rows->Next()) {
+            const int i = ++count;
+            ASSERT_EQ(rows->FieldByName("i").AsInteger(), i);
+            if (numbersAlone) {
+                EXPECT_EQ(rows->FieldByName("twice").AsInteger(), 2 * i);
+                continue;
+            }
+            EXPECT_EQ(rows->FieldByName("s").IsNull(), i % 7 == 0) << i;
+            if (i % 7 != 0)
+                EXPECT_EQ(rows->FieldByName("s").AsString(), QStringLiteral("row %1").arg(i));
+            EXPECT_EQ(rows->FieldByName("half").AsFloat(), i * 0.5) << i;
+        }
+        EXPECT_EQ(count, 1500);
     }
-    EXPECT_EQ(count, 1500);
 
     auto none = driver.OpenQuery("SELECT id, s FROM " + table + " WHERE id < 0", {});
     none->Open();
@@ -325,6 +340,28 @@ TEST_F(OdbcMariaDB, APasswordWithSemicolonAndBraceIsOneValue)
     auto who = other.OpenQuery("SELECT CURRENT_USER() AS u", {});
     who->Open();
     EXPECT_TRUE(who->FieldByName("u").AsString().startsWith(user));
+}
+
+// psqlODBC takes the statements of the other engines' value test as typed
+// parameters the columns refuse; its results are read here.
+class OdbcPostgreSQL : public OdbcLive {
+protected:
+    void SetUp() override
+    {
+        CheckServer(server);
+        if (!server || !CheckOdbcDriver("psqlodbcw.so"))
+            return;
+        driver.Dialect = OdbcTestDialect::SQLite;
+        driver.ConnectionString = PostgreSQLOdbcString(*server);
+        driver.Connect();
+        UseTable(kPostgreSQLEngine);
+    }
+    std::optional<PgServer> server;
+};
+
+TEST_F(OdbcPostgreSQL, ResultsLongerThanABlockAndEmptyOnes)
+{
+    ResultsLongerThanABlockAndEmptyOnes();
 }
 
 class OdbcSQLite : public OdbcLive {
