@@ -48,17 +48,17 @@ struct OdbcEngine {
 constexpr OdbcEngine kMariaDBEngine{"MariaDB",
                                     "id INT NOT NULL PRIMARY KEY, n BIGINT, f DOUBLE, d DECIMAL(12,3), "
                                     "dt DATETIME(3), day DATE, t TIME, s VARCHAR(40), w LONGTEXT, "
-                                    "b LONGBLOB, ok BIT(1)",
+                                    "b LONGBLOB, ok BIT(1), v VARBINARY(16)",
                                     " DEFAULT CHARSET utf8mb4", "CONCAT('row ', i)", false};
 constexpr OdbcEngine kPostgreSQLEngine{"PostgreSQL",
                                        "id INT NOT NULL PRIMARY KEY, n BIGINT, f DOUBLE PRECISION, d DECIMAL(12,3), "
                                        "dt TIMESTAMP(3), day DATE, t TIME, s VARCHAR(40), w TEXT, b BYTEA, "
-                                       "ok BOOLEAN",
+                                       "ok BOOLEAN, v BYTEA",
                                        "", "'row ' || i", false};
 constexpr OdbcEngine kSQLiteEngine{"SQLite",
                                    "id INTEGER NOT NULL PRIMARY KEY, n BIGINT, f DOUBLE, d DECIMAL(12,3), "
                                    "dt TIMESTAMP, day DATE, t TIME, s VARCHAR(40), w TEXT, b BLOB, "
-                                   "ok BOOLEAN",
+                                   "ok BOOLEAN, v BLOB",
                                    "", "'row ' || i", true};
 
 // The shared checks, on a connected test connection of either engine.
@@ -103,8 +103,10 @@ void OdbcLive::ValuesOfEveryKindRoundTrip()
     const TDateTime when = ComposeDateTime(EncodeDate(2024, 2, 29), EncodeTime(13, 45, 30, 250));
     const TDateTime day = EncodeDate(1999, 12, 31);
     const TDateTime time = EncodeTime(23, 59, 58, 0);
+    const char zeroAndHighBytes[16] = {0, char(0xff), char(0x80), 'b', 'y', 't', 'e', 's', 0, 1, 2, 3, 4, 5, 6, 7};
+    const QString shortBytes = QString::fromLatin1(zeroAndHighBytes, 16);
     TQueryDataSet insert(driver.NewRowSource());
-    insert.SetSQL("INSERT INTO " + table + " VALUES (:id, :n, :f, :d, :dt, :day, :t, :s, :w, :b, :ok)");
+    insert.SetSQL("INSERT INTO " + table + " VALUES (:id, :n, :f, :d, :dt, :day, :t, :s, :w, :b, :ok, :v)");
     insert.ParamByName("id").SetValue(Variant(qint64(1)));
     insert.ParamByName("n").SetValue(Variant(qint64(9007199254740993)));
     insert.ParamByName("f").SetValue(Variant(-2.5));
@@ -118,6 +120,8 @@ void OdbcLive::ValuesOfEveryKindRoundTrip()
     insert.ParamByName("b").SetDataType(ftBlob);
     insert.ParamByName("b").SetValue(Variant(bytes));
     insert.ParamByName("ok").SetValue(Variant(true));
+    insert.ParamByName("v").SetDataType(ftBlob);
+    insert.ParamByName("v").SetValue(Variant(shortBytes));
     EXPECT_EQ(driver.ExecQuery(insert, {}), 1);
     driver.ExecSQL("INSERT INTO " + table + " (id) VALUES (:id)", {{"id", Variant(qint64(2))}});
     // Characters of four UTF-8 bytes (two UTF-16 units) filling the column,
@@ -129,7 +133,7 @@ void OdbcLive::ValuesOfEveryKindRoundTrip()
                    {{"id", Variant(qint64(3))}, {"s", Variant(full)}});
 
     // Every column, and the columns of a bounded size alone (fetched in blocks where the driver vouches for sizes).
-    for (const QString columns : {"*", "id, n, f, d, dt, day, t, s, ok"}) {
+    for (const QString columns : {"*", "id, n, f, d, dt, day, t, s, ok, v"}) {
         SCOPED_TRACE(columns.toStdString());
         const bool all = columns == "*";
         auto rows = driver.OpenQuery("SELECT " + columns + " FROM " + table + " ORDER BY id", {});
@@ -146,8 +150,9 @@ void OdbcLive::ValuesOfEveryKindRoundTrip()
             EXPECT_EQ(rows->FieldByName("b").AsString(), bytes) << "100 KiB of bytes arrive whole";
         }
         EXPECT_TRUE(rows->FieldByName("ok").AsBoolean());
+        EXPECT_EQ(rows->FieldByName("v").AsString(), shortBytes) << "bytes filling their column";
         rows->Next();
-        for (const char* name : {"n", "f", "d", "dt", "day", "t", "s", "w", "b", "ok"})
+        for (const char* name : {"n", "f", "d", "dt", "day", "t", "s", "w", "b", "ok", "v"})
             if (all || (name != QLatin1String("w") && name != QLatin1String("b")))
                 EXPECT_TRUE(rows->FieldByName(name).IsNull()) << name << " is null";
         rows->Next();
