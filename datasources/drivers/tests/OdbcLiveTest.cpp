@@ -273,18 +273,26 @@ void OdbcLive::ASecondStatementIsRefused()
     EXPECT_NO_THROW(Count()) << "the table is still there";
 }
 
-class OdbcMariaDB : public OdbcLive {
+// The checks on a server of the environment through its ODBC driver.
+template <class Server> class OdbcOnServer : public OdbcLive {
 protected:
-    void SetUp() override
+    void Start(const char* library, QString (*connectionString)(const Server&), OdbcTestDialect dialect,
+               const OdbcEngine& engine)
     {
         CheckServer(server);
-        if (!server || !CheckOdbcDriver("libmaodbc.so"))
+        if (!server || !CheckOdbcDriver(library))
             return;
-        driver.ConnectionString = MariaDBOdbcString(*server);
+        driver.Dialect = dialect;
+        driver.ConnectionString = connectionString(*server);
         driver.Connect();
-        UseTable(kMariaDBEngine);
+        UseTable(engine);
     }
-    std::optional<MySqlServer> server;
+    std::optional<Server> server;
+};
+
+class OdbcMariaDB : public OdbcOnServer<MySqlServer> {
+protected:
+    void SetUp() override { Start("libmaodbc.so", MariaDBOdbcString, OdbcTestDialect::MariaDB, kMariaDBEngine); }
 };
 
 TEST_F(OdbcMariaDB, ValuesOfEveryKindRoundTrip)
@@ -348,20 +356,11 @@ TEST_F(OdbcMariaDB, APasswordWithSemicolonAndBraceIsOneValue)
 }
 
 // psqlODBC takes the statements of the other engines' value test as typed
-// parameters the columns refuse; its results are read here.
-class OdbcPostgreSQL : public OdbcLive {
+// parameters the columns refuse; its results are read here. Names are quoted
+// as SQLite's are.
+class OdbcPostgreSQL : public OdbcOnServer<PgServer> {
 protected:
-    void SetUp() override
-    {
-        CheckServer(server);
-        if (!server || !CheckOdbcDriver("psqlodbcw.so"))
-            return;
-        driver.Dialect = OdbcTestDialect::SQLite;
-        driver.ConnectionString = PostgreSQLOdbcString(*server);
-        driver.Connect();
-        UseTable(kPostgreSQLEngine);
-    }
-    std::optional<PgServer> server;
+    void SetUp() override { Start("psqlodbcw.so", PostgreSQLOdbcString, OdbcTestDialect::SQLite, kPostgreSQLEngine); }
 };
 
 TEST_F(OdbcPostgreSQL, ResultsLongerThanABlockAndEmptyOnes)
