@@ -355,13 +355,16 @@ TEST_F(OdbcMariaDB, APasswordWithSemicolonAndBraceIsOneValue)
     EXPECT_TRUE(who->FieldByName("u").AsString().startsWith(user));
 }
 
-// psqlODBC takes the statements of the other engines' value test as typed
-// parameters the columns refuse; its results are read here. Names are quoted
-// as SQLite's are.
+// The values and results through psqlODBC; names quoted as SQLite's are.
 class OdbcPostgreSQL : public OdbcOnServer<PgServer> {
 protected:
     void SetUp() override { Start("psqlodbcw.so", PostgreSQLOdbcString, OdbcTestDialect::SQLite, kPostgreSQLEngine); }
 };
+
+TEST_F(OdbcPostgreSQL, ValuesOfEveryKindRoundTrip)
+{
+    ValuesOfEveryKindRoundTrip();
+}
 
 TEST_F(OdbcPostgreSQL, ResultsLongerThanABlockAndEmptyOnes)
 {
