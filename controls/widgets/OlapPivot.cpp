@@ -5,6 +5,7 @@
 #include "Format.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -26,6 +27,54 @@ QTableWidgetItem* pivotHeaderCell(const QString& text)
     cell->setBackground(QColor(0xF0, 0xF0, 0xF0));
     return cell;
 }
+
+// A button of the bar that gives way in a narrow panel: its text elided
+// with "…", whole in its tooltip.
+class PivotBarButton : public QToolButton {
+public:
+    PivotBarButton(const QString& text, QWidget* parent) : QToolButton(parent), text_(text)
+    {
+        setToolTip(text);
+        setPopupMode(QToolButton::InstantPopup);
+        measure();
+    }
+    QSize sizeHint() const override { return whole_; }
+    QSize minimumSizeHint() const override { return whole_ - QSize(textWidth(text_) - textWidth(kEllipsis), 0); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool done = QToolButton::event(event);
+        if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            measure();
+        return done;
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QToolButton::resizeEvent(event);
+        elide();
+    }
+
+private:
+    static constexpr QChar kEllipsis = QChar(0x2026);
+    int textWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
+    // The size with the whole text, in the current font and style.
+    void measure()
+    {
+        setText(text_);
+        whole_ = QToolButton::sizeHint();
+        updateGeometry();
+        elide();
+    }
+    void elide()
+    {
+        const int room = width() - (whole_.width() - textWidth(text_));
+        setText(room >= textWidth(text_) ? text_ : fontMetrics().elidedText(text_, Qt::ElideRight, room));
+    }
+
+    QString text_;
+    QSize whole_;
+};
 
 QString pivotDrillMark(const olap::PivotNode& node)
 {
@@ -148,10 +197,8 @@ QToolButton* TOlapPivot::DimensionButton(const QString& dimension)
     const QString place = layout.rows.contains(dimension)      ? tr("rows")
                           : layout.columns.contains(dimension) ? tr("columns")
                                                                : tr("filter");
-    auto* button = new QToolButton(this);
+    auto* button = new PivotBarButton(QStringLiteral("%1 (%2)").arg(dimension, place), this);
     button->setObjectName(QStringLiteral("PivotDimension_") + dimension);
-    button->setText(QStringLiteral("%1 (%2)").arg(dimension, place));
-    button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
     const auto moveTo = [this, dimension](int axis) {
         ChangeLayout([&](olap::PivotLayout& l) {
@@ -188,10 +235,8 @@ QToolButton* TOlapPivot::DimensionButton(const QString& dimension)
 
 QToolButton* TOlapPivot::MeasureButton()
 {
-    auto* button = new QToolButton(this);
+    auto* button = new PivotBarButton(control_.Layout().measures.join(QStringLiteral(", ")), this);
     button->setObjectName(QStringLiteral("PivotMeasures"));
-    button->setText(control_.Layout().measures.join(QStringLiteral(", ")));
-    button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
     for (const QString& measure : control_.Cube()->measureNames()) {
         QAction* action = menu->addAction(measure);

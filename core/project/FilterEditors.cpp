@@ -97,6 +97,14 @@ QDate FilterDateOfText(const TDashboardVariable& Variable, const QString& Text)
     return ToQDateTime(StrToDate(Text, Variable.TextSettings())).date();
 }
 
+QString FilterVariableTitle(const TDashboardVariable& Variable)
+{
+    QString caption = Variable.LabelCaption().trimmed();
+    if (caption.endsWith(u':'))
+        caption.chop(1);
+    return caption.isEmpty() ? Variable.VarName() : caption;
+}
+
 QDate FilterDefaultDate(TDashboardVariable& Variable)
 {
     const Variant value = Variable.GetDefaultValue();
@@ -165,8 +173,7 @@ void CheckChangedFilterEditors(const std::vector<TFilterEditorBase*>& Editors)
             variable->CheckValueText(value);
         } catch (const Exception& e) {
             // Several editors may refuse alike: the message names the one.
-            const QString name = variable->LabelCaption().isEmpty() ? variable->VarName() : variable->LabelCaption();
-            throw Exception(QStringLiteral("%1: %2").arg(name, e.message()));
+            throw Exception(QStringLiteral("%1: %2").arg(FilterVariableTitle(*variable), e.message()));
         }
     }
 }

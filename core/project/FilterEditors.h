@@ -51,6 +51,8 @@ QString FilterDateText(const TDashboardVariable& Variable, const QDate& Date);
 // Reads that form; an empty text gives no date, a text that is no date
 // raises EConvertError.
 QDate FilterDateOfText(const TDashboardVariable& Variable, const QString& Text);
+// How messages name the variable: its label without the colon, else its name.
+QString FilterVariableTitle(const TDashboardVariable& Variable);
 // The variable's default value as a date; none when it is empty.
 QDate FilterDefaultDate(TDashboardVariable& Variable);
 
@@ -90,7 +92,7 @@ private:
 
 // Raises the error of the first editor whose text differs from its committed
 // one and that its variable would refuse: a text outside the allowed values,
-// or one that does not parse (named by the variable's label, else its name).
+// or one that does not parse (named by FilterVariableTitle).
 // A filter frame checks every editor before it applies any, since the panels
 // that one editor reloads read the texts of the others.
 void CheckChangedFilterEditors(const std::vector<TFilterEditorBase*>& Editors);

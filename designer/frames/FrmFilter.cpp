@@ -3,11 +3,14 @@
 #include "ActionGuard.h"
 #include "DashboardProject.h"
 #include "DashboardVariables.h"
+#include "dsMsgBox.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 
 namespace vornal::desktop {
 
@@ -41,6 +44,16 @@ QString DateEditFormat(const FormatSettings& Settings)
             format += c.toLower();
     }
     return format;
+}
+
+// The numbers of a date text, in their order.
+QList<int> DateNumbers(const QString& Text)
+{
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    QList<int> numbers;
+    for (const QRegularExpressionMatch& m : digits.globalMatch(Text))
+        numbers << m.captured().toInt();
+    return numbers;
 }
 
 } // namespace
@@ -93,7 +106,26 @@ void TDashboardDatePicker::SetValue(const QString& Value)
 
 void TDashboardDatePicker::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    PrintControlText(Canvas, Rect, font(), GetValue());
+    PrintControlText(Canvas, Rect, font(), date() == kNoDate ? QString() : text());
+}
+
+QValidator::State TDashboardDatePicker::validate(QString& Input, int& Pos) const
+{
+    const QString typed = Input;
+    const QValidator::State state = QDateEdit::validate(Input, Pos);
+    // Qt makes a day past the month's end the month's last day; that is
+    // refused instead, keeping the date shown before.
+    const QList<int> numbers = DateNumbers(typed);
+    if (state != QValidator::Acceptable || numbers.size() != 3 || numbers == DateNumbers(Input))
+        return state;
+    Input = date() == kNoDate ? specialValueText() : textFromDateTime(dateTime());
+    Pos = std::min(Pos, int(Input.size()));
+    const TDashboardVariable* variable = Variable();
+    const QString message = QStringLiteral("%1: '%2' is not a valid date")
+                                .arg(variable ? FilterVariableTitle(*variable) : QString(), typed);
+    // Shown once the typing has been handled.
+    QTimer::singleShot(0, this, [message] { ShowError(message); });
+    return state;
 }
 
 TDashboardCombo::TDashboardCombo(TDashboardVariable* Variable, QWidget* parent)

@@ -33,8 +33,10 @@ public:
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
 };
 
-// A date with a calendar pop-up, shown and read as the variables write dates
-// ("dd.mm.yyyy") whatever the locale. An empty value shows no date.
+// A date with a calendar pop-up, shown in the settings' short date form and
+// read as the variables write dates ("dd.mm.yyyy") whatever the locale. An
+// empty value shows no date. A typed date that does not exist (31 February)
+// is refused with a message naming the variable; the date shown before stays.
 class TDashboardDatePicker : public QDateEdit, public TFilterEditorBase, public IFilterPrintable {
     Q_OBJECT
 public:
@@ -45,6 +47,9 @@ public:
     void SetValue(const QString& Value) override;
     void CommitValue() override { committed_ = GetValue(); }
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+
+protected:
+    QValidator::State validate(QString& Input, int& Pos) const override;
 };
 
 // One of the allowed values, no free text; see TFilterChoices.

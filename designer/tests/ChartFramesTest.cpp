@@ -9,6 +9,7 @@
 #include "FrmLine.h"
 #include "FrmPie.h"
 #include "ItemEditors.h"
+#include "PaintKit.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -389,6 +390,116 @@ TEST_F(ChartFrames, ACancelledEditorAddsAndChangesNothingAndAConfirmedOneAddsAPa
     EXPECT_EQ(Dashboard().DesktopPanels().size(), 2u);
     EXPECT_NE(dynamic_cast<desktop::TBarFrame*>(added->Frame()), nullptr);
     EXPECT_TRUE(Dashboard().Modified());
+}
+
+// Rows of (label, amount) as a query.
+QString Rows(const std::vector<std::pair<QString, double>>& rows)
+{
+    QStringList values;
+    for (const auto& [label, amount] : rows)
+        values << QStringLiteral("('%1', %2)").arg(label).arg(amount);
+    return QStringLiteral("SELECT column1 AS region, column2 AS amount FROM (VALUES %1)").arg(values.join(u','));
+}
+
+// Where a painted mark's text stands, in the marks' font.
+QRectF TextBox(const test::PaintedText& text)
+{
+    const QFontMetricsF metrics(paintkit::font(1, 11));
+    return QRectF(text.at.x(), text.at.y() - metrics.ascent(), metrics.horizontalAdvance(text.text), metrics.height());
+}
+
+TEST_F(ChartFrames, PieMarksAboveHidePercentShowWholeApartFromEachOtherInsideTheView)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QString, double>> slices;
+        QStringList hidden; // below HidePercent 2
+    } cases[] = {
+        {"a long mark on one side moves the pie aside",
+         {{"Accessories and spare parts", 30}, {"Bikes", 50}, {"Clothing", 20}}, {}},
+        {"marks of neighbouring slivers stand one above the other",
+         {{"North", 20602}, {"South", 17116}, {"East", 13867}, {"West", 8315}, {"Central", 3635}, {"Islands", 1400},
+          {"Coast", 1500}, {"Lakes", 200}},
+         {"Lakes"}},
+        {"many marks on both sides",
+         {{"Accessories", 700}, {"Bikes", 9000}, {"Clothing", 1500}, {"Components", 2500}, {"Helmets", 600},
+          {"Gloves", 500}, {"Socks", 400}, {"Bells", 100}},
+         {"Bells"}},
+    };
+    QList<test::TestPanel> panels;
+    for (const Case& c : cases)
+        panels.push_back({QueryItem(QStringLiteral("TDashboardPie"), QStringLiteral("Pie%1").arg(panels.size() + 1),
+                                    Rows(c.slices),
+                                    {QStringLiteral("Values = 'amount'"), QStringLiteral("Labels = 'region'"),
+                                     QStringLiteral("HidePercent = 2")}),
+                          390, 300});
+    Open(panels);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        auto* view = FrameOf<desktop::TPieFrame>(i)->Chart1;
+        const test::PaintedTexts texts = TextsOf(view);
+        std::vector<QRectF> boxes;
+        for (const auto& [label, amount] : c.slices) {
+            const test::PaintedTexts found = test::TextsSaying(texts, label);
+            ASSERT_EQ(found.size(), c.hidden.contains(label) ? 0u : 1u) << label.toStdString();
+            if (found.empty())
+                continue;
+            const QRectF box = TextBox(found[0]);
+            EXPECT_TRUE(QRectF(view->rect()).contains(box)) << label.toStdString();
+            for (const QRectF& other : boxes)
+                EXPECT_FALSE(box.intersects(other)) << label.toStdString();
+            boxes.push_back(box);
+        }
+        EXPECT_EQ(boxes.size(), texts.size()) << "nothing shortened or else";
+    }
+}
+
+TEST_F(ChartFrames, UprightBottomLabelsStandALineHeightApartAndAreThinnedOnlyBelowThat)
+{
+    struct Case {
+        int months;
+        bool legend;
+        int shownEvery;
+        bool narrow; // slots narrower than a line height and the gap level labels keep
+    } cases[] = {{12, false, 1, false}, {16, true, 1, true}, {12, true, 1, false}, {40, true, 2, false}};
+    QList<test::TestPanel> panels;
+    const QStringList names = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::vector<QStringList> labels;
+    for (const Case& c : cases) {
+        std::vector<std::pair<QString, double>> rows;
+        labels.emplace_back();
+        for (int m = 0; m < c.months; ++m) {
+            labels.back() << QStringLiteral("%1 %2").arg(names[m % 12]).arg(2020 + m / 12);
+            rows.emplace_back(labels.back().back(), 10 + m);
+        }
+        const QString name = QStringLiteral("Months%1").arg(panels.size() + 1);
+        panels.push_back({QueryItem(QStringLiteral("TDashboardBar"), name, Rows(rows),
+                                    {QStringLiteral("LabelsAngle = 90"), QStringLiteral("Legend = %1").arg(c.legend ? "True" : "False")},
+                                    Series(QStringLiteral("TDashboardBarSeries"), name + QStringLiteral("S1"),
+                                           {QStringLiteral("YValues = 'amount'"), QStringLiteral("XLabels = 'region'")})),
+                          390, 300});
+    }
+    Open(panels);
+    const double lineHeight = QFontMetricsF(paintkit::font(1, 11)).height();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(QStringLiteral("%1 months, legend %2").arg(c.months).arg(c.legend).toStdString());
+        // The legend names the points too, level.
+        test::PaintedTexts texts = TextsOf(FrameOf<desktop::TBarFrame>(i)->Chart1);
+        std::erase_if(texts, [](const test::PaintedText& t) { return t.angle != 90; });
+        std::vector<double> at;
+        for (int m = 0; m < c.months; ++m) {
+            const test::PaintedTexts found = test::TextsSaying(texts, labels[size_t(i)][m]);
+            ASSERT_EQ(found.size(), m % c.shownEvery == 0 ? 1u : 0u) << labels[size_t(i)][m].toStdString();
+            if (!found.empty())
+                at.push_back(found[0].at.x());
+        }
+        for (size_t k = 1; k < at.size(); ++k)
+            EXPECT_GE(at[k] - at[k - 1], lineHeight - 0.01);
+        if (c.narrow)
+            EXPECT_LT(at[1] - at[0], lineHeight + 4);
+    }
 }
 
 } // namespace

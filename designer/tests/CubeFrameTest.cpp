@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace vornal {
 namespace {
@@ -101,6 +102,42 @@ TEST_F(CubeFrames, PrintToDrawsTheViewAtTheRectanglesWidthTopAligned)
     EXPECT_FALSE(inkInRows(rect.top() + rect.height() / 2, page.height(), 0, page.width()))
         << "a short table leaves the rest empty";
     EXPECT_EQ(QDir(olap::CubeTempFolder()).entryList(QDir::Files), QStringList()) << "no snapshot left behind";
+}
+
+TEST_F(CubeFrames, TheBarsButtonsGiveWayInANarrowPanelElidedWithTheWholeTextInTheirTooltip)
+{
+    Open({{CubeItem(cubeFile), 420, 300}});
+    auto* frame = FrameOf<TCubeFrame>(0);
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        int width;
+        bool elided; // some button shortened
+    } cases[] = {{170, true}, {260, true}, {900, false}};
+    const QStringList names = {"PivotDimension_Region", "PivotDimension_Product", "PivotDimension_Year", "PivotMeasures"};
+    const QStringList whole = {"Region (rows)", "Product (rows)", "Year (columns)", "Amount"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        Panel(0)->resize(c.width, 300);
+        QCoreApplication::processEvents();
+        const QWidget* pivot = frame->Cube1;
+        bool anyElided = false;
+        for (int i = 0; i < names.size(); ++i) {
+            const auto* button = pivot->findChild<QToolButton*>(names[i]);
+            ASSERT_NE(button, nullptr) << names[i].toStdString();
+            EXPECT_EQ(button->toolTip(), whole[i]);
+            const QString shown = button->text();
+            if (shown != whole[i]) {
+                anyElided = true;
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                EXPECT_TRUE(whole[i].startsWith(shown.chopped(1))) << shown.toStdString();
+            }
+            // Seen whole on the pivot, and its text within its own width.
+            const QRect bounds(button->mapTo(pivot, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(pivot->rect().contains(bounds)) << names[i].toStdString();
+            EXPECT_LT(button->fontMetrics().horizontalAdvance(shown), button->width()) << names[i].toStdString();
+        }
+        EXPECT_EQ(anyElided, c.elided);
+    }
 }
 
 TEST_F(CubeFrames, ADamagedCubeShowsItsMessageInThePanel)

@@ -11,7 +11,9 @@
 #include "FrmFilter.h"
 #include "PaintedTexts.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace vornal {
 namespace {
@@ -205,6 +207,51 @@ TEST_F(FilterFrames, ATextItsVariableRefusesStopsTheRefreshBeforeAnyEditorApplie
     EXPECT_NE(FirstRegion(1), shown) << "both applied";
 }
 
+// Qt's date edit would make 31 February the 29th without a word.
+TEST_F(FilterFrames, ATypedDateThatDoesNotExistIsRefusedByNameAndThePreviousDateStays)
+{
+    Open({{FilterItem(QStringLiteral("Filter1")), 300, 120}},
+         {Variable(QStringLiteral("Day"), QStringLiteral("vtDate"), true, QStringLiteral("ENCODEDATE(2024; 1; 31)"), {},
+                   QStringLiteral("Order day:"))});
+    struct Case {
+        const char* typed;
+        bool monthOnly; // typed into the month of the shown date, else over the whole text
+        const char* shown;
+        const char* message; // empty: none
+    } cases[] = {
+        {"02", true, "01/31/2024", "Order day: '02/31/2024' is not a valid date"},
+        {"04/31/2024", false, "01/31/2024", "Order day: '04/31/2024' is not a valid date"},
+        {"02/29/2023", false, "01/31/2024", "Order day: '02/29/2023' is not a valid date"},
+        {"02/29/2024", false, "02/29/2024", ""},
+        {"12/31/2024", false, "12/31/2024", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* day = Editor<TDashboardDatePicker>(0, QStringLiteral("DatePickerDay"));
+        ASSERT_NE(day, nullptr);
+        day->SetValue(QStringLiteral("31.01.2024"));
+        day->setFocus();
+        auto* line = day->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        if (c.monthOnly) {
+            day->setSelectedSection(QDateTimeEdit::MonthSection);
+            QTest::keyClicks(day, QString::fromLatin1(c.typed));
+        } else {
+            line->selectAll();
+            line->insert(QString::fromLatin1(c.typed));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(day->text(), c.shown);
+        const QStringList messages = test::TakeMessages();
+        EXPECT_EQ(messages, *c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());
+
+        // Refresh applies what is shown: the date typed, or the one kept.
+        FrameOf<TFilterFrame>(0)->Refresh();
+        EXPECT_EQ(VariableNamed(QStringLiteral("Day"))->GetValueText(), day->GetValue());
+        EXPECT_EQ(day->GetCommittedValue(), day->GetValue());
+    }
+}
+
 TEST_F(FilterFrames, TwoFilterPanelsEachApplyWhatTheyShow)
 {
     Open({{FilterItem(QStringLiteral("Filter1")), 300, 120},
@@ -261,7 +308,9 @@ TEST_F(FilterFrames, PrintToWritesTheLabelsAndEditorsScaledAndLeavesOutTheButton
     Open({{FilterItem(QStringLiteral("Filter1")), 300, 200}},
          {StringVariable(QStringLiteral("Region"), QStringLiteral("North"), QStringLiteral("Region:")),
           Variable(QStringLiteral("Shop"), QStringLiteral("vtString"), true, QStringLiteral("'2'"),
-                   {QStringLiteral("1;One"), QStringLiteral("2;Two")}, QStringLiteral("Shop:"))});
+                   {QStringLiteral("1;One"), QStringLiteral("2;Two")}, QStringLiteral("Shop:")),
+          Variable(QStringLiteral("Day"), QStringLiteral("vtDate"), true, QStringLiteral("ENCODEDATE(2024; 3; 15)"),
+                   {}, QStringLiteral("Day:"))});
     TFilterFrame* frame = FrameOf<TFilterFrame>(0);
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->parentWidget()->size(), QSize(300, 200));
@@ -275,7 +324,9 @@ TEST_F(FilterFrames, PrintToWritesTheLabelsAndEditorsScaledAndLeavesOutTheButton
         int top;
     };
     for (const Expected& e : {Expected{"Region:", 40 + 2 * 10, 20 + 2 * 12}, Expected{"North", 40 + 2 * 150, 20 + 2 * 8},
-                              Expected{"Shop:", 40 + 2 * 10, 20 + 2 * 42}, Expected{"Two", 40 + 2 * 150, 20 + 2 * 38}}) {
+                              Expected{"Shop:", 40 + 2 * 10, 20 + 2 * 42}, Expected{"Two", 40 + 2 * 150, 20 + 2 * 38},
+                              // The date as the screen shows it.
+                              Expected{"Day:", 40 + 2 * 10, 20 + 2 * 72}, Expected{"03/15/2024", 40 + 2 * 150, 20 + 2 * 68}}) {
         const test::PaintedTexts found = test::TextsSaying(texts, QString::fromLatin1(e.text));
         ASSERT_EQ(found.size(), 1u) << e.text;
         EXPECT_EQ(found[0].at.x(), e.left) << e.text;
@@ -284,7 +335,7 @@ TEST_F(FilterFrames, PrintToWritesTheLabelsAndEditorsScaledAndLeavesOutTheButton
         EXPECT_LT(found[0].at.y(), e.top + 20) << e.text;
     }
     EXPECT_TRUE(test::TextsSaying(texts, QStringLiteral("Refresh")).empty());
-    EXPECT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts.size(), 6u);
 }
 
 } // namespace

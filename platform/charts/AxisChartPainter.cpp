@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace vornal::chartparts {
 
@@ -329,18 +330,30 @@ private:
             const AxisLabel* label;
             QRectF bounds;
         };
+        // Turned labels stand side by side like lines of text, each on a line
+        // through its anchor: a line's height apart across those lines is room
+        // enough, with no gap added. Else their boxes keep a gap.
+        const double turn = std::abs(std::sin(axis.labelAngle * std::numbers::pi / 180));
+        const double across = bottom ? turn : std::sqrt(1 - turn * turn);
+        const bool turned = axis.labelAngle % 180 != 0;
         std::vector<Placed> placed;
         for (const AxisLabel& l : labels) {
             const double pixel = map(l.position);
-            const QRectF b = paintkit::rotatedTextBounds(labelMetrics_.size(Qt::TextSingleLine, l.text), axis.labelAngle, bottom);
-            placed.push_back({pixel + (bottom ? b.left() : b.top()), pixel + (bottom ? b.right() : b.bottom()), pixel, &l, b});
+            const QSizeF size = labelMetrics_.size(Qt::TextSingleLine, l.text);
+            const QRectF b = paintkit::rotatedTextBounds(size, axis.labelAngle, bottom);
+            const double start = pixel + (bottom ? b.left() : b.top()), end = pixel + (bottom ? b.right() : b.bottom());
+            const double apart = turned && across > 1e-9 ? size.height() / across : end - start + 4 * unit_;
+            if (apart < end - start + 4 * unit_)
+                placed.push_back({pixel - apart / 2, pixel + apart / 2, pixel, &l, b});
+            else
+                placed.push_back({start, end + 4 * unit_, pixel, &l, b});
         }
         std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.start < b.start; });
         std::vector<std::pair<double, double>> extents;
         for (const Placed& l : placed)
             extents.emplace_back(l.start, l.end);
         const double offset = tickLength() + labelGap();
-        for (size_t shown : evenlySpacedLabels(extents, 4 * unit_)) {
+        for (size_t shown : evenlySpacedLabels(extents, 0)) {
             const Placed& l = placed[shown];
             const QPointF anchor = bottom ? QPointF(l.pixel, front_.bottom() + offset - l.bounds.top())
                                           : QPointF(front_.left() - offset - l.bounds.right(), l.pixel);

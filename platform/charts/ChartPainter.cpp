@@ -57,7 +57,8 @@ void paintChart(QPainter& painter, const QRectF& rect, const ChartDescription& c
         if (area.width() < 4 || area.height() < 4)
             return;
         if (chart.kind == ChartKind::Pie) {
-            // However long its marks, a pie takes at least half of the picture's smaller side.
+            // A pie takes half of the picture's smaller side, or down to a quarter
+            // of it when its marks then show whole.
             const double minimumDiameter = std::min(rect.width(), rect.height()) / 2;
             const QRectF pie = chartparts::paintPie(painter, unit, chart, area, minimumDiameter);
             if (report)

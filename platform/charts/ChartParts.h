@@ -13,7 +13,7 @@ void drawLegend(QPainter& painter, double unit, const ChartDescription& chart, Q
 
 // Answers the pie's ellipse as drawn (without a moved-out slice); empty when none was drawn.
 // The pie is at least minimumDiameter across where the area allows, its marks
-// shortened for it.
+// shortened for it, unless at half of that or more they show whole.
 QRectF paintPie(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area, double minimumDiameter);
 void paintAxisChart(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area);
 

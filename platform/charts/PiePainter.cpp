@@ -108,13 +108,11 @@ private:
     }
 
     // The pie takes what the marks leave: the largest radius at which every
-    // mark lies inside the area. When that is less than the minimum, the pie
-    // keeps the minimum (as far as the area allows) and the marks are shortened.
+    // mark lies whole inside the area. Marks shown whole matter more than the
+    // minimum size, down to half of it; below that the pie keeps the
+    // minimum (as far as the area allows) and the marks are shortened.
     bool fit()
     {
-        for (Slice& s : slices_)
-            if (!s.mark.isEmpty())
-                s.mark = metrics_.elidedText(s.mark, Qt::ElideRight, area_.width() * 0.3);
         const double room = 4 * unit_;
         const double byWidth = (area_.width() / 2 - room) / (1 + explodeShare());
         const double byHeight = (area_.height() / 2 - room) / ((1 + explodeShare()) * tilt() + thicknessShare() / 2);
@@ -133,7 +131,8 @@ private:
                 const double mid = std::floor((inside + outside) / 2);
                 (marksFit(mid) ? inside : outside) = mid;
             }
-            radius = std::max(inside, std::min(largest, std::floor(minimumRadius_)));
+            const double minimum = std::min(largest, std::floor(minimumRadius_));
+            radius = inside >= std::floor(minimum / 2) ? inside : std::max(inside, minimum);
         }
         setRadius(radius);
         centreDrawing();
@@ -151,12 +150,13 @@ private:
         return bounds;
     }
 
-    // Marks fit when the pie and its marks, moved as a whole, fit the area.
+    // Marks fit when the pie and its marks, moved as a whole with the pie
+    // inside the area, fit the area.
     bool marksFit(double radius)
     {
         setRadius(radius);
-        const QRectF bounds = drawingBounds();
-        return bounds.width() <= area_.width() + 0.5 && bounds.height() <= area_.height() + 0.5;
+        centreDrawing();
+        return area_.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawingBounds());
     }
 
     // Moves the pie so that its drawing sits in the middle of the area, the
@@ -215,7 +215,34 @@ private:
             m.box = markRect(metrics_, m.text, m.end, Qt::Horizontal, m.side);
             places.push_back(m);
         }
+        for (const int side : {-1, 1})
+            spread(places, side);
         return places;
+    }
+
+    // Moves the marks of one side apart from top to bottom, keeping their
+    // order, so that none covers another; those pushed below the area go up
+    // again as far as the area's top.
+    void spread(std::vector<MarkPlace>& places, int side) const
+    {
+        std::vector<MarkPlace*> column;
+        for (MarkPlace& m : places)
+            if (m.side == side)
+                column.push_back(&m);
+        if (column.size() < 2)
+            return;
+        std::stable_sort(column.begin(), column.end(), [](const MarkPlace* a, const MarkPlace* b) { return a->box.top() < b->box.top(); });
+        const double gap = unit_;
+        const auto move = [](MarkPlace& m, double dy) {
+            m.box.translate(0, dy);
+            m.end.ry() += dy;
+            m.elbow.ry() += dy;
+        };
+        for (size_t i = 1; i < column.size(); ++i)
+            move(*column[i], std::max(0.0, column[i - 1]->box.bottom() + gap - column[i]->box.top()));
+        move(*column.back(), std::min(0.0, area_.bottom() - column.back()->box.bottom()));
+        for (size_t i = column.size() - 1; i-- > 0;)
+            move(*column[i], std::min(0.0, column[i + 1]->box.top() - gap - column[i]->box.bottom()));
     }
 
     // Brings a mark that sticks out of the area inside it: shortened across,

@@ -298,7 +298,7 @@ TEST(ChartPainter, PieTakesTheRoomThatLegendAndMarksLeave)
         QSize size;
         bool view3D;
         int explode;
-        bool longNames; // marks too long for the room beside the pie are shortened
+        bool longNames; // marks too long for the room beside the pie are shortened, the pie at its minimum
     } cases[] = {
         {{390, 300}, false, 0, false}, {{390, 300}, false, 20, false}, {{390, 300}, true, 20, false},
         {{308, 256}, false, 20, false}, {{626, 256}, true, 0, false}, {{390, 300}, false, 0, true},
@@ -322,7 +322,8 @@ TEST(ChartPainter, PieTakesTheRoomThatLegendAndMarksLeave)
         chart.series.push_back(series);
         ChartPaintReport report;
         const QImage image = renderChart(chart, c.size, &report);
-        EXPECT_GE(report.pieDiameter(), std::min(c.size.width(), c.size.height()) / 2.0);
+        // Marks that show whole with a pie down to a quarter of the smaller side win over a bigger pie.
+        EXPECT_GE(report.pieDiameter(), std::min(c.size.width(), c.size.height()) / (c.longNames ? 2.0 : 4.0));
         EXPECT_TRUE(QRectF(image.rect()).contains(report.pie));
 
         // The reported ellipse is the one on the picture: its edge in the
@@ -348,14 +349,14 @@ TEST(ChartPainter, PieMarksWithoutRoomBesideThePieGoOntoTheirSlices)
 {
     // In a narrow panel with a legend the pie keeps its minimum size and the
     // marks of the side slices have no room beside it; big slices carry
-    // them, a sliver cannot and its mark stays out rather than cover another.
+    // them, a sliver cannot and its mark moves clear of the others beside the pie.
     const QColor markFill(255, 255, 225);
     struct Case {
         std::vector<std::pair<QString, double>> slices;
         int marks;
     } cases[] = {
         {{{"North", 20602}, {"South", 17116}, {"East", 13867}, {"West", 8315}, {"Central", 3635}}, 5},
-        {{{"North", 20602}, {"South", 17116}, {"East", 13867}, {"West", 8315}, {"Central", 3635}, {"Islands", 50}}, 5},
+        {{{"North", 20602}, {"South", 17116}, {"East", 13867}, {"West", 8315}, {"Central", 3635}, {"Islands", 50}}, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slices.size());
