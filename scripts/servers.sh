@@ -44,26 +44,45 @@ SQL
   export VORNAL_MYSQL_BRACES_USER=vornal_braces
 }
 
+# A PostgreSQL program, as the user postgres when we are root.
+_pg() { # program args...
+  local bin run=(); bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  [ "$(id -u)" -eq 0 ] && run=(runuser -u postgres --)
+  "${run[@]}" "$bin/$1" "${@:2}"
+}
+
+# The server on the data and port of an earlier start_postgres.
+_run_postgres() {
+  local dir="$servers_dir/postgres" port; port=$(cat "$servers_dir/postgres/port")
+  _pg pg_ctl -D "$dir/data" -l "$dir/server.log" -w \
+    -o "-p $port -k $dir -c listen_addresses=127.0.0.1" start >/dev/null
+}
+
 start_postgres() {
-  local dir="$servers_dir/postgres" port bin; port=$(_free_port)
-  bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  local dir="$servers_dir/postgres" port; port=$(_free_port)
   mkdir -p "$dir"
   echo "$port" >"$dir/port"
-  local run=()
-  if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir"; run=(runuser -u postgres --); fi
-  "${run[@]}" "$bin/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 >"$dir/initdb.log" 2>&1
-  "${run[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-    -o "-p $port -k $dir -c listen_addresses=127.0.0.1" start >/dev/null
-  "${run[@]}" "$bin/psql" -h "$dir" -p "$port" -U postgres -q -v ON_ERROR_STOP=1 <<SQL
+  [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
+  _pg initdb -D "$dir/data" -U postgres --auth=trust -E UTF8 >"$dir/initdb.log" 2>&1
+  _run_postgres
+  _pg psql -h "$dir" -p "$port" -U postgres -q -v ON_ERROR_STOP=1 <<SQL
 CREATE USER vornal PASSWORD 'vornal-test-pw';
 CREATE DATABASE vornal_test OWNER vornal;
 SQL
   # Password authentication over TCP from here on.
   sed -i 's/^host.*all.*all.*127.0.0.1\/32.*$/host all all 127.0.0.1\/32 scram-sha-256/' "$dir/data/pg_hba.conf"
-  "${run[@]}" "$bin/pg_ctl" -D "$dir/data" reload >/dev/null
-  PG_CTL=("${run[@]}" "$bin/pg_ctl" -D "$dir/data")
+  _pg pg_ctl -D "$dir/data" reload >/dev/null
   export VORNAL_PG_HOST=127.0.0.1 VORNAL_PG_PORT=$port VORNAL_PG_USER=vornal \
          VORNAL_PG_PASSWORD=vornal-test-pw VORNAL_PG_DATABASE=vornal_test
+}
+
+# The server on the settings and port of an earlier start_firebird.
+_run_firebird() {
+  local dir="$servers_dir/firebird" port; port=$(cat "$servers_dir/firebird/port")
+  FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" /usr/sbin/firebird >>"$dir/server.log" 2>&1 &
+  echo $! >"$dir/pid"
+  _wait_for bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" \
+    || { echo "Firebird did not start:"; cat "$dir/server.log"; return 1; }
 }
 
 start_firebird() {
@@ -84,8 +103,7 @@ CONF
   export FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock"
   echo "create or alter user SYSDBA password 'vornal-fb-pw' using plugin Srp; commit;" \
     | isql-fb -q -user SYSDBA "$dir/security3.fdb" >"$dir/setup.log" 2>&1
-  /usr/sbin/firebird >"$dir/server.log" 2>&1 &
-  echo $! >"$dir/pid"
+  _run_firebird || return 1
   _wait_for bash -c "echo \"create database '127.0.0.1/$port:$dir/data/vornal_test.fdb' user 'SYSDBA' password 'vornal-fb-pw';\" | isql-fb -q" \
     || { echo "Firebird did not start:"; cat "$dir/server.log"; return 1; }
   export VORNAL_FB_HOST=127.0.0.1 VORNAL_FB_PORT=$port VORNAL_FB_USER=SYSDBA \
@@ -178,10 +196,7 @@ CONF
 stop_server() {
   local dir="$servers_dir/$1" pid
   case "$1" in
-    postgres)
-      local bin run=(); bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
-      [ "$(id -u)" -eq 0 ] && run=(runuser -u postgres --)
-      "${run[@]}" "$bin/pg_ctl" -D "$dir/data" -w stop -m fast >/dev/null ;;
+    postgres) _pg pg_ctl -D "$dir/data" -w stop -m fast >/dev/null ;;
     mariadb|firebird)
       pid=$(cat "$dir/pid")
       kill "$pid"
@@ -195,19 +210,10 @@ stop_server() {
 }
 
 restart_server() {
-  local dir="$servers_dir/$1" port; port=$(cat "$servers_dir/$1/port")
   case "$1" in
     mariadb) _run_mariadbd ;;
-    postgres)
-      local bin run=(); bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
-      [ "$(id -u)" -eq 0 ] && run=(runuser -u postgres --)
-      "${run[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-        -o "-p $port -k $dir -c listen_addresses=127.0.0.1" start >/dev/null ;;
-    firebird)
-      FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" /usr/sbin/firebird >>"$dir/server.log" 2>&1 &
-      echo $! >"$dir/pid"
-      _wait_for bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" \
-        || { echo "Firebird did not start again:"; cat "$dir/server.log"; return 1; } ;;
+    postgres) _run_postgres ;;
+    firebird) _run_firebird ;;
     *) echo "no server $1"; return 1 ;;
   esac
 }
@@ -228,7 +234,7 @@ stop_servers() {
   [ -f "$servers_dir/firebird/pid" ] && kill "$(cat "$servers_dir/firebird/pid")" 2>/dev/null
   [ -f "$servers_dir/cups/pid" ] && kill "$(cat "$servers_dir/cups/pid")" 2>/dev/null
   [ -n "${CUPS_PDF_CONF:-}" ] && rm -f "$CUPS_PDF_CONF"
-  [ -n "${PG_CTL:-}" ] && "${PG_CTL[@]}" stop -m fast >/dev/null 2>&1
+  [ -d "$servers_dir/postgres/data" ] && _pg pg_ctl -D "$servers_dir/postgres/data" stop -m fast >/dev/null 2>&1
   sleep 1
   rm -rf "$servers_dir"
   servers_dir=""

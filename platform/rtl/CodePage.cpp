@@ -99,13 +99,6 @@ const CodePageTable& tableFor(const QString& name)
     return *last;
 }
 
-bool isUtf8(const QString& name)
-{
-    return name.size() <= 5
-        && (name.compare(QLatin1StringView("UTF-8"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1StringView("UTF8"), Qt::CaseInsensitive) == 0);
-}
-
 // Bytes of a code page whose characters are single UTF-16 units.
 void DecodeSingleUnits(const CodePageTable& table, const uchar* in, char16_t* out, qsizetype size)
 {
@@ -181,6 +174,13 @@ bool DecodeFilePart(const CodePageTable& table, int handle, qsizetype begin, qsi
 
 } // namespace
 
+bool IsUtf8Encoding(const QString& name)
+{
+    return name.size() <= 5
+        && (name.compare(QLatin1StringView("UTF-8"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1StringView("UTF8"), Qt::CaseInsensitive) == 0);
+}
+
 const QString& ProcessCodePage()
 {
     static const QString name = [] {
@@ -192,7 +192,7 @@ const QString& ProcessCodePage()
 
 QString DecodeText(const QByteArray& bytes, const QString& codePage)
 {
-    if (isUtf8(codePage)) {
+    if (IsUtf8Encoding(codePage)) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = LargeString(bytes.size());
         text.truncate(decoder.appendToBuffer(text.data(), bytes) - text.constData());
@@ -226,7 +226,7 @@ QString DecodeText(const QByteArray& bytes, const QString& codePage)
 QString DecodeFile(QFile& file, const QString& codePage)
 {
     const qint64 size = file.size();
-    if (!isUtf8(codePage) && file.handle() >= 0) {
+    if (!IsUtf8Encoding(codePage) && file.handle() >= 0) {
         const CodePageTable& table = tableFor(codePage);
         if (table.bmpOnly) {
             QString text = LargeString(size);
@@ -255,7 +255,7 @@ QString DecodeFile(QFile& file, const QString& codePage)
 
 QByteArray EncodeText(const QString& text, const QString& codePage)
 {
-    if (isUtf8(codePage))
+    if (IsUtf8Encoding(codePage))
         return text.toUtf8();
     const CodePageTable& table = tableFor(codePage);
     // One byte for each character: a surrogate pair is one, a lone surrogate "?".
@@ -296,7 +296,7 @@ QByteArray EncodeText(const QString& text, const QString& codePage)
 
 QString UnencodableCharacters(const QString& text, const QString& codePage)
 {
-    if (isUtf8(codePage))
+    if (IsUtf8Encoding(codePage))
         return QString();
     const CodePageTable& table = tableFor(codePage);
     QString missing;

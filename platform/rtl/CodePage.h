@@ -10,6 +10,8 @@ namespace vornal {
 
 // The process code page: VORNAL_CODEPAGE when set, else "WINDOWS-1252".
 const QString& ProcessCodePage();
+// True for the names "UTF-8" and "UTF8", in any case.
+bool IsUtf8Encoding(const QString& name);
 
 // Bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D in
 // windows-1252) decode to the code points of the same number and encode back,

@@ -77,17 +77,19 @@ private:
 void StopState::raise()
 {
     std::lock_guard lock(mutex_);
-    if (raised_.exchange(true))
-        return;
-    for (const auto& [id, action] : hooks_)
-        action();
+    if (!raised_.exchange(true))
+        runHooks();
 }
 
 void StopState::overrun(unsigned long work)
 {
     std::lock_guard lock(mutex_);
-    if (work_ != work || raised_ || overrun_.exchange(true))
-        return;
+    if (work_ == work && !raised_ && !overrun_.exchange(true))
+        runHooks();
+}
+
+void StopState::runHooks()
+{
     for (const auto& [id, action] : hooks_)
         action();
 }
@@ -110,15 +112,15 @@ TimedWork::TimedWork(StopFlag flag, std::chrono::seconds limit)
     if (!flag || limit.count() <= 0)
         return;
     flag_ = std::move(flag);
-    const unsigned long work = ++lastWork;
+    work_ = ++lastWork;
+    due_ = std::chrono::steady_clock::now() + limit;
     {
         std::lock_guard lock(flag_->mutex_);
-        flag_->work_ = work;
+        flag_->work_ = work_;
         flag_->limit_ = limit;
         flag_->overrun_ = false;
-        flag_->due_ = std::chrono::steady_clock::now() + limit;
     }
-    LimitWatch::instance().add(flag_->due_, work, flag_);
+    LimitWatch::instance().add(due_, work_, flag_);
 }
 
 TimedWork::~TimedWork()
@@ -126,7 +128,7 @@ TimedWork::~TimedWork()
     if (!flag_)
         return;
     std::lock_guard lock(flag_->mutex_);
-    LimitWatch::instance().remove(flag_->due_, flag_->work_);
+    LimitWatch::instance().remove(due_, work_);
     flag_->work_ = 0;
     flag_->overrun_ = false;
 }

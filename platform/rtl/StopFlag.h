@@ -35,11 +35,13 @@ private:
     friend class StopHook;
     friend class TimedWork;
 
+    // The hooks set, under the lock.
+    void runHooks();
+
     std::atomic<bool> raised_{false};
     std::atomic<bool> overrun_{false};
     unsigned long work_ = 0; // the timed work running, counted
     std::chrono::seconds limit_{0};
-    std::chrono::steady_clock::time_point due_;
     std::mutex mutex_;
     std::map<long, std::function<void()>> hooks_;
     long nextHook_ = 0;
@@ -95,6 +97,8 @@ public:
 
 private:
     StopFlag flag_;
+    unsigned long work_ = 0;
+    std::chrono::steady_clock::time_point due_;
 };
 
 // Runs a statement's work with the cancel action hooked to the flag; once

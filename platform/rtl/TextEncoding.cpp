@@ -24,7 +24,7 @@ bool Is(const QString& encoding, const QString& name)
 // The Qt encoding of a Unicode encoding name; none for a code page.
 std::optional<QStringConverter::Encoding> UnicodeEncoding(const QString& encoding)
 {
-    if (Is(encoding, kUtf8) || Is(encoding, QStringLiteral("UTF8")))
+    if (IsUtf8Encoding(encoding))
         return QStringConverter::Utf8;
     if (Is(encoding, kUtf16Le))
         return QStringConverter::Utf16LE;

@@ -25,14 +25,10 @@ bool TScriptedLoginPrompt::Ask(const QString& database, QString& userName, QStri
     return true;
 }
 
-namespace {
-
-// A server with a database name, from <prefix>_HOST, _PORT, _USER, _PASSWORD
-// and _DATABASE.
 template <class Server>
-std::optional<Server> DatabaseServerFromEnvironment(const QString& prefix)
+std::optional<Server> DatabaseServerFrom(const QString& prefix, const std::function<QString(const QString&)>& setting)
 {
-    const auto variable = [&prefix](const char* name) { return qEnvironmentVariable((prefix + name).toUtf8()); };
+    const auto variable = [&](const char* name) { return setting(prefix + QLatin1StringView(name)); };
     if (variable("_HOST").isEmpty())
         return std::nullopt;
     Server server;
@@ -43,6 +39,19 @@ std::optional<Server> DatabaseServerFromEnvironment(const QString& prefix)
     server.password = variable("_PASSWORD");
     server.database = variable("_DATABASE");
     return server;
+}
+
+template std::optional<MySqlServer> DatabaseServerFrom(const QString&, const std::function<QString(const QString&)>&);
+template std::optional<PgServer> DatabaseServerFrom(const QString&, const std::function<QString(const QString&)>&);
+template std::optional<FirebirdServer> DatabaseServerFrom(const QString&,
+                                                          const std::function<QString(const QString&)>&);
+
+namespace {
+
+template <class Server>
+std::optional<Server> DatabaseServerFromEnvironment(const QString& prefix)
+{
+    return DatabaseServerFrom<Server>(prefix, [](const QString& name) { return qEnvironmentVariable(name.toUtf8()); });
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace vornal {
@@ -75,6 +76,11 @@ struct FirebirdServer : DatabaseServer<3050> {
     QString DatabaseName() const { return QStringLiteral("%1/%2:%3").arg(host).arg(port).arg(database); }
     static std::optional<FirebirdServer> FromEnvironment();
 };
+
+// The server of the settings <prefix>_HOST, _PORT, _USER, _PASSWORD and
+// _DATABASE as setting(name) gives them; none without a host.
+template <class Server>
+std::optional<Server> DatabaseServerFrom(const QString& prefix, const std::function<QString(const QString&)>& setting);
 
 // Fills server from the environment; without one, skips the current test, or
 // fails it when VORNAL_REQUIRE_SERVERS=1. Called from a fixture's SetUp, both

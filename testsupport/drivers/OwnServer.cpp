@@ -66,24 +66,18 @@ void TOwnServer::Restart()
     ASSERT_TRUE(result.ok) << result.errors;
 }
 
-QString TOwnServer::Value(const QString& suffix) const
+QString TOwnServer::Prefix() const
 {
-    const QString prefix = name_ == u"mariadb" ? QStringLiteral("VORNAL_MYSQL")
-                           : name_ == u"postgres" ? QStringLiteral("VORNAL_PG")
-                                                  : QStringLiteral("VORNAL_FB");
-    return values_.value(prefix + suffix);
+    return name_ == u"mariadb" ? QStringLiteral("VORNAL_MYSQL")
+           : name_ == u"postgres" ? QStringLiteral("VORNAL_PG")
+                                  : QStringLiteral("VORNAL_FB");
 }
 
 template <class Server>
 Server TOwnServer::Settings() const
 {
-    Server server;
-    server.host = Value(QStringLiteral("_HOST"));
-    server.port = Value(QStringLiteral("_PORT")).toInt();
-    server.user = Value(QStringLiteral("_USER"));
-    server.password = Value(QStringLiteral("_PASSWORD"));
-    server.database = Value(QStringLiteral("_DATABASE"));
-    return server;
+    return DatabaseServerFrom<Server>(Prefix(), [this](const QString& name) { return values_.value(name); })
+        .value_or(Server{});
 }
 
 template MySqlServer TOwnServer::Settings<MySqlServer>() const;

@@ -36,7 +36,8 @@ private:
         std::string errors;
     };
     Result Run(const QString& action) const;
-    QString Value(const QString& suffix) const;
+    // The start of its settings' names: "VORNAL_MYSQL", "VORNAL_PG" or "VORNAL_FB".
+    QString Prefix() const;
 
     QString script_;
     QString name_;

@@ -3,7 +3,8 @@
 // its session is reaped or its time limit has passed.
 #include "ServerFixture.h"
 
-#include "ConnectionPassword.h"
+#include "ConnectionMySQL.h"
+#include "ConnectionSQLite.h"
 #include "DriverTestSupport.h"
 #include "StopFlag.h"
 
@@ -55,9 +56,12 @@ QByteArray SlowProject(const QString& databaseFile)
         .toUtf8();
 }
 
-// One text panel over a database of the given driver properties.
-QByteArray TextProject(const QString& connection, const QString& sql)
+// One text panel over a database of the driver's settings.
+QByteArray TextProject(const TConnection& driver, const QString& sql)
 {
+    QString connection = QStringLiteral("        ConnectionType = '%1'\r\n").arg(driver.ClassName());
+    for (const QString& line : ConnectionLines(driver))
+        connection += QStringLiteral("        ") + line + QStringLiteral("\r\n");
     return QStringLiteral(
                "object TDashboard\r\n  Description = 'Quick'\r\n"
                "  object DashboardProject: TDashboardProject\r\n"
@@ -194,11 +198,9 @@ TEST_F(SlowQuery, ANewVisitorGetsInAndOpensAQuickDashboardWhileFortySessionsRunS
     for (const char* name : {"Anna", "Bert", "Cleo", "Dora", "Emil", "Visitor"})
         users.append({QString::fromLatin1(name), QStringLiteral("pw"), QStringLiteral("1"), {}});
     writeUsers(users);
-    writeFile(serverFolder() + QStringLiteral("Quick.vdash"),
-              TextProject(QStringLiteral("        ConnectionType = 'TConnectionSQLite'\r\n"
-                                         "        Connection.DatabaseName = '%1'\r\n")
-                              .arg(database_),
-                          QStringLiteral("SELECT 6 * 7 AS r")));
+    TConnectionSQLite quick;
+    quick.DatabaseName = database_;
+    writeFile(serverFolder() + QStringLiteral("Quick.vdash"), TextProject(quick, QStringLiteral("SELECT 6 * 7 AS r")));
     start();
 
     // Five users with eight tabs each open the slow dashboard.
@@ -255,17 +257,10 @@ TEST_F(SlowQuery, TheQueryTimeLimitStopsAMariaDBQueryAndThePanelSaysSo)
     CheckServer(server);
     if (!server)
         return;
-    TSavedPassword password{server->password, true};
+    TConnectionMySQL driver;
+    UseServer(driver, *server);
     writeFile(serverFolder() + QStringLiteral("Slow.vdash"),
-              TextProject(QStringLiteral("        ConnectionType = 'TConnectionMySQL'\r\n"
-                                         "        Connection.Host = '%1'\r\n        Connection.Port = %2\r\n"
-                                         "        Connection.UserName = '%3'\r\n        Connection.Password = '%4'\r\n"
-                                         "        Connection.SavePassword = True\r\n"
-                                         "        Connection.DatabaseName = '%5'\r\n")
-                              .arg(server->host)
-                              .arg(server->port)
-                              .arg(server->user, password.Stored(), server->database),
-                          QStringLiteral("SELECT SLEEP(600) AS r")));
+              TextProject(driver, QStringLiteral("SELECT SLEEP(600) AS r")));
     writeSettings(QStringLiteral("QueryTimeLimitSeconds=2\r\n"));
     start();
     const auto begin = std::chrono::steady_clock::now();

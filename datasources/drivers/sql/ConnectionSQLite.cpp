@@ -21,12 +21,6 @@ int StopRequested(void* session)
     return stop->raised() ? 1 : 0;
 }
 
-bool IsUtf8(const QString& encoding)
-{
-    return encoding.isEmpty() || encoding.compare(QStringLiteral("utf8"), Qt::CaseInsensitive) == 0
-        || encoding.compare(QStringLiteral("utf-8"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 const TClassInfo& TConnectionSQLite::StaticClassInfo()
@@ -79,7 +73,7 @@ void TConnectionSQLite::Connect()
         sqlite3_close(db);
         throw Exception(message);
     }
-    session_->codePage = IsUtf8(Encoding) ? QString() : ProcessCodePage();
+    session_->codePage = Encoding.isEmpty() || IsUtf8Encoding(Encoding) ? QString() : ProcessCodePage();
     session_->stop = CurrentStopFlag();
     if (session_->stop)
         sqlite3_progress_handler(db, kStopCheckSteps, StopRequested, session_.get());
