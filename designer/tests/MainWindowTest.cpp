@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -527,6 +528,28 @@ TEST_F(MainWindowTest, OpenAndSaveAsStartInTheOpenFilesFolderOrTheServerFolder)
         EXPECT_EQ(dialogs.OpenDirectory, step.folder);
     }
     QDir(server).removeRecursively();
+}
+
+TEST_F(MainWindowTest, DatabasesAndVariablesOpenCentredOnTheMainWindow)
+{
+    Start();
+    form->setGeometry(30, 20, 500, 480);
+    QCoreApplication::processEvents();
+    const QPoint centre = form->frameGeometry().center();
+    ASSERT_GT((centre - form->screen()->availableGeometry().center()).manhattanLength(), 100);
+    for (QAction* command : {form->acDatabases, form->acVariables}) {
+        QRect shown;
+        QWidget* owner = nullptr;
+        test::TWhenModal<QDialog> answer([&](QDialog& dialog) {
+            shown = dialog.frameGeometry();
+            owner = dialog.parentWidget();
+            dialog.reject();
+        });
+        command->trigger();
+        ASSERT_TRUE(answer.Driven()) << command->text().toStdString();
+        EXPECT_EQ(owner, form.get()) << command->text().toStdString();
+        EXPECT_LE((shown.center() - centre).manhattanLength(), 4) << command->text().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, ALongCaptionIsElidedWithTheWholeOneInItsTooltip)
