@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -77,21 +78,29 @@ protected:
     QTemporaryDir dir;
 };
 
+// Each opens its dialog from a window that is itself modal, as the designer
+// shows the preview and the wizards.
 TEST_F(DialogPaint, ThePreviewsPrintAndExportDialogs)
 {
     using namespace printtest;
     PreviewFixture f;
-    TPrintPreviewForm& form = f.show();
-    const struct {
-        const char* what;
-        std::function<void()> open;
-    } cases[] = {
-        {"print", [&] { form.bPrint->click(); }},
-        {"export to PDF", [&] { form.bPdf->click(); }},
-        {"export to JPG", [&] { form.bJpg->click(); }},
-    };
-    for (const auto& c : cases)
-        EXPECT_LT(UnpaintedShareOfTheNextDialog(c.open), 0.05) << c.what;
+    f.preview.ShowMaximized = true;
+    QStringList failed;
+    QTimer::singleShot(0, [&] {
+        TPrintPreviewForm& form = *f.preview.Form();
+        const struct {
+            const char* what;
+            QToolButton* button;
+        } cases[] = {{"print", form.bPrint}, {"export to PDF", form.bPdf}, {"export to JPG", form.bJpg}};
+        for (const auto& c : cases) {
+            const double share = UnpaintedShareOfTheNextDialog([&] { c.button->click(); });
+            if (!(share < 0.05))
+                failed << QStringLiteral("%1: %2").arg(QLatin1String(c.what)).arg(share);
+        }
+        form.close();
+    });
+    f.preview.ShowPreview(true);
+    EXPECT_EQ(failed, QStringList());
 }
 
 TEST_F(DialogPaint, TheImportWizardsAdvancedSettings)
@@ -99,16 +108,25 @@ TEST_F(DialogPaint, TheImportWizardsAdvancedSettings)
     WriteFile(dir.filePath("orders.csv"), "id;name\r\n1;Ann\r\n2;Bob\r\n");
     TTxtImportWizardForm text;
     text.FileName = dir.filePath("orders.csv");
-    text.show();
-    while (text.GetPageNo() < 3)
-        text.btnNext->click();
-    EXPECT_LT(UnpaintedShareOfTheNextDialog([&] { text.btnAdvanced->click(); }), 0.05) << "text";
+    double share = -1;
+    QTimer::singleShot(0, [&] {
+        while (text.GetPageNo() < 3)
+            text.btnNext->click();
+        share = UnpaintedShareOfTheNextDialog([&] { text.btnAdvanced->click(); });
+        text.reject();
+    });
+    text.exec();
+    EXPECT_LT(share, 0.05) << "text";
 
     WriteFile(dir.filePath("people.xml"), "<people><person><name>Ann</name></person></people>");
     TXmlImportWizardForm xml;
     xml.LoadFile(dir.filePath("people.xml"));
-    xml.show();
-    EXPECT_LT(UnpaintedShareOfTheNextDialog([&] { xml.btnAdvanced->click(); }), 0.05) << "XML";
+    QTimer::singleShot(0, [&] {
+        share = UnpaintedShareOfTheNextDialog([&] { xml.btnAdvanced->click(); });
+        xml.reject();
+    });
+    xml.exec();
+    EXPECT_LT(share, 0.05) << "XML";
 }
 
 } // namespace
