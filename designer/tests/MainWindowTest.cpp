@@ -663,8 +663,8 @@ TEST_F(MainWindowTest, APanelsCommandsAreReachedByKeysWhenItHasTheFocus)
         });
         chooser.start();
         QTest::keyClick(panel, open.key(), open.keyboardModifiers());
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        // The menu opens on a queued call, so it may take more than one pass.
+        QTest::qWaitFor([&] { return shown; }, 2000);
         return shown;
     };
     const QKeyCombination menuKey(Qt::Key_Menu), shiftF10(Qt::ShiftModifier, Qt::Key_F10);
@@ -685,6 +685,8 @@ TEST_F(MainWindowTest, APanelsCommandsAreReachedByKeysWhenItHasTheFocus)
         {shiftF10, Qt::Key_R, [&] { return !panel->IsMaximised(); }, "restore"},
     };
     for (const Case& c : cases) {
+        // A dialog of the case before may have taken the activation away.
+        QApplication::setActiveWindow(form.get());
         panel->setFocus();
         EXPECT_TRUE(choose(c.open, c.entry)) << c.what;
         EXPECT_TRUE(c.done()) << c.what;
