@@ -1,9 +1,9 @@
 #include "FormIWMain.h"
 
 #include "Exception.h"
+#include "ProductLogo.h"
 #include "ServerAddress.h"
 #include "ServerController.h"
-#include "WebLogo.h"
 #include "WebServer.h"
 
 #include <QCloseEvent>

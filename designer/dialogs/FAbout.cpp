@@ -2,13 +2,15 @@
 
 #include "OpenDocument.h"
 #include "Process.h"
+#include "ProductLogo.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
-#include <QStyle>
 #include <QUrl>
 
 namespace vornal::desktop {
@@ -69,10 +71,7 @@ TAboutForm::TAboutForm(const QString& Product, const QString& Link, const QStrin
 
     imgIcon = new QLabel;
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull())
-        icon = style()->standardIcon(QStyle::SP_ComputerIcon);
-    imgIcon->setPixmap(icon.pixmap(32, 32));
+    imgIcon->setPixmap(QPixmap::fromImage(QImage::fromData(LogoPng(kLogoSide, kLogoSide), "PNG")));
     imgIcon->setAlignment(Qt::AlignTop);
 
     lblVersion = new QLabel(Product + u' ' + ProductVersion().toString());

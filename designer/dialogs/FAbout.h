@@ -18,6 +18,9 @@ QString DonationLine();
 class TAboutForm : public QDialog {
     Q_OBJECT
 public:
+    // The logo's width and height in the box.
+    static constexpr int kLogoSide = 48;
+
     TAboutForm(const QString& Product, const QString& Link, const QString& Line1, const QString& Line2,
                QWidget* parent = nullptr);
 

@@ -1,7 +1,9 @@
 #include "FAbout.h"
 #include "OpenDocument.h"
 #include "Process.h"
+#include "ProductLogo.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -51,6 +53,12 @@ TEST_F(AboutTest, ShowsTheVersionAndHandsTheLinksToTheOpener)
     EXPECT_TRUE(form.lblLink->text().contains("Vornal Dashboard on the internet"));
     EXPECT_EQ(form.lblMail->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(form.btnOk->isDefault());
+
+    // The icon is the product's logo, as the web pages show it.
+    const QImage logo = QImage::fromData(LogoPng(TAboutForm::kLogoSide, TAboutForm::kLogoSide), "PNG");
+    ASSERT_FALSE(logo.isNull());
+    const QImage shown = form.imgIcon->pixmap().toImage();
+    EXPECT_EQ(shown.convertToFormat(logo.format()), logo);
 
     ClickLink(form.lblMail);
     ClickLink(form.lblLink);

@@ -12,6 +12,8 @@
 #include "dsColorButton.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -165,8 +167,17 @@ TEST_F(GridWizard, FinishTakesThePreviewWidthsTheRowsAndTheTaggedButtons)
                            QStringLiteral("sold sold '' %1 0 %2 %2 true").arg(wizard->DBGridEh1->columnWidth(4)).arg(clNone)}));
 }
 
+// The browser test serves the finished grid from its server folder, named by
+// VORNAL_WIZARD_OUTPUT; otherwise it stays in the test's own folder.
 TEST_F(GridWizard, ACalculatedFieldGetsAColumnThatTheWebGridShows)
 {
+    const QDir output(qEnvironmentVariable("VORNAL_WIZARD_OUTPUT", dir.path()));
+    const QString served = output.filePath(QStringLiteral("WizardGrid.db"));
+    QFile::remove(served);
+    ASSERT_TRUE(QFile::copy(databaseFile, served));
+    static_cast<TConnectionSQLite*>(Project().Databases()->FindDatabase(QStringLiteral("Sales"))->Connection())
+        ->DatabaseName = served;
+
     QStringList lastRow;
     QString previewCell;
     window->Editors()->ShowModal = [&](QDialog& dialog) {
@@ -199,7 +210,7 @@ TEST_F(GridWizard, ACalculatedFieldGetsAColumnThatTheWebGridShows)
     ASSERT_NE(item->Columns()->FindColumn(QStringLiteral("twice")), nullptr);
 
     // Saved, read again, and shown by the web's grid frame.
-    const QString file = dir.filePath(QStringLiteral("grid.vdash"));
+    const QString file = output.filePath(QStringLiteral("WizardGrid.vdash"));
     window->SaveFile(file);
     window->OpenFile(file, false);
     ASSERT_EQ(window->Dashboard()->DesktopPanels().size(), 1u);

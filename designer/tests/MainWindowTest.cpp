@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -529,6 +530,28 @@ TEST_F(MainWindowTest, OpenAndSaveAsStartInTheOpenFilesFolderOrTheServerFolder)
     QDir(server).removeRecursively();
 }
 
+TEST_F(MainWindowTest, DatabasesAndVariablesOpenCentredOnTheMainWindow)
+{
+    Start();
+    form->setGeometry(30, 20, 500, 480);
+    QCoreApplication::processEvents();
+    const QPoint centre = form->frameGeometry().center();
+    ASSERT_GT((centre - form->screen()->availableGeometry().center()).manhattanLength(), 100);
+    for (QAction* command : {form->acDatabases, form->acVariables}) {
+        QRect shown;
+        QWidget* owner = nullptr;
+        test::TWhenModal<QDialog> answer([&](QDialog& dialog) {
+            shown = dialog.frameGeometry();
+            owner = dialog.parentWidget();
+            dialog.reject();
+        });
+        command->trigger();
+        ASSERT_TRUE(answer.Driven()) << command->text().toStdString();
+        EXPECT_EQ(owner, form.get()) << command->text().toStdString();
+        EXPECT_LE((shown.center() - centre).manhattanLength(), 4) << command->text().toStdString();
+    }
+}
+
 TEST_F(MainWindowTest, ALongCaptionIsElidedWithTheWholeOneInItsTooltip)
 {
     Start();
@@ -640,8 +663,8 @@ TEST_F(MainWindowTest, APanelsCommandsAreReachedByKeysWhenItHasTheFocus)
         });
         chooser.start();
         QTest::keyClick(panel, open.key(), open.keyboardModifiers());
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        // The menu opens on a queued call, so it may take more than one pass.
+        QTest::qWaitFor([&] { return shown; }, 2000);
         return shown;
     };
     const QKeyCombination menuKey(Qt::Key_Menu), shiftF10(Qt::ShiftModifier, Qt::Key_F10);
@@ -662,6 +685,8 @@ TEST_F(MainWindowTest, APanelsCommandsAreReachedByKeysWhenItHasTheFocus)
         {shiftF10, Qt::Key_R, [&] { return !panel->IsMaximised(); }, "restore"},
     };
     for (const Case& c : cases) {
+        // A dialog of the case before may have taken the activation away.
+        QApplication::setActiveWindow(form.get());
         panel->setFocus();
         EXPECT_TRUE(choose(c.open, c.entry)) << c.what;
         EXPECT_TRUE(c.done()) << c.what;

@@ -27,8 +27,9 @@ export async function formLogin(page, base, userName, password) {
   await posting(page, () => page.click('#btnLogin'));
 }
 
+// The list names a dashboard "file - description", or "file" without one.
 export async function openDashboard(page, fileName) {
-  await posting(page, () => page.click(`#pList a:text-matches("^${fileName} - ")`));
+  await posting(page, () => page.click(`#pList a:text-matches("^${fileName}( - |$)")`));
 }
 
 export async function visibleTexts(page, selector) {

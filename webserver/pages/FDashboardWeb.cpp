@@ -1,8 +1,8 @@
 #include "FDashboardWeb.h"
 
 #include "DashboardFile.h"
+#include "ProductLogo.h"
 #include "WebDashboards.h"
-#include "WebLogo.h"
 #include "WebSession.h"
 #include "WebStyle.h"
 

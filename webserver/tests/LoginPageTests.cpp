@@ -259,11 +259,13 @@ TEST_F(DashboardList, OversizedFilesAndTextsAreListedUnreadableAndDescriptionsCu
 
 TEST_F(DashboardList, AClickOpensTheListedFileAndTheLogoReturnsToTheList)
 {
-    // A name holding " - " still opens its own file.
+    // A name holding " - " still opens its own file; one without a description is its name alone.
     writeFile(serverFolder() + QStringLiteral("Sales - 2024.vdash"), SalesProject(QStringLiteral("Year view")));
+    writeFile(serverFolder() + QStringLiteral("zeta.vdash"), SalesProject(QString()));
     const std::string id = formLogin("Anna", "s3cret Pass");
     const std::string list = page(id);
     ASSERT_TRUE(shows(list, link(3, 170, "Sales - 2024 - Year view")));
+    EXPECT_TRUE(shows(list, link(4, 200, "zeta"))) << list;
 
     EXPECT_EQ(idOf(click(id, "lblDashboard3")), id);
     const std::string dashboard = page(id);

@@ -1,4 +1,4 @@
-#include "WebLogo.h"
+#include "ProductLogo.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -6,7 +6,7 @@
 #include <QMutex>
 #include <QPainter>
 
-namespace vornal::web {
+namespace vornal {
 
 namespace {
 
@@ -49,4 +49,4 @@ QByteArray LogoPng(int w, int h)
     return *it;
 }
 
-} // namespace vornal::web
+} // namespace vornal
