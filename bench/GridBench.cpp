@@ -1,7 +1,8 @@
 // A grid item over a 1,000,000-row, five-column SQLite query: the time from
 // opening the item to the first painted screen of an 800 x 600 grid and the
-// memory that took, against the bare sqlite3 prepare/step loop over every row
-// of the same query on the same file in the same run, then the time to
+// memory it then holds, against the bare sqlite3 prepare/step loop over every
+// row of the same query on the same file in the same run and the memory it
+// holds at its last row (both with their statement open), then the time to
 // scroll the grid to its last row. Prints the ratios bare / grid for the
 // first screen and for the scroll (the ratio), and grid / bare for memory.
 #include "BenchTiming.h"
@@ -48,8 +49,11 @@ long ResidentKb()
     return long(bench::ResidentBytes() / 1024);
 }
 
-long long BareLoop(const QString& fileName)
+// The bare loop; heldKb is the resident growth at its last row, while it
+// still holds its connection and statement, as the grid holds its own.
+long long BareLoop(const QString& fileName, long& heldKb)
 {
+    const long before = ResidentKb();
     sqlite3* db = nullptr;
     Check(sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), db);
     sqlite3_stmt* stmt = nullptr;
@@ -62,6 +66,7 @@ long long BareLoop(const QString& fileName)
         sqlite3_column_text(stmt, 3);
         sum += sqlite3_column_bytes(stmt, 4);
     }
+    heldKb = ResidentKb() - before;
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return sum;
@@ -79,9 +84,9 @@ try {
     bench::SqliteGridDashboard::RegisterClasses();
 
     long long sum = 0;
-    const long bareBefore = ResidentKb();
-    const double bare = bench::Seconds([&] { sum = BareLoop(fileName); });
-    const long bareGrowth = std::max(ResidentKb() - bareBefore, 1L);
+    long bareHeld = 0;
+    const double bare = bench::Seconds([&] { sum = BareLoop(fileName, bareHeld); });
+    bareHeld = std::max(bareHeld, 1L);
 
     bench::SqliteGridDashboard dashboard(fileName, "Big", kQuery);
     desktop::TGridFrame frame;
@@ -105,20 +110,22 @@ try {
             grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
             QApplication::processEvents();
         } while (grid->model()->canFetchMore(QModelIndex()));
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum()); // the last fetch's rows
+        QApplication::processEvents();
         grid->viewport()->grab();
     });
-    if (grid->model()->rowCount() != kRows) {
-        std::printf("the grid scrolled to row %d of %d\n", grid->model()->rowCount(), kRows);
+    if (grid->model()->rowCount() != kRows || grid->rowAt(grid->viewport()->height() - 2) < kRows - 100) {
+        std::printf("the grid scrolled to row %d of %d\n", grid->rowAt(grid->viewport()->height() - 2), kRows);
         return 1;
     }
 
     std::printf("rows: %d (checksum %lld)\n", kRows, sum);
-    std::printf("bare sqlite3 prepare/step loop over all rows: %.3f s, memory growth %ld kB\n", bare, bareGrowth);
+    std::printf("bare sqlite3 prepare/step loop over all rows: %.3f s, memory growth %ld kB\n", bare, bareHeld);
     std::printf("grid item, open to first painted 800 x 600 screen: %.3f s, memory growth %ld kB\n", firstScreen,
                 gridGrowth);
     std::printf("scrolling the grid to its last row: %.3f s\n", scroll);
     std::printf("first screen ratio: %.2f\n", bare / firstScreen);
-    std::printf("memory ratio: %.2f\n", double(gridGrowth) / double(bareGrowth));
+    std::printf("memory ratio: %.2f\n", double(gridGrowth) / double(bareHeld));
     std::printf("ratio: %.2f\n", bare / scroll);
     return 0;
 } catch (const std::exception& e) {

@@ -2,9 +2,13 @@
 
 #include "FieldKinds.h"
 
+#include <algorithm>
+
 namespace vornal {
 
 namespace {
+
+constexpr int kLargestFetchRows = 65536;
 
 Qt::Alignment GridAlignmentFlags(TAlignment alignment)
 {
@@ -163,8 +167,13 @@ void DataSetTableModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid() || !dataSet_)
         return;
+    // A view that keeps asking is going far: each fetch doubles the rows held,
+    // up to a step, so that reaching the end takes a few fetches and repaints.
+    const int wanted = rows_ + std::clamp(rows_, 1, kLargestFetchRows);
     try {
-        dataSet_->FetchMore();
+        do
+            dataSet_->FetchMore();
+        while (dataSet_->CanFetchMore() && dataSet_->FetchedViewCount() < wanted);
     } catch (const Exception&) {
         // the source failed; the rows held so far stay
     }

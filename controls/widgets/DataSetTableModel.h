@@ -80,7 +80,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // A data set read in batches shows the rows fetched so far; the view asks
-    // for the next batch when it scrolls to the end.
+    // for more when it scrolls to the end, and gets as many rows again as it
+    // holds (at most 65536), whole batches at a time.
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 

@@ -307,13 +307,26 @@ TEST_F(GridFrames, AMillionRowQueryOpensWithOneBatchAndScrollsToTheEnd)
     EXPECT_EQ(grid->model()->rowCount(), batch);
     EXPECT_TRUE(query->CanFetchMore());
 
-    for (int i = 0; i < 1000000 / batch + 10 && grid->model()->canFetchMore(QModelIndex()); ++i) {
+    // Each fetch at the end doubles the rows held, up to 65536 more at a time:
+    // the end is a few dozen fetches away, not a thousand.
+    int fetches = 0;
+    for (int held = batch; fetches < 40 && grid->model()->canFetchMore(QModelIndex()); ++fetches) {
         grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
         QCoreApplication::processEvents();
+        const int now = grid->model()->rowCount();
+        if (query->CanFetchMore()) {
+            EXPECT_GE(now - held, std::min(held, 65536)) << "fetch " << fetches;
+            EXPECT_LT(now - held, std::min(held, 65536) + batch) << "fetch " << fetches;
+        }
+        held = now;
     }
+    EXPECT_LT(fetches, 25);
     EXPECT_EQ(grid->model()->rowCount(), 1000000);
     EXPECT_FALSE(query->CanFetchMore());
     EXPECT_EQ(query->RecordCount(), 1000000);
+    // The last fetch leaves the view where it was; one more move reaches the end.
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
     const int last = grid->rowAt(grid->viewport()->height() - 2);
     EXPECT_GT(last, 999900);
     EXPECT_EQ(grid->model()->index(999999, 0).data().toString(), QStringLiteral("1000000"));

@@ -38,7 +38,7 @@ void* TChunkPool::Take(size_t bytes)
     if (bytes > left_) {
         // A small result stays in one plain chunk; a larger one goes on in
         // large pages from the first large page on.
-        chunkSize_ = !chunkSize_ ? kFirstChunk : std::min(std::max(2 * chunkSize_, kLargePageBytes), kLargestChunk);
+        chunkSize_ = !chunkSize_ ? kFirstChunk : std::min(2 * chunkSize_, kLargestChunk);
         const bool large = chunkSize_ >= kLargePageBytes;
         size_t size = std::max(chunkSize_, bytes);
         if (large)
