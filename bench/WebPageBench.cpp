@@ -3,11 +3,26 @@
 // connections: one asks for the session's page again and again while the five
 // others stay open and idle. The anchor is the same server answering its
 // static stylesheet under the same connections in the same run (the floor of
-// the HTTP layer). Prints requests per second and the 99th-percentile latency
-// of both, the median of one keep-alive stylesheet answer, a line of full
-// renders after a post (each session clicks its filter's refresh button, which
-// runs the panels' queries again, then loads the page) at 64 sessions, then
-// the ratio of page to static requests per second at 64 sessions.
+// the HTTP layer).
+//
+// The browsers are spread over at most 64 client threads (up to 64 sessions
+// each browser has its own), so that the client costs the same at 64 and at
+// 256 sessions: 256 client threads on the machine's few CPUs measured mostly
+// their own scheduling. Each browser is connected and past its first request
+// before the clock starts. Two loads. Saturated: each thread asks for its
+// browsers' pages in turn, again as soon as it has an answer; the requests
+// per second are the server's capacity, the 99th-percentile latency is the
+// queue of the requests in flight (threads / rate), shown for reference.
+// Paced: each browser pauses 0-200 ms after each answer (ten requests a second
+// on average, far more than a person clicks); the 99th percentile, the best of
+// three rounds, is what a user waits while the server holds that many sessions.
+//
+// Besides the table: the median of one keep-alive stylesheet answer, a line
+// of full renders after a post (each session clicks its filter's refresh
+// button, which runs the panels' queries again, then loads the page) at 64
+// sessions, the ratio of page to static requests per second at 64 sessions,
+// and for 256 sessions the ratio of the 64-session p99 to the 256-session p99
+// of the paced load, for pages and for the stylesheet.
 //
 // WebPageBench [build folder]   (default: the folder above this program's)
 #include "BenchTiming.h"
@@ -28,7 +43,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <latch>
+#include <limits>
 #include <memory>
+#include <random>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -46,8 +64,13 @@ const char* const kPassword = "bench pass";
 const int kSessionCounts[] = {1, 8, 64, 256};
 constexpr int kConnectionsPerBrowser = 6;
 constexpr int kRatioSessions = 64;
+constexpr int kScaledSessions = 256;
 constexpr int kMaxRequests = 4000;                   // over all threads of one run
 constexpr auto kMaxTime = std::chrono::seconds(3);   // of one run
+constexpr auto kPacedTime = std::chrono::seconds(2); // of one round of the paced load
+constexpr int kPacedRounds = 3;
+constexpr int kMeanPauseMs = 100; // between a paced browser's requests
+constexpr int kClientThreads = 64;
 
 struct Result {
     double rps = 0;
@@ -176,59 +199,101 @@ std::vector<std::unique_ptr<httplib::Client>> OpenIdleConnections(int port, int 
     return idle;
 }
 
-// One keep-alive client thread per page, each asking for it until the run's
-// request or time bound; every answer must be 200. With posts, each request
-// is a click on the page's filter refresh button followed by loading the page.
-Result Load(int port, const std::vector<SessionPage>& paths, bool posts = false)
+// A browser under load: its keep-alive connection, its page, the page's last
+// answer and when it asks next.
+struct LoadBrowser {
+    std::unique_ptr<httplib::Client> client;
+    const SessionPage* page = nullptr;
+    std::string html;
+    Clock::time_point due;
+};
+
+// The browser asks for its page once more, after a click on the page's filter
+// refresh button with posts; answers how long that took in milliseconds.
+double Ask(LoadBrowser& b, bool posts)
 {
+    const char* path = b.page->path.c_str();
+    httplib::Params click;
+    if (posts) {
+        click = {{"_serial", Match(b.html, R"re(name="_serial" value="(\d+)")re", "serial")},
+                 {"_control", Match(b.html, R"re(data-vw-control="(RefreshButton[^"]*)")re", "refresh button")},
+                 {"_event", "click"}};
+    }
+    const Clock::time_point sent = Clock::now();
+    if (posts) {
+        auto res = b.client->Post(path, click);
+        if (!res || res->status != 303)
+            throw std::runtime_error("a click failed under load");
+    }
+    auto res = b.client->Get(path);
+    if (!res || res->status != 200 || res->body.empty())
+        throw std::runtime_error("a request failed under load");
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+    b.html = std::move(res->body);
+    return ms;
+}
+
+// The browsers of the pages, spread over at most kClientThreads client
+// threads, so that the client costs the same at every number of sessions.
+// Each browser connects and asks once before the clock starts. Saturated, a
+// thread asks for its browsers' pages in turn, each again as soon as the
+// thread is free, until the run's request or time bound. Paced, each browser
+// asks again a random 0 to 2 * kMeanPauseMs after its answer, when its thread
+// is free. Every answer must be 200 (303 for a click).
+Result Load(int port, const std::vector<SessionPage>& paths, bool posts = false, bool paced = false)
+{
+    const size_t clients = std::min(paths.size(), size_t(kClientThreads));
     std::atomic<long> issued{0};
     std::atomic<bool> failed{false};
-    std::vector<std::vector<double>> latencies(paths.size());
-    const Clock::time_point begin = Clock::now();
-    const Clock::time_point deadline = begin + kMaxTime;
+    std::vector<std::vector<double>> latencies(clients);
+    std::latch ready(std::ptrdiff_t(clients) + 1);
+    std::latch go(1);
+    Clock::time_point begin;
+    const long most = paced ? std::numeric_limits<long>::max() : kMaxRequests;
     std::vector<std::thread> threads;
-    for (size_t t = 0; t < paths.size(); ++t)
+    for (size_t t = 0; t < clients; ++t)
         threads.emplace_back([&, t] {
-            const auto client = BrowserClient(port, paths[t].cookie);
-            const char* path = paths[t].path.c_str();
-            std::string html;
-            while (Clock::now() < deadline && issued.fetch_add(1) < kMaxRequests) {
-                httplib::Params click;
-                if (posts) {
-                    if (html.empty()) {
-                        auto res = client->Get(path);
-                        html = res ? res->body : std::string();
-                    }
-                    std::smatch serial, refresh;
-                    if (!std::regex_search(html, serial, std::regex(R"re(name="_serial" value="(\d+)")re"))
-                        || !std::regex_search(html, refresh, std::regex(R"re(data-vw-control="(RefreshButton[^"]*)")re"))) {
-                        failed = true;
-                        return;
-                    }
-                    click = {{"_serial", serial[1].str()}, {"_control", refresh[1].str()}, {"_event", "click"}};
+            std::minstd_rand random(unsigned(t) + 1);
+            std::uniform_int_distribution<int> pauseMs(0, 2 * kMeanPauseMs);
+            const auto pause = [&] { return paced ? std::chrono::milliseconds(pauseMs(random)) : Clock::duration(); };
+            std::vector<LoadBrowser> browsers;
+            try {
+                for (size_t i = t; i < paths.size(); i += clients) {
+                    browsers.push_back({BrowserClient(port, paths[i].cookie), &paths[i], {}, {}});
+                    Ask(browsers.back(), false);
                 }
-                const Clock::time_point sent = Clock::now();
-                if (posts) {
-                    auto res = client->Post(path, click);
-                    if (!res || res->status != 303) {
-                        failed = true;
-                        return;
-                    }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "WebPageBench: %s\n", e.what());
+                failed = true;
+            }
+            ready.count_down();
+            go.wait();
+            for (LoadBrowser& b : browsers)
+                b.due = begin + pause();
+            const Clock::time_point deadline = begin + (paced ? kPacedTime : kMaxTime);
+            try {
+                while (!failed && !browsers.empty()) {
+                    LoadBrowser& b = *std::min_element(browsers.begin(), browsers.end(),
+                                                       [](const auto& x, const auto& y) { return x.due < y.due; });
+                    std::this_thread::sleep_until(b.due);
+                    if (Clock::now() >= deadline || issued.fetch_add(1) >= most)
+                        break;
+                    latencies[t].push_back(Ask(b, posts));
+                    b.due = Clock::now() + pause();
                 }
-                auto res = client->Get(path);
-                if (!res || res->status != 200 || res->body.empty()) {
-                    failed = true;
-                    return;
-                }
-                latencies[t].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-                html = std::move(res->body);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "WebPageBench: %s\n", e.what());
+                failed = true;
             }
         });
+    ready.arrive_and_wait();
+    begin = Clock::now();
+    go.count_down();
     for (std::thread& t : threads)
         t.join();
     const double seconds = bench::Seconds(begin);
     if (failed)
-        throw std::runtime_error("a request failed under load");
+        throw std::runtime_error("the load failed");
 
     std::vector<double> all;
     for (const auto& l : latencies)
@@ -238,6 +303,16 @@ Result Load(int port, const std::vector<SessionPage>& paths, bool posts = false)
     r.rps = double(all.size()) / seconds;
     r.p99ms = Percentile(all, 0.99);
     return r;
+}
+
+// The lowest 99th percentile of the paced load over the rounds: on a shared
+// machine one disturbed round decides nothing.
+double PacedP99(int port, const std::vector<SessionPage>& paths)
+{
+    double best = 1e9;
+    for (int round = 0; round < kPacedRounds; ++round)
+        best = std::min(best, Load(port, paths, false, true).p99ms);
+    return best;
 }
 
 // The median time of one stylesheet answer on a kept-alive connection.
@@ -314,17 +389,27 @@ int main(int argc, char** argv)
         }
 
         std::printf("static stylesheet, one keep-alive connection: median %.3f ms\n", StaticKeepAliveMedianMs(port));
-        std::printf("%-9s %14s %14s %14s %14s\n", "sessions", "page rps", "page p99 ms", "static rps",
-                    "static p99 ms");
+        std::printf("%-9s %10s %10s %12s %12s %12s %12s\n", "", "saturated", "", "", "", "paced", "");
+        std::printf("%-9s %10s %10s %12s %12s %12s %12s\n", "sessions", "page rps", "static rps", "page p99 ms",
+                    "static p99 ms", "page p99 ms", "static p99 ms");
         double ratio = 0;
+        double pageP99[2] = {0, 0}, staticP99[2] = {0, 0}; // at kRatioSessions and kScaledSessions
         for (int sessions : kSessionCounts) {
             const auto idle = OpenIdleConnections(port, sessions * (kConnectionsPerBrowser - 1));
             const std::vector<SessionPage> pagePaths(pages.begin(), pages.begin() + sessions);
             const std::vector<SessionPage> staticPaths(size_t(sessions), SessionPage{"/vw/app.css", {}});
-            Load(port, pagePaths); // warm-up: first renders, connections
+            Load(port, pagePaths); // warm-up: first renders
             const Result page = Load(port, pagePaths);
             const Result asset = Load(port, staticPaths);
-            std::printf("%-9d %14.0f %14.2f %14.0f %14.2f\n", sessions, page.rps, page.p99ms, asset.rps, asset.p99ms);
+            const double pacedPage = PacedP99(port, pagePaths);
+            const double pacedAsset = PacedP99(port, staticPaths);
+            std::printf("%-9d %10.0f %10.0f %12.2f %12.2f %12.2f %12.2f\n", sessions, page.rps, asset.rps, page.p99ms,
+                        asset.p99ms, pacedPage, pacedAsset);
+            if (sessions == kRatioSessions || sessions == kScaledSessions) {
+                const int at = sessions == kScaledSessions;
+                pageP99[at] = pacedPage;
+                staticP99[at] = pacedAsset;
+            }
             if (sessions == kRatioSessions)
                 ratio = page.rps / asset.rps;
         }
@@ -337,6 +422,8 @@ int main(int argc, char** argv)
                         posted.rps, posted.p99ms);
         }
         std::printf("ratio: %.4f\n", ratio);
+        std::printf("%d-session page ratio: %.4f\n", kScaledSessions, pageP99[0] / pageP99[1]);
+        std::printf("%d-session static ratio: %.4f\n", kScaledSessions, staticP99[0] / staticP99[1]);
         controller.server().stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "WebPageBench: %s\n", e.what());

@@ -6,7 +6,6 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 
 #include <QDebug>
 #include <QString>
@@ -64,24 +63,40 @@ bool HttpReply::answered() const
 
 namespace {
 
-// The I/O of one run of the server; members fall in reverse order, so the
-// connections freed with the I/O context still find their hub.
+// The I/O of one run of the server: one I/O context per thread, each serving
+// its share of the connections, so that a connection's handlers all run on
+// one thread without locks or hand-offs between threads. Members fall in
+// reverse order, so the connections freed with the I/O contexts still find
+// their hub.
 struct Running {
-    Running(const HttpServerConfig& config, const HttpHandler& handler)
-        : hub{config, handler, std::make_shared<ReplyGate>(), {}, {}, 0}
+    Running(const HttpServerConfig& config, const HttpHandler& handler, int threads)
+        : hub{config, handler, std::make_shared<ReplyGate>(), {}, {}, 0},
+          contexts(ContextsOf(threads)),
+          acceptor(*contexts.front()),
+          retry(*contexts.front())
     {
     }
 
+    static std::vector<std::unique_ptr<net::io_context>> ContextsOf(int threads)
+    {
+        std::vector<std::unique_ptr<net::io_context>> contexts;
+        for (int i = 0; i < threads; ++i)
+            contexts.push_back(std::make_unique<net::io_context>(1));
+        return contexts;
+    }
+
     ConnectionHub hub;
-    net::io_context ioc;
-    tcp::acceptor acceptor{ioc};
-    net::steady_timer retry{ioc};
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    tcp::acceptor acceptor;
+    net::steady_timer retry;
     std::vector<std::thread> threads;
+    std::size_t nextContext = 0; // of the next connection, in turn
     int port = 0;
 
     void accept()
     {
-        acceptor.async_accept(net::make_strand(ioc), [this](const boost::system::error_code& error, tcp::socket socket) {
+        net::io_context& context = *contexts[nextContext++ % contexts.size()];
+        acceptor.async_accept(context, [this](const boost::system::error_code& error, tcp::socket socket) {
             if (error == net::error::operation_aborted || !acceptor.is_open())
                 return;
             if (error) {
@@ -106,7 +121,7 @@ struct Running {
                 std::lock_guard lock(hub.mutex);
                 hub.open.emplace(connection.get(), connection);
             }
-            connection->start();
+            net::post(connection->executor(), [connection] { connection->start(); });
             accept();
         });
     }
@@ -138,7 +153,8 @@ int HttpServer::start()
     if (impl_->running)
         throw Exception(QStringLiteral("The web server is already running"));
     const HttpServerConfig& config = impl_->config;
-    auto run = std::make_unique<Running>(config, impl_->handler);
+    const int threads = config.ioThreads > 0 ? config.ioThreads : int(std::max(1u, std::thread::hardware_concurrency()));
+    auto run = std::make_unique<Running>(config, impl_->handler, threads);
     const auto cannotListen = [&config](const std::string& why) {
         return Exception(QStringLiteral("Cannot listen on %1:%2 (%3)")
                              .arg(QString::fromStdString(config.host))
@@ -146,7 +162,7 @@ int HttpServer::start()
                              .arg(QString::fromStdString(why)));
     };
     boost::system::error_code error;
-    tcp::resolver resolver(run->ioc);
+    tcp::resolver resolver(*run->contexts.front());
     const auto endpoints =
         resolver.resolve(config.host, std::to_string(config.port), tcp::resolver::passive | tcp::resolver::numeric_service, error);
     if (error || endpoints.empty())
@@ -165,9 +181,8 @@ int HttpServer::start()
     run->port = run->acceptor.local_endpoint().port();
     run->accept();
 
-    const int threads = config.ioThreads > 0 ? config.ioThreads : int(std::max(1u, std::thread::hardware_concurrency()));
-    for (int i = 0; i < threads; ++i)
-        run->threads.emplace_back([ioc = &run->ioc] {
+    for (const auto& context : run->contexts)
+        run->threads.emplace_back([ioc = context.get()] {
             const auto work = net::make_work_guard(*ioc);
             for (;;) {
                 try {
@@ -192,7 +207,8 @@ void HttpServer::stop()
         std::lock_guard gate(run.hub.gate->mutex);
         run.hub.gate->open = false;
     }
-    run.ioc.stop();
+    for (const auto& context : run.contexts)
+        context->stop();
     for (std::thread& t : run.threads)
         t.join();
     // No I/O thread runs now: the sockets are closed from here.

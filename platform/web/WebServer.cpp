@@ -6,7 +6,6 @@
 
 #include <QDebug>
 #include <QRegularExpression>
-#include <boost/asio/ip/address.hpp>
 #include <csignal>
 #include <pthread.h>
 
@@ -155,9 +154,12 @@ Server::Server(ServerConfig config, StartPageFactory startPage, SessionRegistry:
                                    config_.instanceId, config_.clock},
           std::move(userSession)))
 {
-    for (const std::string& proxy : config_.trustedProxies)
-        if (!parseAddress(proxy))
+    for (const std::string& proxy : config_.trustedProxies) {
+        const std::optional<boost::asio::ip::address> address = parseAddress(proxy);
+        if (!address)
             throw Exception(QStringLiteral("The trusted balancer \"%1\" is not an IP address").arg(fromStd(proxy)));
+        trustedProxies_.push_back(*address);
+    }
 }
 
 Server::~Server()
@@ -219,9 +221,7 @@ std::string Server::clientAddress(const HttpRequest& request) const
     const std::optional<boost::asio::ip::address> peer = parseAddress(request.remoteAddress);
     if (!peer)
         return request.remoteAddress;
-    const bool trusted = std::any_of(config_.trustedProxies.begin(), config_.trustedProxies.end(),
-                                     [&](const std::string& proxy) { return parseAddress(proxy) == peer; });
-    if (!trusted)
+    if (std::find(trustedProxies_.begin(), trustedProxies_.end(), *peer) == trustedProxies_.end())
         return peer->to_string();
     // The balancer appends the address it saw last: the last one of the last header.
     std::string forwarded;

@@ -7,6 +7,8 @@
 #include "PageWorkers.h"
 #include "WebSessionRegistry.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -113,6 +115,7 @@ private:
     void reapLoop();
 
     ServerConfig config_;
+    std::vector<boost::asio::ip::address> trustedProxies_; // of the config, parsed
     StartPageFactory startPage_;
     std::unique_ptr<SessionRegistry> sessions_;
     mutable std::mutex controlMutex_;
