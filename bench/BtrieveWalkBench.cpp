@@ -1,12 +1,18 @@
 // A walk in key order (Get First, then Get Next to the end) through 1,000,000
 // records against the same walk through 100,000, with the engine's default
-// page cache. Records are inserted in random key order, so the walk jumps
-// between data pages, and the larger file (about 130 MB) outgrows the cache's
-// starting size. The anchor is ten times the smaller walk: "walk ratio" is
-// that / the larger walk's time, 1.0 where the walk grows linearly.
+// page cache: "walk ratio" is ten times the smaller walk / the larger walk's
+// time, 1.0 where the walk grows linearly. Records are inserted in random key
+// order, so the walk visits the data pages in random order, and the larger
+// file (about 130 MB) outgrows the CPU caches where the smaller nearly fits;
+// no walk in key order grows linearly then. SQLite is the anchor: the same
+// records inserted in the same order into a table with an index on the key,
+// walked through the index with its default page cache, give "sqlite walk
+// ratio" the same way, and "walk scaling ratio" is ours / SQLite's (1.0 where
+// the engine's walk grows as SQLite's does).
 #include "BTRVAPI32.h"
 #include "BenchTiming.h"
 #include "BtrvBenchFiles.h"
+#include "SqliteCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,29 +30,43 @@ using namespace vornal;
 namespace {
 
 constexpr std::uint16_t kWalkRecordLength = 100;
+constexpr std::size_t kInsertsPerTransaction = 20000;
 
-// A file of records 1 to count inserted in random key order.
-void MakeFile(const QString& path, std::int32_t count)
+// Keys 1 to count in the random order both sides insert them in.
+std::vector<std::int32_t> InsertOrder(std::int32_t count)
 {
     std::vector<std::int32_t> order(static_cast<std::size_t>(count));
     std::iota(order.begin(), order.end(), 1);
     std::shuffle(order.begin(), order.end(), std::mt19937(count));
+    return order;
+}
+
+// The record of a key: the key, then a letter repeated to the record length.
+void FillRecord(char (&record)[kWalkRecordLength], std::int32_t id)
+{
+    std::memset(record, 'a' + id % 26, sizeof record);
+    std::memcpy(record, &id, 4);
+}
+
+// A file of records 1 to count inserted in random key order.
+void MakeFile(const QString& path, std::int32_t count)
+{
+    const std::vector<std::int32_t> order = InsertOrder(count);
     bench::EngineFile file(path, 'W', 'K');
     bench::Expect(file.CreateWithIntegerKey(kWalkRecordLength, false), "create");
     bench::Expect(file.Open(), "open");
     char record[kWalkRecordLength];
-    // In transactions of 20,000 inserts, so that making the files takes seconds.
+    // In transactions, so that making the files takes seconds.
     char none[1] = {};
     std::uint16_t noLength = 0;
     for (std::size_t done = 0; done < order.size(); ++done) {
         const std::int32_t id = order[done];
-        if (done % 20000 == 0) {
+        if (done % kInsertsPerTransaction == 0) {
             if (done > 0)
                 bench::Expect(file.Call(B_END_TRAN, none, noLength, 0), "end transaction");
             bench::Expect(file.Call(B_BEGIN_TRAN, none, noLength, 0), "begin transaction");
         }
-        std::memset(record, 'a' + id % 26, sizeof record);
-        std::memcpy(record, &id, 4);
+        FillRecord(record, id);
         std::uint16_t length = kWalkRecordLength;
         bench::Expect(file.Call(B_INSERT, record, length, 0), "insert");
     }
@@ -81,6 +101,62 @@ double Walk(const QString& path, std::int32_t count)
     return seconds;
 }
 
+// The same records in a SQLite table indexed on the key, inserted in the same
+// order and in transactions of the same size.
+void MakeSqlite(const std::string& path, std::int32_t count)
+{
+    sqlite3* db = nullptr;
+    bench::Check(sqlite3_open(path.c_str(), &db), db);
+    bench::Check(sqlite3_exec(db, "CREATE TABLE t(id INTEGER, rest BLOB); CREATE UNIQUE INDEX t_id ON t(id);",
+                              nullptr, nullptr, nullptr),
+                 db);
+    sqlite3_stmt* insert = nullptr;
+    bench::Check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?)", -1, &insert, nullptr), db);
+    const std::vector<std::int32_t> order = InsertOrder(count);
+    char record[kWalkRecordLength];
+    for (std::size_t done = 0; done < order.size(); ++done) {
+        if (done % kInsertsPerTransaction == 0)
+            bench::Check(sqlite3_exec(db, done > 0 ? "COMMIT; BEGIN" : "BEGIN", nullptr, nullptr, nullptr), db);
+        FillRecord(record, order[done]);
+        sqlite3_bind_int(insert, 1, order[done]);
+        sqlite3_bind_blob(insert, 2, record + 4, kWalkRecordLength - 4, SQLITE_STATIC);
+        bench::Check(sqlite3_step(insert), db);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    bench::Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    sqlite3_close(db);
+}
+
+// Seconds of SQLite's walk through the index on a fresh connection, with the
+// same checks as the engine's walk.
+double WalkSqlite(const std::string& path, std::int32_t count)
+{
+    sqlite3* db = nullptr;
+    bench::Check(sqlite3_open(path.c_str(), &db), db);
+    sqlite3_stmt* walk = nullptr;
+    char record[kWalkRecordLength];
+    std::int32_t expected = 1;
+    const double seconds = bench::Seconds([&] {
+        bench::Check(sqlite3_prepare_v2(db, "SELECT id, rest FROM t INDEXED BY t_id ORDER BY id", -1, &walk, nullptr),
+                     db);
+        int rc;
+        while ((rc = sqlite3_step(walk)) == SQLITE_ROW) {
+            const std::int32_t id = sqlite3_column_int(walk, 0);
+            if (id != expected++ || sqlite3_column_bytes(walk, 1) != kWalkRecordLength - 4)
+                throw std::runtime_error("the SQLite walk left the key order");
+            std::memcpy(record, &id, 4);
+            std::memcpy(record + 4, sqlite3_column_blob(walk, 1), kWalkRecordLength - 4);
+        }
+        bench::Check(rc, db);
+    });
+    sqlite3_finalize(walk);
+    sqlite3_close(db);
+    if (expected != count + 1)
+        throw std::runtime_error("the SQLite walk missed records");
+    return seconds;
+}
+
 } // namespace
 
 int main()
@@ -89,20 +165,32 @@ int main()
     return bench::RunOnEngineFile(
         "small.btr", [](const QString& path) { MakeFile(path, 100000); },
         [](const QString& small) {
-            const QString large = QFileInfo(small).dir().filePath("large.btr");
+            const QDir dir = QFileInfo(small).dir();
+            const QString large = dir.filePath("large.btr");
+            const std::string smallDb = dir.filePath("small.db").toStdString();
+            const std::string largeDb = dir.filePath("large.db").toStdString();
             MakeFile(large, 1000000);
+            MakeSqlite(smallDb, 100000);
+            MakeSqlite(largeDb, 1000000);
             // Each walk's fastest of two, as on a shared machine one disturbed
             // round decides nothing.
-            double smallWalk = 1e9, largeWalk = 1e9;
+            double smallWalk = 1e9, largeWalk = 1e9, smallSqlite = 1e9, largeSqlite = 1e9;
             for (int round = 0; round < 2; ++round) {
                 smallWalk = std::min(smallWalk, Walk(small, 100000));
                 largeWalk = std::min(largeWalk, Walk(large, 1000000));
+                smallSqlite = std::min(smallSqlite, WalkSqlite(smallDb, 100000));
+                largeSqlite = std::min(largeSqlite, WalkSqlite(largeDb, 1000000));
             }
-            std::printf("%-34s %10s\n", "walk in key order", "seconds");
-            std::printf("%-34s %10.3f\n", "100,000 records", smallWalk);
-            std::printf("%-34s %10.3f\n", "1,000,000 records", largeWalk);
-            std::printf("%-34s %10.1f\n", "file size, MB", double(QFileInfo(large).size()) / 1e6);
-            std::printf("walk ratio: %.2f\n", 10 * smallWalk / largeWalk);
+            const double ratio = 10 * smallWalk / largeWalk;
+            const double sqliteRatio = 10 * smallSqlite / largeSqlite;
+            std::printf("%-34s %10s %10s\n", "walk in key order, seconds", "engine", "SQLite");
+            std::printf("%-34s %10.3f %10.3f\n", "100,000 records", smallWalk, smallSqlite);
+            std::printf("%-34s %10.3f %10.3f\n", "1,000,000 records", largeWalk, largeSqlite);
+            std::printf("%-34s %10.1f %10.1f\n", "file size, MB", double(QFileInfo(large).size()) / 1e6,
+                        double(QFileInfo(QString::fromStdString(largeDb)).size()) / 1e6);
+            std::printf("walk ratio: %.2f\n", ratio);
+            std::printf("sqlite walk ratio: %.2f\n", sqliteRatio);
+            std::printf("walk scaling ratio: %.2f\n", ratio / sqliteRatio);
             return 0;
         });
 }
