@@ -53,13 +53,19 @@ bool FirstInvalidUtf8(QIODevice& device, qint64& line, qint64& column)
 } // namespace
 
 TXmlNodeReader::TXmlNodeReader(QIODevice& device, const QString& fileName)
-    : device_(device), xml_(&device), fileName_(fileName)
+    : device_(device), splitter_(device), xml_(&splitter_), fileName_(fileName)
 {
+}
+
+qint64 TXmlNodeReader::Column() const
+{
+    const qint64 at = xml_.characterOffset();
+    return xml_.columnNumber() - splitter_.AddedBetween(at - xml_.columnNumber(), at);
 }
 
 void TXmlNodeReader::Fail(const QString& message) const
 {
-    FailAt(message, xml_.lineNumber(), xml_.columnNumber());
+    FailAt(message, xml_.lineNumber(), Column());
 }
 
 void TXmlNodeReader::FailAt(const QString& message, qint64 line, qint64 column) const
@@ -93,7 +99,7 @@ void TXmlNodeReader::CheckDeclarations()
     const qsizetype after = dtd.sliced(at).count(u'\n');
     const qsizetype lineStart = dtd.first(at).lastIndexOf(u'\n');
     if (after == 0)
-        FailAt(message, xml_.lineNumber(), xml_.columnNumber() - (dtd.size() - at) + 1);
+        FailAt(message, xml_.lineNumber(), Column() - (dtd.size() - at) + 1);
     if (lineStart >= 0)
         FailAt(message, xml_.lineNumber() - after, at - lineStart);
     Fail(message);

@@ -10,6 +10,7 @@
 // predefined entities are read. Every error names the file, the line and
 // the column.
 #include "Exception.h"
+#include "dsXmlSplitter.h"
 
 #include <QString>
 #include <QXmlStreamAttributes>
@@ -38,7 +39,8 @@ public:
     // Elements nest at most this deep; one deeper fails with "Nesting too deep".
     static constexpr int kMaxDepth = 256;
     // Texts are cut to at most limit characters while they are read (0, the
-    // default: kept whole), so a huge text never stands in memory.
+    // default: kept whole); Qt's reader gets them in pieces, so a huge text
+    // never stands in memory.
     void SetTextLimit(qsizetype limit) { textLimit_ = limit; }
 
     // The next node, or the end of the open element (xtEnd), or xtDone at
@@ -74,8 +76,11 @@ private:
 
     // Qt's error, at the place of the fault where Qt names another.
     [[noreturn]] void FailOnError();
+    // Qt's column, without what the splitter added to the line.
+    qint64 Column() const;
 
     QIODevice& device_;
+    TXmlSplitter splitter_;
     QXmlStreamReader xml_;
     QString fileName_;
     TXmlNodeKind kind_ = xnkElement;

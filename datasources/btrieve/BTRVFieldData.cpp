@@ -70,6 +70,12 @@ std::uint64_t CheckedInteger(const TBTRVField& field, const Variant& value, qint
     return std::uint64_t(v);
 }
 
+[[noreturn]] void IsTheNullValue(const TBTRVField& field, const QString& shown)
+{
+    throw EBTRVException(QStringLiteral("Value %1 is out of range for field '%2' (it is the null value).")
+                             .arg(shown, field.DisplayName()));
+}
+
 [[noreturn]] void DoesNotFit(double value, const char* kind, int size)
 {
     throw EBTRVException(QStringLiteral("Value ") + QString::number(value, 'g', 17) + QStringLiteral(" does not fit ") +
@@ -206,6 +212,8 @@ Variant ReadBtrvField(const TBTRVField& field, const std::uint8_t* record, const
     const int offset = field.Offset();
     if (field.TrueNull() && record[offset - 1] == 1)
         return Variant::null();
+    // A field without a null indicator keeps null as its type's null value.
+    const bool sentinels = !field.TrueNull();
     const std::uint8_t* p = record + offset;
     const int size = field.Size();
     switch (field.DataType()) {
@@ -216,35 +224,35 @@ Variant ReadBtrvField(const TBTRVField& field, const std::uint8_t* record, const
     case btInteger:
     case btAutoInc: {
         const std::uint32_t v = std::uint32_t(LoadLittle(p, 4));
-        return v == kNullInt32 && !field.TrueNull() ? Variant::null() : Variant(qint64(std::int32_t(v)));
+        return sentinels && v == kNullInt32 ? Variant::null() : Variant(qint64(std::int32_t(v)));
     }
     case btCardinal: {
         const std::uint32_t v = std::uint32_t(LoadLittle(p, 4));
-        return v == kNullInt32 && !field.TrueNull() ? Variant::null() : Variant(qint64(v));
+        return sentinels && v == kNullInt32 ? Variant::null() : Variant(qint64(v));
     }
     case btWord: {
         const std::uint16_t v = std::uint16_t(LoadLittle(p, 2));
-        return v == kNullWord && !field.TrueNull() ? Variant::null() : Variant(qint64(v));
+        return sentinels && v == kNullWord ? Variant::null() : Variant(qint64(v));
     }
     case btInt64: return Variant(qint64(LoadLittle(p, 8)));
     case btSingle: {
         const std::uint32_t bits = std::uint32_t(LoadLittle(p, 4));
-        if (bits == kNullSingleBits)
+        if (sentinels && bits == kNullSingleBits)
             return Variant::null();
         float f;
         std::memcpy(&f, &bits, 4);
         return Variant(double(f));
     }
     case btReal48:
-        return std::memcmp(p, kNullReal48, 6) == 0 ? Variant::null() : Variant(DecodeReal48(p));
+        return sentinels && std::memcmp(p, kNullReal48, 6) == 0 ? Variant::null() : Variant(DecodeReal48(p));
     case btDouble: {
         double d;
         std::memcpy(&d, p, 8);
-        return d == kNullDouble && !field.TrueNull() ? Variant::null() : Variant(d);
+        return sentinels && d == kNullDouble ? Variant::null() : Variant(d);
     }
     case btCurrency: {
         const std::int64_t v = std::int64_t(LoadLittle(p, 8));
-        return v == kNullCurrency ? Variant::null() : Variant(double(v) / 10000.0);
+        return sentinels && v == kNullCurrency ? Variant::null() : Variant(double(v) / 10000.0);
     }
     case btString: {
         if (AllZero(p, size))
@@ -279,7 +287,7 @@ Variant ReadBtrvField(const TBTRVField& field, const std::uint8_t* record, const
         return Variant::fromDateTime(d);
     }
     case btTime: {
-        if (AllZero(p, 4) || std::memcmp(p, kNullTime, 4) == 0)
+        if (AllZero(p, 4) || (sentinels && std::memcmp(p, kNullTime, 4) == 0))
             return Variant::null();
         if (p[0] == 1 && p[1] == 0 && p[2] == 0 && p[3] == 0)
             return Variant::fromDateTime(0.0);
@@ -311,9 +319,8 @@ void WriteBtrvField(const TBTRVField& field, std::uint8_t* record, const Variant
                     const TBTRVTextConversion& text)
 {
     const bool isNull = value.isNullOrEmpty();
+    const bool sentinels = !field.TrueNull();
     const int offset = field.Offset();
-    if (field.TrueNull())
-        record[offset - 1] = isNull ? 1 : 0;
     std::uint8_t* p = record + offset;
     const int size = field.Size();
     switch (field.DataType()) {
@@ -352,27 +359,38 @@ void WriteBtrvField(const TBTRVField& field, std::uint8_t* record, const Variant
         if (!isNull) {
             const float f = float(value.toDouble());
             std::memcpy(&bits, &f, 4);
+            if (sentinels && bits == kNullSingleBits)
+                IsTheNullValue(field, QString::number(double(f), 'g', 9));
         }
         StoreLittle(p, bits, 4);
         break;
     }
-    case btReal48:
-        if (isNull)
-            std::memcpy(p, kNullReal48, 6);
-        else
-            EncodeReal48(value.toDouble(), p);
+    case btReal48: {
+        std::uint8_t bytes[6];
+        if (isNull) {
+            std::memcpy(bytes, kNullReal48, 6);
+        } else {
+            EncodeReal48(value.toDouble(), bytes);
+            if (sentinels && std::memcmp(bytes, kNullReal48, 6) == 0)
+                IsTheNullValue(field, QString::number(value.toDouble(), 'g', 17));
+        }
+        std::memcpy(p, bytes, 6);
         break;
+    }
     case btDouble: {
         const double d = isNull ? kNullDouble : value.toDouble();
-        if (!isNull && d == kNullDouble && !field.TrueNull())
-            throw EBTRVException(QStringLiteral("Value %1 is out of range for field '%2' (it is the null value).")
-                                     .arg(QString::number(d, 'g', 17), field.DisplayName()));
+        if (!isNull && sentinels && d == kNullDouble)
+            IsTheNullValue(field, QString::number(d, 'g', 17));
         std::memcpy(p, &d, 8);
         break;
     }
-    case btCurrency:
-        StoreLittle(p, std::uint64_t(isNull ? kNullCurrency : std::llround(value.toDouble() * 10000.0)), 8);
+    case btCurrency: {
+        const std::int64_t v = isNull ? kNullCurrency : std::llround(value.toDouble() * 10000.0);
+        if (!isNull && sentinels && v == kNullCurrency)
+            IsTheNullValue(field, QString::number(value.toDouble(), 'g', 17));
+        StoreLittle(p, std::uint64_t(v), 8);
         break;
+    }
     case btString: {
         std::memset(p, ' ', std::size_t(size));
         if (!isNull) {
@@ -417,19 +435,21 @@ void WriteBtrvField(const TBTRVField& field, std::uint8_t* record, const Variant
         break;
     }
     case btTime: {
-        std::memset(p, 0, 4);
-        if (isNull)
+        if (isNull) {
+            std::memset(p, 0, 4);
             break;
+        }
         int hours = 0, minutes = 0, seconds = 0, ms = 0;
         DecodeTime(value.toDateTime(), hours, minutes, seconds, ms);
         if (hours == 0 && minutes == 0 && seconds == 0 && ms / 10 == 0) {
-            p[0] = 1;
+            StoreLittle(p, 1, 4);
             break;
         }
-        p[0] = std::uint8_t(ms / 10);
-        p[1] = std::uint8_t(seconds);
-        p[2] = std::uint8_t(minutes);
-        p[3] = std::uint8_t(hours);
+        const std::uint8_t bytes[4] = {std::uint8_t(ms / 10), std::uint8_t(seconds), std::uint8_t(minutes),
+                                       std::uint8_t(hours)};
+        if (sentinels && std::memcmp(bytes, kNullTime, 4) == 0)
+            IsTheNullValue(field, QString::asprintf("%02d:%02d:%02d.%02d", hours, minutes, seconds, ms / 10));
+        std::memcpy(p, bytes, 4);
         break;
     }
     case btTimeStamp: StoreLittle(p, isNull ? 0 : std::uint64_t(BtrvTimeStampCount(value.toDateTime())), 8); break;
@@ -447,6 +467,8 @@ void WriteBtrvField(const TBTRVField& field, std::uint8_t* record, const Variant
     case btLVAR:
     case btNOTE: break;
     }
+    if (field.TrueNull())
+        record[offset - 1] = isNull ? 1 : 0;
 }
 
 bool IsBtrvIntegerType(TBTRVDataType type)

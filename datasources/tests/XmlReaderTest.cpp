@@ -242,6 +242,62 @@ TEST(XmlReader, BadInputEndsInAClearMessage)
     EXPECT_EQ(ErrorOfLoad(small), "(no error)");
 }
 
+// A document of one element with text, as Nodes gives it, or its error as
+// ErrorOfLoad does, read by Qt's reader alone.
+QString ByQtAlone(const QByteArray& xml)
+{
+    QXmlStreamReader qt(xml);
+    QString name, text;
+    bool cdataOnly = true;
+    while (!qt.atEnd()) {
+        const QXmlStreamReader::TokenType token = qt.readNext();
+        if (token == QXmlStreamReader::StartElement)
+            name = qt.name().toString();
+        if (token == QXmlStreamReader::Characters) {
+            text += qt.text();
+            cdataOnly = cdataOnly && qt.isCDATA();
+        }
+    }
+    if (qt.hasError())
+        return QStringLiteral("doc.xml: %1 (line %2, column %3)")
+            .arg(qt.errorString())
+            .arg(qt.lineNumber())
+            .arg(qt.columnNumber());
+    return name + (cdataOnly ? "\n #cdata-section=" : "\n #text=") + text;
+}
+
+// Qt gets a long text in pieces; what it reads is the same as from the whole
+// document, and so is the place of a fault on the line of a long text,
+// wherever a piece ends among references, multi-byte characters, CR LF and
+// "]".
+TEST(XmlReader, LongTextsReadAsTheyAreWrittenAndFaultsKeepTheirPlace)
+{
+    const QByteArray mixed = QByteArray("ab]]c\r\n&amp;\xc3\xa9\xf0\x9f\x98\x80&#233;x]").repeated(12000);
+    const QByteArray cdata = QByteArray("a]]b\xe2\x82\xac]\r\n").repeated(20000);
+    const QByteArray latin = QByteArray("caf\xe9 &lt;\r\n").repeated(20000);
+    const QByteArray line = QByteArray("x&amp;\xc3\xa9\xf0\x9f\x98\x80]").repeated(20000); // no line break
+    for (int pad = 0; pad < 8; ++pad) {
+        const QByteArray lead(pad, 'p');
+        const QByteArray documents[] = {
+            "<r>" + lead + mixed + "</r>",
+            "<r>" + lead + mixed + "<![CDATA[" + cdata + "]]>" + mixed + "</r>",
+            "<r><![CDATA[" + lead + cdata + "]]><![CDATA[" + cdata + "]]></r>",
+            "<?xml version='1.0' encoding='windows-1252'?><r>" + lead + latin + "</r>",
+            "<r>" + lead + mixed + "</b></r>",
+            "<r>" + lead + mixed + "]]></r>",
+            "<r>" + lead + mixed + "&#0;</r>",
+            "<r>" + lead + line + "</b></r>",
+            "<r><![CDATA[" + lead + line + "]]>" + line + "&bad</r>",
+        };
+        for (const QByteArray& xml : documents) {
+            const QString expected = ByQtAlone(xml);
+            const QString read = expected.startsWith("doc.xml: ") ? ErrorOfLoad(xml) : Nodes(xml);
+            EXPECT_TRUE(read == expected) << pad << ": " << read.right(80).toStdString() << "\n"
+                                          << expected.right(80).toStdString();
+        }
+    }
+}
+
 TEST(XmlReader, ReadsEveryEncodingItDeclaresOrMarks)
 {
     const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?><caf\u00e9>\u20ac 5</caf\u00e9>");

@@ -152,6 +152,16 @@ void AppendTypedForm(std::uint8_t type, const std::uint8_t* p, std::size_t n, co
     }
 }
 
+// A float -0.0 as +0.0; any other value as it is.
+const std::uint8_t* PositiveZero(std::uint8_t type, const std::uint8_t* p, std::size_t n)
+{
+    static constexpr std::uint8_t kZero[8] = {};
+    if (type == kFloat && (n == 4 || n == 8) && p[n - 1] == 0x80 &&
+        std::all_of(p, p + n - 1, [](std::uint8_t b) { return b == 0; }))
+        return kZero;
+    return p;
+}
+
 } // namespace
 
 const FoldTable& DefaultFoldTable()
@@ -218,11 +228,9 @@ std::size_t FormLength(const KeySegment& s)
 void AppendForm(const KeySegment& s, const std::uint8_t* value, const FoldTable& fold, std::string& out)
 {
     const std::size_t start = out.size();
-    // -0.0 is +0.0: a unique key holds one zero.
-    static constexpr std::uint8_t kZero[8] = {};
-    if (s.OrderType() == kFloat && !s.signedZero && (s.length == 4 || s.length == 8) && value[s.length - 1] == 0x80 &&
-        std::all_of(value, value + s.length - 1, [](std::uint8_t b) { return b == 0; }))
-        value = kZero;
+    // A unique key holds one zero.
+    if (!s.signedZero)
+        value = PositiveZero(s.OrderType(), value, s.length);
     AppendTypedForm(s.OrderType(), value, s.length, s.CaseInsensitive() ? &fold : nullptr, out);
     if (s.Descending())
         for (std::size_t i = start; i < out.size(); ++i)
@@ -291,8 +299,8 @@ int CompareValues(std::uint8_t type, const std::uint8_t* a, const std::uint8_t* 
                   const FoldTable* fold)
 {
     std::string fa, fb;
-    AppendTypedForm(type, a, length, fold, fa);
-    AppendTypedForm(type, b, length, fold, fb);
+    AppendTypedForm(type, PositiveZero(type, a, length), length, fold, fa);
+    AppendTypedForm(type, PositiveZero(type, b, length), length, fold, fb);
     const int c = fa.compare(fb);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }

@@ -103,7 +103,8 @@ std::string RecordRawKey(const KeyDef& key, const std::uint8_t* record);
 std::string RawKeyForm(const KeyDef& key, const std::uint8_t* raw, const FoldTable& fold);
 
 // Compares two values of a type, -1, 0 or 1 (the table's range checks and the
-// engine's filters). `fold` non-null compares texts case-insensitively.
+// engine's filters), -0.0 equal to +0.0 as in the key form. `fold` non-null
+// compares texts case-insensitively.
 int CompareValues(std::uint8_t type, const std::uint8_t* a, const std::uint8_t* b, std::size_t length,
                   const FoldTable* fold);
 

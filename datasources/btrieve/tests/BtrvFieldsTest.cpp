@@ -222,6 +222,21 @@ TEST(BtrvFieldData, ValuesBeyondTheTypeOrOnItsNullValueAreRefused)
         {btDouble, 0, false, Variant(-1.0e308),
          "Value -1e+308 is out of range for field 'F' (it is the null value)."},
         {btDouble, 0, true, Variant(-1.0e308), ""},
+        {btSingle, 0, false, Variant(-1.175494490952134e-38),
+         "Value -1.17549449e-38 is out of range for field 'F' (it is the null value)."},
+        {btSingle, 0, false, Variant(-1.1754943508222875e-38), ""},
+        {btSingle, 0, true, Variant(-1.175494490952134e-38), ""},
+        {btReal48, 0, false, Variant(-2.9387358770557188e-39),
+         "Value -2.9387358770557188e-39 is out of range for field 'F' (it is the null value)."},
+        {btReal48, 0, false, Variant(2.9387358770557188e-39), ""},
+        {btReal48, 0, true, Variant(-2.9387358770557188e-39), ""},
+        {btCurrency, 0, false, Variant(999999999999.0),
+         "Value 999999999999 is out of range for field 'F' (it is the null value)."},
+        {btCurrency, 0, true, Variant(999999999999.0), ""},
+        {btTime, 0, false, Variant::fromDateTime(EncodeTime(23, 59, 59, 990)),
+         "Value 23:59:59.99 is out of range for field 'F' (it is the null value)."},
+        {btTime, 0, false, Variant::fromDateTime(EncodeTime(23, 59, 59, 980)), ""},
+        {btTime, 0, true, Variant::fromDateTime(EncodeTime(23, 59, 59, 990)), ""},
     };
     for (const auto& c : cases) {
         TBTRVField field;

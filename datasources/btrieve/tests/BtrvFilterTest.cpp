@@ -242,11 +242,16 @@ protected:
                 text += QLatin1Char(letters[pick(int(std::strlen(letters)))]);
             return text;
         };
-        for (int id = 1; id <= 300; ++id)
-            table.AppendRecord({Variant(id), Variant(pick(100)), Variant(word("abcABC", 3)), Variant(word("abc", 3)),
-                                Variant(pick(16)), Variant(pick(300)), Variant(pick(60) * 0.5),
+        for (int id = 1; id <= 300; ++id) {
+            const int a = pick(100);
+            const QString name = word("abcABC", 3), z = word("abc", 3);
+            const int b = pick(16), w = pick(300);
+            const double f = pick(60) * 0.5;
+            table.AppendRecord({Variant(id), Variant(a), Variant(name), Variant(z), Variant(b), Variant(w),
+                                Variant(f == 0 && id % 2 ? -0.0 : f), // both zeros
                                 Variant::fromDateTime(EncodeDate(2020, 1, 1) + pick(31)), Variant(pick(20) * 0.25),
                                 Variant(pick(2) == 1), Variant(pick(11) - 5)});
+        }
     }
     std::vector<int> Walk(bool forward)
     {
@@ -286,6 +291,9 @@ TEST_F(RandomTable, EngineSideFilterKeepsEveryRecordTheRecordFilterAccepts)
         {"B = 7", {}, true},
         {"W <= 100 AND I64 = -2", {}, true},
         {"F > 10.5", {}, true},
+        {"F = 0", {}, true},
+        {"F = -0", {}, true},
+        {"F <= 0 OR A = 3", {}, true},
         {"F >= 3 AND D <= '" + date + "'", {}, true},
         {"D > '" + date + "'", {}, true},
         {"C = 2.5 OR S = TRUE", {}, true},

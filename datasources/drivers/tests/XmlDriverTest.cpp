@@ -356,9 +356,9 @@ TEST_F(XmlDriverTest, NestingIsReadUpToTheLimitAndRefusedBeyond)
     EXPECT_LT(growth, 64LL << 20) << growth;
 }
 
-// A text is cut to the widest field while it is read: of a 100 MB text node
-// read into a 100-character field only Qt's reader holds the whole text (two
-// bytes a character), no copy of it.
+// A text is cut to the widest field while it is read: a 100 MB text node read
+// into a 100-character field never stands whole in memory, neither in Qt's
+// reader (which would take two bytes a character) nor as a copy.
 TEST_F(XmlDriverTest, AHugeTextIsCutToItsFieldWhileItIsRead)
 {
     {
@@ -376,7 +376,7 @@ TEST_F(XmlDriverTest, AHugeTextIsCutToItsFieldWhileItIsRead)
     const qint64 base = PeakResident();
     EXPECT_EQ(Query("SELECT id, length(note), substr(note, 95) FROM big"), QStringList{"1|100|456789"});
     const qint64 growth = PeakResident() - base;
-    EXPECT_LT(growth, 240LL << 20) << growth;
+    EXPECT_LT(growth, 200LL << 20) << growth;
 }
 
 TEST_F(XmlDriverTest, DescriptionsRoundTripThroughAProjectFile)

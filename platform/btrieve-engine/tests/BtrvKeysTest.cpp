@@ -216,4 +216,7 @@ TEST(BtrvKeys, CompareValuesByType)
     const KeyBytes lower = Text("abc", 3), upper = Text("ABC", 3);
     EXPECT_EQ(CompareValues(kString, lower.data(), upper.data(), 3, &DefaultFoldTable()), 0);
     EXPECT_EQ(CompareValues(kString, lower.data(), upper.data(), 3, nullptr), 1);
+    EXPECT_EQ(CompareValues(kFloat, Float(-0.0f).data(), Float(0.0f).data(), 4, nullptr), 0);
+    EXPECT_EQ(CompareValues(kFloat, Double(0.0).data(), Double(-0.0).data(), 8, nullptr), 0);
+    EXPECT_EQ(CompareValues(kFloat, Double(-1e-300).data(), Double(-0.0).data(), 8, nullptr), -1);
 }

@@ -1,0 +1,258 @@
+#include "dsXmlSplitter.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace vornal {
+
+namespace {
+
+// Bytes read before the encoding is decided: room for an XML declaration.
+constexpr qsizetype kXmlHeadBytes = 1024;
+
+bool IsXmlSpace(char b)
+{
+    return b == ' ' || b == '\t' || b == '\n' || b == '\r';
+}
+
+// The encoding an XML declaration at the start of head names, empty without
+// one; null when the declaration does not end within head.
+QByteArray DeclaredEncoding(const QByteArray& head)
+{
+    if (!head.startsWith("<?xml"))
+        return QByteArray("");
+    const qsizetype end = head.indexOf("?>");
+    if (end < 0)
+        return {};
+    static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(head.first(end)));
+    return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray("");
+}
+
+bool IsSingleByteEncoding(const QByteArray& name)
+{
+    static const QRegularExpression singleByte(
+        QStringLiteral("^(us-ascii|ascii|latin-?1|iso[-_]?8859-[0-9]+|windows-125[0-8]|cp125[0-8])$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return singleByte.match(QString::fromLatin1(name)).hasMatch();
+}
+
+} // namespace
+
+TXmlSplitter::TXmlSplitter(QIODevice& source) : source_(source)
+{
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+bool TXmlSplitter::atEnd() const
+{
+    return outAt_ >= out_.size() && head_.isEmpty() && (sourceDone_ || source_.atEnd());
+}
+
+qint64 TXmlSplitter::bytesAvailable() const
+{
+    return out_.size() - outAt_ + head_.size() + (sourceDone_ ? 0 : source_.bytesAvailable());
+}
+
+qint64 TXmlSplitter::AddedBetween(qint64 from, qint64 to) const
+{
+    const auto first = std::lower_bound(breaks_.begin(), breaks_.end(), from);
+    const auto last = std::lower_bound(first, breaks_.end(), to);
+    return qint64(last - first) * qint64(std::strlen("<![CDATA[]]>"));
+}
+
+qint64 TXmlSplitter::readData(char* data, qint64 maxSize)
+{
+    while (outAt_ >= out_.size()) {
+        out_.clear();
+        outAt_ = 0;
+        if (sourceDone_)
+            return 0;
+        const QByteArray chunk = source_.read(kXmlSplitBytes);
+        if (chunk.isEmpty())
+            sourceDone_ = true;
+        if (state_ == sDetect) {
+            head_ += chunk;
+            if (head_.size() >= kXmlHeadBytes || sourceDone_)
+                Decide();
+        } else {
+            Scan(chunk);
+        }
+    }
+    const qint64 n = std::min<qint64>(maxSize, out_.size() - outAt_);
+    std::memcpy(data, out_.constData() + outAt_, std::size_t(n));
+    outAt_ += n;
+    return n;
+}
+
+void TXmlSplitter::Decide()
+{
+    QByteArray head = std::exchange(head_, {});
+    state_ = sContent;
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        out_ += head.first(3); // Qt counts no BOM
+        head.remove(0, 3);
+    } else if (head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE") ||
+               (head.size() > 1 && (head[0] == 0 || head[1] == 0))) {
+        state_ = sPass;
+    } else {
+        const QByteArray encoding = DeclaredEncoding(head);
+        if (encoding.isNull())
+            state_ = sPass;
+        else if (IsSingleByteEncoding(encoding))
+            counting_ = cBytes;
+        else if (!encoding.isEmpty() && encoding.compare("UTF-8", Qt::CaseInsensitive) != 0)
+            state_ = sPass;
+    }
+    Scan(head);
+}
+
+void TXmlSplitter::Scan(const QByteArray& bytes)
+{
+    if (state_ == sPass) {
+        out_ += bytes;
+        return;
+    }
+    out_.reserve(out_.size() + bytes.size() + 64);
+    for (const char b : bytes)
+        Take(b);
+}
+
+bool TXmlSplitter::MayBreakBefore(char b) const
+{
+    if (run_ < kXmlSplitBytes || !significant_ || previous_ == ']' || previous_ == '\r')
+        return false;
+    return counting_ == cBytes || (uchar(b) & 0xC0) != 0x80;
+}
+
+void TXmlSplitter::Split(const char* text)
+{
+    breaks_.push_back(characters_);
+    const qsizetype n = qsizetype(std::strlen(text));
+    out_.append(text, n);
+    characters_ += n;
+    run_ = 0;
+}
+
+void TXmlSplitter::Emit(char b)
+{
+    out_ += b;
+    previous_ = b;
+    if (counting_ == cBytes)
+        ++characters_;
+    else // a UTF-16 unit a character, two above the BMP
+        characters_ += ((uchar(b) & 0xC0) != 0x80) + (uchar(b) >= 0xF0);
+}
+
+void TXmlSplitter::Take(char b)
+{
+    switch (state_) {
+    case sContent:
+        if (b == '<') {
+            state_ = sMarkup;
+            markup_.clear();
+            break;
+        }
+        if (MayBreakBefore(b))
+            Split("<![CDATA[]]>");
+        if (b == '&')
+            state_ = sReference;
+        significant_ = significant_ || !IsXmlSpace(b);
+        ++run_;
+        break;
+    case sReference:
+        if (b == ';')
+            state_ = sContent;
+        ++run_;
+        break;
+    case sMarkup: {
+        markup_ += b;
+        const auto opens = [&](const char* start) {
+            return QByteArrayView(start).startsWith(markup_);
+        };
+        if (markup_ == "![CDATA[") {
+            inCData_ = true;
+            significant_ = true;
+            until_ = "]]>";
+            after_ = sContent;
+            state_ = sUntil;
+            markup_.clear();
+            break;
+        }
+        if (markup_.startsWith('!') && (opens("!--") || opens("![CDATA[") || opens("!DOCTYPE")) && markup_ != "!--")
+            break;
+        // Any other markup ends a text.
+        run_ = 0;
+        significant_ = false;
+        if (markup_ == "!--" || markup_ == "?") {
+            until_ = markup_ == "?" ? "?>" : "-->";
+            after_ = sContent;
+            state_ = sUntil;
+            markup_.clear();
+        } else if (markup_.startsWith('!')) {
+            state_ = sDoctype;
+            doctypeDepth_ = 0;
+            markup_.clear();
+        } else {
+            state_ = sTag;
+            Take(b);
+            return; // emitted by sTag
+        }
+        break;
+    }
+    case sTag:
+        if (b == '"' || b == '\'') {
+            quote_ = b;
+            after_ = sTag;
+            state_ = sQuoted;
+        } else if (b == '>') {
+            state_ = sContent;
+        }
+        break;
+    case sQuoted:
+        if (b == quote_)
+            state_ = after_;
+        break;
+    case sDoctype:
+        markup_ = (markup_ + b).right(4);
+        if (markup_ == "<!--" || markup_.endsWith("<?")) {
+            until_ = markup_ == "<!--" ? "-->" : "?>";
+            after_ = sDoctype;
+            state_ = sUntil;
+            markup_.clear();
+        } else if (b == '"' || b == '\'') {
+            quote_ = b;
+            after_ = sDoctype;
+            state_ = sQuoted;
+        } else if (b == '[') {
+            ++doctypeDepth_;
+        } else if (b == ']') {
+            --doctypeDepth_;
+        } else if (b == '>' && doctypeDepth_ <= 0) {
+            state_ = sContent;
+        }
+        break;
+    case sUntil:
+        if (inCData_ && MayBreakBefore(b)) {
+            Split("]]><![CDATA[");
+            markup_.clear();
+        }
+        if (inCData_)
+            ++run_;
+        markup_ = (markup_ + b).right(until_.size());
+        if (markup_ == until_) {
+            state_ = after_;
+            inCData_ = false;
+            markup_.clear();
+        }
+        break;
+    case sDetect:
+    case sPass: break;
+    }
+    Emit(b);
+}
+
+} // namespace vornal

@@ -1,0 +1,74 @@
+#pragma once
+// An XML document as it is, read through a filter that breaks long character
+// data for Qt's reader: QXmlStreamReader holds a whole text before it hands
+// it over, so every kXmlSplitBytes bytes a text gets an empty CDATA section
+// (inside a CDATA section: "]]><![CDATA["), and Qt hands it over in pieces.
+// The text Qt reports is the same, only cut into more tokens.
+//
+// A break never falls inside a reference, a multi-byte character, after a
+// CR (Qt joins CR LF) or after "]" (it would hide or make a "]]>"), nor in a
+// run of white space alone. Documents in an encoding other than UTF-8 or an
+// ASCII-based single-byte one pass unbroken.
+#include <QByteArray>
+#include <QIODevice>
+
+#include <vector>
+
+namespace vornal {
+
+constexpr qint64 kXmlSplitBytes = 1 << 16;
+
+class TXmlSplitter : public QIODevice {
+public:
+    // Reads source from its current position; source stays open.
+    explicit TXmlSplitter(QIODevice& source);
+
+    bool isSequential() const override { return true; }
+    bool atEnd() const override;
+    qint64 bytesAvailable() const override;
+
+    // The characters the breaks add between the character offsets from and
+    // to of what Qt reads (Qt's count: UTF-16 units, without a BOM), so
+    // that a column Qt names can be told as the document's.
+    qint64 AddedBetween(qint64 from, qint64 to) const;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    enum State { sDetect, sContent, sReference, sMarkup, sTag, sQuoted, sUntil, sDoctype, sPass };
+    enum Counting { cUtf8, cBytes };
+
+    void Decide();
+    void Scan(const QByteArray& bytes);
+    void Take(char b);
+    void Emit(char b);
+    void Split(const char* text);
+    // A break may fall before b.
+    bool MayBreakBefore(char b) const;
+
+    QIODevice& source_;
+    QByteArray head_; // the bytes read before the encoding is known
+    QByteArray out_;
+    qsizetype outAt_ = 0;
+    bool sourceDone_ = false;
+    State state_ = sDetect;
+    Counting counting_ = cUtf8;
+    qint64 characters_ = 0; // Qt's count of the characters emitted
+    std::vector<qint64> breaks_; // where each break starts, by that count
+    // Character data since the last markup that ends a text.
+    qint64 run_ = 0;
+    bool significant_ = false;
+    bool inCData_ = false;
+    char previous_ = 0;
+    // sMarkup: the bytes after "<"; sUntil: its end and the state after it;
+    // sQuoted: the quote and the state after it.
+    QByteArray markup_;
+    QByteArray until_;
+    State after_ = sContent;
+    char quote_ = 0;
+    int doctypeDepth_ = 0;
+};
+
+} // namespace vornal
