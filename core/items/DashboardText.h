@@ -17,8 +17,8 @@ class TDashboardText : public TDashboardDataset {
     static int KindImageIndex() { return 9; }
 
     // Text with "%field%" replaced by the current row's field texts, then
-    // "%variable%" by the variables' result values (every variable is
-    // evaluated, so one that fails makes the whole text fail).
+    // "%variable%" by the variables' result values (only the variables the
+    // text names are evaluated; one of those that fails fails the text).
     QString GetDisplayText();
 
     // One Reload and true when the SQL text or Text holds VarName.
