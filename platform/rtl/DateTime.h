@@ -25,6 +25,11 @@ TDateTime TimeOf(TDateTime value);
 // milliseconds: a driver drops the digits past them, so that 23:59:59.9999
 // never turns into the next day.
 TDateTime MillisecondsTime(qint64 milliseconds);
+// The milliseconds of hours, minutes, seconds and milliseconds.
+constexpr qint64 TimeMilliseconds(qint64 hours, qint64 minutes, qint64 seconds, qint64 milliseconds)
+{
+    return ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
+}
 // Date plus time of day; before the epoch the time counts away from zero.
 TDateTime ComposeDateTime(TDateTime date, TDateTime time);
 

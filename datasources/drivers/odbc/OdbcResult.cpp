@@ -51,9 +51,8 @@ std::optional<qint64> DurationMilliseconds(const QString& text)
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    const qint64 ms = ((match.captured(2).toLongLong() * 60 + match.captured(3).toInt()) * 60 + match.captured(4).toInt())
-            * 1000
-        + (match.captured(5) + QStringLiteral("00")).left(3).toInt();
+    const qint64 ms = TimeMilliseconds(match.captured(2).toLongLong(), match.captured(3).toInt(), match.captured(4).toInt(),
+                                       (match.captured(5) + QStringLiteral("00")).left(3).toInt());
     return match.captured(1).isEmpty() ? ms : -ms;
 }
 
@@ -352,7 +351,7 @@ private:
             TDateTime date;
             if (!TryEncodeDate(t.year, t.month, t.day, date))
                 break;
-            const qint64 ms = ((qint64(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + t.fraction / 1000000;
+            const qint64 ms = TimeMilliseconds(t.hour, t.minute, t.second, t.fraction / 1000000);
             rows.SetDateTime(c, ComposeDateTime(date, MillisecondsTime(ms)));
             break;
         }

@@ -292,7 +292,7 @@ void BindResult(MYSQL_BIND& bind, TResultColumn& column, const MYSQL_FIELD& fiel
 
 Variant TemporalValue(const MYSQL_TIME& t, TColumnKind kind)
 {
-    const qint64 ms = ((qint64(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + t.second_part / 1000;
+    const qint64 ms = TimeMilliseconds(t.hour, t.minute, t.second, t.second_part / 1000);
     if (kind == TColumnKind::Time)
         return Variant::fromDateTime(MillisecondsTime(t.neg ? -ms : ms));
     TDateTime date;

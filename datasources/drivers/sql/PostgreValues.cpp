@@ -76,7 +76,7 @@ bool ReadTime(const char*& p, const char* end, double& time)
     }
     if (hour > 24 || minute > 59 || second > 60)
         return false;
-    time = MillisecondsTime(((qint64(hour) * 60 + minute) * 60 + second) * 1000 + ms);
+    time = MillisecondsTime(TimeMilliseconds(hour, minute, second, ms));
     return true;
 }
 
