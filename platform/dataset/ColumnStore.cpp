@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace vornal {
@@ -22,10 +23,59 @@ bool IsAscii(const char* data, qsizetype size)
         any |= static_cast<unsigned char>(data[i]);
     return any < 0x80;
 }
+constexpr size_t kKeptBytes = size_t(32) << 20;
+
+// Chunks of closed results, kept for the next result that needs one of the
+// same size: the pages of fresh memory cost more to map than the rows cost to
+// read. At most kKeptBytes; shared by every thread.
+class TKeptChunks {
+public:
+    char* Take(size_t bytes, bool large)
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        const auto kept =
+            std::find_if(chunks_.begin(), chunks_.end(), [&](const Kept& k) { return k.bytes == bytes && k.large == large; });
+        if (kept == chunks_.end())
+            return nullptr;
+        char* chunk = kept->chunk;
+        held_ -= bytes;
+        chunks_.erase(kept);
+        return chunk;
+    }
+    bool Keep(char* chunk, size_t bytes, bool large)
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        if (held_ + bytes > kKeptBytes)
+            return false;
+        chunks_.push_back({chunk, bytes, large});
+        held_ += bytes;
+        return true;
+    }
+
+private:
+    struct Kept {
+        char* chunk;
+        size_t bytes;
+        bool large;
+    };
+    std::mutex lock_;
+    std::vector<Kept> chunks_;
+    size_t held_ = 0;
+};
+
+// Never destroyed: stores in static objects free their chunks after exit.
+TKeptChunks& KeptChunks()
+{
+    static TKeptChunks& kept = *new TKeptChunks;
+    return kept;
+}
+
 } // namespace
 
 void TChunkPool::FreeChunk::operator()(char* chunk) const
 {
+    if (KeptChunks().Keep(chunk, bytes, large))
+        return;
     if (large)
         FreeLargePages(chunk, bytes);
     else
@@ -43,9 +93,12 @@ void* TChunkPool::Take(size_t bytes)
         size_t size = std::max(chunkSize_, bytes);
         if (large)
             size = (size + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
-        char* chunk = static_cast<char*>(large ? AllocateLargePages(size) : std::malloc(size));
-        if (!chunk)
-            throw std::bad_alloc();
+        char* chunk = KeptChunks().Take(size, large);
+        if (!chunk) {
+            chunk = static_cast<char*>(large ? AllocateLargePages(size) : std::malloc(size));
+            if (!chunk)
+                throw std::bad_alloc();
+        }
         std::unique_ptr<char, FreeChunk> owned(chunk, FreeChunk{size, large});
         chunks_.push_back(std::move(owned));
         next_ = chunk;
@@ -218,6 +271,18 @@ quint64 TColumnStore::StoreText(Arena& arena, QStringView text)
         std::memcpy(p, text.data(), size_t(length) * sizeof(QChar));
     }
     return handle;
+}
+
+bool TColumnStore::CellLatin1(int column, quint64 handle, std::string_view& text) const
+{
+    const Arena& arena = columns_[size_t(column)].arena;
+    const char* p = arena.blocks[size_t(handle >> 32)] + (handle & 0xFFFFFFFF);
+    quint32 header;
+    std::memcpy(&header, p, sizeof header);
+    if (header & kWideText)
+        return false;
+    text = std::string_view(p + sizeof header, header);
+    return true;
 }
 
 QString TColumnStore::Text(const Arena& arena, quint64 handle)

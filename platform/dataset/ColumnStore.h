@@ -13,6 +13,7 @@
 #include <QStringView>
 #include <bit>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace vornal {
@@ -70,6 +71,9 @@ public:
         return {kind, kind == Cell::Other ? 0 : block.words[slot]};
     }
     QString CellText(int column, quint64 handle) const { return Text(columns_[size_t(column)].arena, handle); }
+    // The characters of a text cell in place when they are Latin-1; false
+    // for a wide text.
+    bool CellLatin1(int column, quint64 handle, std::string_view& text) const;
     // A new last row, all null; then set its cells.
     void AppendRow()
     {

@@ -13,9 +13,9 @@ struct TPlainCell {
     int column;
 };
 
-bool TField::PlainCell(TPlainCell& cell) const
+bool TField::StoredCell(TPlainCell& cell) const
 {
-    if (!plainStored_ || !dataSet_)
+    if (!dataSet_)
         return false;
     int row;
     cell.store = dataSet_->StoredCell(*this, row, cell.column);
@@ -23,6 +23,11 @@ bool TField::PlainCell(TPlainCell& cell) const
         return false;
     cell.cell = cell.store->CellAt(row, cell.column);
     return cell.cell.kind != TColumnStore::Cell::Other;
+}
+
+bool TField::PlainCell(TPlainCell& cell) const
+{
+    return plainStored_ && StoredCell(cell);
 }
 
 TField::TField(TFieldType type) : dataType_(type) {}
@@ -117,11 +122,16 @@ int TField::AsInteger() const
     return int(AsLargeInt());
 }
 
+bool TField::NumberOfStoredText(std::string_view, double&) const
+{
+    return false;
+}
+
 bool TField::IsNull() const
 {
-    TPlainCell plain;
-    if (PlainCell(plain))
-        return plain.cell.kind == TColumnStore::Cell::Null;
+    TPlainCell stored;
+    if (StoredCell(stored))
+        return stored.cell.kind == TColumnStore::Cell::Null;
     return Value().isNullOrEmpty();
 }
 
@@ -160,12 +170,19 @@ qint64 TField::AsLargeInt() const
 
 double TField::AsFloat() const
 {
-    TPlainCell plain;
-    if (PlainCell(plain)) {
-        switch (plain.cell.kind) {
+    // Every field reads a number as it is stored.
+    TPlainCell stored;
+    if (StoredCell(stored)) {
+        std::string_view text;
+        double number;
+        switch (stored.cell.kind) {
         case TColumnStore::Cell::Null: return 0;
-        case TColumnStore::Cell::Integer: return double(qint64(plain.cell.word));
-        case TColumnStore::Cell::Double: return std::bit_cast<double>(plain.cell.word);
+        case TColumnStore::Cell::Integer: return double(qint64(stored.cell.word));
+        case TColumnStore::Cell::Double: return std::bit_cast<double>(stored.cell.word);
+        case TColumnStore::Cell::Text:
+            if (stored.store->CellLatin1(stored.column, stored.cell.word, text) && NumberOfStoredText(text, number))
+                return number;
+            break;
         default: break;
         }
     }

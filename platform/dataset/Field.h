@@ -7,6 +7,7 @@
 #include "Variant.h"
 #include <QString>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace vornal {
@@ -100,8 +101,11 @@ protected:
     // Both see every value, null included.
     virtual QString GetText(const Variant& value, bool displayText) const;
     virtual Variant ConvertValue(const Variant& value) const;
-    // Value() of a stored value.
+    // Value() of a stored value; null only for a null.
     virtual Variant ValueOfStored(const Variant& stored) const { return stored; }
+    // The number a stored text of Latin-1 characters gives AsFloat, read in
+    // place; false sends the read through Value (the default).
+    virtual bool NumberOfStoredText(std::string_view text, double& value) const;
     virtual int DefaultDisplayWidth() const { return 10; }
     [[noreturn]] void AccessError(const QString& typeName) const;
     [[noreturn]] void InvalidValue(const QString& text, const QString& kind) const;
@@ -111,8 +115,9 @@ protected:
 
 private:
     // The typed reads take a cell that the data set keeps in plain form
-    // straight from its store. Inline, in Field.cpp: every typed read starts
-    // here.
+    // straight from its store; StoredCell takes it whatever the field makes
+    // of it. Inline, in Field.cpp: every typed read starts here.
+    inline bool StoredCell(TPlainCell& cell) const;
     inline bool PlainCell(TPlainCell& cell) const;
 
     friend class TDataSet;

@@ -187,6 +187,11 @@ Variant TBCDField::ValueOfStored(const Variant& stored) const
     return stored;
 }
 
+bool TBCDField::NumberOfStoredText(std::string_view text, double& value) const
+{
+    return TryDecimalToDouble(text, value);
+}
+
 // --- Booleans ---
 
 TBooleanField::TBooleanField() : TField(ftBoolean) {}

@@ -108,6 +108,7 @@ protected:
     QString GetText(const Variant& value, bool displayText) const override;
     Variant ConvertValue(const Variant& value) const override;
     Variant ValueOfStored(const Variant& stored) const override;
+    bool NumberOfStoredText(std::string_view text, double& value) const override;
 };
 class TFMTBCDField : public TBCDField {
 public:

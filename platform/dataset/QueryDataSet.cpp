@@ -1,4 +1,7 @@
 #include "QueryDataSet.h"
+#include "DecimalText.h"
+
+#include <QVarLengthArray>
 
 namespace vornal {
 
@@ -8,6 +11,16 @@ void TRowBuffer::AppendRow()
         store_.Reset(defs_.Count()); // the columns are described by now
     store_.AppendRow();
     row_ = store_.RowCount() - 1;
+}
+
+bool TRowBuffer::SetDecimal(int column, const char* data, qsizetype size)
+{
+    QVarLengthArray<char, 64> canonical(size + 2);
+    const qsizetype length = CanonicalDecimalInto({data, size_t(size)}, '.', canonical.data());
+    if (length < 0)
+        return false;
+    SetUtf8(column, canonical.data(), length);
+    return true;
 }
 
 bool TRowSource::Describe(const QString&, const TParams&, TFieldDefs&)

@@ -25,6 +25,9 @@ public:
     void SetInteger(int column, qint64 value) { store_.SetInteger(row_, column, value); }
     void SetFloat(int column, double value) { store_.SetFloat(row_, column, value); }
     void SetDateTime(int column, TDateTime value) { store_.SetDateTime(row_, column, value); }
+    // A decimal text with "." as separator, in the canonical form that exact
+    // decimal fields hold; false, with nothing set, when it is not a decimal.
+    bool SetDecimal(int column, const char* data, qsizetype size);
 
 private:
     friend class TQueryDataSet;

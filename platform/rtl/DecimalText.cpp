@@ -1,41 +1,84 @@
 #include "DecimalText.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace vornal {
 
+namespace {
+
+// Blanks as QChar::isSpace takes them, in Latin-1.
+bool IsBlank(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0;
+}
+
+bool AllDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Texts up to this length are converted on the stack.
+constexpr qsizetype kShortText = 64;
+
+} // namespace
+
+qsizetype CanonicalDecimalInto(std::string_view text, char decimalSeparator, char* out)
+{
+    while (!text.empty() && IsBlank(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const size_t separator = text.find(decimalSeparator);
+    std::string_view whole = text.substr(0, separator);
+    std::string_view fraction = separator == text.npos ? std::string_view() : text.substr(separator + 1);
+    if (!AllDigits(whole) || !AllDigits(fraction) || (whole.empty() && fraction.empty()))
+        return -1;
+    while (whole.size() > 1 && whole.front() == '0')
+        whole.remove_prefix(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.remove_suffix(1);
+    char* p = out;
+    if (negative && !(fraction.empty() && (whole.empty() || whole == "0")))
+        *p++ = '-';
+    if (whole.empty())
+        *p++ = '0';
+    p = std::copy(whole.begin(), whole.end(), p);
+    if (!fraction.empty()) {
+        *p++ = '.';
+        p = std::copy(fraction.begin(), fraction.end(), p);
+    }
+    return p - out;
+}
+
 bool TryCanonicalDecimal(QStringView text, QChar decimalSeparator, QString& canonical)
 {
     text = text.trimmed();
-    bool negative = false;
-    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) {
-        negative = text.front() == u'-';
-        text = text.mid(1);
-    }
-    QString whole, fraction;
-    bool inFraction = false;
-    for (const QChar c : text) {
-        if (c == decimalSeparator && !inFraction)
-            inFraction = true;
-        else if (c >= u'0' && c <= u'9')
-            (inFraction ? fraction : whole) += c;
+    // In Latin-1, the separator as the one character outside it that may occur.
+    const char separator = decimalSeparator.unicode() < 0x100 ? char(decimalSeparator.unicode()) : '\x01';
+    QVarLengthArray<char, kShortText> latin1(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == decimalSeparator.unicode())
+            latin1[i] = separator;
+        else if (c < 0x100 && c != static_cast<unsigned char>(separator))
+            latin1[i] = char(c);
         else
             return false;
     }
-    if (whole.isEmpty() && fraction.isEmpty())
+    QVarLengthArray<char, kShortText + 2> out(text.size() + 2);
+    const qsizetype length = CanonicalDecimalInto({latin1.data(), size_t(latin1.size())}, separator, out.data());
+    if (length < 0)
         return false;
-    while (whole.size() > 1 && whole.front() == u'0')
-        whole.remove(0, 1);
-    if (whole.isEmpty())
-        whole = QStringLiteral("0");
-    while (!fraction.isEmpty() && fraction.back() == u'0')
-        fraction.chop(1);
-    canonical = whole;
-    if (!fraction.isEmpty())
-        canonical += u'.' + fraction;
-    if (negative && canonical != u"0")
-        canonical.prepend(u'-');
+    canonical = QString::fromLatin1(out.data(), length);
     return true;
 }
 
@@ -61,12 +104,23 @@ double WidenFloat(float value)
     return result;
 }
 
+bool TryDecimalToDouble(std::string_view canonical, double& value)
+{
+    const char* end = canonical.data() + canonical.size();
+    const auto result = std::from_chars(canonical.data(), end, value, std::chars_format::fixed);
+    return result.ec == std::errc() && result.ptr == end && !canonical.empty();
+}
+
 bool TryDecimalToDouble(QStringView canonical, double& value)
 {
-    const QByteArray text = canonical.toLatin1();
-    const char* end = text.constData() + text.size();
-    const auto result = std::from_chars(text.constData(), end, value, std::chars_format::fixed);
-    return result.ec == std::errc() && result.ptr == end && !text.isEmpty();
+    QVarLengthArray<char, kShortText> latin1(canonical.size());
+    for (qsizetype i = 0; i < canonical.size(); ++i) {
+        const char16_t c = canonical[i].unicode();
+        if (c >= 0x80)
+            return false;
+        latin1[i] = char(c);
+    }
+    return TryDecimalToDouble(std::string_view(latin1.data(), size_t(latin1.size())), value);
 }
 
 } // namespace vornal

@@ -319,9 +319,8 @@ void StoreValue(TRowBuffer& rows, int c, const TResultColumn& column)
     case TColumnKind::Float: rows.SetFloat(c, column.number); break;
     case TColumnKind::Decimal: {
         // Every digit kept: the field holds the canonical decimal text.
-        QString canonical;
-        const QString text = QString::fromLatin1(column.text.data(), qsizetype(column.length));
-        rows.SetValue(c, Variant(TryCanonicalDecimal(text, u'.', canonical) ? canonical : text));
+        if (!rows.SetDecimal(c, column.text.data(), qsizetype(column.length)))
+            rows.SetValue(c, Variant(QString::fromLatin1(column.text.data(), qsizetype(column.length))));
         break;
     }
     case TColumnKind::DateTime:

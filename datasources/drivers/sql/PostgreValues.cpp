@@ -1,7 +1,6 @@
 #include "PostgreValues.h"
 
 #include "DateTime.h"
-#include "DecimalText.h"
 #include "PostgreDialect.h"
 #include "SqlRowSource.h"
 
@@ -186,11 +185,8 @@ void StorePgValue(TRowBuffer& rows, int column, const TPgColumnType& type, const
     }
     case TPgKind::Decimal: {
         // Every digit kept: the field holds the canonical decimal text.
-        QString canonical;
-        if (TryCanonicalDecimal(QString::fromLatin1(text, length), u'.', canonical)) {
-            rows.SetValue(column, Variant(canonical));
+        if (rows.SetDecimal(column, text, length))
             break;
-        }
         [[fallthrough]]; // "NaN", "Infinity"
     }
     case TPgKind::Float: {

@@ -276,6 +276,7 @@ TEST_F(MySQLDriverTest, DecimalsKeepEveryDigit)
         EXPECT_EQ(query->FieldByName("v").DisplayText(), c.v);
         EXPECT_EQ(query->FieldByName("v").Text(), c.v);
         EXPECT_EQ(query->FieldByName("w").AsString(), c.w);
+        EXPECT_EQ(query->FieldByName("w").IsNull(), !*c.w);
         EXPECT_DOUBLE_EQ(query->FieldByName("v").AsFloat(), QString(c.v).toDouble());
     }
     query->First();

@@ -1,6 +1,9 @@
 #include "ColumnStore.h"
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 namespace vornal {
 namespace {
 
@@ -151,6 +154,56 @@ TEST(ColumnStore, KindChangeAfterSeveralBlocksKeepsEarlierValues)
     EXPECT_TRUE(store.Value(store.RowCount() - 1, 0).isNull());
     EXPECT_TRUE(store.Value(store.RowCount() - 1, 1).isNull());
     EXPECT_EQ(store.Value(2 * TColumnStore::kBlockRows - 2, 0), text(2 * TColumnStore::kBlockRows - 2));
+}
+
+// Stores that take the memory of closed ones, in several threads at once:
+// each sees its own values only, the cells it left unset null.
+TEST(ColumnStore, StoresThatReuseTheMemoryOfClosedOnesSeeOnlyTheirOwnValues)
+{
+    constexpr int kRows = 70000; // beyond the first chunk
+    const auto fill = [](TColumnStore& store, int turn) {
+        store.Reset(3);
+        for (int r = 0; r < kRows; ++r) {
+            store.AppendRow();
+            if ((r + turn) % 3 != 0)
+                store.SetInteger(r, 0, qint64(r) * 10 + turn);
+            if ((r + turn) % 4 != 0) {
+                const QByteArray name = "t" + QByteArray::number(turn) + " " + QByteArray::number(r);
+                store.SetUtf8(r, 1, name.constData(), name.size());
+            }
+            if (turn % 2 == 0)
+                store.SetFloat(r, 2, r + 0.5);
+        }
+    };
+    const auto check = [](const TColumnStore& store, int turn) {
+        for (int r = 0; r < kRows; ++r) {
+            const Variant number = (r + turn) % 3 ? Variant(qint64(r) * 10 + turn) : Variant::null();
+            const Variant name = (r + turn) % 4 ? Variant("t" + QString::number(turn) + " " + QString::number(r))
+                                                : Variant::null();
+            const Variant real = turn % 2 == 0 ? Variant(r + 0.5) : Variant::null();
+            if (store.Value(r, 0) != number || store.Value(r, 1) != name || store.Value(r, 2) != real)
+                return "turn " + std::to_string(turn) + ", row " + std::to_string(r);
+        }
+        return std::string();
+    };
+    std::vector<std::string> faults(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            TColumnStore reset;
+            for (int turn = t; turn < 24; turn += 4) {
+                TColumnStore store;
+                fill(store, turn);
+                fill(reset, turn + 1); // the same store again, from its own memory
+                for (const std::string& fault : {check(store, turn), check(reset, turn + 1)})
+                    if (!fault.empty() && faults[size_t(t)].empty())
+                        faults[size_t(t)] = fault;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::string& fault : faults)
+        EXPECT_EQ(fault, "");
 }
 
 } // namespace

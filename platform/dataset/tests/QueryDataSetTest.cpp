@@ -96,6 +96,45 @@ TEST(QueryDataSet, ReopeningRunsTheQueryAgain)
     EXPECT_EQ(source->fetches, 2);
 }
 
+// Decimal texts as engines hand them over, read back through an exact decimal
+// field: the canonical text with every digit, the nearest double, nulls.
+TEST(QueryDataSet, DecimalTextsReadAsExactDecimals)
+{
+    struct DecimalSource : TRowSource {
+        void Fetch(const QString&, const TParams&, TFieldDefs& defs, TRowBuffer& rows) override
+        {
+            defs.Add("amount", ftFMTBcd, 0);
+            for (const char* text : {" 0012.500", "-12345678901234567.89", "", "NaN"}) {
+                rows.AppendRow();
+                if (*text && !rows.SetDecimal(0, text, qsizetype(qstrlen(text))))
+                    rows.SetValue(0, Variant(QString::fromLatin1(text))); // as an engine keeps what it cannot read
+            }
+            rows.AppendRow();
+            rows.SetValue(0, Variant::wide(QStringLiteral("2.25")));
+        }
+    };
+    TQueryDataSet query(std::make_shared<DecimalSource>());
+    query.Open();
+    TField& amount = query.FieldByName("amount");
+    const struct {
+        const char* text;
+        double number;
+        bool null;
+    } rows[] = {{"12.5", 12.5, false},
+                {"-12345678901234567.89", -12345678901234567.89, false},
+                {"", 0, true},
+                {"NaN", 0, false},
+                {"2.25", 2.25, false}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(amount.AsString(), row.text);
+        EXPECT_EQ(amount.IsNull(), row.null) << row.text;
+        if (qstrcmp(row.text, "NaN") != 0)
+            EXPECT_EQ(amount.AsFloat(), row.number) << row.text;
+        query.Next();
+    }
+    EXPECT_TRUE(query.Eof());
+}
+
 TEST(QueryDataSet, FailedFetchLeavesTheQueryClosed)
 {
     auto source = PeopleSource();

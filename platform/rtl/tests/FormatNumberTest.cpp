@@ -193,6 +193,12 @@ TEST(DecimalText, CanonicalFormKeepsEveryDigit)
         {"-", u'.', nullptr},
         {"", u'.', nullptr},
         {"1.2.3", u'.', nullptr},
+        {"\t00\xa0", u'.', "0"},
+        {"-.5", u'.', "-0.5"},
+        {"0012.3400", u'.', "12.34"},
+        {"1 000", u'.', nullptr},
+        {"+-1", u'.', nullptr},
+        {"1\xb2", u'.', nullptr},
     };
     for (const auto& c : cases) {
         QString canonical;
@@ -201,7 +207,20 @@ TEST(DecimalText, CanonicalFormKeepsEveryDigit)
         if (c.canonical) {
             EXPECT_EQ(canonical, c.canonical) << c.text;
         }
+        // The same text in Latin-1 bytes, as the drivers hand it over.
+        const std::string_view text(c.text);
+        std::string out(text.size() + 2, '*');
+        const qsizetype length = CanonicalDecimalInto(text, char(c.separator.unicode()), out.data());
+        EXPECT_EQ(length >= 0 ? out.substr(0, size_t(length)) : "not a decimal",
+                  c.canonical ? c.canonical : "not a decimal")
+            << c.text;
     }
+    // A separator outside Latin-1, and characters outside it.
+    QString canonical;
+    EXPECT_TRUE(TryCanonicalDecimal(u"-3\u066B50", QChar(0x066B), canonical));
+    EXPECT_EQ(canonical, "-3.5");
+    EXPECT_FALSE(TryCanonicalDecimal(u"3\u0001" "5", QChar(0x066B), canonical));
+    EXPECT_FALSE(TryCanonicalDecimal(u"3\u0663", u'.', canonical));
     const std::pair<double, const char*> doubles[] = {{0.1, "0.1"}, {-2.5, "-2.5"}, {1e20, "100000000000000000000"},
                                                       {0, "0"}, {1.0 / 3, "0.3333333333333333"}};
     for (const auto& [value, text] : doubles)
@@ -211,6 +230,10 @@ TEST(DecimalText, CanonicalFormKeepsEveryDigit)
     EXPECT_EQ(value, -12.25);
     EXPECT_FALSE(TryDecimalToDouble(u"12,25", value));
     EXPECT_FALSE(TryDecimalToDouble(u"", value));
+    EXPECT_FALSE(TryDecimalToDouble(u"1.5\u00e9", value));
+    EXPECT_TRUE(TryDecimalToDouble(std::string_view("0.1"), value));
+    EXPECT_EQ(value, 0.1);
+    EXPECT_FALSE(TryDecimalToDouble(std::string_view("0.1x"), value));
 }
 
 } // namespace
