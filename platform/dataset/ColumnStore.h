@@ -19,7 +19,8 @@
 namespace vornal {
 
 // Memory handed out in pieces from chunks that double in size; freed whole.
-// From the second chunk on, chunks lie on large-page boundaries.
+// From the second chunk on, chunks lie on large-page boundaries. Freed chunks
+// are kept, up to a bound, for the next pool that needs one of their size.
 class TChunkPool {
 public:
     TChunkPool() = default;
