@@ -7,6 +7,7 @@
 #include "BTRVAPI32.h"
 #include "BenchTiming.h"
 #include "BtrvBenchFiles.h"
+#include "OneCpu.h"
 #include "SqliteCheck.h"
 
 #include <QTemporaryDir>
@@ -175,6 +176,7 @@ Times Sqlite(const std::string& path, const std::vector<std::int32_t>& order)
 
 int main()
 try {
+    bench::StayOnOneCpu();
     qputenv("VORNAL_BTRV_CACHE_PAGES", QByteArray::number(kCachePages));
     if (LoadBtrieveLibrary() != 0) {
         std::printf("the engine library did not load\n");

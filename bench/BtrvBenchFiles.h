@@ -2,6 +2,7 @@
 // Engine files for the Btrieve benchmarks, through the bare engine calls.
 #include "BTRVAPI32.h"
 #include "BTRVDatabase.h"
+#include "OneCpu.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -103,6 +104,7 @@ template <class Make, class Run>
 int RunOnEngineFile(const char* fileName, Make make, Run run)
 {
     try {
+        StayOnOneCpu();
         if (LoadBtrieveLibrary() != 0) {
             std::printf("the engine library did not load\n");
             return 1;

@@ -1,13 +1,15 @@
 // 1,000,000 records (integer, 20-character text, float, date, Boolean) walked
 // from first to last through TBTRVTable, every field of every record read,
 // against the engine's bare Step Next loop over the same file in the same run
-// (each record decoded by hand into the same values). Prints both times and
-// the ratio of the bare loop's time to the table's (1 = as fast).
+// (each record decoded by hand into the same values), each the fastest of
+// three turns. Prints both times and the ratio of the bare loop's time to the
+// table's (1 = as fast).
 #include "BTRVAPI32.h"
 #include "BTRVTables.h"
 #include "BenchTiming.h"
 #include "BtrvBenchFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -97,9 +99,12 @@ double TableWalk(const QString& path, double& checksum)
 int main()
 {
     return bench::RunOnEngineFile("walk.btr", MakeFile, [](const QString& path) {
-        double bareSum = 0, tableSum = 0;
-        const double bare = BareWalk(path, bareSum);
-        const double table = TableWalk(path, tableSum);
+        double bare = 1e9, table = 1e9, bareSum = 0, tableSum = 0;
+        for (int round = 0; round < 3; ++round) {
+            bareSum = tableSum = 0;
+            bare = std::min(bare, BareWalk(path, bareSum));
+            table = std::min(table, TableWalk(path, tableSum));
+        }
         if (bareSum != tableSum) {
             std::printf("the table read other values than the bare loop\n");
             return 1;

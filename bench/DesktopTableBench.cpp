@@ -6,6 +6,7 @@
 // lower = the driver is slower).
 #include "BenchTiming.h"
 #include "ConnectionBDE.h"
+#include "OneCpu.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -92,6 +93,7 @@ Totals ThroughShapelib(const QString& path)
 int main()
 {
     try {
+        bench::StayOnOneCpu();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sales.dbf"));
         WriteDbf(path);

@@ -7,6 +7,7 @@
 // first screen and for the scroll (the ratio), and grid / bare for memory.
 #include "BenchTiming.h"
 #include "FrmGrid.h"
+#include "OneCpu.h"
 #include "ProcessMemory.h"
 #include "QueryDataSet.h"
 #include "SqliteCheck.h"
@@ -76,6 +77,7 @@ long long BareLoop(const QString& fileName, long& heldKb)
 
 int main(int argc, char** argv)
 try {
+    bench::StayOnOneCpu();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -1,11 +1,12 @@
 // A GROUP BY (count, sum) over a 1,000,000-row CSV file through the text-file
 // driver, from connecting to the last result row, against the sqlite3 shell
 // importing the same file into memory and running the same query, in the same
-// run. The results are compared; prints both times and the ratio of the
+// run, each the fastest of five turns. The results are compared; prints both times and the ratio of the
 // shell's time to the driver's (1 = as fast, higher = the driver is faster).
 #include "BenchTiming.h"
 #include "ChunkedFileWriter.h"
 #include "ConnectionTXT.h"
+#include "OneCpu.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -91,17 +92,14 @@ bool Same(const Totals& a, const Totals& b)
 int main()
 {
     try {
+        bench::StayOnOneCpu();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sales.csv"));
         WriteCsv(path);
 
-        auto start = bench::Clock::now();
-        const Totals shell = ThroughShell(path);
-        const double shellTime = bench::Seconds(start);
-
-        start = bench::Clock::now();
-        const Totals driver = ThroughDriver(dir.path());
-        const double driverTime = bench::Seconds(start);
+        Totals shell, driver;
+        const auto [shellTime, driverTime] = bench::FastestInTurn(
+            5, [&] { shell = ThroughShell(path); }, [&] { driver = ThroughDriver(dir.path()); });
 
         if (shell.size() != 50 || !Same(shell, driver)) {
             std::fprintf(stderr, "results differ: shell %zu groups, driver %zu groups\n", shell.size(), driver.size());
