@@ -1,12 +1,14 @@
 #include "BtrvCrc.h"
 
-#include <zlib.h>
+#include <isa-l/crc.h>
 
 namespace btrv {
 
+// zlib's CRC-32, chained the same way; ISA-L's runs on the processor's
+// carry-less multiply where it has one.
 std::uint32_t Crc32(const void* data, std::size_t size, std::uint32_t seed)
 {
-    return std::uint32_t(crc32_z(seed, static_cast<const Bytef*>(data), size));
+    return crc32_gzip_refl(seed, static_cast<const unsigned char*>(data), size);
 }
 
 } // namespace btrv

@@ -19,6 +19,33 @@ namespace {
 
 constexpr std::uint16_t kBadFileRecord = 20;
 
+// zlib's CRC-32 a bit at a time, as every file's checksums were written.
+std::uint32_t ReferenceCrc32(const std::uint8_t* data, std::size_t size, std::uint32_t seed)
+{
+    std::uint32_t crc = ~seed;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// The page and log checksums stay those of the files written before: the
+// standard check value, and every length, alignment and chained seed.
+TEST(BtrvChecksum, IsZlibsCrc32AtEveryLengthAndSeed)
+{
+    EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
+    std::vector<std::uint8_t> bytes(70000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t(i * 131 + (i >> 7));
+    for (const std::size_t size : {0, 1, 4, 15, 16, 63, 64, 255, 4092, 4096, 65537})
+        for (const std::size_t offset : {0, 1, 7})
+            for (const std::uint32_t seed : {0u, 1u, 0x5A17u, 0xFFFFFFFFu})
+                EXPECT_EQ(Crc32(bytes.data() + offset, size, seed), ReferenceCrc32(bytes.data() + offset, size, seed))
+                    << size << " bytes from " << offset << ", seed " << seed;
+}
+
 Bytes ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
