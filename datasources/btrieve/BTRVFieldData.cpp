@@ -260,13 +260,13 @@ Variant ReadBtrvField(const TBTRVField& field, const std::uint8_t* record, const
         int n = size;
         while (n > 0 && p[n - 1] == ' ')
             --n;
-        return Variant(text.FromRecord(QByteArray(reinterpret_cast<const char*>(p), n)));
+        return Variant(text.FromRecord(QByteArrayView(p, n)));
     }
     case btLString: {
         if (AllZero(p, size))
             return Variant::null();
         const int n = std::min<int>(p[0], size - 1);
-        return Variant(text.FromRecord(QByteArray(reinterpret_cast<const char*>(p + 1), n)));
+        return Variant(text.FromRecord(QByteArrayView(p + 1, n)));
     }
     case btZString:
     case btVarChar: {
@@ -276,7 +276,7 @@ Variant ReadBtrvField(const TBTRVField& field, const std::uint8_t* record, const
         int n = 0;
         while (n < limit && p[n] != 0)
             ++n;
-        return Variant(text.FromRecord(QByteArray(reinterpret_cast<const char*>(p), n)));
+        return Variant(text.FromRecord(QByteArrayView(p, n)));
     }
     case btDate: {
         if (AllZero(p, 4))

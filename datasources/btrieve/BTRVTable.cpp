@@ -318,6 +318,8 @@ std::int16_t TBTRVTable::Call(std::uint16_t operation, void* data, std::uint16_t
 
 std::int16_t TBTRVTable::Check(std::int16_t status)
 {
+    if (status == B_NO_ERROR) // the common case, which no handler sees
+        return status_ = status;
     TStatusErrorEvent handler;
     if (OnStatusError)
         handler = [this](TComponent*, std::int16_t s, bool& raise) { OnStatusError(*this, s, raise); };

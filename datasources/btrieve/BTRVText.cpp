@@ -52,9 +52,11 @@ QByteArray TBTRVTextConversion::ConvertText(bool toData, const QByteArray& text)
     return text;
 }
 
-QString TBTRVTextConversion::FromRecord(const QByteArray& bytes) const
+QString TBTRVTextConversion::FromRecord(QByteArrayView bytes) const
 {
-    return DecodeText(ConvertText(false, bytes));
+    if (!onConvertCP && mode == csNoConvert)
+        return DecodeText(bytes); // straight from the record
+    return DecodeText(ConvertText(false, bytes.toByteArray()));
 }
 
 QByteArray TBTRVTextConversion::ToRecord(const QString& text) const

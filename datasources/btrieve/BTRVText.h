@@ -29,7 +29,7 @@ struct TBTRVTextConversion {
     // Text in the process code page towards the data (toData) or back.
     QByteArray ConvertText(bool toData, const QByteArray& text) const;
     // Record bytes to QString and back, through ConvertText.
-    QString FromRecord(const QByteArray& bytes) const;
+    QString FromRecord(QByteArrayView bytes) const;
     QByteArray ToRecord(const QString& text) const;
 };
 

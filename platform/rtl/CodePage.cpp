@@ -190,7 +190,7 @@ const QString& ProcessCodePage()
     return name;
 }
 
-QString DecodeText(const QByteArray& bytes, const QString& codePage)
+QString DecodeText(QByteArrayView bytes, const QString& codePage)
 {
     if (IsUtf8Encoding(codePage)) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

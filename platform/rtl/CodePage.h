@@ -3,6 +3,7 @@
 // (default windows-1252, the process setting VORNAL_CODEPAGE); inside the
 // program text is QString.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
@@ -18,7 +19,7 @@ bool IsUtf8Encoding(const QString& name);
 // so every byte round-trips. Characters the code page lacks encode as '?'.
 // "UTF-8" is accepted as well. Throws vornal::Exception for a name iconv does
 // not know or a code page that is not single-byte.
-QString DecodeText(const QByteArray& bytes, const QString& codePage = ProcessCodePage());
+QString DecodeText(QByteArrayView bytes, const QString& codePage = ProcessCodePage());
 // The whole text of a file open for reading; Exception when it cannot be read.
 QString DecodeFile(QFile& file, const QString& codePage = ProcessCodePage());
 QByteArray EncodeText(const QString& text, const QString& codePage = ProcessCodePage());
