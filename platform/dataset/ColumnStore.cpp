@@ -23,6 +23,7 @@ bool IsAscii(const char* data, qsizetype size)
         any |= static_cast<unsigned char>(data[i]);
     return any < 0x80;
 }
+
 constexpr size_t kKeptBytes = size_t(32) << 20;
 
 // Chunks of closed results, kept for the next result that needs one of the
@@ -33,8 +34,8 @@ public:
     char* Take(size_t bytes, bool large)
     {
         const std::lock_guard<std::mutex> guard(lock_);
-        const auto kept =
-            std::find_if(chunks_.begin(), chunks_.end(), [&](const Kept& k) { return k.bytes == bytes && k.large == large; });
+        const auto kept = std::find_if(chunks_.begin(), chunks_.end(),
+                                       [&](const Kept& k) { return k.bytes == bytes && k.large == large; });
         if (kept == chunks_.end())
             return nullptr;
         char* chunk = kept->chunk;

@@ -122,11 +122,6 @@ int TField::AsInteger() const
     return int(AsLargeInt());
 }
 
-bool TField::NumberOfStoredText(std::string_view, double&) const
-{
-    return false;
-}
-
 bool TField::IsNull() const
 {
     TPlainCell stored;

@@ -105,7 +105,7 @@ protected:
     virtual Variant ValueOfStored(const Variant& stored) const { return stored; }
     // The number a stored text of Latin-1 characters gives AsFloat, read in
     // place; false sends the read through Value (the default).
-    virtual bool NumberOfStoredText(std::string_view text, double& value) const;
+    virtual bool NumberOfStoredText(std::string_view, double&) const { return false; }
     virtual int DefaultDisplayWidth() const { return 10; }
     [[noreturn]] void AccessError(const QString& typeName) const;
     [[noreturn]] void InvalidValue(const QString& text, const QString& kind) const;

@@ -62,14 +62,15 @@ qsizetype CanonicalDecimalInto(std::string_view text, char decimalSeparator, cha
 bool TryCanonicalDecimal(QStringView text, QChar decimalSeparator, QString& canonical)
 {
     text = text.trimmed();
-    // In Latin-1, the separator as the one character outside it that may occur.
-    const char separator = decimalSeparator.unicode() < 0x100 ? char(decimalSeparator.unicode()) : '\x01';
+    // A separator outside Latin-1 stands in as \x01, which no decimal holds.
+    constexpr char kStandIn = '\x01';
+    const char separator = decimalSeparator.unicode() < 0x100 ? char(decimalSeparator.unicode()) : kStandIn;
     QVarLengthArray<char, kShortText> latin1(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c == decimalSeparator.unicode())
             latin1[i] = separator;
-        else if (c < 0x100 && c != static_cast<unsigned char>(separator))
+        else if (c < 0x100 && char(c) != kStandIn)
             latin1[i] = char(c);
         else
             return false;

@@ -325,6 +325,8 @@ private:
         case TOdbcKind::Float: rows.SetFloat(c, fixed.number); break;
         case TOdbcKind::Decimal: {
             // Every digit kept: the field holds the canonical decimal text.
+            if (cType == SQL_C_CHAR && rows.SetDecimal(c, data, qsizetype(length)))
+                break;
             const QString text = DecodeText(cType, data, length);
             QString canonical;
             rows.SetValue(c, Variant(TryCanonicalDecimal(text.trimmed(), u'.', canonical) ? canonical : text));
