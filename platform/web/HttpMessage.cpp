@@ -98,6 +98,11 @@ int refusalOfHeader(const RequestParser& parser, const HttpLimits& limits)
         return 414;
     if (message.version() != 11 && message.version() != 10)
         return 505;
+    // Only a single chunked coding frames a request body here; anything else
+    // would be read differently by a front end (RFC 9112 6.3).
+    if (const auto coding = message.find(http::field::transfer_encoding); coding != message.end())
+        if (message.count(http::field::transfer_encoding) != 1 || !boost::beast::iequals(coding->value(), "chunked"))
+            return 400;
     // Refused before the body is read, so the client learns at once.
     if (const auto length = parser.content_length(); length && *length > limits.maxBodyBytes)
         return 413;

@@ -45,6 +45,13 @@ TEST(HttpRequestParser, DecodesRequestsAndRefusesWhatBreaksTheLimits)
         {"long address", "GET /" + std::string(80, 'a') + " HTTP/1.1\r\n\r\n", 414},
         {"large headers", "GET / HTTP/1.1\r\nX-Filler: " + std::string(400, 'x') + "\r\n\r\n", 431},
         {"declared body too large", "POST / HTTP/1.1\r\nContent-Length: 21\r\n\r\n", 413},
+        {"chunked coding in capitals", "POST / HTTP/1.1\r\nTransfer-Encoding: Chunked\r\n\r\n0\r\n\r\n", 0},
+        {"coding xchunked", "POST / HTTP/1.1\r\nTransfer-Encoding: xchunked\r\n\r\n", 400},
+        {"coding chunked twice", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked, chunked\r\n\r\n", 400},
+        {"coding gzip", "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 400},
+        {"coding identity", "POST / HTTP/1.1\r\nTransfer-Encoding: identity\r\n\r\n", 400},
+        {"coding in two fields",
+         "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
         {"chunked body too large",
          "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n0123456789abcdef\r\n10\r\n0123456789abcdef\r\n0\r\n\r\n",
          413},
@@ -203,4 +210,21 @@ TEST(HttpServer, StopEndsOpenConnections)
     EXPECT_TRUE(idle.closedWithin(5s));
     EXPECT_TRUE(halfway.closedWithin(5s));
     EXPECT_EQ(server.connections(), 0u);
+}
+
+TEST(HttpServer, RefusesABodyFramedByAnythingButOneChunkedCodingAndCloses)
+{
+    TestServer ts([](Page&) {});
+    // The body carries a whole second request that a server reading no body
+    // would answer on the same connection.
+    const std::string smuggled = keepAliveGet("/vw/app.css");
+    for (const std::string coding : {"xchunked", "chunked, chunked", "gzip", "identity"}) {
+        SCOPED_TRACE(coding);
+        RawConnection c(ts.port());
+        ASSERT_TRUE(c.send("POST /vw/app.css HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n"
+                           "Transfer-Encoding: " + coding + "\r\n\r\n" + smuggled));
+        EXPECT_EQ(RawConnection::status(c.readAnswer()), 400);
+        EXPECT_TRUE(c.closedWithin(10s));
+        EXPECT_EQ(c.readAnswer(1ms), "");
+    }
 }
