@@ -140,6 +140,11 @@ bool UserMaySeeDashboard(const TSection& user, const QString& fileName)
     return dashboards && dashboards->FindSection(fileName);
 }
 
+QString UserNameKey(const QString& userName)
+{
+    return userName.toCaseFolded();
+}
+
 TSection* CheckLogin(const TdfmSettings& users, const QString& userName, const QString& password)
 {
     TSection* user = users.FindSection(userName);

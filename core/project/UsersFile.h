@@ -31,6 +31,9 @@ bool VerifyPassword(const QString& stored, const QString& password);
 void SetUserPassword(TSection& user, const QString& password);
 // "All" holds "1"; a missing "All" counts as "0".
 bool UserMaySeeAll(const TSection& user);
+// The form under which the users file compares user names (case folded):
+// names with the same key are one user.
+QString UserNameKey(const QString& userName);
 // All, or a "Dashboards" sub-section named like the file (ignoring case).
 bool UserMaySeeDashboard(const TSection& user, const QString& fileName);
 // The user's section when the name (ignoring case) and the password match;

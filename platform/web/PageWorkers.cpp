@@ -35,8 +35,9 @@ void PageWorkers::post(const std::shared_ptr<WorkQueue>& queue, const std::strin
 void PageWorkers::wakeLocked()
 {
     // A new thread when none is free and the limits leave room for one;
-    // threads are never more than the builders and the waits together.
-    const std::size_t most = std::size_t(limits_.pages + limits_.queries);
+    // threads are never more than the builders, the waits and the jobs
+    // queued for a wait together.
+    const std::size_t most = std::size_t(limits_.pages + limits_.queries + queued_);
     if (!stopping_ && idle_ == 0 && !ready_.empty() && building_ < limits_.pages && threads_.size() < most)
         threads_.emplace_back([this] { run(); });
     wake_.notify_all();
@@ -113,11 +114,14 @@ bool PageWorkers::runNext(WorkQueue& queue)
 void PageWorkers::enterBlocking()
 {
     std::unique_lock lock(mutex_);
-    // Past the bound the job waits keeping its place among the builders.
-    wake_.wait(lock, [this] { return stopping_ || waiting_ < limits_.queries; });
+    // The builder's place is given up at once, also while waiting for a
+    // database wait place past the bound.
     --building_;
-    ++waiting_;
+    ++queued_;
     wakeLocked();
+    wait_.wait(lock, [this] { return stopping_ || waiting_ < limits_.queries; });
+    --queued_;
+    ++waiting_;
 }
 
 void PageWorkers::leaveBlocking()
@@ -127,6 +131,7 @@ void PageWorkers::leaveBlocking()
     std::lock_guard lock(mutex_);
     --waiting_;
     ++building_;
+    wait_.notify_one();
 }
 
 void PageWorkers::stop()
@@ -138,6 +143,7 @@ void PageWorkers::stop()
         threads.swap(threads_);
     }
     wake_.notify_all();
+    wait_.notify_all();
     for (std::thread& t : threads)
         t.join();
 }

@@ -5,7 +5,8 @@
 //
 // A job waiting on a database (BlockingWork) gives up its place among the
 // page builders while it waits, so that quick pages are not held up by slow
-// queries; up to a bound such waits run beside the builders. The jobs of one
+// queries; up to a bound such waits run beside the builders, and past it a
+// job waits for a place without holding a builder's. The jobs of one
 // owner (the user a session logged in as) run only up to a share at once.
 #include "BlockingWork.h"
 
@@ -84,10 +85,12 @@ private:
     const WorkerLimits limits_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable wait_; // a database wait place came free
     std::list<std::shared_ptr<WorkQueue>> ready_;
     std::unordered_map<std::string, int> byOwner_; // running jobs by owner
     int building_ = 0; // jobs running and not waiting on a database
     int waiting_ = 0;  // jobs waiting on a database
+    int queued_ = 0;   // jobs waiting for a place to wait on a database
     int idle_ = 0;     // threads without a job
     std::vector<std::thread> threads_;
     bool stopping_ = false;

@@ -151,6 +151,7 @@ Server::Server(ServerConfig config, StartPageFactory startPage, SessionRegistry:
       sessions_(std::make_unique<SessionRegistry>(
           SessionRegistry::Options{config_.sessionTimeout, config_.idleRelease, config_.maxSessions,
                                    config_.maxAnonymousSessions, config_.maxAnonymousSessionsPerAddress,
+                                   config_.sessionShareOfUser,
                                    config_.instanceId, config_.clock},
           std::move(userSession)))
 {

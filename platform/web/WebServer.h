@@ -62,8 +62,11 @@ struct ServerConfig {
     std::chrono::milliseconds sessionTimeout = std::chrono::minutes(10);
     // Logged-in sessions; past the cap a login gets the "server is busy" page.
     std::size_t maxSessions = 1000;
+    // At that cap, a user holding more logged-in sessions than this share
+    // gives up the one idle longest, so that one user cannot keep others out.
+    std::size_t sessionShareOfUser = 100;
     // Sessions that never logged in, in all and per client address; past
-    // either cap the one idle longest makes room.
+    // either cap one of them makes room (see SessionRegistry).
     std::size_t maxAnonymousSessions = 2000;
     std::size_t maxAnonymousSessionsPerAddress = 100;
     // Load balancers whose X-Forwarded-For (its last address) names the

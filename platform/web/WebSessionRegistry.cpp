@@ -68,26 +68,42 @@ void SessionRegistry::reapExpiredLocked(std::vector<std::shared_ptr<Session>>& r
 void SessionRegistry::makeAnonymousRoomLocked(const QString& clientAddress,
                                               std::vector<std::shared_ptr<Session>>& removed)
 {
-    const std::size_t anonymous = std::size_t(sessions_.size()) - loggedIn_;
-    const bool addressFull = anonymousByAddress_.value(clientAddress) >= options_.maxAnonymousPerAddress;
-    if (anonymous < options_.maxAnonymous && !addressFull)
-        return;
-    // Of that address when the address is at its cap, else of all: while
-    // sessions whose page was asked for hold at most half the places, the
-    // idle one of the others that was started longest ago; else the idle one
-    // of those that was used longest ago.
-    Map::iterator oldestFresh = sessions_.end(), oldestUsed = sessions_.end();
+    if (anonymousByAddress_.value(clientAddress) >= options_.maxAnonymousPerAddress)
+        removeAnonymousLocked([&clientAddress](const Session& s) { return s.clientAddress_ == clientAddress; },
+                              removed);
+    else if (std::size_t(sessions_.size()) - loggedIn_ >= options_.maxAnonymous)
+        removeAnonymousLocked([](const Session&) { return true; }, removed);
+}
+
+void SessionRegistry::removeAnonymousLocked(const std::function<bool(const Session&)>& among,
+                                            std::vector<std::shared_ptr<Session>>& removed)
+{
+    // While sessions whose page was asked for hold at most half the places,
+    // one of the others goes, else one of those; of them, one of the browser
+    // holding the most places, and of its, the one idle longest.
+    std::unordered_map<std::string, std::size_t> byBrowser;
     std::size_t used = 0, all = 0;
-    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
-        const Session& s = **it;
-        if (s.loggedIn_ || (addressFull && s.clientAddress_ != clientAddress))
+    for (const auto& s : std::as_const(sessions_)) {
+        if (s->loggedIn_ || !among(*s))
             continue;
         ++all;
-        used += s.used_;
-        if (s.activeRequests_ > 0)
+        used += s->used_;
+        if (!s->browser_.empty())
+            ++byBrowser[s->browser_];
+    }
+    auto places = [&byBrowser](const Session& s) {
+        return s.browser_.empty() ? std::size_t(1) : byBrowser[s.browser_];
+    };
+    Map::iterator oldestFresh = sessions_.end(), oldestUsed = sessions_.end();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+        const Session& s = **it;
+        if (s.loggedIn_ || s.activeRequests_ > 0 || !among(s))
             continue;
         Map::iterator& oldest = s.used_ ? oldestUsed : oldestFresh;
-        if (oldest == sessions_.end() || s.lastAccess_ < (*oldest)->lastAccess_)
+        if (oldest == sessions_.end())
+            oldest = it;
+        else if (const std::size_t mine = places(s), theirs = places(**oldest);
+                 mine > theirs || (mine == theirs && s.lastAccess_ < (*oldest)->lastAccess_))
             oldest = it;
     }
     Map::iterator oldest = 2 * used > all || oldestFresh == sessions_.end() ? oldestUsed : oldestFresh;
@@ -96,6 +112,32 @@ void SessionRegistry::makeAnonymousRoomLocked(const QString& clientAddress,
     if (oldest == sessions_.end())
         throw SessionLimitReached();
     removed.push_back(takeLocked(oldest));
+}
+
+bool SessionRegistry::takeFromLargestOwnerLocked(std::vector<std::shared_ptr<Session>>& removed)
+{
+    QHash<QString, std::size_t> byOwner;
+    for (const auto& s : std::as_const(sessions_))
+        if (s->loggedIn_ && !s->owner_.isEmpty())
+            ++byOwner[s->owner_];
+    QString largest;
+    for (auto it = byOwner.cbegin(); it != byOwner.cend(); ++it)
+        if (it.value() > options_.loggedInShare && (largest.isEmpty() || it.value() > byOwner.value(largest)))
+            largest = it.key();
+    if (largest.isEmpty())
+        return false;
+    Map::iterator oldest = sessions_.end();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+        const Session& s = **it;
+        if (s.loggedIn_ && s.owner_ == largest && s.activeRequests_ == 0 &&
+            (oldest == sessions_.end() || s.lastAccess_ < (*oldest)->lastAccess_))
+            oldest = it;
+    }
+    if (oldest == sessions_.end())
+        return false;
+    (*oldest)->stop_->raise();
+    removed.push_back(takeLocked(oldest));
+    return true;
 }
 
 std::shared_ptr<Session> SessionRegistry::create(Parameters startParameters, QString notice, QString clientAddress,
@@ -237,6 +279,7 @@ void SessionRegistry::clear()
 
 void SessionRegistry::logIn(Session& session, const QString& owner)
 {
+    const QString key = owner.toCaseFolded();
     std::vector<std::shared_ptr<Session>> expired;
     std::lock_guard lock(mutex_);
     auto it = sessions_.find(session.id_);
@@ -245,7 +288,7 @@ void SessionRegistry::logIn(Session& session, const QString& owner)
     if (!session.loggedIn_) {
         if (loggedIn_ >= options_.maxLoggedIn)
             reapExpiredLocked(expired);
-        if (loggedIn_ >= options_.maxLoggedIn)
+        if (loggedIn_ >= options_.maxLoggedIn && !takeFromLargestOwnerLocked(expired))
             throw SessionLimitReached();
         it = sessions_.find(session.id_);
         if (it == sessions_.end())
@@ -253,7 +296,7 @@ void SessionRegistry::logIn(Session& session, const QString& owner)
     }
     std::shared_ptr<Session> keep = takeLocked(it);
     session.loggedIn_ = true;
-    session.owner_ = owner.toLower();
+    session.owner_ = key;
     session.id_ = unusedId();
     sessions_.insert(session.id_, std::move(keep));
     ++loggedIn_;

@@ -4,9 +4,13 @@
 // Sessions that never logged in are bounded on their own: past their cap (in
 // total, or for one client address) one makes room. Those whose page was
 // asked for keep half the places at least: a session of the others goes
-// first, the one started longest ago, so a flood of start addresses does not
-// push out a visitor who is typing; past half, the one of those idle longest. Logged-in
-// sessions have a cap of their own that only expiry makes room in.
+// first, so a flood of start addresses does not push out a visitor who is
+// typing. Of those, one of the browser holding the most of the places goes,
+// so that one client's pages do not push out another browser's; of its, the
+// one idle longest.
+// Logged-in sessions have a cap of their own; at it, expired sessions make
+// room, else the user holding the most places, when past its share, gives up
+// its session idle longest: one user cannot keep the others out.
 #include "Exception.h"
 #include "WebSession.h"
 
@@ -15,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace vornal::web {
 
@@ -36,6 +41,7 @@ public:
         std::size_t maxLoggedIn = 1000;
         std::size_t maxAnonymous = 2000;
         std::size_t maxAnonymousPerAddress = 100;
+        std::size_t loggedInShare = 100; // of one user name, kept at the cap
         // Put before every id (see newSessionId); letters and digits only.
         QString instanceId;
         Clock clock; // steady clock when empty; tests move time by hand
@@ -73,10 +79,11 @@ public:
     void clear();
 
     // Counts the session as logged in and moves it to a fresh id; throws
-    // SessionLimitReached when the logged-in sessions are at their cap.
+    // SessionLimitReached when the logged-in sessions are at their cap and
+    // none can make room.
     void logIn(Session& session, const QString& owner = {});
     bool isLoggedIn(const Session& session) const;
-    // Who logged in (lowercase); empty before the login.
+    // Who logged in (case folded, as user names compare); empty before the login.
     QString owner(const Session& session) const;
 
 private:
@@ -89,6 +96,12 @@ private:
     std::shared_ptr<Session> takeLocked(Map::iterator& it);
     // Frees room for one more session from that address that has not logged in.
     void makeAnonymousRoomLocked(const QString& clientAddress, std::vector<std::shared_ptr<Session>>& removed);
+    // Removes one idle session of those never logged in that the filter takes.
+    void removeAnonymousLocked(const std::function<bool(const Session&)>& among,
+                               std::vector<std::shared_ptr<Session>>& removed);
+    // At the cap, removes the idle session of the user holding the most
+    // places past the share; false when there is none.
+    bool takeFromLargestOwnerLocked(std::vector<std::shared_ptr<Session>>& removed);
     void reapExpiredLocked(std::vector<std::shared_ptr<Session>>& removed);
 
     Options options_;

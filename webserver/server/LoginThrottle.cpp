@@ -1,5 +1,7 @@
 #include "LoginThrottle.h"
 
+#include "UsersFile.h"
+
 #include <algorithm>
 
 namespace vornal::web {
@@ -20,9 +22,9 @@ std::chrono::milliseconds LoginThrottle::waitBefore(const QString& userName, con
     std::lock_guard lock(mutex_);
     const TimePoint now = clock_();
     TimePoint latest = now;
-    const auto name = byName_.constFind(userName.toLower());
-    if (name == byName_.constEnd() || now - name->last > ForgetAfter)
-        return std::chrono::milliseconds(0); // no failures of its own
+    const auto name = byName_.constFind(UserNameKey(userName));
+    if (name == byName_.constEnd() || now - name->last > ForgetAfter || name->count <= FreeFailures)
+        return std::chrono::milliseconds(0); // not held back by its own failures
     latest = std::max(latest, name->until);
     if (auto it = byAddress_.constFind(address); it != byAddress_.constEnd())
         latest = std::max(latest, it->until);
@@ -54,14 +56,14 @@ void LoginThrottle::failed(const QString& userName, const QString& address)
 {
     std::lock_guard lock(mutex_);
     const TimePoint now = clock_();
-    failedOne(byName_, userName.toLower(), FreeFailures, now);
+    failedOne(byName_, UserNameKey(userName), FreeFailures, now);
     failedOne(byAddress_, address, FreeAddressFailures, now);
 }
 
 void LoginThrottle::succeeded(const QString& userName)
 {
     std::lock_guard lock(mutex_);
-    byName_.remove(userName.toLower());
+    byName_.remove(UserNameKey(userName));
 }
 
 } // namespace vornal::web

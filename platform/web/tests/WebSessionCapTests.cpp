@@ -147,6 +147,28 @@ TEST(WebSessionCaps, AVisitorOnHerStartPageOutlastsAThousandStartAddressesFromHe
     EXPECT_TRUE(has(ts.page(TestServer::idOf(res->get_header_value("Location"))), "logged in"));
 }
 
+TEST(WebSessionCaps, AVisitorOnHerLoginPageOutlastsAnotherBrowsersPagesFromHerAddress)
+{
+    TestServer ts(loginPage);
+    const std::string typing = ts.newSession();
+    const std::string serial = TestServer::serialOf(ts.page(typing));
+    // Another client behind the same address keeps its cookie and opens every page.
+    httplib::Client other("127.0.0.1", ts.port());
+    other.set_default_headers({{"Cookie", std::string(kBrowserCookie) + "=" + newSessionId().toStdString()}});
+    for (int i = 0; i < 200; ++i) {
+        auto start = other.Get("/");
+        ASSERT_TRUE(start && start->status == 303) << i;
+        auto page = other.Get(start->get_header_value("Location").c_str());
+        ASSERT_TRUE(page && page->status == 200) << i;
+    }
+    EXPECT_LE(ts.server().sessions().size(), ts.server().config().maxAnonymousSessionsPerAddress);
+
+    auto res = ts.post(typing, clickOf(serial, "btnLogin"));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 303);
+    EXPECT_TRUE(has(ts.page(TestServer::idOf(res->get_header_value("Location"))), "logged in"));
+}
+
 TEST(WebSessionCaps, ASessionAddressOpenedWithoutItsBrowserCookieGetsASessionOfItsOwn)
 {
     TestServer ts([](Page& p) {

@@ -143,6 +143,75 @@ TEST(WebSessionRegistry, SessionsThatNeverLoggedInMakeRoomForNewOnes)
     busy.release(*only);
 }
 
+TEST(WebSessionRegistry, OneBrowsersUsedSessionsAtAnAddressDoNotPushOutAnothersVisitor)
+{
+    FakeClock clock;
+    SessionRegistry registry(options(10, 100, 5, {}, clock.fn()));
+    // Asking for a session's page marks it used, as a browser following the redirect does.
+    auto use = [&](const std::shared_ptr<Session>& s) {
+        clock.advance(1ms);
+        ASSERT_TRUE(registry.acquire(s->id()));
+        registry.release(*s);
+    };
+    auto visitor = registry.create({}, {}, "10.0.0.1", "visitor");
+    use(visitor);
+    auto neighbour = registry.create({}, {}, "10.0.0.1", "neighbour");
+    use(neighbour);
+    std::vector<std::shared_ptr<Session>> loader;
+    for (int i = 0; i < 40; ++i) {
+        loader.push_back(registry.create({}, {}, "10.0.0.1", "loader"));
+        use(loader.back());
+    }
+    EXPECT_TRUE(registry.find(visitor->id()));
+    EXPECT_TRUE(registry.find(neighbour->id()));
+    EXPECT_TRUE(registry.find(loader.back()->id()));
+    EXPECT_EQ(registry.size(), 5u);
+    // Between browsers holding one place each, the one idle longest goes.
+    auto other = registry.create({}, {}, "10.0.0.1", "other");
+    use(other);
+    for (int i = 0; i < 2; ++i) {
+        auto more = registry.create({}, {}, "10.0.0.1", "more" + std::to_string(i));
+        use(more);
+    }
+    EXPECT_FALSE(registry.find(visitor->id()));
+    EXPECT_TRUE(registry.find(neighbour->id()) && registry.find(other->id()));
+}
+
+TEST(WebSessionRegistry, AtTheLoggedInCapTheUserPastItsShareMakesRoom)
+{
+    FakeClock clock;
+    SessionRegistry::Options o = options(4, 10, 10, {}, clock.fn());
+    o.loggedInShare = 2;
+    SessionRegistry registry(o);
+    auto logIn = [&](const QString& name) {
+        clock.advance(1ms);
+        auto s = registry.create();
+        s->logIn(name);
+        return s;
+    };
+    // One user under three spellings the users file takes for one name.
+    std::vector<std::shared_ptr<Session>> sales;
+    for (const QString& name : {QStringLiteral("sales"), QStringLiteral("SALES"), QString::fromUtf8("\u017Fales"),
+                                QStringLiteral("Sales")})
+        sales.push_back(logIn(name));
+    EXPECT_EQ(registry.owner(*sales[0]), registry.owner(*sales[2]));
+    ASSERT_TRUE(registry.acquire(sales[0]->id())); // in use: never taken
+
+    auto anna = logIn(QStringLiteral("anna"));
+    EXPECT_TRUE(anna->isLoggedIn());
+    EXPECT_TRUE(registry.find(sales[0]->id()));
+    EXPECT_FALSE(registry.find(sales[1]->id())) << "the idle one of the largest user went";
+    EXPECT_TRUE(logIn(QStringLiteral("bob"))->isLoggedIn());
+    EXPECT_FALSE(registry.find(sales[2]->id()));
+    EXPECT_TRUE(sales[2]->stopFlag()->raised());
+    // The user is down to its share: now the server is full.
+    auto refused = registry.create();
+    EXPECT_THROW(refused->logIn(QStringLiteral("cleo")), SessionLimitReached);
+    EXPECT_FALSE(refused->isLoggedIn());
+    EXPECT_EQ(registry.loggedInCount(), 4u);
+    registry.release(*sales[0]);
+}
+
 TEST(WebSessionRegistry, LoggedInSessionsHaveACapThatOnlyExpiryFrees)
 {
     FakeClock clock;
