@@ -12,6 +12,7 @@
 #include "WebStyle.h"
 #include "dsFileUtils.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace vornal::web {
@@ -174,6 +175,7 @@ void TMainForm::Login(const QString& UserName, const QString& Password, const QS
     }
     throttle_.succeeded(UserName);
     session().logIn(UserName);
+    userName_ = user->Name();
     lblError->setVisible(false);
     pLogin->setVisible(false);
     pList->setVisible(true);
@@ -188,9 +190,17 @@ void TMainForm::showError(const QString& text)
 
 void TMainForm::BuildList(const TSection& user)
 {
-    QStringList files;
-    FindFiles(QStringLiteral("*.vdash"), GetServerFolder(), false, true, files);
+    const QString folder = GetServerFolder();
     int top = kListTop;
+    if (!QDir(folder).isReadable()) {
+        qWarning("web: the dashboard folder %s cannot be read", qUtf8Printable(folder));
+        auto* missing = placed<Label>(*pList, QStringLiteral("lblNoFolder"), 20, top, 900, 24);
+        missing->font().color = kUnreadableColor;
+        missing->setText(QStringLiteral("The dashboard folder cannot be read."));
+        top += kListStep;
+    }
+    QStringList files;
+    FindFiles(QStringLiteral("*.vdash"), folder, false, true, files);
     for (qsizetype n = 0; n < files.size(); ++n) {
         const QString fileName = QFileInfo(files[n]).fileName();
         if (!UserMaySeeDashboard(user, fileName))
@@ -203,10 +213,11 @@ void TMainForm::BuildList(const TSection& user)
         } catch (const Exception& e) {
             // Listed greyed with the reading error beside its name, and not
             // opened; the alert says it too.
-            session().addAlert(QStringLiteral("%1: %2").arg(fileName, e.message()));
+            const QString message = ServerRelativePaths(e.message(), folder);
+            session().addAlert(QStringLiteral("%1: %2").arg(fileName, message));
             auto* entry = placed<Label>(*pList, name, 20, top, 900, 24);
             entry->font().color = kUnreadableColor;
-            entry->setText(title + QStringLiteral(" - ") + e.message());
+            entry->setText(title + QStringLiteral(" - ") + message);
             top += kListStep;
             continue;
         }
@@ -225,8 +236,20 @@ void TMainForm::BuildList(const TSection& user)
 
 void TMainForm::OpenDashboard(const QString& fileName, const QString& header)
 {
+    // The right as the users file gives it now, not as when the list was built.
+    const QString usersFile = UsersFileName();
+    TdfmSettings users;
+    if (QFileInfo::exists(usersFile))
+        users.LoadFromFile(usersFile);
+    const TSection* user = users.FindSection(userName_);
+    if (!user || !UserMaySeeDashboard(*user, QFileInfo(fileName).fileName()))
+        throw Exception(QStringLiteral("You may no longer open this dashboard."));
     auto page = std::make_unique<TDashboardForm>(session());
-    page->Load(fileName, header);
+    try {
+        page->Load(fileName, header);
+    } catch (const Exception& e) {
+        throw Exception(ServerRelativePaths(e.message(), GetServerFolder()));
+    }
     session().showPage(std::move(page));
 }
 

@@ -33,6 +33,7 @@ private:
 
     LinkLoginSettings linkLogin_;
     LoginThrottle& throttle_;
+    QString userName_; // as the users file names the logged-in user
 
     Region* pLogin = nullptr;
     Region* IWRegion2 = nullptr;

@@ -5,6 +5,8 @@
 #include "dsIniUtils.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace vornal::web {
@@ -91,6 +93,21 @@ QString Unscramble(const QString& Text, const QString& Key, const QString& Alpha
     for (qsizetype i = 0; i < out.size(); ++i)
         out[i] = UnscrambleChar(out.at(i), Key.at(i % Key.size()), Alphabet);
     return out;
+}
+
+QString ServerRelativePaths(const QString& Message, const QString& Folder)
+{
+    static const QRegularExpression quotedPath(QStringLiteral("\"(/[^\"]*)\""));
+    const QString inside = QDir::cleanPath(Folder) + u'/';
+    QString result;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch& m : quotedPath.globalMatch(Message)) {
+        const QString path = QDir::cleanPath(m.captured(1));
+        result += Message.mid(from, m.capturedStart(1) - from);
+        result += path.startsWith(inside) ? path.mid(inside.size()) : QFileInfo(path).fileName();
+        from = m.capturedEnd(1);
+    }
+    return result + Message.mid(from);
 }
 
 } // namespace vornal::web

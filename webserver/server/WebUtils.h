@@ -13,6 +13,10 @@ namespace vornal::web {
 // Answers the number of files added. "\" in Folder is taken as "/".
 int FindFiles(const QString& Mask, const QString& Folder, bool Recursive, bool FullPath, QStringList& List);
 
+// The message with every double-quoted absolute path named for a visitor:
+// relative to Folder (ending in "/") when inside it, else by its name alone.
+QString ServerRelativePaths(const QString& Message, const QString& Folder);
+
 // The alphabet of the link-login scrambler and the key the server uses;
 // whether a start address may log in at all.
 struct LinkLoginSettings {

@@ -301,7 +301,36 @@ TEST_F(DashboardList, OnlyListedLinksCanBeClickedAndAFailingOpenIsAnAlert)
     EXPECT_EQ(idOf(click(id, "lblDashboard2")), id);
     const std::string after = page(id);
     EXPECT_TRUE(shows(after, link(2, 80, "gamma - Third")));
-    EXPECT_TRUE(shows(after, "<div class=\"vw-alert\" hidden>"));
+    // Named from the server folder, which the visitor has no business knowing.
+    EXPECT_TRUE(std::regex_search(after, std::regex("<div class=\"vw-alert\" hidden>[^<]*&quot;gamma.vdash&quot;")))
+        << after;
+    EXPECT_FALSE(shows(after, serverFolder().toStdString()));
+}
+
+TEST_F(DashboardList, OpeningADashboardChecksTheUsersFileAsItIsNow)
+{
+    const std::string anna = formLogin("Anna", "s3cret Pass");
+    const std::string bob = formLogin("bob", "bobpw");
+    ASSERT_TRUE(shows(page(anna), link(0, 80, "Alpha - First &amp; &lt;best&gt;")));
+    ASSERT_TRUE(shows(page(bob), link(2, 80, "gamma - Third")));
+    // Anna is removed, and bob may open another file instead.
+    writeUsers({{QStringLiteral("bob"), QStringLiteral("bobpw"), QStringLiteral("0"), {QStringLiteral("Alpha.vdash")}}});
+    for (const auto& [id, control] : {std::pair{anna, "lblDashboard0"}, std::pair{bob, "lblDashboard2"}}) {
+        EXPECT_EQ(idOf(click(id, control)), id);
+        const std::string after = page(id);
+        EXPECT_TRUE(onList(after)) << after;
+        EXPECT_FALSE(hasControl(after, "Dashboard1TopLabel"));
+        EXPECT_TRUE(shows(after, "<div class=\"vw-alert\" hidden>You may no longer open this dashboard.</div>"));
+    }
+}
+
+TEST_F(DashboardList, AMissingServerFolderIsSaidOnTheList)
+{
+    ASSERT_TRUE(QDir(serverFolder()).removeRecursively());
+    const std::string list = page(formLogin("Anna", "s3cret Pass"));
+    EXPECT_TRUE(onList(list));
+    EXPECT_TRUE(shows(list, ">The dashboard folder cannot be read.</div>")) << list;
+    EXPECT_FALSE(hasControl(list, "lblDashboard0"));
 }
 
 } // namespace

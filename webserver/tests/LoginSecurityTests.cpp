@@ -60,7 +60,7 @@ TEST(LoginThrottle, DelayDoublesFromTheFifthFailureUpTo30SecondsAndASuccessClear
     EXPECT_EQ(throttle.waitBefore(QStringLiteral("anna"), address), 0ms);
 }
 
-TEST(LoginThrottle, AnAddressPastItsBudgetHoldsBackOnlyNamesWithFailuresOfTheirOwn)
+TEST(LoginThrottle, AnAddressPastItsBudgetHoldsBackOnlyNamesFromTheirOwnFifthFailure)
 {
     FakeClock clock;
     LoginThrottle throttle(clock.fn());
@@ -70,13 +70,35 @@ TEST(LoginThrottle, AnAddressPastItsBudgetHoldsBackOnlyNamesWithFailuresOfTheirO
         throttle.failed(QStringLiteral("guess%1").arg(i), address);
     EXPECT_EQ(throttle.waitBefore(QStringLiteral("guess0"), address), 0ms);
     throttle.failed(QStringLiteral("guess-last"), address);
-    // Past the budget a name that failed here before waits, one that never failed does not.
-    EXPECT_EQ(throttle.waitBefore(QStringLiteral("guess0"), address), 1s);
-    EXPECT_EQ(throttle.waitBefore(QStringLiteral("guess0"), QStringLiteral("10.9.9.9")), 0ms);
+    // Past the budget a name with a typo or four of its own is not held back;
+    // from its own fifth failure it waits for the address too.
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("guess0"), address), 0ms);
+    for (int i = 0; i < 3; ++i)
+        throttle.failed(QStringLiteral("alice"), address);
     EXPECT_EQ(throttle.waitBefore(QStringLiteral("alice"), address), 0ms);
-    // Her success does not clear the address's count.
+    throttle.failed(QStringLiteral("alice"), address);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("alice"), address), 0ms);
+    throttle.failed(QStringLiteral("alice"), address);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("alice"), QStringLiteral("10.9.9.9")), 1s);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("alice"), address), 30s) << "six failures past the budget";
+    // A success clears the name, not the address's count.
     throttle.succeeded(QStringLiteral("alice"));
-    EXPECT_EQ(throttle.waitBefore(QStringLiteral("guess1"), address), 1s);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("alice"), address), 0ms);
+}
+
+TEST(LoginThrottle, NamesTheUsersFileTakesForOneUserShareOneCount)
+{
+    FakeClock clock;
+    LoginThrottle throttle(clock.fn());
+    const QString address = QStringLiteral("10.0.0.1");
+    const QString longS = QString::fromUtf8("\u017Fales"); // the long s folds to s
+    for (const QString& name : {QStringLiteral("sales"), QStringLiteral("SALES"), longS, QStringLiteral("Sales"),
+                                longS})
+        throttle.failed(name, address);
+    for (const QString& name : {QStringLiteral("sales"), longS, QString::fromUtf8("\u017FALES")})
+        EXPECT_EQ(throttle.waitBefore(name, QStringLiteral("10.9.9.9")), 1s) << name.toStdString();
+    throttle.succeeded(longS);
+    EXPECT_EQ(throttle.waitBefore(QStringLiteral("sales"), address), 0ms);
 }
 
 TEST(LoginThrottle, ManyNamesDoNotGrowItWithoutBound)
@@ -187,6 +209,45 @@ TEST_F(LoginSecurity, WrongLoginsWithMadeUpNamesFromHerAddressNeverHoldBackAUser
         t.join();
     EXPECT_GT(tries, LoginThrottle::FreeAddressFailures) << "the address went past its budget";
     EXPECT_EQ(failed, 0) << "of " << logins << " logins";
+}
+
+TEST_F(LoginSecurity, AUserWithOneTypoGetsInDuringASprayOfMadeUpNamesFromHerAddress)
+{
+    start();
+    std::atomic<bool> stop{false};
+    std::atomic<int> tries{0};
+    std::vector<std::thread> guessers;
+    for (int g = 0; g < 4; ++g)
+        guessers.emplace_back([&, g] {
+            for (int i = 0; !stop; ++i) {
+                tryLogin("spray-" + std::to_string(g) + "-" + std::to_string(i % 40), "wrong");
+                ++tries;
+            }
+        });
+    for (int i = 0; i < 600000 && tries <= LoginThrottle::FreeAddressFailures + 20; ++i)
+        std::this_thread::sleep_for(1ms);
+    const bool pastBudget = tries > LoginThrottle::FreeAddressFailures;
+    const std::string typo = tryLogin("Anna", "s3cre").first;
+    const std::string right = tryLogin("Anna", "s3cret").first;
+    stop = true;
+    for (std::thread& t : guessers)
+        t.join();
+    ASSERT_TRUE(pastBudget) << "the address went past its budget";
+    EXPECT_TRUE(shows(typo, ">Wrong username or password<")) << typo;
+    EXPECT_TRUE(onList(right)) << right;
+}
+
+TEST_F(LoginSecurity, NamesTheUsersFileTakesForOneUserShareTheirFailures)
+{
+    writeUsers({{QStringLiteral("sales"), QStringLiteral("pw"), QStringLiteral("1"), {}}});
+    start();
+    const std::string longS = "\u017Fales"; // the long s: the user look-up takes it for s
+    EXPECT_TRUE(onList(tryLogin(longS, "pw").first)) << "the look-up folds case";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(shows(tryLogin("sales", "guess").first, ">Wrong username or password<")) << i;
+    const std::string held = tryLogin(longS, "pw").first;
+    EXPECT_FALSE(onList(held));
+    EXPECT_TRUE(shows(held, ">Too many failed logins: wait ")) << held;
 }
 
 TEST_F(LoginSecurity, LinkLoginAnswersTheNewAddressWhichReloadsAndKeepsNoSecrets)

@@ -86,6 +86,23 @@ TEST(FindFiles, RecursionDoesNotFollowLinksToFolders)
     EXPECT_EQ(FindFiles(QStringLiteral("*.vdash"), dir.path(), true, false, list), 1);
 }
 
+TEST(ServerRelativePaths, NamesFilesFromTheServerFolderAndOthersByNameAlone)
+{
+    const QString folder = QStringLiteral("/srv/dash/");
+    const struct {
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {R"(Cannot open file "/srv/dash/light.vdash")", R"(Cannot open file "light.vdash")"},
+        {R"(Cannot open file "/srv/dash/sub/../cubes/a.cube")", R"(Cannot open file "cubes/a.cube")"},
+        {R"(Cannot read "/var/cubes/sales.cube" for "/srv/dash/x.vdash")", R"(Cannot read "sales.cube" for "x.vdash")"},
+        {R"(Cannot open file "/srv/dashboards/b.vdash")", R"(Cannot open file "b.vdash")"},
+        {R"(Wrong value "12" in "relative/x")", R"(Wrong value "12" in "relative/x")"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ServerRelativePaths(QString::fromUtf8(c.message), folder).toStdString(), c.shown) << c.message;
+}
+
 TEST(Unscramble, UndoesTheProducersScrambleWithTheDefaultPair)
 {
     const LinkLoginSettings pair{QString::fromLatin1(kDefaultLinkLoginAlphabet), QString::fromLatin1(kDefaultLinkLoginKey)};
