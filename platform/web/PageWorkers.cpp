@@ -2,7 +2,16 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace vornal::web {
+
+namespace {
+
+// The owner of the job the calling worker runs.
+thread_local std::string runningOwner;
+
+} // namespace
 
 bool WorkQueue::busy() const
 {
@@ -37,7 +46,7 @@ void PageWorkers::wakeLocked()
     // A new thread when none is free and the limits leave room for one;
     // threads are never more than the builders, the waits and the jobs
     // queued for a wait together.
-    const std::size_t most = std::size_t(limits_.pages + limits_.queries + queued_);
+    const std::size_t most = std::size_t(limits_.pages + std::max(limits_.queries, waiting_) + queued_);
     if (!stopping_ && idle_ == 0 && !ready_.empty() && building_ < limits_.pages && threads_.size() < most)
         threads_.emplace_back([this] { run(); });
     wake_.notify_all();
@@ -74,6 +83,7 @@ void PageWorkers::run()
         ++building_;
         if (!owner.empty())
             ++byOwner_[owner];
+        runningOwner = owner;
         lock.unlock();
         const bool more = runNext(*queue);
         lock.lock();
@@ -111,6 +121,11 @@ bool PageWorkers::runNext(WorkQueue& queue)
     return queue.running_;
 }
 
+bool PageWorkers::mayWaitLocked(const std::string& owner) const
+{
+    return stopping_ || waiting_ < limits_.queries || (!owner.empty() && !waitsByOwner_.contains(owner));
+}
+
 void PageWorkers::enterBlocking()
 {
     std::unique_lock lock(mutex_);
@@ -119,9 +134,12 @@ void PageWorkers::enterBlocking()
     --building_;
     ++queued_;
     wakeLocked();
-    wait_.wait(lock, [this] { return stopping_ || waiting_ < limits_.queries; });
+    const std::string& owner = runningOwner;
+    wait_.wait(lock, [&] { return mayWaitLocked(owner); });
     --queued_;
     ++waiting_;
+    if (!owner.empty())
+        ++waitsByOwner_[owner];
 }
 
 void PageWorkers::leaveBlocking()
@@ -131,7 +149,9 @@ void PageWorkers::leaveBlocking()
     std::lock_guard lock(mutex_);
     --waiting_;
     ++building_;
-    wait_.notify_one();
+    if (const auto mine = waitsByOwner_.find(runningOwner); mine != waitsByOwner_.end() && --mine->second == 0)
+        waitsByOwner_.erase(mine);
+    wait_.notify_all(); // who may take the place depends on the owner
 }
 
 void PageWorkers::stop()

@@ -6,7 +6,9 @@
 // A job waiting on a database (BlockingWork) gives up its place among the
 // page builders while it waits, so that quick pages are not held up by slow
 // queries; up to a bound such waits run beside the builders, and past it a
-// job waits for a place without holding a builder's. The jobs of one
+// job waits for a place without holding a builder's. An owner without a wait
+// takes one past the bound, so that the slow queries of others never hold up
+// a user's quick ones. The jobs of one
 // owner (the user a session logged in as) run only up to a share at once.
 #include "BlockingWork.h"
 
@@ -79,6 +81,7 @@ private:
     // The first ready queue whose owner is within its share, taken off the list.
     std::shared_ptr<WorkQueue> takeLocked();
     void wakeLocked();
+    bool mayWaitLocked(const std::string& owner) const;
     void enterBlocking() override;
     void leaveBlocking() override;
 
@@ -88,6 +91,7 @@ private:
     std::condition_variable wait_; // a database wait place came free
     std::list<std::shared_ptr<WorkQueue>> ready_;
     std::unordered_map<std::string, int> byOwner_; // running jobs by owner
+    std::unordered_map<std::string, int> waitsByOwner_; // jobs waiting on a database by owner
     int building_ = 0; // jobs running and not waiting on a database
     int waiting_ = 0;  // jobs waiting on a database
     int queued_ = 0;   // jobs waiting for a place to wait on a database

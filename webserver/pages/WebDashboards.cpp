@@ -9,6 +9,7 @@
 #include "DashboardServerSettings.h"
 #include "LabelHeight.h"
 #include "WebStyle.h"
+#include "WebUtils.h"
 
 namespace vornal::web {
 
@@ -29,14 +30,6 @@ Label* topLabel(Region& region, const QColor& background)
 }
 
 // Web users see paths below the server folder relative to it.
-QString WithoutServerFolder(QString message)
-{
-    const QString folder = GetServerFolder();
-    if (!folder.isEmpty())
-        message.replace(folder, QString());
-    return message;
-}
-
 } // namespace
 
 const TClassInfo& TDashboard::StaticClassInfo()
@@ -272,7 +265,7 @@ void TDashboardPanel::ShowError(const QString& message)
 {
     if (!errorLabel_)
         return;
-    const QString text = WithoutServerFolder(message);
+    const QString text = ServerRelativePaths(message, GetServerFolder());
     errorLabel_->setText(text);
     errorLabel_->setHeight(LabelTextHeight(text, errorLabel_->font(), LabelWidth(), kLabelHeight));
     errorLabel_->setVisible(true);

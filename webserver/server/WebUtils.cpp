@@ -98,16 +98,18 @@ QString Unscramble(const QString& Text, const QString& Key, const QString& Alpha
 QString ServerRelativePaths(const QString& Message, const QString& Folder)
 {
     static const QRegularExpression quotedPath(QStringLiteral("\"(/[^\"]*)\""));
-    const QString inside = QDir::cleanPath(Folder) + u'/';
+    const QString inside = Folder.isEmpty() ? QString() : withSlash(QDir::cleanPath(Folder));
     QString result;
     qsizetype from = 0;
     for (const QRegularExpressionMatch& m : quotedPath.globalMatch(Message)) {
         const QString path = QDir::cleanPath(m.captured(1));
         result += Message.mid(from, m.capturedStart(1) - from);
-        result += path.startsWith(inside) ? path.mid(inside.size()) : QFileInfo(path).fileName();
+        result += !inside.isEmpty() && path.startsWith(inside) ? path.mid(inside.size()) : QFileInfo(path).fileName();
         from = m.capturedEnd(1);
     }
-    return result + Message.mid(from);
+    result += Message.mid(from);
+    // Unquoted, the server folder goes from the path.
+    return inside.isEmpty() ? result : result.replace(inside, QString());
 }
 
 } // namespace vornal::web

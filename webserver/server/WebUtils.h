@@ -14,7 +14,8 @@ namespace vornal::web {
 int FindFiles(const QString& Mask, const QString& Folder, bool Recursive, bool FullPath, QStringList& List);
 
 // The message with every double-quoted absolute path named for a visitor:
-// relative to Folder (ending in "/") when inside it, else by its name alone.
+// relative to Folder when inside it, else by its name alone; unquoted, Folder
+// is dropped from the paths.
 QString ServerRelativePaths(const QString& Message, const QString& Folder);
 
 // The alphabet of the link-login scrambler and the key the server uses;

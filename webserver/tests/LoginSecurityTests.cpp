@@ -3,6 +3,7 @@
 // reloaded and nothing secret behind, and floods of visitors crowd out nobody.
 #include "LoginStamp.h"
 #include "LoginThrottle.h"
+#include "ProjectFiles.h"
 #include "ServerFixture.h"
 #include "WebSession.h"
 #include "WebSessionRegistry.h"
@@ -248,6 +249,28 @@ TEST_F(LoginSecurity, NamesTheUsersFileTakesForOneUserShareTheirFailures)
     const std::string held = tryLogin(longS, "pw").first;
     EXPECT_FALSE(onList(held));
     EXPECT_TRUE(shows(held, ">Too many failed logins: wait ")) << held;
+}
+
+TEST_F(LoginSecurity, AThousandLoginsOfOneUserLeaveRoomForAnotherWhoOpensADashboard)
+{
+    writeUsers({{QStringLiteral("Anna"), QStringLiteral("s3cret"), QStringLiteral("1"), {}},
+                {QStringLiteral("Bert"), QStringLiteral("pw"), QStringLiteral("1"), {}}});
+    writeFile(serverFolder() + QStringLiteral("Sales.vdash"), SalesProject(QStringLiteral("Sales")));
+    start();
+    const std::size_t cap = controller_->server().config().maxSessions;
+    std::string last;
+    for (std::size_t i = 0; i < cap; ++i) {
+        last = formLogin("Anna", "s3cret");
+        ASSERT_FALSE(last.empty()) << i;
+    }
+    EXPECT_EQ(controller_->server().sessions().loggedInCount(), cap);
+
+    const std::string bert = formLogin("Bert", "pw");
+    ASSERT_FALSE(bert.empty());
+    ASSERT_TRUE(onList(page(bert)));
+    EXPECT_EQ(idOf(click(bert, "lblDashboard0")), bert);
+    EXPECT_TRUE(hasControl(page(bert), "Dashboard1TopLabel"));
+    EXPECT_TRUE(onList(page(last))) << "her latest session goes on";
 }
 
 TEST_F(LoginSecurity, LinkLoginAnswersTheNewAddressWhichReloadsAndKeepsNoSecrets)

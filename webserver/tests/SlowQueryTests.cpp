@@ -6,6 +6,7 @@
 #include "ConnectionMySQL.h"
 #include "ConnectionSQLite.h"
 #include "DriverTestSupport.h"
+#include "ServerDriverTest.h"
 #include "StopFlag.h"
 
 #include <sqlite3.h>
@@ -234,6 +235,73 @@ TEST_F(SlowQuery, ANewVisitorGetsInAndOpensAQuickDashboardWhileFortySessionsRunS
     const std::string dashboard = timed([&] { return page(idOf(location)); });
     EXPECT_TRUE(shows(dashboard, "Rows: 42")) << dashboard;
     EXPECT_GT(slowCalls.load(), 0);
+}
+
+TEST_F(SlowQuery, ANewVisitorIsServedWhileAHundredSessionsWaitOnMariaDBPastTheWaitPlaces)
+{
+    std::optional<MySqlServer> server;
+    CheckServer(server);
+    if (!server)
+        return;
+    TConnectionMySQL driver;
+    UseServer(driver, *server);
+    writeFile(serverFolder() + QStringLiteral("Slow.vdash"),
+              TextProject(driver, QStringLiteral("SELECT SLEEP(600) AS r")));
+    TConnectionSQLite quick;
+    quick.DatabaseName = database_;
+    writeFile(serverFolder() + QStringLiteral("Quick.vdash"), TextProject(quick, QStringLiteral("SELECT 6 * 7 AS r")));
+    QList<TestUser> users;
+    for (int i = 0; i < 13; ++i)
+        users.append({QStringLiteral("user%1").arg(i), QStringLiteral("pw"), QStringLiteral("1"), {}});
+    users.append({QStringLiteral("Visitor"), QStringLiteral("pw"), QStringLiteral("1"), {}});
+    writeUsers(users);
+    // A page held up longer than three seconds answers the still-working page.
+    writeFile(productFolder() + QStringLiteral("VornalDashboard.ini"),
+              QStringLiteral("[Settings]\r\nServerFolder=%1\r\nPageWaitSeconds=3\r\n").arg(serverFolder()).toUtf8());
+    start();
+
+    // More sessions than the database wait places, every one on a query of ten minutes.
+    std::atomic<int> waiting{0};
+    std::vector<std::thread> tabs;
+    for (int i = 0; i < 100; ++i)
+        tabs.emplace_back([&, i] {
+            auto [id, answer] = openSlowDashboard(users[i % 13].name.toStdString());
+            if (answer && shows(answer->body, kStillWorkingNotice))
+                ++waiting;
+        });
+    for (std::thread& t : tabs)
+        t.join();
+    ASSERT_EQ(waiting, 100);
+    TConnectionMySQL probe;
+    UseServer(probe, *server);
+    probe.Connect();
+    const int places = controller_->server().config().databaseWaits;
+    int sleeping = 0;
+    for (int i = 0; i < 600 && sleeping < places; ++i) {
+        auto count = OpenedQuery(probe, QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.PROCESSLIST "
+                                                       "WHERE INFO LIKE 'SELECT SLEEP(600)%'"));
+        sleeping = count->FieldByName(QStringLiteral("n")).AsString().toInt();
+        if (sleeping < places)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_GE(sleeping, places) << "every wait place is taken";
+
+    // The visitor gets every page itself, not the still-working page.
+    auto assets = client();
+    for (const char* asset : {"/vw/app.css", "/vw/app.js"}) {
+        auto res = assets.Get(asset);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200) << asset;
+    }
+    const std::string id = newSession();
+    EXPECT_TRUE(hasControl(page(id), "btnLogin"));
+    const std::string loggedIn = idOf(click(id, "btnLogin", {{"eUserName", "Visitor"}, {"ePassword", "pw"}}));
+    ASSERT_FALSE(loggedIn.empty());
+    const std::string list = page(loggedIn);
+    EXPECT_TRUE(shows(list, "Quick - Quick")) << list;
+    const std::string location = click(loggedIn, "lblDashboard" + linkOf(list, "Quick"));
+    const std::string dashboard = page(idOf(location));
+    EXPECT_TRUE(shows(dashboard, "Rows: 42")) << dashboard;
 }
 
 TEST_F(SlowQuery, TheQueryTimeLimitStopsASQLiteQueryAndThePanelSaysSo)

@@ -98,6 +98,7 @@ TEST(ServerRelativePaths, NamesFilesFromTheServerFolderAndOthersByNameAlone)
         {R"(Cannot read "/var/cubes/sales.cube" for "/srv/dash/x.vdash")", R"(Cannot read "sales.cube" for "x.vdash")"},
         {R"(Cannot open file "/srv/dashboards/b.vdash")", R"(Cannot open file "b.vdash")"},
         {R"(Wrong value "12" in "relative/x")", R"(Wrong value "12" in "relative/x")"},
+        {"Cannot read /srv/dash/data/a.csv", "Cannot read data/a.csv"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ServerRelativePaths(QString::fromUtf8(c.message), folder).toStdString(), c.shown) << c.message;

@@ -5,7 +5,9 @@
 #include "MySQLDialect.h"
 
 #include <mysql.h>
+#include <mysqld_error.h>
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -32,23 +34,34 @@ struct TMySQLKillTarget {
     unsigned port = 0;
     unsigned long threadId = 0;
 
-    // Starts the KILL QUERY on a thread of its own and returns at once.
+    // Starts the KILL QUERY on a thread of its own and returns at once. A
+    // server at its connection limit is tried again for a while: the stops
+    // of many statements at once free each other's places.
     void Start() const
     {
         std::thread([target = *this] {
-            MYSQL* mysql = mysql_init(nullptr);
-            if (!mysql)
-                return;
-            const unsigned timeout = kConnectTimeoutSeconds;
-            mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-            if (mysql_real_connect(mysql, target.host.isEmpty() ? nullptr : target.host.constData(),
-                                   target.user.constData(), target.password.constData(), nullptr, target.port,
-                                   nullptr, 0)) {
-                const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(target.threadId));
-                if (mysql_real_query(mysql, kill.constData(), static_cast<unsigned long>(kill.size())))
-                    qWarning("mysql: stopping a statement failed: %s", mysql_error(mysql));
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
+            for (;;) {
+                MYSQL* mysql = mysql_init(nullptr);
+                if (!mysql)
+                    break;
+                const unsigned timeout = kConnectTimeoutSeconds;
+                mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+                const bool connected = mysql_real_connect(mysql, target.host.isEmpty() ? nullptr : target.host.constData(),
+                                                          target.user.constData(), target.password.constData(), nullptr,
+                                                          target.port, nullptr, 0);
+                const unsigned error = mysql_errno(mysql);
+                if (connected) {
+                    const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(target.threadId));
+                    if (mysql_real_query(mysql, kill.constData(), static_cast<unsigned long>(kill.size())))
+                        qWarning("mysql: stopping a statement failed: %s", mysql_error(mysql));
+                }
+                mysql_close(mysql);
+                const bool full = error == ER_CON_COUNT_ERROR || error == ER_TOO_MANY_USER_CONNECTIONS;
+                if (connected || !full || std::chrono::steady_clock::now() > giveUp)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
-            mysql_close(mysql);
             mysql_thread_end();
         }).detach();
     }

@@ -60,7 +60,7 @@ private:
 
 } // namespace
 
-TEST(PageWorkerLimits, DatabaseWaitsLeaveBuildersFreeUpToTheirBoundAndOwnersGetAShare)
+TEST(PageWorkerLimits, DatabaseWaitsLeaveBuildersFreeUpToTheirBoundAndPastItAndOwnersGetAShare)
 {
     PageWorkers workers(WorkerLimits{2, 6, 3});
     Latch database;
@@ -90,10 +90,18 @@ TEST(PageWorkerLimits, DatabaseWaitsLeaveBuildersFreeUpToTheirBoundAndOwnersGetA
     workers.post(light, {}, [&] { built.set_value(); });
     EXPECT_EQ(built.get_future().wait_for(5s), std::future_status::ready);
 
-    // Past the bound of waits, a further query waits for a place.
+    // Past the bound of waits, further queries of users with one wait for a
+    // place, more than there are builders, and hold none meanwhile.
+    slowQuery("bert");
+    slowQuery("cleo");
+    slowQuery("cleo");
+    auto lighter = std::make_shared<WorkQueue>();
+    std::promise<void> builtToo;
+    workers.post(lighter, {}, [&] { builtToo.set_value(); });
+    EXPECT_EQ(builtToo.get_future().wait_for(5s), std::future_status::ready);
+    // A user without a wait is not held up behind the others' queries.
     slowQuery("dora");
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(database.waiting(), 6);
+    ASSERT_TRUE(database.reaches(7));
 
     database.open();
     for (const auto& q : queues)
@@ -101,7 +109,7 @@ TEST(PageWorkerLimits, DatabaseWaitsLeaveBuildersFreeUpToTheirBoundAndOwnersGetA
             std::this_thread::sleep_for(1ms);
     for (const auto& q : queues)
         EXPECT_FALSE(q->busy());
-    EXPECT_EQ(database.most(), 6);
+    EXPECT_EQ(database.most(), 7) << "the three past the bound waited for places";
 }
 
 TEST(PageWorkerLimits, OneSessionRunsOneJobAtATime)
