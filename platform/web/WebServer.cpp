@@ -445,14 +445,23 @@ std::size_t Server::connections() const
 
 void Server::reapLoop()
 {
+    // Expired sessions go at the reap interval; idle ones release their
+    // databases as soon as they come due.
     std::unique_lock lock(reaperMutex_);
+    auto nextReap = std::chrono::steady_clock::now() + config_.reapInterval;
+    auto wait = config_.reapInterval;
     while (!reaperStop_) {
-        reaperWake_.wait_for(lock, config_.reapInterval, [this] { return reaperStop_; });
+        reaperWake_.wait_for(lock, wait, [this] { return reaperStop_; });
         if (reaperStop_)
             break;
         lock.unlock();
-        sessions_->reapExpired();
-        sessions_->releaseIdle();
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextReap) {
+            sessions_->reapExpired();
+            nextReap = now + config_.reapInterval;
+        }
+        const auto untilReap = std::chrono::ceil<std::chrono::milliseconds>(nextReap - now);
+        wait = std::min(untilReap, sessions_->releaseIdle());
         lock.lock();
     }
 }

@@ -72,7 +72,8 @@ struct ServerConfig {
     // Put in every session id, for a load balancer to route by.
     QString instanceId;
     std::chrono::milliseconds reapInterval = std::chrono::seconds(30);
-    // A session idle this long has its pages told (Page::idle) at each reap; 0: never.
+    // A session idle this long has its pages told (Page::idle) as soon as it
+    // comes due; 0: never.
     std::chrono::milliseconds idleRelease{0};
     std::string contentSecurityPolicy = kDefaultContentSecurityPolicy;
     // The link of the page shown when a page fails to render.

@@ -170,27 +170,35 @@ std::size_t SessionRegistry::reapExpired()
     return expired.size();
 }
 
-std::size_t SessionRegistry::releaseIdle()
+std::chrono::milliseconds SessionRegistry::releaseIdle()
 {
-    if (options_.idleRelease <= std::chrono::milliseconds::zero())
-        return 0;
+    using std::chrono::milliseconds;
+    if (options_.idleRelease <= milliseconds::zero())
+        return milliseconds::max();
     std::vector<std::shared_ptr<Session>> idle;
+    milliseconds next = options_.idleRelease;
     {
         std::lock_guard lock(mutex_);
         const auto now = options_.clock();
-        for (const auto& s : sessions_)
-            if (s->activeRequests_ == 0 && !s->stop_->raised() && now - s->lastAccess_ > options_.idleRelease)
+        for (const auto& s : sessions_) {
+            // A session serving a request is used again when the request ends.
+            if (s->activeRequests_ > 0 || s->stop_->raised())
+                continue;
+            const auto due = s->lastAccess_ + options_.idleRelease;
+            if (due < now)
                 idle.push_back(s);
+            else
+                next = std::min(next, std::chrono::ceil<milliseconds>(due - now) + milliseconds(1));
+        }
     }
-    std::size_t told = 0;
     // Outside the registry's lock; a request of the session waits meanwhile.
     for (const auto& s : idle)
-        if (s->work_->runIfIdle([&s] {
+        if (!s->work_->runIfIdle([&s] {
                 for (const auto& page : s->pages_)
                     page->idle();
             }))
-            ++told;
-    return told;
+            next = std::min(next, std::max(options_.idleRelease / 4, milliseconds(1))); // its work ends soon
+    return next;
 }
 
 std::size_t SessionRegistry::size() const

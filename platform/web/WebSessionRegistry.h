@@ -60,9 +60,10 @@ public:
     // when the work ends.
     std::size_t reapExpired();
     // Tells the pages of every session idle longer than idleRelease, and
-    // without work queued or running, that it is idle; answers how many
-    // sessions were told.
-    std::size_t releaseIdle();
+    // without work queued or running, that it is idle. Answers how long until
+    // the next session comes due: no session used after this call comes due
+    // sooner than idleRelease from now (max() when idle release is off).
+    std::chrono::milliseconds releaseIdle();
     std::size_t size() const;
     std::size_t loggedInCount() const;
     // Requests of that session being served or waiting for its lock.

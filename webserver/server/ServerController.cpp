@@ -70,7 +70,7 @@ TIWServerController::TIWServerController(TServerOptions options)
     config.sessionTimeout = std::chrono::minutes(10);
     config.pageWait = std::chrono::seconds(GetPageWaitSeconds());
     config.idleRelease = std::chrono::seconds(GetDatabaseIdleSeconds());
-    // Idle sessions are looked for often enough to keep near that time.
+    // Expired sessions are looked for at a quarter of that time, within 1 to 30 s.
     config.reapInterval = std::clamp<std::chrono::milliseconds>(config.idleRelease / 4, std::chrono::seconds(1),
                                                                  config.reapInterval);
     config.queryTimeLimit = std::chrono::seconds(GetQueryTimeLimitSeconds());

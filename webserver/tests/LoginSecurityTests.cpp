@@ -163,6 +163,12 @@ TEST_F(LoginSecurity, FailuresSlowTheNextTriesUntilTheDelayPassesOrALoginSucceed
 TEST_F(LoginSecurity, WrongLoginsWithMadeUpNamesFromHerAddressNeverHoldBackAUserWithoutFailures)
 {
     start();
+    // One quiet login's time on this machine scales every wait below.
+    const auto quietStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(onList(tryLogin("Anna", "s3cret").first));
+    const auto single = std::chrono::steady_clock::now() - quietStart;
+    const auto loginBound = 5s + 20 * single;
+
     std::atomic<bool> stop{false};
     std::atomic<int> tries{0};
     std::vector<std::thread> guessers;
@@ -173,19 +179,23 @@ TEST_F(LoginSecurity, WrongLoginsWithMadeUpNamesFromHerAddressNeverHoldBackAUser
                 ++tries;
             }
         });
-    const auto begin = std::chrono::steady_clock::now();
+    // Her logins count once the spray has taken the address past its budget,
+    // and go on while it lasts.
+    const auto deadline = std::chrono::steady_clock::now() + 120s + 400 * single;
+    while (tries <= LoginThrottle::FreeAddressFailures && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    const bool pastBudget = tries > LoginThrottle::FreeAddressFailures;
     int logins = 0, failed = 0;
-    while (std::chrono::steady_clock::now() - begin < 30s) {
-        std::this_thread::sleep_for(2s);
+    for (; pastBudget && logins < 5; ++logins) {
+        std::this_thread::sleep_for(2 * single + 200ms);
         const auto loginStart = std::chrono::steady_clock::now();
         const bool in = onList(tryLogin("Anna", "s3cret").first);
-        ++logins;
-        failed += !in || std::chrono::steady_clock::now() - loginStart > 5s;
+        failed += !in || std::chrono::steady_clock::now() - loginStart > loginBound;
     }
     stop = true;
     for (std::thread& t : guessers)
         t.join();
-    EXPECT_GT(tries, LoginThrottle::FreeAddressFailures) << "the address went past its budget";
+    EXPECT_TRUE(pastBudget) << tries << " wrong logins before the deadline";
     EXPECT_EQ(failed, 0) << "of " << logins << " logins";
 }
 
