@@ -279,7 +279,7 @@ void TTxtImportWizardForm::PageChanged(int OldPage, int NewPage, bool)
             Preview->SetMode(twmDelimited);
         }
     } else if (NewPage == 3) {
-        lblInfo->setText(QStringLiteral(" Select each columns and set name and data format"));
+        lblInfo->setText(QStringLiteral(" Select each column and set name and data format"));
         if (Preview->Mode() == twmBreaks) {
             Preview->ColumnsFromBreaks();
             Preview->SetMode(twmFixedColumns);

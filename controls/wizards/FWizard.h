@@ -69,9 +69,10 @@ protected:
     // A named button for a page that Enter does not press.
     static QPushButton* PageButton(const char* Name, const char* Caption);
 
+    void MoveTo(int OldPage, int NewPage, bool Forward);
+
 private:
     bool PageEnabled(int PageNo) const;
-    void MoveTo(int OldPage, int NewPage, bool Forward);
 
     QString baseCaption_;
     bool captionKept_ = false;

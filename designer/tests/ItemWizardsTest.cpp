@@ -202,6 +202,7 @@ TEST_F(ItemWizards, PiePreviewFollowsTheFieldsAndOptions)
     EXPECT_TRUE(wizard->Chart1->Picture().series.empty()) << "no values, no series";
     EXPECT_TRUE(Messages().isEmpty());
 
+    wizard->eValues->setCurrentText("price");
     NextTo(*wizard, 6);
     wizard->eHidePercent->setText("x");
     wizard->btnNext->click();
@@ -209,6 +210,20 @@ TEST_F(ItemWizards, PiePreviewFollowsTheFieldsAndOptions)
     EXPECT_EQ(Messages(), QStringList{"'x' is not a valid floating point value"});
     EXPECT_EQ(wizard->eLegendStyle->Ordinal(), 3);
     wizard->eHidePercent->setText("2.5");
+    wizard->btnNext->click();
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+}
+
+TEST_F(ItemWizards, PieRefusesFinishWithoutAValuesField)
+{
+    auto wizard = WizardOnPage<TPieWizardForm>(6);
+    ASSERT_TRUE(wizard->eValues->currentText().isEmpty());
+    wizard->btnNext->click();
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(Messages(), QStringList{"Select the values field."});
+    EXPECT_EQ(wizard->GetPageNo(), 5) << "back where the field is chosen";
+    wizard->eValues->setCurrentText("price");
+    NextTo(*wizard, 6);
     wizard->btnNext->click();
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
 }

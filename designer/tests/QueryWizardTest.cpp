@@ -117,7 +117,7 @@ TEST_F(QueryWizardTest, AFailingTestKeepsTheSQLPage)
         const char* messageStart;
     };
     const Case cases[] = {
-        {"select id from t where id = :Q", "Variable Q doesn't exists."},
+        {"select id from t where id = :Q", "Variable Q doesn't exist."},
         {"select nope from t", "Error "},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "CubeLoading.h"
 #include "DashboardCanvas.h"
 #include "DashboardProject.h"
+#include "DashboardServerSettings.h"
 #include "FileDialogs.h"
 #include "OlapPivot.h"
 
@@ -86,8 +87,10 @@ void TCubeWizardForm::OpenCube()
     Cube1->Control().Close();
     TDashboard* dashboard = CurrentDashboard();
     const TDashboardProject* project = dashboard ? dashboard->Project() : nullptr;
-    const QString cubeFile = project ? project->ExpandMacros(eCube->text()) : eCube->text();
-    olap::LoadCube(Cube1->Control(), {cubeFile, QString(), PresetView, 0});
+    auto expand = [project](const QString& name) { return project ? project->ExpandMacros(name) : name; };
+    // Ticked, the OLAP tool builds the cube from the ETL file first, as the panel does.
+    const QString etlFile = eRebuild->isChecked() ? expand(eEtl->text()) : QString();
+    olap::LoadCube(Cube1->Control(), {expand(eCube->text()), etlFile, PresetView, GetOlapToolSeconds()});
 }
 
 void TCubeWizardForm::PageChanged(int OldPage, int NewPage, bool Forward)

@@ -131,6 +131,11 @@ void TPieWizardForm::PageChanged(int OldPage, int NewPage, bool Forward)
 
 void TPieWizardForm::Finish()
 {
+    if (eValues->currentText().trimmed().isEmpty()) {
+        MoveTo(GetPageNo(), ppChart, false);
+        eValues->setFocus();
+        throw Exception(QStringLiteral("Select the values field."));
+    }
     CheckedNumber(eHidePercent);
     TConnectionWizardForm::Finish();
 }
