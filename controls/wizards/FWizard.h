@@ -73,6 +73,9 @@ protected:
 
 private:
     bool PageEnabled(int PageNo) const;
+    // The active page's controls in the tab order from top to bottom, then the
+    // buttons; the first enabled control, null when none.
+    QWidget* OrderTabs();
 
     QString baseCaption_;
     bool captionKept_ = false;

@@ -86,12 +86,16 @@ void TFolderTablesFrame::btnDatabaseNameClick()
 
 void TFolderTablesFrame::btnAddClick()
 {
-    const QString folder = driver_.ExpandMacros(eDatabase->text()).replace(u'\\', u'/');
-    const QString chosen = ChooseFile(this, folder);
+    const QString typed = eDatabase->text().trimmed();
+    const QString folder = driver_.ExpandMacros(typed).replace(u'\\', u'/');
+    const QString chosen = ChooseFile(this, typed.isEmpty() ? QString() : QDir(folder).absolutePath());
     if (chosen.isEmpty())
         return;
     const QFileInfo file(chosen);
-    if (CanonicalFolder(file.absolutePath()) != CanonicalFolder(folder)) {
+    // No folder yet: the file's folder becomes the database's.
+    if (typed.isEmpty())
+        eDatabase->setText(file.absolutePath() + u'/');
+    else if (CanonicalFolder(file.absolutePath()) != CanonicalFolder(folder)) {
         ShowError(QStringLiteral("Table must be in the same folder as defined for a database."));
         return;
     }
