@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -83,6 +84,10 @@ TWizardForm::TWizardForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(Panel2);
 
     connect(btnNext, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnNextClick(); }); });
+    // On the last page Next's letter finishes too, rather than typing into the focused field.
+    nextKey_ = new QShortcut(QKeySequence::mnemonic(WizardText(wizard_texts::SNext)), this);
+    nextKey_->setEnabled(false);
+    connect(nextKey_, &QShortcut::activated, btnNext, &QPushButton::click);
     connect(btnPrevious, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnPreviousClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnCancelClick(); }); });
 }
@@ -205,6 +210,7 @@ void TWizardForm::UpdateButtons()
     btnPrevious->setEnabled(GetPriorPage() != 0);
     btnNext->setText(GetNextPage() != 0 ? WizardText(wizard_texts::SNext) + QStringLiteral(" >")
                                         : WizardText(wizard_texts::SFinish));
+    nextKey_->setEnabled(GetNextPage() == 0);
 }
 
 void TWizardForm::PageChanging(int, int, bool) {}

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class QShortcut;
 class QStackedWidget;
 
 namespace vornal {
@@ -77,6 +78,7 @@ private:
     // buttons; the first enabled control, null when none.
     QWidget* OrderTabs();
 
+    QShortcut* nextKey_ = nullptr;
     QString baseCaption_;
     bool captionKept_ = false;
 };

@@ -36,7 +36,7 @@ TFolderTablesFrame::TFolderTablesFrame(TFolderConnection& driver, const QString&
           return ChooseExistingFile(owner, startFolder, filter);
       }),
       eDatabase(new QLineEdit), btnDatabaseName(new QPushButton(QStringLiteral("..."))), eTables(new QListWidget),
-      btnAdd(new QPushButton(QStringLiteral("&Add"))), btnDelete(new QPushButton(QStringLiteral("&Delete"))),
+      btnAdd(new QPushButton(QStringLiteral("&Add"))), btnDelete(new QPushButton(QStringLiteral("De&lete"))),
       driver_(driver)
 {
     resize(512, 263);
@@ -50,7 +50,7 @@ TFolderTablesFrame::TFolderTablesFrame(TFolderConnection& driver, const QString&
     AddFrameHeading(*grid, heading);
     AddFrameRow(*grid, 1, databaseCaption, eDatabase);
     grid->addWidget(btnDatabaseName, 1, 2);
-    AddFrameRow(*grid, 2, QStringLiteral("Tables:"), eTables);
+    AddFrameRow(*grid, 2, QStringLiteral("Ta&bles:"), eTables);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnDelete);

@@ -13,6 +13,7 @@
 #include "ItemWizardFixture.h"
 #include "dsColorButton.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -371,8 +372,22 @@ TEST_F(ItemWizards, UrlAndFilterWizards)
     EXPECT_EQ(filter.windowTitle(), "Filter wizard (step 1 of 1)");
     EXPECT_EQ(filter.btnNext->text(), "&Finish");
     EXPECT_TRUE(filter.eCaption->isVisible());
-    filter.btnNext->click();
+    // Alt+N, as on every other first page, goes on: here it finishes and types nothing.
+    QApplication::setActiveWindow(&filter);
+    filter.eCaption->setFocus();
+    QTest::keyClick(filter.eCaption, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(filter.eCaption->text(), "");
     EXPECT_EQ(filter.result(), QDialog::Accepted);
+    EXPECT_FALSE(filter.isVisible());
+
+    // Where Next is the button's own letter, it moves on once.
+    TUrlWizardForm again;
+    again.show();
+    QApplication::setActiveWindow(&again);
+    QTest::keyClick(again.eCaption, Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.GetPageNo() == 2; }, 10000));
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(again.eCaption->text(), "");
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TCubeWizardForm::TCubeWizardForm(QWidget* parent, IFileDialogs* FileDialogs)
     eCube = new QLineEdit;
     eCube->setObjectName(QStringLiteral("eCube"));
     Button1 = PageButton("Button1", "...");
-    eRebuild = new QCheckBox(QStringLiteral("Rebuild cube"));
+    eRebuild = new QCheckBox(QStringLiteral("&Rebuild cube"));
     eRebuild->setObjectName(QStringLiteral("eRebuild"));
     eEtl = new QLineEdit;
     eEtl->setObjectName(QStringLiteral("eEtl"));
@@ -39,17 +39,21 @@ TCubeWizardForm::TCubeWizardForm(QWidget* parent, IFileDialogs* FileDialogs)
     eEtl->setEnabled(false);
     Button2->setEnabled(false);
     auto* parameters = new QGridLayout(tabParameters);
-    parameters->addWidget(new QLabel(QStringLiteral("Cube:")), 0, 0);
+    auto* cubeLabel = new QLabel(QStringLiteral("C&ube:"));
+    cubeLabel->setBuddy(eCube);
+    parameters->addWidget(cubeLabel, 0, 0);
     parameters->addWidget(eCube, 0, 1);
     parameters->addWidget(Button1, 0, 2);
     parameters->addWidget(eRebuild, 1, 1);
-    parameters->addWidget(new QLabel(QStringLiteral("ETL file:")), 2, 0);
+    auto* etlLabel = new QLabel(QStringLiteral("&ETL file:"));
+    etlLabel->setBuddy(eEtl);
+    parameters->addWidget(etlLabel, 2, 0);
     parameters->addWidget(eEtl, 2, 1);
     parameters->addWidget(Button2, 2, 2);
     parameters->setRowStretch(3, 1);
 
     tabCube = AddPage(QStringLiteral("tabCube"));
-    cbSaveView = new QCheckBox(QStringLiteral("Save view"));
+    cbSaveView = new QCheckBox(QStringLiteral("&Save view"));
     cbSaveView->setObjectName(QStringLiteral("cbSaveView"));
     Cube1 = new TOlapPivot;
     Cube1->setObjectName(QStringLiteral("Cube1"));

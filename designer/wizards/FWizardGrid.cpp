@@ -110,9 +110,9 @@ void TGridWizardForm::BuildColorsPage()
     eColumnColors->setFrameShape(QFrame::NoFrame);
     eColumnColors->setWidgetResizable(true);
     auto* rows = new QFormLayout;
-    rows->addRow(QStringLiteral("Even row color:"), eEven);
-    rows->addRow(QStringLiteral("Odd row color:"), eOdd);
-    rows->addRow(QStringLiteral("or use color field:"), eColorField);
+    rows->addRow(QStringLiteral("&Even row color:"), eEven);
+    rows->addRow(QStringLiteral("&Odd row color:"), eOdd);
+    rows->addRow(QStringLiteral("or use color fie&ld:"), eColorField);
     auto* layout = new QVBoxLayout(tabColors);
     layout->addLayout(rows);
     layout->addWidget(eColumnColors, 1);
