@@ -424,6 +424,44 @@ TEST_F(TxtFrameTest, KeysAloneNameAndTypeColumnsAndSetBreaks)
     EXPECT_EQ(ReadThroughDriver("ruler"), QStringList({"AAAAA|BBBBB|CCCCC", "DDDDD|EEEEE|FFFFF"}));
 }
 
+TEST_F(TxtFrameTest, AnEmptyFolderIsTheAddedFilesAndTheWizardBelongsToTheFrame)
+{
+    Write("codes.csv", "Code,Name\r\nA,Apple\r\n");
+    frame->eDatabase->clear();
+    QString start = QStringLiteral("unset");
+    frame->ChooseFile = [&](QWidget*, const QString& startFolder) {
+        start = startFolder;
+        return folder + "codes.csv";
+    };
+    QWidget* owner = nullptr;
+    frame->ShowWizard = [&](TTxtImportWizardForm& wizard) {
+        owner = wizard.parentWidget();
+        wizard.show();
+        wizard.btnNext->click();
+        wizard.btnNext->click();
+        wizard.btnNext->click();
+        return wizard.result() == QDialog::Accepted;
+    };
+    frame->btnAdd->click();
+    EXPECT_EQ(start, "") << "no folder typed: the dialog's own start";
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(frame->eDatabase->text(), folder);
+    EXPECT_EQ(owner, frame.get());
+    EXPECT_EQ(frame->eTables->count(), 1);
+
+    // A typed folder is where the chooser starts, and a file elsewhere is refused.
+    QTemporaryDir elsewhere;
+    QFile::copy(folder + "codes.csv", elsewhere.filePath("other.csv"));
+    frame->ChooseFile = [&](QWidget*, const QString& startFolder) {
+        start = startFolder;
+        return elsewhere.filePath("other.csv");
+    };
+    frame->btnAdd->click();
+    EXPECT_EQ(QDir(start), QDir(folder));
+    EXPECT_EQ(Messages(), QStringList{"Table must be in the same folder as defined for a database."});
+    EXPECT_EQ(frame->eTables->count(), 1);
+}
+
 TEST_F(TxtFrameTest, EmptyBinaryAndHugeFilesNeverCrashTheWizard)
 {
     Write("empty.txt", "");
