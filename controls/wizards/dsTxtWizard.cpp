@@ -120,6 +120,9 @@ void TTxtWizard::mousePressEvent(QMouseEvent* event)
     RunGuarded([&] {
         const int x = int(event->position().x());
         if (Rules.Mode == twmBreaks) {
+            // The keys go on from the last click.
+            if (const int position = Rules.BreakPositionAt(x, horzOffset_, CharWidth()); position >= 1)
+                caret_ = position;
             if (Rules.ToggleBreakAt(x, horzOffset_, CharWidth()))
                 update();
         } else if (Rules.Mode == twmFixedColumns || Rules.Mode == twmDelimitedColumns) {
@@ -177,6 +180,8 @@ bool TTxtWizard::BreakKey(const QKeyEvent& event)
 
 bool TTxtWizard::ColumnKey(const QKeyEvent& event)
 {
+    if (Rules.Columns.isEmpty())
+        return false;
     const int last = int(Rules.Columns.size()) - 1;
     int column = activeColumn_;
     switch (event.key()) {
@@ -186,10 +191,8 @@ bool TTxtWizard::ColumnKey(const QKeyEvent& event)
     case Qt::Key_End: column = last; break;
     default: return false;
     }
-    if (column >= 0) {
-        SetActiveColumn(column);
-        ShowPositions(Rules.ColumnStart(column), Rules.ColumnStart(column) + Rules.Columns[column].Width - 1);
-    }
+    SetActiveColumn(column);
+    ShowPositions(Rules.ColumnStart(column), Rules.ColumnStart(column) + Rules.Columns[column].Width - 1);
     return true;
 }
 
