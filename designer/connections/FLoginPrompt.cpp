@@ -1,6 +1,7 @@
 #include "FLoginPrompt.h"
 
-#include <QApplication>
+#include "dsWidgetUtils.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,7 @@ TLoginPrompt::TLoginPrompt(QWidget* parent)
 bool TDesktopLoginPrompt::Ask(const QString&, QString& userName, QString& password, bool userNameEnabled,
                               bool passwordEnabled)
 {
-    TLoginPrompt dialog(QApplication::activeWindow());
+    TLoginPrompt dialog(DialogOwner());
     dialog.eUserName->setText(userName);
     dialog.ePassword->setText(password);
     dialog.lblUserName->setEnabled(userNameEnabled);

@@ -1,11 +1,11 @@
 #include "dsMessageBoxForm.h"
 
 #include "dsFileUtils.h"
+#include "dsWidgetUtils.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QMainWindow>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -135,24 +135,6 @@ int TdsMessageBox::Execute()
     return result == QDialog::Rejected ? closeResult_ : result;
 }
 
-namespace {
-
-// The window a box belongs to: the dialog that is running, else the active
-// window, else the visible main window; a box is never left without one.
-QWidget* BoxOwner()
-{
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    if (QWidget* active = QApplication::activeWindow())
-        return active;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && qobject_cast<QMainWindow*>(top))
-            return top;
-    return nullptr;
-}
-
-} // namespace
-
 int TQtMessageBoxes::showMessageBox(const QString& Message, const QString& Caption, int ButtonSet, int Icon)
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -162,13 +144,13 @@ int TQtMessageBoxes::showMessageBox(const QString& Message, const QString& Capti
             app, [&] { result = showMessageBox(Message, Caption, ButtonSet, Icon); }, Qt::BlockingQueuedConnection);
         return result;
     }
-    TdsMessageBox box(Message, Caption, ButtonSet, Icon, BoxOwner());
+    TdsMessageBox box(Message, Caption, ButtonSet, Icon, DialogOwner());
     return box.Execute();
 }
 
 bool TQtMessageBoxes::browseForFolder(const QString& Title, const QString& Root, QString& Folder, bool)
 {
-    QFileDialog dialog(BoxOwner(), Title);
+    QFileDialog dialog(DialogOwner(), Title);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     const QString root = Root.isEmpty() ? QString() : QDir(Root).absolutePath();
