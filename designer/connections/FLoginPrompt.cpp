@@ -12,9 +12,9 @@ namespace vornal {
 
 TLoginPrompt::TLoginPrompt(QWidget* parent)
     : QDialog(parent),
-      lblUserName(new QLabel(QStringLiteral("User name:"))),
+      lblUserName(new QLabel(QStringLiteral("&User name:"))),
       eUserName(new QLineEdit),
-      lblPassword(new QLabel(QStringLiteral("Password:"))),
+      lblPassword(new QLabel(QStringLiteral("&Password:"))),
       ePassword(new QLineEdit),
       btnOK(new QPushButton(QStringLiteral("OK"))),
       btnCancel(new QPushButton(QStringLiteral("Cancel")))

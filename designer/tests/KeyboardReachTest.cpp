@@ -3,6 +3,15 @@
 // settings from top to bottom.
 #include "ConnectionTXT.h"
 #include "FCalculatedField.h"
+#include "FDatabases.h"
+#include "FDescription.h"
+#include "FEditSeries.h"
+#include "FEditUser.h"
+#include "FLoginPrompt.h"
+#include "FSelectDashboard.h"
+#include "FServerFolder.h"
+#include "FUsers.h"
+#include "FVariables.h"
 #include "FEditDatabase.h"
 #include "FEditVariable.h"
 #include "FTxtWizard.h"
@@ -98,14 +107,23 @@ TEST_F(KeyboardReach, EachMnemonicActsOnceAndTabGoesDownTheSettings)
         wizard.TreeView1->setCurrentIndex(tree.index(0, 0, tree.index(0, 0))); // list/person
         CheckPages(wizard, QStringLiteral("XML import"));
     }
-    const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
+    const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> forms[] = {
         {"text advanced settings", [] { return std::make_unique<TTxtImportWizardAdvancedForm>(); }},
         {"XML advanced settings", [] { return std::make_unique<TXmlImportWizardAdvancedForm>(); }},
         {"expression editor", [] { return std::make_unique<TExprEditorForm>(); }},
         {"variable", [this] { return std::make_unique<TEditVariableForm>(Project().Environment(), Project().Variables()); }},
         {"calculated field", [this] { return std::make_unique<TCalculatedFieldForm>(Project().Environment(), nullptr); }},
+        {"databases", [this] { return std::make_unique<TDatabasesForm>(&Project()); }},
+        {"variables", [this] { return std::make_unique<TVariablesForm>(&Project()); }},
+        {"users", [this] { return std::make_unique<TUsersForm>(dir.filePath(QStringLiteral("users.ini"))); }},
+        {"user", [this] { return std::make_unique<TEditUsersForm>(&dialogs); }},
+        {"server settings", [] { return std::make_unique<TServerFolderForm>(); }},
+        {"description", [] { return std::make_unique<TDescriptionForm>(); }},
+        {"kind of panel", [] { return std::make_unique<TSelectDashboardForm>(); }},
+        {"series", [] { return std::make_unique<TEditSeriesForm>(); }},
+        {"login", [] { return std::make_unique<TLoginPrompt>(); }},
     };
-    for (const auto& [name, make] : dialogs) {
+    for (const auto& [name, make] : forms) {
         std::unique_ptr<QDialog> dialog = make();
         dialog->show();
         auto* tabs = dialog->findChild<QTabWidget*>();
