@@ -16,7 +16,7 @@ QString SubstituteSQLVariables(const QString& Text, TDashboardVariables& Variabl
 
 // The connection's parameters of the text, each name once (at its first
 // occurrence, names compared exactly), each valued by the result value of the
-// variable of that name; "Variable X doesn't exists." when there is none.
+// variable of that name; "Variable X doesn't exist." when there is none.
 TVornalParams SQLVariableParams(TConnection& Connection, const QString& SQL, TDashboardVariables& Variables);
 
 } // namespace vornal

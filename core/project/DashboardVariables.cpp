@@ -359,7 +359,7 @@ TDashboardVariable* TDashboardVariables::VariableByName(const QString& name) con
 {
     if (TDashboardVariable* variable = FindVariable(name))
         return variable;
-    throw Exception(QStringLiteral("Variable %1 doesn't exists.").arg(name));
+    throw Exception(QStringLiteral("Variable %1 doesn't exist.").arg(name));
 }
 
 void TDashboardVariables::Notify(TCollectionItem* item, TCollectionNotification action)

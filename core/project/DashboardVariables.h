@@ -129,7 +129,7 @@ class TDashboardVariables : public TCollection {
 
     TDashboardVariable* Add() { return static_cast<TDashboardVariable*>(TCollection::Add()); }
     TDashboardVariable* Items(int index) const { return static_cast<TDashboardVariable*>(TCollection::Items(index)); }
-    // Ignoring case; raises "Variable name doesn't exists." when none.
+    // Ignoring case; raises "Variable name doesn't exist." when none.
     TDashboardVariable* VariableByName(const QString& name) const;
     TDashboardVariable* FindVariable(const QString& name) const;
 

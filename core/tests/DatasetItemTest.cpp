@@ -62,7 +62,7 @@ TEST_F(DatasetItemTest, ParametersAreTakenOncePerNameFromTheVariables)
     EXPECT_EQ(Column(*item->DataSet(), "id"), QStringList({"1", "3"}));
 
     item->SQL()->SetText("SELECT id FROM sales WHERE year = :Month");
-    EXPECT_EQ(ErrorOf([&] { item->Open(); }), "Variable Month doesn't exists.");
+    EXPECT_EQ(ErrorOf([&] { item->Open(); }), "Variable Month doesn't exist.");
     EXPECT_EQ(item->DataSet(), nullptr);
 }
 

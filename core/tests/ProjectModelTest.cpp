@@ -55,7 +55,7 @@ TEST_F(ProjectModelTest, LookupsIgnoreCaseAndNameWhatIsMissing)
     EXPECT_EQ(project.Databases()->DatabaseByName("SALES")->DatabaseName(), "Sales");
     EXPECT_EQ(project.Variables()->VariableByName("year")->VarName(), "Year");
     EXPECT_EQ(ErrorOf([&] { project.Databases()->DatabaseByName("Stock"); }), "Can't find database \"Stock\".");
-    EXPECT_EQ(ErrorOf([&] { project.Variables()->VariableByName("Month"); }), "Variable Month doesn't exists.");
+    EXPECT_EQ(ErrorOf([&] { project.Variables()->VariableByName("Month"); }), "Variable Month doesn't exist.");
 }
 
 TEST_F(ProjectModelTest, ConnectionTypeCreatesTheDriverOrLeavesNoneForAnUnknownClass)

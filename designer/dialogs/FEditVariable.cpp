@@ -75,7 +75,7 @@ TEditVariableForm::TEditVariableForm(TdsExprEnvironment* Environment, TDashboard
     eExpression = named(new QLineEdit, "eExpression");
     btnExpression = MakeEllipsisButton("btnExpression");
     eAllowedValues = named(new QPlainTextEdit, "eAllowedValues");
-    cbPrompt = named(new QCheckBox(QStringLiteral("Prompt")), "cbPrompt");
+    cbPrompt = named(new QCheckBox(QStringLiteral("&Prompt")), "cbPrompt");
     btnOk = named(new QPushButton(QStringLiteral("&OK")), "btnOk");
     btnOk->setDefault(true);
     btnCancel = named(new QPushButton(QStringLiteral("&Cancel")), "btnCancel");
@@ -86,18 +86,23 @@ TEditVariableForm::TEditVariableForm(TdsExprEnvironment* Environment, TDashboard
         row->addWidget(button);
         return row;
     };
+    auto caption = [](const char* text, QWidget* field) {
+        auto* label = new QLabel(QString::fromLatin1(text));
+        label->setBuddy(field);
+        return label;
+    };
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Variable name:")));
+    layout->addWidget(caption("Variable &name:", eVarName));
     layout->addWidget(eVarName);
-    layout->addWidget(new QLabel(QStringLiteral("Display label:")));
+    layout->addWidget(caption("Display &label:", eDisplayLabel));
     layout->addWidget(eDisplayLabel);
-    layout->addWidget(new QLabel(QStringLiteral("Input type:")));
+    layout->addWidget(caption("&Input type:", eDataType));
     layout->addWidget(eDataType);
-    layout->addWidget(new QLabel(QStringLiteral("Default value:")));
+    layout->addWidget(caption("&Default value:", eDefault));
     layout->addLayout(withButton(eDefault, btnDefaultValue));
-    layout->addWidget(new QLabel(QStringLiteral("Result value:")));
+    layout->addWidget(caption("&Result value:", eExpression));
     layout->addLayout(withButton(eExpression, btnExpression));
-    layout->addWidget(new QLabel(QStringLiteral("Allowed values:")));
+    layout->addWidget(caption("&Allowed values:", eAllowedValues));
     layout->addWidget(eAllowedValues, 1);
     layout->addWidget(cbPrompt);
     auto* buttons = new QHBoxLayout;
