@@ -146,6 +146,8 @@ TEST_F(ItemKindsTest, TextsPreferFieldsToVariablesAndFailOnlyWithTheVariablesThe
 
 TEST_F(ItemKindsTest, ATextReloadsOnceWhenItsSqlOrTextHoldsTheName)
 {
+    AddVariable("Area", vtString, "'x'");
+    AddVariable("Zone", vtString, "'x'");
     auto* text = AddItem<TDashboardText>("SELECT region FROM sales WHERE region <> 'Area'");
     text->SetText("Area %Area%");
     int changes = 0;
@@ -154,7 +156,9 @@ TEST_F(ItemKindsTest, ATextReloadsOnceWhenItsSqlOrTextHoldsTheName)
     EXPECT_EQ(changes, 1);
     text->SetText("%Zone%");
     EXPECT_TRUE(text->VariableChanged("Zone", "x"));
-    EXPECT_FALSE(text->VariableChanged("zone", "x"));
+    EXPECT_FALSE(text->VariableChanged("Area", "x")) << "named only as a word of the SQL";
+    text->SetText("%zone%");
+    EXPECT_FALSE(text->VariableChanged("Zone", "x")) << "not substituted either";
     EXPECT_EQ(changes, 2);
 }
 
@@ -214,7 +218,8 @@ TEST_F(ItemKindsTest, OnlyTheFilterAffectsFiltersAndOnlyQueryKindsRefresh)
 {
     TDashboardFilter filter;
     TDashboardCube cube;
-    auto* grid = AddItem("SELECT 1 AS Zone");
+    AddVariable("Zone", vtInteger, "1");
+    auto* grid = AddItem("SELECT %Zone% AS Zone");
     EXPECT_TRUE(filter.AffectsFilters());
     EXPECT_FALSE(cube.AffectsFilters());
     EXPECT_FALSE(grid->AffectsFilters());

@@ -67,6 +67,12 @@ void TWebDashboardFrame::ApplyFilterControl(IFilterControl* Control)
     dashboard->SetVariable(Control->GetVariableName(), Control->GetVariableValue());
 }
 
+void TWebDashboardFrame::ApplyVariables(const std::vector<TVariableValue>& Values)
+{
+    if (TDashboard* dashboard = panel_.WebDashboard())
+        dashboard->SetVariables(Values);
+}
+
 void RegisterWebDashboardClass(TWebDashboardClass Entry)
 {
     QWriteLocker lock(&frameRegistryLock());
