@@ -9,6 +9,7 @@
 #include "DashboardLine.h"
 #include "DashboardPie.h"
 #include "DashboardText.h"
+#include "DashboardTextHtml.h"
 #include "DashboardUrl.h"
 #include "ModelTestSupport.h"
 
@@ -143,6 +144,32 @@ TEST_F(ItemKindsTest, TextsPreferFieldsToVariablesAndFailOnlyWithTheVariablesThe
     EXPECT_EQ(ErrorOf([&] { broken->GetDisplayText(); }), "Unexpected token >EOF< in expression >1 +< at position 3.");
 }
 
+// Without a row, a field placeholder shows nothing rather than its name; a
+// percent sign that names no field stays.
+TEST_F(ItemKindsTest, ATextWithoutARowShowsNoFieldPlaceholders)
+{
+    AddVariable("Who", vtString, "'me'");
+    struct Case {
+        const char* sql;
+        const char* text;
+        const char* html;
+    } cases[] = {
+        {"SELECT count(*) AS n FROM sales", "%n% rows for %Who%", "3 rows for me"},
+        {"SELECT region AS c FROM sales WHERE id = 0", "c=[%c%] 5% or 10%", "c=[] 5% or 10%"},
+        {"SELECT n FROM nosuch", "%n% rows in nosuch for %Who%", " rows in nosuch for me"},
+        {"SELECT n FROM nosuch", "c=[%c%] %1% %% 100%", "c=[] %1% %% 100%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto* text = AddItem<TDashboardText>(c.sql);
+        text->SetText(c.text);
+        try {
+            text->Open();
+        } catch (const Exception&) {
+        }
+        EXPECT_EQ(TextItemHtml(*text), c.html);
+    }
+}
 
 TEST_F(ItemKindsTest, ATextReloadsOnceWhenItsSqlOrTextHoldsTheName)
 {

@@ -72,6 +72,7 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
     clear();
     int y = 10;
     const int w = width();
+    const QString buttonName = QStringLiteral("RefreshButton") + name();
     if (Project) {
         for (TDashboardVariable* variable : PromptedVariables(*Project->Variables())) {
             const QString& varName = variable->VarName();
@@ -92,11 +93,14 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
             case TFilterEditorKind::DatePicker: place(add<TDashboardDatePicker>(editorName, variable)); break;
             case TFilterEditorKind::Edit: place(add<TDashboardEdit>(editorName, variable)); break;
             }
+            // Enter in a field is this filter's Refresh.
+            if (kind != TFilterEditorKind::Combo)
+                dynamic_cast<Control*>(editor)->setEnterButton(buttonName);
             editor->BindVariable();
             y += kRowStep;
         }
     }
-    auto* button = add<Button>(QStringLiteral("RefreshButton") + name());
+    auto* button = add<Button>(buttonName);
     button->setCaption(QStringLiteral("Refresh"));
     button->setBounds(w / 2, y, 90, 25);
     button->setOnClick([this] { Refresh(); });
