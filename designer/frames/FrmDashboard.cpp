@@ -113,15 +113,6 @@ IDashboardHost* TDashboardFrame::Host() const
     return panel ? dynamic_cast<IDashboardHost*>(panel->Owner()) : nullptr;
 }
 
-void TDashboardFrame::ApplyFilterControl(IFilterControl* Control)
-{
-    IDashboardHost* host = Host();
-    if (!host || !Control)
-        return;
-    const QString value = Control->GetVariableValue();
-    host->SetVariable(Control->GetVariableName(), value);
-}
-
 void TDashboardFrame::ApplyVariables(const std::vector<TVariableValue>& Values)
 {
     if (IDashboardHost* host = Host())

@@ -54,10 +54,8 @@ public:
     void UpdateDescription();
     // The same, keeping the last text when a variable fails.
     void ShowDescription();
-    // Sets the control's variable to its value through the dashboard that
-    // holds this frame's panel; nothing when there is none.
-    void ApplyFilterControl(IFilterControl* Control);
-    // Sets the variables through that dashboard (IDashboardHost::SetVariables).
+    // Sets the variables through the dashboard that holds this frame's panel
+    // (IDashboardHost::SetVariables); nothing when there is none.
     void ApplyVariables(const std::vector<TVariableValue>& Values);
 
     // The item's data changed: redraw.

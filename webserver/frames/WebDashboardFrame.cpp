@@ -59,14 +59,6 @@ void TWebDashboardFrame::ItemChange(TDashboardItem* Sender)
     ItemChanged(Sender);
 }
 
-void TWebDashboardFrame::ApplyFilterControl(IFilterControl* Control)
-{
-    TDashboard* dashboard = panel_.WebDashboard();
-    if (!dashboard || !Control)
-        return;
-    dashboard->SetVariable(Control->GetVariableName(), Control->GetVariableValue());
-}
-
 void TWebDashboardFrame::ApplyVariables(const std::vector<TVariableValue>& Values)
 {
     if (TDashboard* dashboard = panel_.WebDashboard())

@@ -36,8 +36,6 @@ public:
 
     // Keeps the item, takes its OnChange and renders it.
     void BindItem(TDashboardItem* Item);
-    // Hands a filter editor's variable and value to the dashboard.
-    void ApplyFilterControl(IFilterControl* Control);
     // Hands the variables and values to the dashboard (IDashboardHost::SetVariables).
     void ApplyVariables(const std::vector<TVariableValue>& Values);
 
