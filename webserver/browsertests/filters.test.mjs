@@ -108,6 +108,12 @@ if (playwright.missing) {
       assert.ok((await gridRows(page)).every((r) => r.year === '2023'), 'Enter applied the year');
       assert.deepEqual(await place(), { y: before.y, focus: 'EditSalesYear' });
 
+      // The date field too.
+      await page.fill('#DatePickerSince', '2023-05-01');
+      await posting(page, () => page.press('#DatePickerSince', 'Enter'));
+      assert.match(await page.textContent('#Dashboard5Frame'), /2023/);
+      assert.deepEqual(await place(), { y: before.y, focus: 'DatePickerSince' });
+
       await page.fill('#EditSalesYear', '2022');
       await posting(page, () => page.click('#RefreshButtonDashboard4Frame'));
       assert.ok((await gridRows(page)).every((r) => r.year === '2022'));
