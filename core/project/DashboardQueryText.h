@@ -4,8 +4,11 @@
 // The query item and the query wizard's test run the same text this way.
 #include "VornalDatabaseConnection.h"
 
+#include <vector>
+
 namespace vornal {
 
+class TDashboardVariable;
 class TDashboardVariables;
 
 // Text with every "%VarName%" (exact case) of the variables, in list order,
@@ -18,5 +21,12 @@ QString SubstituteSQLVariables(const QString& Text, TDashboardVariables& Variabl
 // occurrence, names compared exactly), each valued by the result value of the
 // variable of that name; "Variable X doesn't exist." when there is none.
 TVornalParams SQLVariableParams(TConnection& Connection, const QString& SQL, TDashboardVariables& Variables);
+
+// The variables the text takes values from, in list order, each once: those
+// whose "%VarName%" occurs (exact case, as substituted) and those a parameter
+// names (ignoring case, as bound). The parameters are found by the
+// connection's rules; without a connection by the generic ones.
+std::vector<TDashboardVariable*> SQLBoundVariables(const QString& SQL, TDashboardVariables& Variables,
+                                                   TConnection* Connection);
 
 } // namespace vornal

@@ -58,8 +58,9 @@ class TDashboardVariable : public TCollectionItem {
     // converted to VarType.
     Variant GetDefaultValue();
     Variant EvaluateDefaultExpr();
-    // The input value: the editor's text parsed (a failure is logged and gives
-    // an empty value), else CurrentValue, else the default.
+    // The input value: the editor's committed text parsed (a failure is
+    // logged and gives an empty value), else CurrentValue, else the default.
+    // A text typed but not yet applied is not the variable's value.
     Variant GetValue();
     // Expression evaluated over the input values of the variables it uses,
     // converted to VarType.
@@ -70,8 +71,12 @@ class TDashboardVariable : public TCollectionItem {
     QString GetValueText();
     // A value of this variable's type in that form; empty for an empty value.
     QString ValueText(const Variant& value) const;
+    // Whether the result value reads the input value of the variable of
+    // that name (ignoring case): its own, or one its expression names.
+    bool ReadsVariable(const QString& Name);
     // Sets CurrentValue from Text (logged; nothing when it already has that
-    // value) and shows it in the editor. A text that does not parse raises.
+    // value) and shows it in the editor as its committed value. A text that
+    // does not parse raises.
     void SetValueText(const QString& Text);
     // Raises the error SetValueText raises for a text it cannot parse.
     void CheckValueText(const QString& Text) const { Parse(Text); }
@@ -100,6 +105,9 @@ private:
     Variant Convert(const Variant& value) const;
     Variant Parse(const QString& text) const;
     bool HasValue(const QString& text) const;
+    // The result expression compiled over the variables' names, once per
+    // change of the names or of Expression.
+    void CompileResult();
 
     QString varName_;
     TVariableType varType_ = vtString;

@@ -24,13 +24,15 @@ namespace {
 
 const QString kGolden = QStringLiteral(VORNAL_SOURCE_DIR "/core/tests/data/Project.vdash");
 
-// A root that counts the panels whose items refreshed after a variable changed.
+// A root that lists the panels whose items reloaded and those that failed.
 class CountingDashboard : public headless::TDashboard {
 public:
     QStringList refreshed;
+    QStringList failed;
 
 protected:
-    void ItemRefreshed(TDashboardPanelBase* panel) override { refreshed << panel->Name(); }
+    void PanelReloaded(TDashboardPanelBase* panel) override { refreshed << panel->Name(); }
+    void PanelFailed(TDashboardPanelBase* panel, const QString&) override { failed << panel->Name(); }
 };
 
 template <class T>
@@ -337,15 +339,29 @@ TEST_F(ProjectFileTest, OpeningConnectsInOrderAndKeepsEachFailure)
     int redrawn = 0;
     for (TDashboardPanelBase* panel : root.Panels())
         panel->Item()->OnChange = [&](TDashboardItem*) { ++redrawn; };
-    EXPECT_ANY_THROW(root.ReloadItems()); // a refresh stops at the first failure
-    EXPECT_EQ(redrawn, 0);
+    // A reload goes on past a failing panel and names it.
+    const QStringList failures = root.ReloadItems();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].startsWith(grid->Caption() + ": ")) << failures[0].toStdString();
+    EXPECT_EQ(redrawn, 9);
+    EXPECT_EQ(root.failed, QStringList{"Dashboard1"});
+    EXPECT_TRUE(root.Panels()[0]->ReloadFailed());
     grid->SQL()->SetText("SELECT region FROM sales");
-    root.ReloadItems();
-    EXPECT_EQ(redrawn, 10);
+    root.refreshed.clear();
+    EXPECT_TRUE(root.ReloadItems().isEmpty());
+    EXPECT_EQ(redrawn, 19);
 
-    // Setting a variable: exact name only; the items whose SQL or text hold it refresh.
+    // Setting a variable: exact name only; the items whose SQL or text use it
+    // reload, and the failed one is tried again.
+    grid->SQL()->SetText("SELECT nothing FROM sales");
+    EXPECT_FALSE(root.ReloadItems().isEmpty());
+    grid->SQL()->SetText("SELECT region FROM sales");
+    root.refreshed.clear();
     root.SetVariable("salesyear", "2023");
     EXPECT_TRUE(project->Variables()->Items(1)->CurrentValue().isNull());
+    EXPECT_EQ(root.refreshed, QStringList{"Dashboard1"}) << "only the failed one";
+    root.refreshed.clear();
+    root.SetVariable("salesyear", "2023");
     EXPECT_TRUE(root.refreshed.isEmpty());
     root.SetVariable("SalesYear", "2023");
     EXPECT_EQ(project->Variables()->Items(1)->CurrentValue(), Variant(2023));

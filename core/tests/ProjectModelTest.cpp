@@ -145,31 +145,41 @@ TEST_F(ProjectModelTest, SetValueTextLogsEachChangeAndRaisesForTextThatDoesNotPa
 class FakeEditor : public IFilterControl {
 public:
     QString text;
+    QString committed;
     QStringList shown;
     QString GetValue() override { return text; }
     QString GetVariableName() override { return {}; }
     QString GetVariableValue() override { return {}; }
-    QString GetCommittedValue() override { return {}; }
-    void SetValue(const QString& Value) override { shown << Value; }
-    void CommitValue() override {}
+    QString GetCommittedValue() override { return committed; }
+    void SetValue(const QString& Value) override
+    {
+        shown << Value;
+        text = Value;
+    }
+    void CommitValue() override { committed = text; }
 };
 
-TEST_F(ProjectModelTest, AnEditorSuppliesTheInputValueAndShowsNewValues)
+// The input value is what the editor committed: a text typed but not yet
+// applied reaches no panel.
+TEST_F(ProjectModelTest, AnEditorSuppliesItsCommittedValueAndShowsNewValues)
 {
     TDashboardVariable* year = AddVariable("Year", vtInteger, "2000");
     FakeEditor editor;
+    editor.committed = "2024";
     year->SetFilterControl(&editor);
 
-    editor.text = "2024";
+    editor.text = "2023";
     EXPECT_EQ(year->GetValue(), Variant(2024));
 
-    editor.text = "soon";
+    editor.committed = "soon";
     EXPECT_TRUE(year->GetValue().isEmpty());
     ASSERT_EQ(log.Count(), 1);
     EXPECT_TRUE(log[0].startsWith("Error in variable Year\r\n'soon'")) << log[0].toStdString();
 
     year->SetValueText("2025");
     EXPECT_EQ(editor.shown, QStringList{"2025"});
+    EXPECT_EQ(editor.committed, "2025") << "shown as applied";
+    EXPECT_EQ(year->GetValue(), Variant(2025));
 }
 
 TEST_F(ProjectModelTest, ResultExpressionsCombineVariablesAndFollowNewOnes)

@@ -242,11 +242,24 @@ void TDashboardPanel::BuildView()
     }
 }
 
-void TDashboardPanel::ReloadItem()
+void TDashboardPanel::ShowReloaded()
 {
-    Item()->Reload();
-    if (const QString problems = Item()->ReadProblems(); !problems.isEmpty())
+    FreeErrorLabel();
+    if (const QString problems = Item() ? Item()->ReadProblems() : QString(); !problems.isEmpty())
         ShowError(problems);
+}
+
+void TDashboardPanel::ShowFailure(const QString& Message)
+{
+    ShowError(Message);
+    if (!frame_ || !frame_->Item())
+        return;
+    frame_->ShowDescription();
+    try {
+        frame_->ItemChanged(frame_->Item());
+    } catch (const Exception&) {
+        // the label shows the failure already
+    }
 }
 
 void TDashboardPanel::Refresh()
@@ -257,8 +270,9 @@ void TDashboardPanel::Refresh()
     SetCaptionText(Item()->Caption());
     try {
         ReloadItem();
+        ShowReloaded();
     } catch (const Exception& e) {
-        ShowError(e.message());
+        ShowFailure(e.message());
     }
 }
 

@@ -75,6 +75,8 @@ TEditVariableForm::TEditVariableForm(TdsExprEnvironment* Environment, TDashboard
     eExpression = named(new QLineEdit, "eExpression");
     btnExpression = MakeEllipsisButton("btnExpression");
     eAllowedValues = named(new QPlainTextEdit, "eAllowedValues");
+    // A tab would become part of a value; Tab moves on as in every other field.
+    eAllowedValues->setTabChangesFocus(true);
     cbPrompt = named(new QCheckBox(QStringLiteral("&Prompt")), "cbPrompt");
     btnOk = named(new QPushButton(QStringLiteral("&OK")), "btnOk");
     btnOk->setDefault(true);
@@ -238,6 +240,11 @@ void TEditVariableForm::btnOkClick()
 {
     const QString name = eVarName->text();
     CheckIdentifierName(name, QStringLiteral("Enter var name."), QStringLiteral("Variable name"));
+    // Names are bound ignoring case: two that differ only in case cannot be told apart.
+    if (const TDashboardVariable* other = variables_->FindVariable(name); other && other->Index() != loadedIndex_) {
+        eVarName->setFocus();
+        ShowErrorAndAbort(QStringLiteral("A variable named %1 exists already.").arg(other->VarName()));
+    }
 
     const auto type = TVariableType(qMax(0, eDataType->currentIndex()));
     try {

@@ -7,7 +7,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -66,8 +65,7 @@ void TDashboardLabel::PrintTo(QPainter& Canvas, const QRect& Rect)
 TDashboardEdit::TDashboardEdit(TDashboardVariable* Variable, QWidget* parent)
     : QLineEdit(parent), TFilterEditorBase(Variable)
 {
-    setText(Variable->ValueText(Variable->GetDefaultValue()));
-    CommitValue();
+    ShowVariableValue();
 }
 
 void TDashboardEdit::PrintTo(QPainter& Canvas, const QRect& Rect)
@@ -84,9 +82,7 @@ TDashboardDatePicker::TDashboardDatePicker(TDashboardVariable* Variable, QWidget
     setDisplayFormat(DateEditFormat(variables ? variables->Settings() : FormatSettings::defaults()));
     setMinimumDate(kNoDate);
     setSpecialValueText(QStringLiteral(" "));
-    const QDate date = FilterDefaultDate(*Variable);
-    setDate(date.isValid() ? date : kNoDate);
-    CommitValue();
+    ShowVariableValue();
 }
 
 QString TDashboardDatePicker::GetValue()
@@ -132,10 +128,9 @@ TDashboardCombo::TDashboardCombo(TDashboardVariable* Variable, QWidget* parent)
     : QComboBox(parent), TFilterEditorBase(Variable)
 {
     setEditable(false);
-    CommitValue();
     choices_ = TFilterChoices::FromAllowed(*Variable->AllowedValues());
     addItems(choices_.Entries);
-    SetValue(Variable->ValueText(Variable->GetDefaultValue()));
+    ShowVariableValue();
 }
 
 QString TDashboardCombo::GetValue()
@@ -210,25 +205,11 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
 
 void TFilterFrame::Refresh()
 {
-    // An item's reload may rebuild the editors: each is checked before use.
-    std::vector<QPointer<QWidget>> controls;
     std::vector<TFilterEditorBase*> editors;
     for (QWidget* child : MainPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (auto* editor = dynamic_cast<TFilterEditorBase*>(child)) {
-            controls.emplace_back(child);
+        if (auto* editor = dynamic_cast<TFilterEditorBase*>(child))
             editors.push_back(editor);
-        }
-    CheckChangedFilterEditors(editors);
-    for (const QPointer<QWidget>& control : controls) {
-        auto* editor = control ? dynamic_cast<TFilterEditorBase*>(control.data()) : nullptr;
-        if (!editor || editor->GetValue() == editor->GetCommittedValue())
-            continue;
-        editor->CommitValue();
-        // Applied is what this editor shows, also when another panel's
-        // editor of the same variable was bound last.
-        editor->BindVariable();
-        ApplyFilterControl(editor);
-    }
+    ApplyVariables(CommitChangedFilterEditors(editors));
 }
 
 void TFilterFrame::PrintTo(QPainter& Canvas, const QRect& Rect)

@@ -139,30 +139,15 @@ TEST_F(DashboardFrameTest, PanelsAreNamedWithTheFirstFreeNumber)
     EXPECT_EQ(dashboard.AddPanel()->Name(), "Dashboard2");
 }
 
-// A filter editor bound to a variable, standing in for the filter frames'.
-class TFakeFilterControl : public IFilterControl {
-public:
-    QString value;
-    QString GetValue() override { return value; }
-    QString GetVariableName() override { return "Level"; }
-    QString GetVariableValue() override { return value; }
-    QString GetCommittedValue() override { return value; }
-    void SetValue(const QString& Value) override { value = Value; }
-    void CommitValue() override {}
-};
-
-TEST_F(DashboardFrameTest, AFilterControlSetsItsVariableThroughTheDashboard)
+TEST_F(DashboardFrameTest, AFrameSetsVariablesThroughTheDashboardThatHoldsItsPanel)
 {
     TDashboardPanel* panel = AddPanel();
-    TFakeFilterControl control;
-    control.value = "12";
-    panel->Frame()->ApplyFilterControl(&control);
+    panel->Frame()->ApplyVariables({{"Level", "12"}});
     EXPECT_EQ(dashboard.Project()->Variables()->Items(0)->GetResultText(), "12");
 
     // A frame outside a panel has no dashboard to tell.
     TFakeFrame loose;
-    control.value = "13";
-    loose.ApplyFilterControl(&control);
+    loose.ApplyVariables({{"Level", "13"}});
     EXPECT_EQ(dashboard.Project()->Variables()->Items(0)->GetResultText(), "12");
 }
 

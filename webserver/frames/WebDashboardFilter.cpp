@@ -23,15 +23,13 @@ const Region* PageRoot(const Region* region)
 TDashboardEdit::TDashboardEdit(QString name, TDashboardVariable* Variable)
     : Edit(std::move(name)), TFilterEditorBase(Variable)
 {
-    setText(Variable->ValueText(Variable->GetDefaultValue()));
-    CommitValue();
+    ShowVariableValue();
 }
 
 TDashboardDatePicker::TDashboardDatePicker(QString name, TDashboardVariable* Variable)
     : DateEdit(std::move(name)), TFilterEditorBase(Variable)
 {
-    setDate(FilterDefaultDate(*Variable));
-    CommitValue();
+    ShowVariableValue();
 }
 
 QString TDashboardDatePicker::GetValue()
@@ -49,9 +47,8 @@ void TDashboardDatePicker::SetValue(const QString& Value)
 TDashboardCombo::TDashboardCombo(QString name, TDashboardVariable* Variable)
     : ComboBox(std::move(name)), TFilterEditorBase(Variable), choices_(TFilterChoices::FromAllowed(*Variable->AllowedValues()))
 {
-    CommitValue();
     setItems(choices_.Entries);
-    SetValue(Variable->ValueText(Variable->GetDefaultValue()));
+    ShowVariableValue();
 }
 
 QString TDashboardCombo::GetValue()
@@ -75,6 +72,7 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
     clear();
     int y = 10;
     const int w = width();
+    const QString buttonName = QStringLiteral("RefreshButton") + name();
     if (Project) {
         for (TDashboardVariable* variable : PromptedVariables(*Project->Variables())) {
             const QString& varName = variable->VarName();
@@ -95,11 +93,14 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
             case TFilterEditorKind::DatePicker: place(add<TDashboardDatePicker>(editorName, variable)); break;
             case TFilterEditorKind::Edit: place(add<TDashboardEdit>(editorName, variable)); break;
             }
+            // Enter in a field is this filter's Refresh.
+            if (kind != TFilterEditorKind::Combo)
+                dynamic_cast<Control*>(editor)->setEnterButton(buttonName);
             editor->BindVariable();
             y += kRowStep;
         }
     }
-    auto* button = add<Button>(QStringLiteral("RefreshButton") + name());
+    auto* button = add<Button>(buttonName);
     button->setCaption(QStringLiteral("Refresh"));
     button->setBounds(w / 2, y, 90, 25);
     button->setOnClick([this] { Refresh(); });
@@ -111,22 +112,7 @@ void TFilterFrame::Refresh()
     for (const auto& child : children())
         if (auto* editor = dynamic_cast<TFilterEditorBase*>(child.get()))
             editors.push_back(editor);
-    CheckChangedFilterEditors(editors);
-    for (TFilterEditorBase* editor : editors) {
-        if (editor->GetValue() == editor->GetCommittedValue() || !editor->Variable())
-            continue;
-        const QString committed = editor->GetCommittedValue();
-        editor->CommitValue();
-        // The editor applied is the one its variable reads and shows.
-        editor->BindVariable();
-        try {
-            ApplyFilterControl(editor);
-        } catch (const Exception&) {
-            // The panels that failed refresh again at the next Refresh.
-            editor->SetCommittedValue(committed);
-            throw;
-        }
-    }
+    ApplyVariables(CommitChangedFilterEditors(editors));
 }
 
 } // namespace vornal::web

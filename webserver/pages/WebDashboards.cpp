@@ -145,34 +145,7 @@ void TDashboard::ReleaseViews()
         panel->DropView();
 }
 
-void TDashboard::SetVariable(const QString& Name, const QString& Value)
-{
-    refreshFailures_.clear();
-    TDashboardBase::SetVariable(Name, Value);
-    if (!refreshFailures_.isEmpty())
-        throw Exception(refreshFailures_.join(u'\n'));
-}
-
-void TDashboard::RefreshPanel(TDashboardPanelBase* panel, const QString& Name, const QString& Value)
-{
-    auto* web = dynamic_cast<TDashboardPanel*>(panel);
-    if (!web) {
-        TDashboardBase::RefreshPanel(panel, Name, Value);
-        return;
-    }
-    try {
-        TDashboardBase::RefreshPanel(panel, Name, Value);
-    } catch (const Exception& e) {
-        // The item lost its rows with the failed open: the frame shows none.
-        web->ShowError(e.message());
-        web->RedrawFrame();
-        const QString caption = web->Item() ? web->Item()->Caption() : QString();
-        refreshFailures_ << (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) +
-                                web->ErrorLabel()->text();
-    }
-}
-
-void TDashboard::ItemRefreshed(TDashboardPanelBase* panel)
+void TDashboard::PanelReloaded(TDashboardPanelBase* panel)
 {
     auto* web = dynamic_cast<TDashboardPanel*>(panel);
     if (!web)
@@ -182,6 +155,22 @@ void TDashboard::ItemRefreshed(TDashboardPanelBase* panel)
         web->frame()->ItemRefreshed();
     else
         web->UpdateDescription();
+}
+
+void TDashboard::PanelFailed(TDashboardPanelBase* panel, const QString& Message)
+{
+    auto* web = dynamic_cast<TDashboardPanel*>(panel);
+    if (!web)
+        return;
+    web->ShowError(Message);
+    web->ShowDescription();
+    web->RedrawFrame();
+}
+
+void TDashboard::PanelVariablesChanged(TDashboardPanelBase* panel)
+{
+    if (auto* web = dynamic_cast<TDashboardPanel*>(panel))
+        web->ShowDescription();
 }
 
 const TClassInfo& TDashboardPanel::StaticClassInfo()
@@ -325,6 +314,15 @@ void TDashboardPanel::UpdateDescription()
     descriptionLabel_->setVisible(shown);
     descriptionLabel_->setHeight(shown ? LabelTextHeight(text, descriptionLabel_->font(), LabelWidth(), kLabelHeight) : 0);
     PlaceFrame();
+}
+
+void TDashboardPanel::ShowDescription()
+{
+    try {
+        UpdateDescription();
+    } catch (const Exception&) {
+        // A variable that fails: the panel's error label says so when it is used.
+    }
 }
 
 void TDashboardPanel::SetCaption(const QString& caption)

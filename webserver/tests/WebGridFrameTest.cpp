@@ -114,7 +114,9 @@ TEST_F(GridFrames, ARefreshShowsEachColumnOnceAndTheNewRowsFromTheFirstPage)
     SetFakeTable(QStringLiteral("numbers"), NumbersTable(23));
     load(FrameProject(
         {Variable(QStringLiteral("numbers"), QStringLiteral("vtString"), false, QStringLiteral("'x'"))},
-        {{GridItem(QStringLiteral("Grid1"), QStringLiteral("SELECT * FROM numbers"), {kNumberColumn}), 300, 284},
+        {{GridItem(QStringLiteral("Grid1"), QStringLiteral("SELECT * FROM numbers WHERE '%numbers%' <> ''"),
+                   {kNumberColumn}),
+          300, 284},
          {GridItem(QStringLiteral("Grid2"), QStringLiteral("SELECT * FROM sales"), {})}}));
     Grid* grid = frame<TGridFrame>(0)->DataGrid();
     grid->fireEvent(QStringLiteral("page"), QStringLiteral("2"));
