@@ -199,7 +199,7 @@ TEST_F(LoginSecurity, WrongLoginsWithMadeUpNamesFromHerAddressNeverHoldBackAUser
     EXPECT_EQ(failed, 0) << "of " << logins << " logins";
 }
 
-TEST_F(LoginSecurity, LinkLoginAnswersTheNewAddressWhichReloadsAndKeepsNoSecrets)
+TEST_F(LoginSecurity, LinkLoginShowsTheListAfterOneRedirectUnderANewIdAndKeepsNoSecrets)
 {
     start();
     auto c = client();
@@ -207,13 +207,18 @@ TEST_F(LoginSecurity, LinkLoginAnswersTheNewAddressWhichReloadsAndKeepsNoSecrets
     ASSERT_TRUE(startRes);
     ASSERT_EQ(startRes->status, 303);
     const std::string first = idOf(startRes->get_header_value("Location"));
-    auto moved = c.Get(("/s/" + first + "/").c_str());
-    ASSERT_TRUE(moved);
-    ASSERT_EQ(moved->status, 303) << "the login renewed the id";
-    const std::string renewed = idOf(moved->get_header_value("Location"));
-    ASSERT_FALSE(renewed.empty());
+    auto list = c.Get(("/s/" + first + "/").c_str());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->status, 200) << "no second redirect";
+    EXPECT_TRUE(onList(list->body));
+    // The page posts to the id the login renewed; the first address leads there.
+    std::smatch action;
+    ASSERT_TRUE(std::regex_search(list->body, action, std::regex(R"re(action="/s/([0-9a-f]{32})/")re")));
+    const std::string renewed = action[1].str();
     EXPECT_NE(renewed, first);
-    EXPECT_TRUE(onList(page(renewed)));
+    auto reload = c.Get(("/s/" + first + "/").c_str());
+    ASSERT_TRUE(reload);
+    EXPECT_EQ(reload->get_header_value("Location"), "/s/" + renewed + "/");
     EXPECT_TRUE(onList(page(renewed))) << "a reload shows the list again";
     auto session = controller_->server().sessions().find(QString::fromStdString(renewed));
     ASSERT_TRUE(session);

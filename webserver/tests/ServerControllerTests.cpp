@@ -93,6 +93,51 @@ TEST_F(ServerController, RegistersTheItemKindsInOrderAndTheWebDashboardClasses)
     EXPECT_NE(session->user<TIWUserSession>(), nullptr);
 }
 
+// What the process writes to its log meanwhile.
+class CapturedLog {
+public:
+    CapturedLog() { previous_ = qInstallMessageHandler(&CapturedLog::handle); }
+    ~CapturedLog()
+    {
+        qInstallMessageHandler(previous_);
+        lines().clear();
+    }
+    static QStringList& lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; }
+    QtMessageHandler previous_;
+};
+
+TEST_F(ServerController, StartingWithAPublicLinkLoginAlphabetOrKeySaysSoOnce)
+{
+    const struct {
+        QByteArray settings;
+        int warnings;
+    } cases[] = {
+        {"", 1},
+        {"LinkLoginKey=qwertyuiopas\r\n", 1},
+        {"LinkLoginAlphabet=0123456789abcdefghijklmnopqrstuvwxyz\r\n", 1},
+        {"LinkLoginAlphabet=0123456789abcdefghijklmnopqrstuvwxyz\r\nLinkLoginKey=qwertyuiopas\r\n", 0},
+        {"LinkLogin=0\r\n", 0},
+    };
+    TServerOptions options;
+    options.port = 0;
+    for (const auto& c : cases) {
+        writeSettings("ServerFolder=/tmp\r\n" + c.settings);
+        CapturedLog log;
+        TIWServerController controller(options);
+        controller.server().start();
+        controller.server().stop();
+        EXPECT_EQ(log.lines().filter(QString::fromLatin1(kLinkLoginDefaultsWarning)).size(), c.warnings)
+            << c.settings.constData();
+    }
+}
+
 TEST_F(ServerController, ABadLinkLoginSettingStopsTheStart)
 {
     ScopedEnv key("VORNAL_LINK_LOGIN_KEY", "TOO-SHORT");
