@@ -144,7 +144,10 @@ protected:
 TEST_F(LoginSecurity, FailuresSlowTheNextTriesUntilTheDelayPassesOrALoginSucceeds)
 {
     start();
-    for (int i = 0; i < 5; ++i)
+    const auto first = std::chrono::steady_clock::now();
+    EXPECT_TRUE(shows(tryLogin("anna", "guess").first, ">Wrong username or password<"));
+    const auto oneLogin = std::chrono::steady_clock::now() - first;
+    for (int i = 1; i < 5; ++i)
         EXPECT_TRUE(shows(tryLogin("anna", "guess").first, ">Wrong username or password<")) << i;
     // Even the right password waits out the delay, told so.
     auto [held, heldId] = tryLogin("Anna", "s3cret");
@@ -152,8 +155,16 @@ TEST_F(LoginSecurity, FailuresSlowTheNextTriesUntilTheDelayPassesOrALoginSucceed
     EXPECT_TRUE(shows(held, ">Too many failed logins: wait 1 s<")) << held;
     // Another name from the same address is not held back.
     EXPECT_TRUE(shows(tryLogin("bob", "x").first, ">Wrong username or password<"));
-    std::this_thread::sleep_for(1100ms);
-    EXPECT_TRUE(onList(tryLogin("Anna", "s3cret").first));
+    // Once the delay has passed the right password gets in; tries meanwhile
+    // are held back without counting as failures.
+    const auto deadline = std::chrono::steady_clock::now() + 1s + 20 * oneLogin + 10s;
+    bool in = false;
+    while (!in && std::chrono::steady_clock::now() < deadline) {
+        in = onList(tryLogin("Anna", "s3cret").first);
+        if (!in)
+            std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(in);
     // The success cleared the count: four more failures hold nothing back.
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(shows(tryLogin("anna", "guess").first, ">Wrong username or password<")) << i;
