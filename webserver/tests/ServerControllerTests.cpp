@@ -1,5 +1,6 @@
 #include "ServerFixture.h"
 
+#include "CapturedLog.h"
 #include "ClassRegistry.h"
 #include "DashboardServerSettings.h"
 #include "DashboardItem.h"
@@ -93,26 +94,6 @@ TEST_F(ServerController, RegistersTheItemKindsInOrderAndTheWebDashboardClasses)
     EXPECT_NE(session->user<TIWUserSession>(), nullptr);
 }
 
-// What the process writes to its log meanwhile.
-class CapturedLog {
-public:
-    CapturedLog() { previous_ = qInstallMessageHandler(&CapturedLog::handle); }
-    ~CapturedLog()
-    {
-        qInstallMessageHandler(previous_);
-        lines().clear();
-    }
-    static QStringList& lines()
-    {
-        static QStringList all;
-        return all;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; }
-    QtMessageHandler previous_;
-};
-
 TEST_F(ServerController, StartingWithAPublicLinkLoginAlphabetOrKeySaysSoOnce)
 {
     const struct {
@@ -133,7 +114,7 @@ TEST_F(ServerController, StartingWithAPublicLinkLoginAlphabetOrKeySaysSoOnce)
         TIWServerController controller(options);
         controller.server().start();
         controller.server().stop();
-        EXPECT_EQ(log.lines().filter(QString::fromLatin1(kLinkLoginDefaultsWarning)).size(), c.warnings)
+        EXPECT_EQ(CapturedLog::Lines().filter(QString::fromLatin1(kLinkLoginDefaultsWarning)).size(), c.warnings)
             << c.settings.constData();
     }
 }
