@@ -43,6 +43,10 @@ const std::string_view kScript = R"js(
 (function () {
   'use strict';
   var form = document.getElementById('vw-form');
+  // Shown under the address from before a login: the bar shows the session's own.
+  if (form && form.getAttribute('action') !== location.pathname) {
+    history.replaceState(null, '', form.getAttribute('action'));
+  }
   var sent = false;
   var loading = null;
   function showLoading() {

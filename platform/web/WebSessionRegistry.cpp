@@ -45,6 +45,7 @@ std::shared_ptr<Session> SessionRegistry::takeLocked(Map::iterator& it)
 {
     std::shared_ptr<Session> session = std::move(*it);
     it = sessions_.erase(it);
+    formerIds_.remove(session->formerId_);
     if (session->loggedIn_) {
         --loggedIn_;
     } else if (auto count = anonymousByAddress_.find(session->clientAddress_); count != anonymousByAddress_.end()) {
@@ -162,6 +163,19 @@ std::shared_ptr<Session> SessionRegistry::find(const QString& id) const
     return sessions_.value(id);
 }
 
+std::shared_ptr<Session> SessionRegistry::findMoved(const QString& formerId) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = formerIds_.constFind(formerId);
+    return it == formerIds_.constEnd() ? nullptr : sessions_.value(*it);
+}
+
+bool SessionRegistry::wasAskedFor(const Session& session) const
+{
+    std::lock_guard lock(mutex_);
+    return session.used_;
+}
+
 std::size_t SessionRegistry::reapExpired()
 {
     std::vector<std::shared_ptr<Session>> expired;
@@ -233,6 +247,7 @@ void SessionRegistry::clear()
     {
         std::lock_guard lock(mutex_);
         all.swap(sessions_);
+        formerIds_.clear();
         loggedIn_ = 0;
         anonymousByAddress_.clear();
     }
@@ -262,7 +277,8 @@ void SessionRegistry::logIn(Session& session, const QString& owner)
     std::shared_ptr<Session> keep = takeLocked(it);
     session.loggedIn_ = true;
     session.owner_ = owner.toLower();
-    session.id_ = unusedId();
+    session.formerId_ = std::exchange(session.id_, unusedId());
+    formerIds_.insert(session.formerId_, session.id_);
     sessions_.insert(session.id_, std::move(keep));
     ++loggedIn_;
 }

@@ -55,6 +55,10 @@ public:
     void release(Session& session);
     // Looks a session up without using it.
     std::shared_ptr<Session> find(const QString& id) const;
+    // The session that had that id before its login moved it, or null.
+    std::shared_ptr<Session> findMoved(const QString& formerId) const;
+    // Whether the session's page has been asked for (acquired) yet.
+    bool wasAskedFor(const Session& session) const;
     // Removes the sessions idle longer than the timeout; answers how many.
     // Such a session with work in progress gets its stop flag raised and goes
     // when the work ends.
@@ -96,6 +100,8 @@ private:
     UserSessionFactory userSessionFactory_;
     mutable std::mutex mutex_;
     Map sessions_;
+    // A session's id before its login, to its id now.
+    QHash<QString, QString> formerIds_;
     std::size_t loggedIn_ = 0;
     QHash<QString, std::size_t> anonymousByAddress_;
 };

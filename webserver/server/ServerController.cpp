@@ -97,6 +97,9 @@ TIWServerController::TIWServerController(TServerOptions options)
     config.backLinkText = QStringLiteral("Back to the dashboard list");
 
     linkLogin_ = ReadLinkLoginSettings();
+    if (linkLogin_.enabled && (linkLogin_.alphabet == QLatin1String(kDefaultLinkLoginAlphabet) ||
+                               linkLogin_.key == QLatin1String(kDefaultLinkLoginKey)))
+        qWarning("%s", kLinkLoginDefaultsWarning);
     server_ = std::make_unique<Server>(
         std::move(config),
         [this](Session& session) { return std::make_unique<TMainForm>(session, linkLogin_, loginThrottle_); },

@@ -69,11 +69,18 @@ TEST_F(LoginPage, FormLoginMatchesTheUserIgnoringCaseAndThePasswordExactly)
         if (c.accepted) {
             EXPECT_NE(after, before) << c.user << ": the session id is renewed at login";
             EXPECT_TRUE(onList(html)) << c.user;
-            // The old id no longer reaches the session.
+            // The old id leads this browser to the session, and another nowhere near it.
             auto old = client().Get(("/s/" + before + "/").c_str());
             ASSERT_TRUE(old);
             EXPECT_EQ(old->status, 303);
-            EXPECT_NE(idOf(old->get_header_value("Location")), after);
+            EXPECT_EQ(idOf(old->get_header_value("Location")), after);
+            auto elsewhere = client();
+            elsewhere.set_default_headers({{"Cookie", std::string(kBrowserCookie) + "=" + newSessionId().toStdString()}});
+            auto other = elsewhere.Get(("/s/" + before + "/").c_str());
+            ASSERT_TRUE(other);
+            EXPECT_EQ(other->status, 303);
+            EXPECT_NE(idOf(other->get_header_value("Location")), after);
+            EXPECT_NE(idOf(other->get_header_value("Location")), before);
         } else {
             EXPECT_EQ(after, before) << c.user;
             EXPECT_TRUE(onLoginForm(html)) << c.user;
