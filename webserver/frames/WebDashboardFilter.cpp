@@ -2,7 +2,10 @@
 
 #include "DashboardProject.h"
 #include "DashboardVariables.h"
+#include "LabelHeight.h"
 #include "WebLabels.h"
+
+#include <algorithm>
 
 namespace vornal::web {
 
@@ -10,6 +13,7 @@ namespace {
 
 constexpr int kRowStep = 30;
 constexpr int kFilterRowHeight = 21;
+constexpr int kButtonWidth = 90;
 
 const Region* PageRoot(const Region* region)
 {
@@ -79,7 +83,9 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
         for (TDashboardVariable* variable : PromptedVariables(*Project->Variables())) {
             const QString& varName = variable->VarName();
             auto* label = add<Label>(FreeName(QStringLiteral("Label") + varName));
-            label->setBounds(10, y, w / 2 - 20, kFilterRowHeight);
+            // A caption longer than its room wraps, and the next row moves down for it.
+            const int labelHeight = LabelTextHeight(variable->LabelCaption(), label->font(), w / 2 - 20, kFilterRowHeight);
+            label->setBounds(10, y, w / 2 - 20, labelHeight);
             label->setAutoSize(false);
             label->setText(variable->LabelCaption());
 
@@ -96,12 +102,15 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
             case TFilterEditorKind::Edit: place(add<TDashboardEdit>(editorName, variable)); break;
             }
             editor->BindVariable();
-            y += kRowStep;
+            y += std::max(kRowStep, labelHeight + kRowStep - kFilterRowHeight);
         }
     }
     auto* button = add<Button>(QStringLiteral("RefreshButton") + name());
     button->setCaption(QStringLiteral("Refresh"));
-    button->setBounds(w / 2, y, 90, 25);
+    // Under the editors; in a narrow frame from the labels' edge, so that it
+    // stays inside.
+    const int buttonLeft = w - w / 2 - 10 >= kButtonWidth ? w / 2 : 10;
+    button->setBounds(buttonLeft, y, std::max(1, std::min(kButtonWidth, w - 10 - buttonLeft)), 25);
     button->setOnClick([this] { Refresh(); });
 }
 
