@@ -75,6 +75,8 @@ struct ServerConfig {
     // A session idle this long has its pages told (Page::idle) at each reap; 0: never.
     std::chrono::milliseconds idleRelease{0};
     std::string contentSecurityPolicy = kDefaultContentSecurityPolicy;
+    // The PNG picture served as /favicon.ico; empty: none.
+    std::string favicon;
     // The link of the page shown when a page fails to render.
     QString backLinkText = QStringLiteral("Back");
     SessionRegistry::Clock clock; // steady clock when empty; tests move time by hand
