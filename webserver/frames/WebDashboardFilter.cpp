@@ -14,6 +14,7 @@ namespace {
 constexpr int kRowStep = 30;
 constexpr int kFilterRowHeight = 21;
 constexpr int kButtonWidth = 90;
+constexpr int kNarrowestLabel = 100; // beside its editor
 
 const Region* PageRoot(const Region* region)
 {
@@ -79,21 +80,28 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
     clear();
     int y = 10;
     const int w = width();
+    // Labels beside their editors; in a frame too narrow for that, each label
+    // above its editor across the frame.
+    const bool stacked = w / 2 - 20 < kNarrowestLabel;
+    const int labelWidth = stacked ? w - 20 : w / 2 - 20;
+    const int editorLeft = stacked ? 10 : w / 2;
+    const int editorWidth = stacked ? w - 20 : w / 2 - 10;
     if (Project) {
         for (TDashboardVariable* variable : PromptedVariables(*Project->Variables())) {
             const QString& varName = variable->VarName();
             auto* label = add<Label>(FreeName(QStringLiteral("Label") + varName));
-            // A caption longer than its room wraps, and the next row moves down for it.
-            const int labelHeight = LabelTextHeight(variable->LabelCaption(), label->font(), w / 2 - 20, kFilterRowHeight);
-            label->setBounds(10, y, w / 2 - 20, labelHeight);
+            // A caption longer than its room wraps, and the rest of the row moves down for it.
+            const int labelHeight = LabelTextHeight(variable->LabelCaption(), label->font(), labelWidth, kFilterRowHeight);
+            label->setBounds(10, y, labelWidth, labelHeight);
             label->setAutoSize(false);
             label->setText(variable->LabelCaption());
+            const int editorTop = stacked ? y + labelHeight + 2 : y;
 
             const TFilterEditorKind kind = FilterEditorKind(*variable);
             const QString editorName = FreeName(FilterEditorName(kind, varName));
             TFilterEditorBase* editor = nullptr;
             auto place = [&](auto* control) {
-                control->setBounds(w / 2, y, w / 2 - 10, kFilterRowHeight);
+                control->setBounds(editorLeft, editorTop, editorWidth, kFilterRowHeight);
                 editor = control;
             };
             switch (kind) {
@@ -102,16 +110,16 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
             case TFilterEditorKind::Edit: place(add<TDashboardEdit>(editorName, variable)); break;
             }
             editor->BindVariable();
-            y += std::max(kRowStep, labelHeight + kRowStep - kFilterRowHeight);
+            y = std::max(y + kRowStep, std::max(y + labelHeight, editorTop + kFilterRowHeight) + kRowStep - kFilterRowHeight);
         }
     }
     auto* button = add<Button>(QStringLiteral("RefreshButton") + name());
     button->setCaption(QStringLiteral("Refresh"));
-    // Under the editors; in a narrow frame from the labels' edge, so that it
-    // stays inside.
-    const int buttonLeft = w - w / 2 - 10 >= kButtonWidth ? w / 2 : 10;
-    button->setBounds(buttonLeft, y, std::max(1, std::min(kButtonWidth, w - 10 - buttonLeft)), 25);
+    // Under the editors, and inside a narrow frame.
+    button->setBounds(editorLeft, y, std::max(1, std::min(kButtonWidth, w - 10 - editorLeft)), 25);
     button->setOnClick([this] { Refresh(); });
+    // Editors that need more than the frame's height scroll within it.
+    setScrollBars(y + 25 > height());
 }
 
 void TFilterFrame::Refresh()
