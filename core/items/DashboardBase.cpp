@@ -144,9 +144,25 @@ void TDashboardBase::ReloadItems()
             panel->Item()->Reload();
 }
 
+void TDashboardBase::MovePanelsOntoCanvas()
+{
+    int left = 0, top = 0;
+    for (const TDashboardPanelBase* panel : panels_) {
+        left = std::min(left, panel->Left());
+        top = std::min(top, panel->Top());
+    }
+    if (left == 0 && top == 0)
+        return;
+    for (TDashboardPanelBase* panel : panels_) {
+        panel->SetLeft(panel->Left() - left);
+        panel->SetTop(panel->Top() - top);
+    }
+}
+
 TProjectOpenResult TDashboardBase::OpenProject()
 {
     TProjectOpenResult result;
+    MovePanelsOntoCanvas();
     result.ProjectMissing = !AdoptProject();
     ConnectDatabases(result.DatabaseErrors);
     AssignProjectToItems();

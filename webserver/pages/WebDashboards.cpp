@@ -93,6 +93,7 @@ std::vector<TDashboardPanel*> TDashboard::WebPanels() const
 TProjectOpenResult TDashboard::OpenProject()
 {
     TProjectOpenResult result;
+    MovePanelsOntoCanvas();
     result.ProjectMissing = !AdoptProject();
     ConnectDatabases(result.DatabaseErrors);
     AssignProjectToItems();
@@ -101,17 +102,8 @@ TProjectOpenResult TDashboard::OpenProject()
         ShowDatabaseError(*panel, result.DatabaseErrors);
     }
     NotifyProjectChanged();
-    // Below the page header; panels saved left of or above the canvas move
-    // in with all the others, so that every panel can be reached.
-    int left = 0, top = 0;
-    for (TDashboardPanel* panel : WebPanels()) {
-        left = std::min(left, panel->Left());
-        top = std::min(top, panel->Top());
-    }
-    for (TDashboardPanel* panel : WebPanels()) {
-        panel->SetLeft(panel->Left() - left);
-        panel->SetTop(panel->Top() - top + HeaderHeight);
-    }
+    for (TDashboardPanel* panel : WebPanels())
+        panel->SetTop(panel->Top() + HeaderHeight);
     // A database that failed to connect is tried again at the next refresh.
     for (const TDatabaseError& error : result.DatabaseErrors)
         if (TDashboardDatabase* database = Project()->Databases()->FindDatabase(error.DatabaseName))
