@@ -1,6 +1,7 @@
 #pragma once
 // The texts a painting puts on its device: what each says, where its baseline
-// starts and how far it is turned. Everything else painted is dropped.
+// starts, how far it is turned and in which font. Everything else painted is
+// dropped.
 #include <QFont>
 #include <QPainter>
 #include <QPointF>
