@@ -172,9 +172,25 @@ std::vector<TDashboardPanelBase*> TDashboardBase::PanelsUsing(const QString& Var
     return users;
 }
 
+void TDashboardBase::MovePanelsOntoCanvas()
+{
+    int left = 0, top = 0;
+    for (const TDashboardPanelBase* panel : panels_) {
+        left = std::min(left, panel->Left());
+        top = std::min(top, panel->Top());
+    }
+    if (left == 0 && top == 0)
+        return;
+    for (TDashboardPanelBase* panel : panels_) {
+        panel->SetLeft(panel->Left() - left);
+        panel->SetTop(panel->Top() - top);
+    }
+}
+
 TProjectOpenResult TDashboardBase::OpenProject()
 {
     TProjectOpenResult result;
+    MovePanelsOntoCanvas();
     result.ProjectMissing = !AdoptProject();
     ConnectDatabases(result.DatabaseErrors);
     AssignProjectToItems();

@@ -86,6 +86,9 @@ class TDashboardBase : public TComponent, public IDashboardHost {
     void AssignProjectToItems();
     // Every panel activates its item; failures stay on the panels.
     void OpenItems();
+    // Panels saved left of or above the canvas move in, all of them by the
+    // same amount, so that every panel can be reached and the layout keeps.
+    void MovePanelsOntoCanvas();
     // Every panel's item reloads (ReloadPanels). After the databases or
     // variables were edited: ConnectDatabases first.
     QStringList ReloadItems();

@@ -18,6 +18,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace vornal;
 
 namespace {
@@ -380,6 +382,35 @@ TEST_F(ProjectFileTest, AFileWithoutProjectGetsAnEmptyOneAndSaysSo)
     EXPECT_EQ(root.Project()->Name(), "DashboardProject");
     EXPECT_EQ(root.Panels()[0]->Item()->Project(), root.Project());
     EXPECT_EQ(result.Messages().size(), 1);
+}
+
+TEST_F(ProjectFileTest, PanelsSavedOffTheCanvasMoveInWithTheOthers)
+{
+    struct Case {
+        const char* what;
+        std::vector<QPoint> saved, opened;
+    } cases[] = {
+        {"left of and above", {{-50, -100}, {270, 8}, {8, 260}}, {{0, 0}, {320, 108}, {58, 360}}},
+        {"above only", {{10, -5}, {300, 20}}, {{10, 0}, {300, 25}}},
+        {"on the canvas", {{0, 0}, {8, 300}}, {{0, 0}, {8, 300}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::TDashboard root;
+        // Items of different kinds: each has a name of its own.
+        const std::vector<std::function<void(const QPoint&)>> add = {
+            [&](const QPoint& at) { AddPanel<TDashboardFilter>(root, at.x(), at.y(), "Filter"); },
+            [&](const QPoint& at) { AddPanel<TDashboardText>(root, at.x(), at.y(), "Text"); },
+            [&](const QPoint& at) { AddPanel<TDashboardGauge>(root, at.x(), at.y(), "Gauge"); },
+        };
+        for (size_t i = 0; i < c.saved.size(); ++i)
+            add[i](c.saved[i]);
+        root.OpenProject();
+        std::vector<QPoint> opened;
+        for (const TDashboardPanelBase* panel : root.Panels())
+            opened.emplace_back(panel->Left(), panel->Top());
+        EXPECT_EQ(opened, c.opened);
+    }
 }
 
 TEST_F(ProjectFileTest, TextOutsideTheGrammarNamesItsLine)

@@ -108,6 +108,7 @@ void TDashboard::ConnectDatabasesShowingErrors()
 void TDashboard::OpenProject()
 {
     TProjectOpenResult result;
+    MovePanelsOntoCanvas();
     result.ProjectMissing = !AdoptProject();
     if (result.ProjectMissing)
         ShowError(result.Messages().join(u'\n'));

@@ -6,6 +6,7 @@
 #include "DashboardItem.h"
 #include "DashboardWizards.h"
 #include "FrmDashboard.h"
+#include "WrappedLabel.h"
 #include "dsMsgBox.h"
 
 #include <QHBoxLayout>
@@ -198,11 +199,9 @@ void TDashboardPanel::FreeErrorLabel()
 void TDashboardPanel::ShowError(const QString& Message)
 {
     FreeErrorLabel();
-    errorLabel_ = new QLabel(Message);
+    // Wrapped also inside a long name or path, so that the whole message shows.
+    errorLabel_ = new TWrappedLabel(Message);
     errorLabel_->setObjectName(QStringLiteral("ErrorLabel"));
-    errorLabel_->setTextFormat(Qt::PlainText);
-    errorLabel_->setWordWrap(true);
-    errorLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     errorLabel_->setContentsMargins(2, 10, 2, 2);
     QPalette p = errorLabel_->palette();
     p.setColor(QPalette::WindowText, Qt::red);

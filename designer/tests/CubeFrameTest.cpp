@@ -104,15 +104,16 @@ TEST_F(CubeFrames, PrintToDrawsTheViewAtTheRectanglesWidthTopAligned)
     EXPECT_EQ(QDir(olap::CubeTempFolder()).entryList(QDir::Files), QStringList()) << "no snapshot left behind";
 }
 
-TEST_F(CubeFrames, TheBarsButtonsGiveWayInANarrowPanelElidedWithTheWholeTextInTheirTooltip)
+TEST_F(CubeFrames, TheBarsButtonsWrapInANarrowPanelAndKeepAFewLettersWithTheWholeTextInTheirTooltip)
 {
     Open({{CubeItem(cubeFile), 420, 300}});
     auto* frame = FrameOf<TCubeFrame>(0);
     ASSERT_NE(frame, nullptr);
     struct Case {
         int width;
-        bool elided; // some button shortened
-    } cases[] = {{170, true}, {260, true}, {900, false}};
+        bool oneLine; // the bar's buttons side by side
+        bool elided;  // some button shortened
+    } cases[] = {{100, false, true}, {160, false, false}, {260, false, false}, {900, true, false}};
     const QStringList names = {"PivotDimension_Region", "PivotDimension_Product", "PivotDimension_Year", "PivotMeasures"};
     const QStringList whole = {"Region (rows)", "Product (rows)", "Year (columns)", "Amount"};
     for (const Case& c : cases) {
@@ -121,6 +122,8 @@ TEST_F(CubeFrames, TheBarsButtonsGiveWayInANarrowPanelElidedWithTheWholeTextInTh
         QCoreApplication::processEvents();
         const QWidget* pivot = frame->Cube1;
         bool anyElided = false;
+        QList<int> tops;
+
         for (int i = 0; i < names.size(); ++i) {
             const auto* button = pivot->findChild<QToolButton*>(names[i]);
             ASSERT_NE(button, nullptr) << names[i].toStdString();
@@ -129,14 +132,21 @@ TEST_F(CubeFrames, TheBarsButtonsGiveWayInANarrowPanelElidedWithTheWholeTextInTh
             if (shown != whole[i]) {
                 anyElided = true;
                 EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                EXPECT_GE(shown.size(), 4) << "a few letters stay: " << shown.toStdString();
                 EXPECT_TRUE(whole[i].startsWith(shown.chopped(1))) << shown.toStdString();
             }
             // Seen whole on the pivot, and its text within its own width.
             const QRect bounds(button->mapTo(pivot, QPoint(0, 0)), button->size());
-            EXPECT_TRUE(pivot->rect().contains(bounds)) << names[i].toStdString();
+            EXPECT_TRUE(pivot->rect().contains(bounds)) << names[i].toStdString() << " at " << bounds.x() << "+" << bounds.width() << " in " << pivot->width();
             EXPECT_LT(button->fontMetrics().horizontalAdvance(shown), button->width()) << names[i].toStdString();
+            tops << bounds.top();
         }
+        EXPECT_EQ(std::all_of(tops.begin(), tops.end(), [&](int top) { return top == tops.front(); }), c.oneLine);
         EXPECT_EQ(anyElided, c.elided);
+        // The grid below the bar.
+        const auto* grid = pivot->findChild<QTableWidget*>(QStringLiteral("PivotGrid"));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_GT(grid->geometry().top(), *std::max_element(tops.begin(), tops.end()));
     }
 }
 

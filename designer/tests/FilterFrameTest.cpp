@@ -140,6 +140,36 @@ TEST_F(FilterFrames, EachPromptedVariableGetsALabelAndTheEditorOfItsKindOnce)
     EXPECT_EQ(button->geometry(), QRect(150, 98, 90, 25));
 }
 
+TEST_F(FilterFrames, LongCaptionsWrapAndEveryControlStaysInsideANarrowPanel)
+{
+    const QString longCaption = QStringLiteral("Region of the orders that the grid beside shows");
+    for (const int width : {150, 300}) {
+        SCOPED_TRACE(width);
+        Open({{FilterItem(QStringLiteral("Filter1")), width, 260}},
+             {StringVariable(QStringLiteral("Region"), QStringLiteral("North"), longCaption),
+              Variable(QStringLiteral("Shop"), QStringLiteral("vtString"), true, QStringLiteral("'1'"),
+                       {QStringLiteral("1;One"), QStringLiteral("2;Two")}, QStringLiteral("Shop"))});
+        TFilterFrame* frame = FrameOf<TFilterFrame>(0);
+        ASSERT_NE(frame, nullptr);
+        // The rows are laid out across the panel's width.
+        const QRect panel(QPoint(0, 0), Panel(0)->size());
+        QRect previous;
+        for (QWidget* child : frame->MainPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect box = child->geometry();
+            EXPECT_TRUE(panel.contains(box)) << child->objectName().toStdString() << " at " << box.x() << "," << box.y()
+                                             << " " << box.width() << "x" << box.height();
+            EXPECT_FALSE(box.intersects(previous)) << child->objectName().toStdString();
+            if (auto* label = qobject_cast<TDashboardLabel*>(child)) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the whole caption shows";
+            }
+            previous = box;
+        }
+        auto* label = Editor<TDashboardLabel>(0, QStringLiteral("LabelRegion"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GT(label->height(), 20) << "wrapped";
+    }
+}
+
 TEST_F(FilterFrames, RefreshAppliesEveryChangedEditorAndGoesOnPastAFailingItem)
 {
     Open({{FilterItem(QStringLiteral("Filter1")), 300, 200},

@@ -15,13 +15,14 @@ form { margin: 0; }
 .vw-html { overflow: hidden; }
 .vw-grid { overflow: auto; }
 .vw-grid table { border-collapse: collapse; }
-.vw-grid th, .vw-grid td { border: 1px solid #c0c0c0; padding: 2px 4px; }
+.vw-grid th, .vw-grid td { border: 1px solid #c0c0c0; padding: 2px 4px; line-height: 16px; white-space: nowrap; }
 .vw-cube { overflow: auto; }
 .vw-cube table { border-collapse: collapse; }
 .vw-cube th, .vw-cube td { border: 1px solid #c0c0c0; padding: 2px 4px; white-space: nowrap; }
 .vw-cube th { text-align: left; font-weight: normal; background: #f0f0f0; }
 .vw-cube td { text-align: right; }
-.vw-pager { margin-top: 4px; }
+.vw-pager { margin-top: 4px; white-space: nowrap; }
+.vw-pager button { height: 24px; }
 .vw-pager .vw-current { font-weight: bold; }
 .vw-submit { position: absolute; left: -10000px; width: 1px; height: 1px; }
 .vw-notice { position: fixed; top: 0; right: 0; z-index: 10000; padding: 4px 8px;

@@ -192,6 +192,10 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
             reply.send(asset(kScript, "text/javascript; charset=utf-8"));
             return;
         }
+        if (get && path == "/favicon.ico" && !config_.favicon.empty()) {
+            reply.send(asset(config_.favicon, "image/png"));
+            return;
+        }
         if (get && path == "/") {
             Parameters parameters;
             for (const auto& [key, value] : request.query)

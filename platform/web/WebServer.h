@@ -76,6 +76,8 @@ struct ServerConfig {
     // comes due; 0: never.
     std::chrono::milliseconds idleRelease{0};
     std::string contentSecurityPolicy = kDefaultContentSecurityPolicy;
+    // The PNG picture served as /favicon.ico; empty: none.
+    std::string favicon;
     // The link of the page shown when a page fails to render.
     QString backLinkText = QStringLiteral("Back");
     SessionRegistry::Clock clock; // steady clock when empty; tests move time by hand

@@ -10,6 +10,8 @@
 #include "LabelHeight.h"
 #include "WebStyle.h"
 
+#include <algorithm>
+
 namespace vornal::web {
 
 namespace {
@@ -91,6 +93,7 @@ std::vector<TDashboardPanel*> TDashboard::WebPanels() const
 TProjectOpenResult TDashboard::OpenProject()
 {
     TProjectOpenResult result;
+    MovePanelsOntoCanvas();
     result.ProjectMissing = !AdoptProject();
     ConnectDatabases(result.DatabaseErrors);
     AssignProjectToItems();
@@ -196,13 +199,15 @@ TDashboardPanel::TDashboardPanel(TComponent* owner) : TDashboardPanelBase(owner)
     topLabel_ = topLabel(*view_, kHighlightColor);
     topLabel_->font().color = kHighlightTextColor;
     topLabel_->font().bold = true;
-    descriptionLabel_ = topLabel(*view_, kInfoColor);
-    descriptionLabel_->setTextAlign(TextAlign::Center);
-    descriptionLabel_->setVisible(false);
+    // The labels stack in this order: caption, a shown error, description.
     errorLabel_ = topLabel(*view_, QColor());
     errorLabel_->setTop(20);
     errorLabel_->font().color = Qt::red;
+    errorLabel_->setScrolls(true);
     errorLabel_->setVisible(false);
+    descriptionLabel_ = topLabel(*view_, kInfoColor);
+    descriptionLabel_->setTextAlign(TextAlign::Center);
+    descriptionLabel_->setVisible(false);
 }
 
 TDashboardPanel::~TDashboardPanel()
@@ -263,7 +268,9 @@ void TDashboardPanel::ShowError(const QString& message)
         return;
     const QString text = WithoutServerFolder(message);
     errorLabel_->setText(text);
-    errorLabel_->setHeight(LabelTextHeight(text, errorLabel_->font(), LabelWidth(), kLabelHeight));
+    // A long message takes at most the room below the caption, and scrolls there.
+    const int room = std::max(kLabelHeight, view_->height() - topLabel_->height() - 2 * view_->borderWidth());
+    errorLabel_->setHeight(std::min(room, LabelTextHeight(text, errorLabel_->font(), LabelWidth(), kLabelHeight)));
     errorLabel_->setVisible(true);
     MoveFrame();
 }
@@ -333,7 +340,7 @@ void TDashboardPanel::SetCaption(const QString& caption)
 
 QRect TDashboardPanel::FrameBounds() const
 {
-    // The labels stack at the top: caption, description, then a shown error.
+    // The labels stack at the top: caption, a shown error, description.
     const int error = errorLabel_->isVisible() ? errorLabel_->height() : 0;
     const int top = topLabel_->height() + descriptionLabel_->height() + error + kFrameGap;
     return QRect(1, top, view_->width() - 2, view_->height() - top - 1);

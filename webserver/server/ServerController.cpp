@@ -14,6 +14,7 @@
 #include "DashboardText.h"
 #include "Exception.h"
 #include "FMainWeb.h"
+#include "ProductLogo.h"
 #include "RegConnections.h"
 #include "dsDBFilter.h"
 #include "UserSessionUnit.h"
@@ -95,6 +96,8 @@ TIWServerController::TIWServerController(TServerOptions options)
     config.instanceId = ReadInstanceId();
     config.trustedProxies = ReadTrustedProxies();
     config.backLinkText = QStringLiteral("Back to the dashboard list");
+    const QByteArray logo = LogoPng(32, 32);
+    config.favicon.assign(logo.constData(), size_t(logo.size()));
 
     linkLogin_ = ReadLinkLoginSettings();
     if (linkLogin_.enabled && (linkLogin_.alphabet == QLatin1String(kDefaultLinkLoginAlphabet) ||

@@ -1,6 +1,9 @@
 #include "LoginStamp.h"
+#include "ProductLogo.h"
 #include "ProjectFiles.h"
 #include "ServerFixture.h"
+
+#include <QImage>
 
 
 using namespace vornal;
@@ -44,6 +47,19 @@ TEST_F(LoginPage, ShowsTheLoginFormAsDesigned)
     EXPECT_FALSE(hasControl(html, "lblError"));
     EXPECT_FALSE(hasControl(html, "pList"));
     EXPECT_FALSE(hasControl(html, "lblPreusmeri"));
+    // Without scripts the browser shows why Login does nothing.
+    EXPECT_TRUE(shows(html, "<noscript>Logging in needs JavaScript"));
+}
+
+TEST_F(LoginPage, TheBrowsersIconIsTheProductLogo)
+{
+    const auto answer = client().Get("/favicon.ico");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->get_header_value("Content-Type"), "image/png");
+    const QImage icon = QImage::fromData(QByteArray::fromStdString(answer->body), "PNG");
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_EQ(icon, QImage::fromData(LogoPng(32, 32), "PNG"));
 }
 
 TEST_F(LoginPage, FormLoginMatchesTheUserIgnoringCaseAndThePasswordExactly)
