@@ -176,12 +176,12 @@ TEST_F(FilterRefresh, DeletingAVariableInUseNamesItsPanelsAndRebuildsTheFilterAn
         ASSERT_EQ(lines.size(), 4) << e.message().toStdString();
         EXPECT_TRUE(lines[0].startsWith("Gauge: "));
         EXPECT_TRUE(lines[1].startsWith("Grid: "));
-        EXPECT_TRUE(lines[2].startsWith("Pie: Variable MinUnits doesn't exists."));
+        EXPECT_TRUE(lines[2].startsWith("Pie: Variable MinUnits doesn't exist."));
         EXPECT_TRUE(lines[3].startsWith("Text: "));
     }
     EXPECT_EQ(Editor<TDashboardEdit>(QStringLiteral("EditMinUnits")), nullptr) << "the filter is rebuilt";
     EXPECT_NE(Editor<TDashboardCombo>(QStringLiteral("ComboRegion")), nullptr);
-    EXPECT_EQ(ErrorOf(PiePanel), "Variable MinUnits doesn't exists.");
+    EXPECT_EQ(ErrorOf(PiePanel), "Variable MinUnits doesn't exist.");
     EXPECT_EQ(Column(PiePanel, "region"), QStringList{"<closed>"});
 
     // The panels still work with the other variable once their text is mended.
