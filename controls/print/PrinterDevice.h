@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,6 +72,9 @@ public:
     virtual bool EndJob() = 0;
     virtual QString JobError() const { return {}; }
     virtual void AbortJob() = 0;
+    // Follows the job EndJob handed over while the printer works on it;
+    // OnFailure gets the reason, on the GUI thread, if it ends unprinted.
+    virtual void FollowJob(std::function<void(const QString& Reason)> OnFailure) { (void)OnFailure; }
 
     // The driver's dialog for the set-up paper and duplex; nothing when cancelled.
     virtual std::optional<TPrinterChoice> PropertiesDialog(QWidget* Parent) = 0;

@@ -3,6 +3,7 @@
 #include "dsPrinter.h"
 
 #include "Exception.h"
+#include "dsMsgBox.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -24,6 +25,12 @@ public:
 private:
     bool& flag_;
 };
+
+QString notPrinted(const QString& printer, const QString& reason)
+{
+    return QStringLiteral("The printer %1 did not print the job%2")
+        .arg(printer, reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason);
+}
 
 } // namespace
 
@@ -171,8 +178,11 @@ void TdsPrinter::printPlan(const std::vector<TPrintStep>& plan)
     const QSize dpi = device_->Resolution();
     const double scaleX = double(dpi.width()) / resolution_.width();
     const double scaleY = double(dpi.height()) / resolution_.height();
-    if (!device_->BeginJob(Title, pageSettings_->Orientation()))
-        throw Exception(QStringLiteral("The printer could not start the job."));
+    if (!device_->BeginJob(Title, pageSettings_->Orientation())) {
+        const QString reason = device_->JobError();
+        throw Exception(reason.isEmpty() ? QStringLiteral("The printer could not start the job.")
+                                         : notPrinted(PrinterName(), reason));
+    }
     const QPoint offset = device_->PhysicalOffset();
     QPainter& canvas = device_->Painter();
     try {
@@ -192,11 +202,9 @@ void TdsPrinter::printPlan(const std::vector<TPrintStep>& plan)
         device_->AbortJob();
         throw;
     }
-    if (!device_->EndJob()) {
-        const QString reason = device_->JobError();
-        throw Exception(QStringLiteral("The printer %1 did not print the job%2").arg(
-            PrinterName(), reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason));
-    }
+    if (!device_->EndJob())
+        throw Exception(notPrinted(PrinterName(), device_->JobError()));
+    device_->FollowJob([printer = PrinterName()](const QString& reason) { ShowError(notPrinted(printer, reason)); });
 }
 
 } // namespace vornal

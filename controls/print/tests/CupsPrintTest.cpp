@@ -5,12 +5,15 @@
 #include "PrintTestSupport.h"
 #include "SampleDashboardPage.h"
 #include "TestPaths.h"
+#include "dsMsgBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cups/cups.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -151,6 +154,65 @@ TEST_F(CupsPrint, AJobTheQueueRefusesRaisesAnErrorNamingThePrinterAndTheReason)
     recordPages(*engine_, 1);
     EXPECT_NO_THROW(engine_->SendToPrinter());
     EXPECT_FALSE(waitForPdf().isEmpty());
+}
+
+// Queues of scripts/servers.sh whose backend takes the job and fails it a
+// little later: the failure is reported once the window's events run.
+TEST_F(CupsPrint, AJobThePrinterEndsUnprintedIsReportedWithItsReason)
+{
+    struct Case {
+        const char* queueVariable;
+        const char* state;
+        const char* reason;
+    };
+    const Case cases[] = {{"VORNAL_CUPS_ABORT_PRINTER", "aborted", "The fuser overheated"},
+                          {"VORNAL_CUPS_CANCEL_PRINTER", "cancelled", "cancelled on the printer's panel"}};
+    THeadlessMessageBoxes& boxes = HeadlessMessageBoxes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queueVariable);
+        const QString queue = qEnvironmentVariable(c.queueVariable);
+        if (queue.isEmpty()) {
+            EXPECT_NE(qEnvironmentVariable("VORNAL_REQUIRE_SERVERS"), u"1") << c.queueVariable << " is not set";
+            continue;
+        }
+        boxes.clear();
+        TdsPrinter p;
+        ASSERT_TRUE(selectPrinter(p, queue));
+        p.Title = uniqueJobTitle(QStringLiteral("VornalFailing"));
+        p.SetFont(QFont(QStringLiteral("Arial"), 24));
+        recordPages(p, 1);
+        EXPECT_NO_THROW(p.SendToPrinter()) << "the queue takes the job";
+        QString reported;
+        QElapsedTimer timer;
+        timer.start();
+        while (reported.isEmpty() && timer.elapsed() < 90000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            for (const QString& message : boxes.messages())
+                if (message.contains(queue))
+                    reported = message;
+        }
+        EXPECT_TRUE(reported.contains(QStringLiteral("did not print the job"))) << reported.toStdString();
+        EXPECT_TRUE(reported.contains(QLatin1String(c.state))) << reported.toStdString();
+        EXPECT_TRUE(reported.contains(QLatin1String(c.reason))) << reported.toStdString();
+    }
+}
+
+TEST_F(CupsPrint, AnUnreachablePrintServerIsNamed)
+{
+    // Port 1 of the loopback: no service listens there.
+    const QString server = QStringLiteral("127.0.0.1:1");
+    recordPages(*engine_, 1);
+    cupsSetServer(server.toUtf8().constData());
+    QString message;
+    try {
+        engine_->SendToPrinter();
+    } catch (const Exception& e) {
+        message = e.message();
+    }
+    cupsSetServer(nullptr);
+    EXPECT_TRUE(message.contains(queue_)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("the print server %1 cannot be reached").arg(server)))
+        << message.toStdString();
 }
 
 // The first dark pixel of a rendered page, scanning rows from the top.
