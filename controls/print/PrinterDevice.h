@@ -56,6 +56,8 @@ public:
     // Pixels per inch of the screen: the resolution used without printers.
     virtual QSize ScreenResolution() const = 0;
     virtual std::vector<TDriverPaper> Papers() const = 0;
+    // Code of the selected printer's own paper; 0 when it names none.
+    virtual int DefaultPaperCode() const { return 0; }
     virtual void Setup(const TPrinterSetup& Setup) = 0;
     // For the paper set up, in printer pixels: the top left of the printable
     // area from the paper edge, the whole paper and the printable area.

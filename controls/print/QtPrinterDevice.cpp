@@ -101,6 +101,11 @@ std::vector<TDriverPaper> QtPrinterDevice::Papers() const
     return papers;
 }
 
+int QtPrinterDevice::DefaultPaperCode() const
+{
+    return selected_ < 0 ? 0 : std::max(printers_[selected_].defaultPageSize().windowsId(), 0);
+}
+
 void QtPrinterDevice::Setup(const TPrinterSetup& Setup)
 {
     if (Setup.PaperCode == kCustomPaperCode && !Setup.CustomSize.isEmpty()) {

@@ -25,6 +25,7 @@ public:
     QSize Resolution() const override;
     QSize ScreenResolution() const override;
     std::vector<TDriverPaper> Papers() const override;
+    int DefaultPaperCode() const override;
     void Setup(const TPrinterSetup& Setup) override;
     QPoint PhysicalOffset() const override;
     QSize PhysicalSize() const override;

@@ -337,7 +337,7 @@ void TdsPrinter::DrawPage(QPainter* Target, QPainter& Canvas, bool Rotate, doubl
     player.ScaleY = scaleY;
     if (Rotate && page.Orientation != pageSettings_->Orientation()) {
         // A quarter turn: page point (x, y) lands at (H - y, x) on the turned paper.
-        const double height = prepared->size().height() * scaleY;
+        const double height = page.SizePixels.height() * scaleY;
         Canvas.setWorldTransform(QTransform(0, 1, -1, 0, height + OffsetX, OffsetY), true);
     } else {
         player.OffsetX = OffsetX;
@@ -351,6 +351,25 @@ void TdsPrinter::DrawPage(QPainter* Target, QPainter& Canvas, bool Rotate, doubl
         throw;
     }
     Canvas.restore();
+}
+
+void TdsPrinter::DrawPageOnPaper(QPainter& Canvas, bool Rotate, QSizeF TargetDpi, QPointF Origin, int PageNumber)
+{
+    const TdsPage& page = (*pages_)[PageNumber - 1];
+    const QRectF place = page.PlaceOnPaper();
+    const QSizeF recorded = page.RecordedSize();
+    const double scaleX = TargetDpi.width() / resolution_.width() * place.width() / recorded.width();
+    const double scaleY = TargetDpi.height() / resolution_.height() * place.height() / recorded.height();
+    const auto pixels = [](double units, double dpi) { return int(std::lround(units * dpi / 254)); };
+    if (Rotate && page.Orientation != pageSettings_->Orientation()) {
+        // Turned: the page's top edge runs down the paper's right side.
+        DrawPage(&Canvas, Canvas, true, scaleX, scaleY,
+                 int(Origin.x()) + pixels(page.PageHeight() - place.bottom(), TargetDpi.width()),
+                 int(Origin.y()) + pixels(place.left(), TargetDpi.height()), PageNumber);
+    } else {
+        DrawPage(&Canvas, Canvas, Rotate, scaleX, scaleY, int(Origin.x()) + pixels(place.left(), TargetDpi.width()),
+                 int(Origin.y()) + pixels(place.top(), TargetDpi.height()), PageNumber);
+    }
 }
 
 void TdsPrinter::DoPageSentToPrinter(int PageNumber)

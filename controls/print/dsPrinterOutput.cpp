@@ -6,7 +6,10 @@
 #include "dsMsgBox.h"
 
 #include <QApplication>
+#include <QPageSize>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace vornal {
 
@@ -56,6 +59,11 @@ void TdsPrinter::SetPrinterIndex(int Index)
     device_->Select(index);
     printerIndex_ = index;
     UpdateResolution();
+    // The page starts on the printer's own paper.
+    const int paper = device_->DefaultPaperCode();
+    const std::vector<TDriverPaper> papers = device_->Papers();
+    if (std::any_of(papers.begin(), papers.end(), [paper](const TDriverPaper& p) { return p.Code == paper; }))
+        MatchPaperSize(paper);
 }
 
 TDriverPaper TdsPrinter::FindDriverPaper() const
@@ -119,6 +127,21 @@ QMargins TdsPrinter::GetPrinterMargins() const
                     PixelsToUnitsY(paper.height() - printable.height() - offset.y()));
 }
 
+QString TdsPrinter::PaperText() const
+{
+    TDriverPaper paper = FindDriverPaper();
+    if (paper.Code == kCustomPaperCode) {
+        // A standard size the driver does not list, either way round.
+        const QSize size = paper.Width <= paper.Height ? QSize(paper.Width, paper.Height)
+                                                       : QSize(paper.Height, paper.Width);
+        const QPageSize standard(QSizeF(size) / 10, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+        if (standard.id() != QPageSize::Custom)
+            paper.Name = standard.name();
+    }
+    return paper.Name + QStringLiteral(" (") + QString::number(paper.Width / 10) + u'x' +
+           QString::number(paper.Height / 10) + u')';
+}
+
 void TdsPrinter::ShowDocumentProperties()
 {
     if (!printersInstalled_)
@@ -176,8 +199,6 @@ void TdsPrinter::SendToPrinter()
 void TdsPrinter::printPlan(const std::vector<TPrintStep>& plan)
 {
     const QSize dpi = device_->Resolution();
-    const double scaleX = double(dpi.width()) / resolution_.width();
-    const double scaleY = double(dpi.height()) / resolution_.height();
     if (!device_->BeginJob(Title, pageSettings_->Orientation())) {
         const QString reason = device_->JobError();
         throw Exception(reason.isEmpty() ? QStringLiteral("The printer could not start the job.")
@@ -189,7 +210,7 @@ void TdsPrinter::printPlan(const std::vector<TPrintStep>& plan)
         for (const TPrintStep& step : plan) {
             switch (step.Action) {
             case TPrintAction::Emit:
-                DrawPage(&canvas, canvas, true, scaleX, scaleY, -offset.x(), -offset.y(), step.Page);
+                DrawPageOnPaper(canvas, true, QSizeF(dpi), QPointF(-offset), step.Page);
                 break;
             case TPrintAction::Break:
                 if (!device_->NewPage())
