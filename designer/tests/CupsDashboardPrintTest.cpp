@@ -13,9 +13,16 @@
 #include "TestPaths.h"
 #include "dsDBGridPrinter.h"
 #include "dsPrinterUtils.h"
+#include "dsPreviewExport.h"
+#include "ChartPainter.h"
+#include "PaintedTexts.h"
+#include "FMain.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -59,7 +66,8 @@ double LowestWord(const std::vector<PdfWord>& words)
 {
     double lowest = 1e9;
     for (const PdfWord& word : words)
-        lowest = std::min(lowest, word.box.height());
+        if (std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isPrint(); })) // a glyph without text
+            lowest = std::min(lowest, word.box.height());
     return lowest;
 }
 
@@ -180,6 +188,144 @@ TEST_F(CupsDashboardPrint, TheSampleDashboardPrintsReadableTextChartAndGrid)
         }
     }
     EXPECT_GE(checked, 4) << "text, grid and charts";
+}
+
+// The panels of a sample dashboard file, each its text from "object
+// DashboardN" to the next.
+QStringList PanelBlocks(const QString& dashboard)
+{
+    QStringList blocks;
+    static const QRegularExpression start(QStringLiteral("^  object Dashboard\\d+: TDashboardPanel\\r\\n"),
+                                          QRegularExpression::MultilineOption);
+    QList<qsizetype> starts;
+    for (auto it = start.globalMatch(dashboard); it.hasNext();)
+        starts << it.next().capturedStart();
+    starts << dashboard.lastIndexOf(QStringLiteral("end\r\n"));
+    for (int i = 0; i + 1 < starts.size(); ++i)
+        blocks << dashboard.mid(starts[i], starts[i + 1] - starts[i]);
+    return blocks;
+}
+
+// Eleven panels of 390 pixels, four to a row: the products and regions
+// samples together, the regions' note left out, with the variables of both.
+QByteArray ElevenPanelDashboard()
+{
+    const auto read = [](const char* name) {
+        QFile file(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    };
+    const QString products = read("Products.vdash"), regions = read("Regions.vdash");
+    const QString variablesEnd = QStringLiteral("      end>\r\n  end\r\n");
+    const qsizetype fromDate = regions.indexOf(QStringLiteral("      item\r\n        VarName = 'FromDate'"));
+    QString text = products.left(products.indexOf(variablesEnd)) + QStringLiteral("      end\r\n") +
+                   regions.mid(fromDate, regions.indexOf(variablesEnd) - fromDate) + variablesEnd;
+    text.replace(QRegularExpression(QStringLiteral("^  (Width|PanelWidth) = \\d+"), QRegularExpression::MultilineOption),
+                 QStringLiteral("  \\1 = 1600"));
+    text.replace(QRegularExpression(QStringLiteral("^  (Height|PanelHeight) = \\d+"), QRegularExpression::MultilineOption),
+                 QStringLiteral("  \\1 = 1200"));
+    QStringList panels = PanelBlocks(products);
+    for (const QString& panel : PanelBlocks(regions))
+        if (!panel.contains(QStringLiteral("TDashboardText")))
+            panels << panel;
+    static const QRegularExpression place(
+        QStringLiteral("^  object Dashboard\\d+: TDashboardPanel\\r\\n    Left = \\d+\\r\\n    Top = \\d+\\r\\n"
+                       "    Width = \\d+\\r\\n    Height = \\d+\\r\\n"));
+    for (int i = 0; i < panels.size(); ++i)
+        text += panels[i].replace(place, QStringLiteral("  object Dashboard%1: TDashboardPanel\r\n    Left = %2\r\n"
+                                                        "    Top = %3\r\n    Width = 390\r\n    Height = 390\r\n")
+                                             .arg(i + 1)
+                                             .arg(8 + i % 4 * 398)
+                                             .arg(8 + i / 4 * 398));
+    return (text + QStringLiteral("end\r\n")).toLatin1();
+}
+
+// The words' boxes overlap by more than a sliver.
+bool Overlap(const PdfWord& a, const PdfWord& b)
+{
+    const QRectF both = a.box.intersected(b.box);
+    return both.width() > 0.3 && both.height() > 0.3;
+}
+
+TEST_F(CupsDashboardPrint, ElevenPanelsOnOnePageReadAsOnTheScreen)
+{
+    test::TestFolders folders;
+    folders.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Dense.vdash"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(ElevenPanelDashboard());
+    }
+    test::TScriptedFileDialogs dialogs;
+    desktop::TMainForm form(QStringList{file}, &dialogs);
+    form.resize(1300, 900);
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.StartedWithFile());
+    const std::vector<desktop::TDashboardPanel*> panels = form.Dashboard()->DesktopPanels();
+    ASSERT_EQ(panels.size(), 11u);
+
+    TdsPrinterEx printer;
+    ASSERT_TRUE(printtest::selectPrinter(printer, queue.printer));
+    form.PrintDashboard(printer);
+    // Texts drawn over translucent parts of a chart reach the queue's PDF
+    // as glyphs without text; the marks are read from the program's own PDF
+    // of the same page, the rest from the queue's.
+    ExportPagesToPdf(printer, dir.filePath(QStringLiteral("Dense.pdf")), {1});
+    const std::vector<PdfWord> exported = printtest::pdfWords(dir.filePath(QStringLiteral("Dense.pdf")));
+    std::vector<PdfWord> words;
+    for (const PdfWord& word : Printed(printer, queue))
+        words.push_back(printtest::turnedBack(word, 842));
+    ASSERT_FALSE(words.empty());
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t j = i + 1; j < words.size(); ++j)
+            EXPECT_FALSE(Overlap(words[i], words[j]))
+                << words[i].text.toStdString() << " over " << words[j].text.toStdString();
+
+    const QWidget& canvas = *form.Dashboard()->Canvas();
+    const double captionBand = form.style()->pixelMetric(QStyle::PM_TitleBarHeight) * PageScale(canvas);
+    for (desktop::TDashboardPanel* panel : panels) {
+        const QString caption = panel->Item()->Caption();
+        SCOPED_TRACE(caption.toStdString());
+        const QRectF onPage = PanelOnPage(canvas, panel->geometry());
+        QStringList band;
+        for (const PdfWord& word : WordsIn(words, QRectF(onPage.topLeft(), QSizeF(onPage.width(), captionBand))))
+            band << word.text;
+        const QString printed = band.join(u' ');
+        if (printed != caption) {
+            EXPECT_TRUE(printed.endsWith(u'…')) << printed.toStdString();
+            EXPECT_TRUE(caption.startsWith(printed.chopped(1).trimmed())) << printed.toStdString();
+        }
+
+        // Every word the chart shows on the screen is in its panel on the page.
+        const auto wordsOf = [](const std::vector<PdfWord>& inside) {
+            QStringList found;
+            for (const PdfWord& word : inside)
+                found << word.text;
+            return found;
+        };
+        const QStringList found = wordsOf(WordsIn(words, onPage.adjusted(0, captionBand, 0, 0)));
+        if (auto* chart = dynamic_cast<desktop::TChartFrame*>(panel->Frame())) {
+            const QStringList marks = wordsOf(WordsIn(exported, onPage.adjusted(0, captionBand, 0, 0)));
+            const test::PaintedTexts shown = test::RecordTexts(chart->Chart1->size(), [&](QPainter& painter) {
+                paintChart(painter, QRectF(QPointF(), QSizeF(chart->Chart1->size())), chart->Chart1->Picture());
+            });
+            ASSERT_FALSE(shown.empty());
+            for (const test::PaintedText& text : shown)
+                for (const QString& word : text.text.split(u' ', Qt::SkipEmptyParts))
+                    EXPECT_TRUE(marks.contains(word)) << word.toStdString() << " not in " << marks.join(u' ').toStdString();
+        }
+        // The description and a failure's message are printed.
+        QStringList expected;
+        if (!panel->Frame()->lblDescription->isHidden())
+            expected << panel->Frame()->lblDescription->text().split(u' ').mid(0, 3);
+        if (panel->ErrorLabel())
+            expected << panel->ErrorLabel()->text().split(u' ').mid(0, 3);
+        for (const QString& word : expected)
+            EXPECT_TRUE(found.contains(word)) << word.toStdString() << " not in " << found.join(u' ').toStdString();
+        EXPECT_GE(LowestWord(WordsIn(words, onPage)), 4.0);
+    }
 }
 
 class CupsFramesPrint : public test::FramesFixture {

@@ -94,17 +94,19 @@ void PrintPanel(TdsMetafileCanvas& c, TDashboardPanel& Panel, QSize Size, int Ti
                                  title.width() - 2 * pad));
     c.restore();
 
+    // The bands and the view where the screen shows them.
     TDashboardFrame* frame = Panel.Frame();
     int contentTop = title.bottom() + 1;
     if (frame && !frame->lblDescription->isHidden()) {
-        const QRect band = OnPanel(frame->lblDescription, &Panel, Pixels);
-        const QRect description(0, contentTop, Size.width(), band.height());
+        const QRect description = OnPanel(frame->lblDescription, &Panel, Pixels);
         c.fillRect(description, ToQColor(clBtnFace, Palette));
         PrintLabelText(c, *frame->lblDescription, description, Palette.color(QPalette::ToolTipText));
         contentTop = description.bottom() + 1;
     }
     const int inset = std::max(1, RoundEven(2 * Pixels));
-    const QRect content(QPoint(inset, contentTop + inset), QPoint(Size.width() - inset, Size.height() - inset));
+    const QRect content = frame && frame->View() && !frame->View()->isHidden()
+                              ? OnPanel(frame->View(), &Panel, Pixels)
+                              : QRect(QPoint(inset, contentTop + inset), QPoint(Size.width() - inset, Size.height() - inset));
     c.setPen(Qt::black);
     c.setBrush(Qt::NoBrush);
     if (QLabel* error = Panel.ErrorLabel(); error && !error->isHidden()) {
