@@ -352,7 +352,7 @@ TEST_F(CupsFramesPrint, FiveThousandRowsPrintReadableAndAsManyAPageAsAtLowResolu
     Open({{test::QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Rows"),
                            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
                                           "SELECT 'R' || i AS code, 'Region ' || (i % 7) AS region, "
-                                          "-1234567.89 + i AS amount FROM n")),
+                                          "ROUND(-1234567.89 / i, 2) AS amount FROM n")),
            400, 200}});
     auto* grid = FrameOf<desktop::TGridFrame>(0);
     ASSERT_NE(grid, nullptr);
@@ -374,6 +374,29 @@ TEST_F(CupsFramesPrint, FiveThousandRowsPrintReadableAndAsManyAPageAsAtLowResolu
     }
     ASSERT_EQ(cells.size(), 5000u);
     EXPECT_GE(LowestWord(cells), 6.0);
+
+    // The titles are the screen's; amounts are right-aligned as on the screen
+    // and whole.
+    QStringList headers;
+    for (int i = 0; i < grid->DBGridEh1->model()->columnCount(); ++i)
+        headers << grid->DBGridEh1->model()->headerData(i, Qt::Horizontal).toString();
+    for (const QString& title : headers)
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const PdfWord& w) { return w.page == 2 && w.text == title; }))
+            << title.toStdString();
+    static const QRegularExpression amount(QStringLiteral("^-[\\d,]+(\\.\\d+)?$"));
+    std::map<int, std::pair<double, double>> rightEdges; // page: lowest and highest right edge
+    int amounts = 0;
+    for (const PdfWord& word : words) {
+        if (!word.text.startsWith(u'-'))
+            continue;
+        EXPECT_TRUE(amount.match(word.text).hasMatch()) << word.text.toStdString();
+        ++amounts;
+        auto [it, fresh] = rightEdges.try_emplace(word.page, word.box.right(), word.box.right());
+        it->second = {std::min(it->second.first, word.box.right()), std::max(it->second.second, word.box.right())};
+    }
+    EXPECT_EQ(amounts, 5000);
+    for (const auto& [page, edges] : rightEdges)
+        EXPECT_LT(edges.second - edges.first, 1.0) << "page " << page;
 
     // The same print at 300 dpi, read from its recorded pages.
     TdsDBGridPrinter draft(std::make_unique<printtest::FakePrinterDevice>(
