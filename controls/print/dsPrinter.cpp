@@ -245,10 +245,11 @@ int TdsPrinter::AddPage()
     open->owned = std::move(device);
     TdsMetafileCanvas& canvas = open->canvas;
     applyFont(canvas);
+    // Every page starts filled with the brush, with no frame: a line along
+    // the paper's edge would show in a picture of the page.
+    canvas.fillRect(QRect(QPoint(0, 0), size), brush_);
     canvas.setPen(pen_);
     canvas.setBrush(brush_);
-    // Every page starts filled with the brush and framed with the pen.
-    canvas.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
     canvases_.push_back(std::move(open));
     return pages_->Count() - 1;
 }
@@ -303,6 +304,11 @@ std::unique_ptr<emf::EmfPaintDevice> TdsPrinter::PreparePage(QPainter* Target, i
     player.OnParseText = [this](TEMFParser& Sender, QString& Text) { DoParseText(Sender, Text); };
     player.LoadFromData(page.Metafile());
     player.Play();
+    // What is drawn on the page now starts from the engine's own pen, brush
+    // and font, whatever the recorded page selected last.
+    applyFont(canvas);
+    canvas.setPen(pen_);
+    canvas.setBrush(brush_);
 
     canvases_.push_back(std::move(open));
     canvasIndex_ = CanvasCount() - 1;

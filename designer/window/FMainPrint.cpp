@@ -30,6 +30,9 @@ namespace {
 
 // The smallest text a printed panel shrinks to, in points.
 constexpr double kSmallestPanelPoints = 5;
+// The highest resolution a panel is recorded at: texts and lines stay sharp
+// at any, pictures such as a chart's shading need no more.
+constexpr int kPanelDpi = 300;
 
 int RoundEven(double Value)
 {
@@ -163,6 +166,7 @@ void TMainForm::PrintDashboard(TdsPrinterEx& Printer)
     const double zoom = std::max(shrink, std::min(1.0, kSmallestPanelPoints / textPoints));
     const int titleHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     const QPalette palette = QApplication::palette();
+    const double record = std::min(1.0, double(kPanelDpi) / std::max(Printer.Resolution().width(), 1));
 
     TdsMetafileCanvas& c = Printer.GetCanvas();
     for (QObject* child : canvas->children()) {
@@ -178,10 +182,12 @@ void TMainForm::PrintDashboard(TdsPrinterEx& Printer)
         c.setBrush(Qt::NoBrush);
         c.drawRect(QRect(QPoint(left, top), QPoint(right, bottom)));
 
-        // Recorded apart, then played shrunk into its place on the page.
-        const double pixels = screenPixels * shrink / zoom;
-        emf::EmfPaintDevice picture(QSize(RoundEven((right - left) / zoom), RoundEven((bottom - top) / zoom)),
-                                    Printer.Resolution().width(), Printer.Resolution().height());
+        // Recorded apart, at most at kPanelDpi (its pictures then stay
+        // small), then played shrunk into its place on the page.
+        const double pixels = screenPixels * shrink / zoom * record;
+        emf::EmfPaintDevice picture(
+            QSize(RoundEven((right - left) / zoom * record), RoundEven((bottom - top) / zoom * record)),
+            RoundEven(Printer.Resolution().width() * record), RoundEven(Printer.Resolution().height() * record));
         {
             TdsMetafileCanvas pc(&picture);
             pc.setFont(regular);
@@ -189,7 +195,7 @@ void TMainForm::PrintDashboard(TdsPrinterEx& Printer)
         }
         c.save();
         TEMFParser player(c);
-        player.ScaleX = player.ScaleY = zoom;
+        player.ScaleX = player.ScaleY = zoom / record;
         player.OffsetX = left;
         player.OffsetY = top;
         player.LoadFromMetafile(picture);
