@@ -6,9 +6,11 @@
 #include "DashboardPanel.h"
 #include "FramesFixture.h"
 #include "FrmChart.h"
+#include "FrmCube.h"
 #include "FrmGrid.h"
 #include "FrmText.h"
 #include "PrintTestSupport.h"
+#include "ScopedEnv.h"
 #include "TestFolders.h"
 #include "TestPaths.h"
 #include "dsDBGridPrinter.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QStyle>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -248,6 +251,7 @@ bool Overlap(const PdfWord& a, const PdfWord& b)
 
 TEST_F(CupsDashboardPrint, ElevenPanelsOnOnePageReadAsOnTheScreen)
 {
+    const test::ScopedEnv tool("VORNAL_OLAP_TOOL", VORNAL_OLAP_TOOL_PATH);
     test::TestFolders folders;
     folders.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
     QTemporaryDir dir;
@@ -315,6 +319,19 @@ TEST_F(CupsDashboardPrint, ElevenPanelsOnOnePageReadAsOnTheScreen)
             for (const test::PaintedText& text : shown)
                 for (const QString& word : text.text.split(u' ', Qt::SkipEmptyParts))
                     EXPECT_TRUE(marks.contains(word)) << word.toStdString() << " not in " << marks.join(u' ').toStdString();
+        }
+        // The cube's cells are text, its row headers with their marks.
+        if (auto* cube = dynamic_cast<desktop::TCubeFrame*>(panel->Frame())) {
+            const QTableWidget* grid = cube->Cube1->Grid();
+            int marked = 0;
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                const QTableWidgetItem* header = grid->item(r, 0);
+                if (!header || !(header->text().startsWith(QStringLiteral("+ ")) || header->text().startsWith(QStringLiteral("- "))))
+                    continue;
+                ++marked;
+                EXPECT_TRUE(found.contains(header->text().mid(2))) << header->text().toStdString();
+            }
+            EXPECT_GE(marked, 5);
         }
         // The description and a failure's message are printed.
         QStringList expected;
