@@ -205,8 +205,8 @@ TEST(SendToPrinter, FailureAfterBeginAbortsAndReentryIsRefused)
     EXPECT_FALSE(e.log->ended);
 }
 
-// The first black pixel of a side replayed at a tenth of its size.
-QPoint firstMark(const QByteArray& side, QSize paper)
+// A side replayed at a tenth of its size.
+QImage replayedSide(const QByteArray& side, QSize paper)
 {
     QImage image(paper / 10, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -215,7 +215,13 @@ QPoint firstMark(const QByteArray& side, QSize paper)
     player.ScaleX = player.ScaleY = 0.1;
     player.LoadFromData(side);
     player.Play();
-    painter.end();
+    return image;
+}
+
+// The first black pixel of a side replayed at a tenth of its size.
+QPoint firstMark(const QByteArray& side, QSize paper)
+{
+    const QImage image = replayedSide(side, paper);
     for (int y = 2; y < image.height() - 2; ++y)
         for (int x = 2; x < image.width() - 2; ++x)
             if (qGray(image.pixel(x, y)) < 80)
@@ -263,14 +269,7 @@ TEST(SendToPrinter, PagesLandAtTheirPlaceOnAnyPrinterAndTurnOnAPortraitJob)
 // The box of the black pixels of a side replayed at a tenth of its size.
 QRect markBounds(const QByteArray& side, QSize paper)
 {
-    QImage image(paper / 10, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    TEMFParser player(painter);
-    player.ScaleX = player.ScaleY = 0.1;
-    player.LoadFromData(side);
-    player.Play();
-    painter.end();
+    const QImage image = replayedSide(side, paper);
     QRect bounds;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
