@@ -319,6 +319,25 @@ TEST_F(CupsDashboardPrint, ElevenPanelsOnOnePageReadAsOnTheScreen)
             for (const test::PaintedText& text : shown)
                 for (const QString& word : text.text.split(u' ', Qt::SkipEmptyParts))
                     EXPECT_TRUE(marks.contains(word)) << word.toStdString() << " not in " << marks.join(u' ').toStdString();
+
+            // The value axis spans the same share of the panel as on the
+            // screen: the span of its numbers over the panel's size.
+            static const QRegularExpression number(QStringLiteral("^[\\d,.]+$"));
+            QRectF screenSpan, pageSpan;
+            for (const test::PaintedText& text : shown)
+                if (number.match(text.text).hasMatch())
+                    screenSpan |= QRectF(text.at, QSizeF(0.01, 0.01));
+            const double k = onPage.width() / panel->width();
+            const QRectF chartOnPage(onPage.topLeft() + QPointF(chart->Chart1->mapTo(panel, QPoint())) * k,
+                                     QSizeF(chart->Chart1->size()) * k);
+            for (const PdfWord& word : WordsIn(exported, chartOnPage))
+                if (number.match(word.text).hasMatch())
+                    pageSpan |= QRectF(word.box.center(), QSizeF(0.01, 0.01));
+            if (!screenSpan.isNull()) {
+                const double screenShare = std::max(screenSpan.width() / panel->width(), screenSpan.height() / panel->height());
+                const double pageShare = std::max(pageSpan.width() / onPage.width(), pageSpan.height() / onPage.height());
+                EXPECT_NEAR(pageShare / screenShare, 1.0, 0.2) << screenShare << " on the screen";
+            }
         }
         // The cube's cells are text, its row headers with their marks.
         if (auto* cube = dynamic_cast<desktop::TCubeFrame*>(panel->Frame())) {
