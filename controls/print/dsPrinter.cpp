@@ -287,7 +287,8 @@ std::unique_ptr<emf::EmfPaintDevice> TdsPrinter::PreparePage(QPainter* Target, i
         throw Exception(QStringLiteral("TdsPrinter.PreparePage (Page index out of bounds)."));
     currentPage_ = PageNumber - 1;
     TdsPage& page = (*pages_)[currentPage_];
-    const QSize size = pagePixelSize(page.PageWidth(), page.PageHeight(), page.DpiX, page.DpiY);
+    // The page as recorded, whatever paper is set up now.
+    const QSize size = page.SizePixels;
     auto prepared = std::make_unique<emf::EmfPaintDevice>(size, page.DpiX, page.DpiY);
     auto open = std::make_unique<OpenCanvas>(*prepared, nullptr);
     TdsMetafileCanvas& canvas = open->canvas;
