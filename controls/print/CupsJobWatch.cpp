@@ -5,6 +5,8 @@
 #include <QThread>
 #include <cups/cups.h>
 
+#include <atomic>
+
 namespace vornal {
 
 namespace {
@@ -38,7 +40,7 @@ public:
     }
     ~TCupsJobWatch() override
     {
-        cancel_ = 1;
+        std::atomic_ref<int>(cancel_).store(1);
         wait();
     }
 
@@ -50,25 +52,27 @@ protected:
             return;
         QElapsedTimer timer;
         timer.start();
-        while (!cancel_ && timer.elapsed() < kFollowMs) {
+        while (!cancelled() && timer.elapsed() < kFollowMs) {
             int state = 0;
             QString message;
             if (!readJob(http, state, message))
                 break;
             if (state >= IPP_JSTATE_STOPPED) {
                 const QString reason = CupsJobFailure(id_, state, message);
-                if (!reason.isEmpty() && !cancel_)
+                if (!reason.isEmpty() && !cancelled())
                     QMetaObject::invokeMethod(this, [this, reason] { onFailure_(reason); }, Qt::QueuedConnection);
                 if (state != IPP_JSTATE_STOPPED || !reason.isEmpty())
                     break;
             }
-            for (int slept = 0; slept < kPollMs && !cancel_; slept += 50)
+            for (int slept = 0; slept < kPollMs && !cancelled(); slept += 50)
                 msleep(50);
         }
         httpClose(http);
     }
 
 private:
+    bool cancelled() { return std::atomic_ref<int>(cancel_).load() != 0; }
+
     bool readJob(http_t* http, int& state, QString& message) const
     {
         ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
@@ -91,7 +95,8 @@ private:
     TServerAddress server_;
     int id_;
     std::function<void(const QString&)> onFailure_;
-    int cancel_ = 0;
+    // Also read by CUPS while it connects.
+    alignas(std::atomic_ref<int>::required_alignment) int cancel_ = 0;
 };
 
 } // namespace
