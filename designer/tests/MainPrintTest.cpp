@@ -240,5 +240,26 @@ TEST_F(MainPrintTest, AFrameThatFailsToPrintLeavesNothingBehindAndShowsTheError)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A panel showing a failure prints the message in place of its content; the
+// description prints in its band.
+TEST_F(MainPrintTest, APanelsFailureAndDescriptionArePrinted)
+{
+    AddThreePanels();
+    TDashboardPanel* north = window->Dashboard()->DesktopPanels().front();
+    north->Item()->Description()->SetText(QStringLiteral("Sales of the north"));
+    north->Frame()->UpdateDescription();
+    north->ShowError(QStringLiteral("The cube file cannot be opened."));
+    QCoreApplication::processEvents();
+
+    bool freed = false;
+    TdsPrinterEx printer(std::make_unique<TTrackedPrinterDevice>(log, &freed));
+    window->PrintDashboard(printer);
+    const QStringList texts = printtest::textsOf(printer.Pages()[0].Metafile());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Sales of the north"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("The cube file cannot be opened."))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("content of North")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("content of Far away")));
+}
+
 } // namespace
 } // namespace vornal::desktop
