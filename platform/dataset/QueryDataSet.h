@@ -28,6 +28,8 @@ public:
     // A decimal text with "." as separator, in the canonical form that exact
     // decimal fields hold; false, with nothing set, when it is not a decimal.
     bool SetDecimal(int column, const char* data, qsizetype size);
+    // An unsigned 64-bit integer, as the decimal text of its digits.
+    void SetUnsigned(int column, quint64 value);
 
 private:
     friend class TQueryDataSet;

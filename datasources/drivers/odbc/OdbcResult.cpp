@@ -70,7 +70,9 @@ SQLSMALLINT FixedCType(TOdbcKind kind)
     case TOdbcKind::Integer: return SQL_C_SBIGINT;
     case TOdbcKind::Unsigned: return SQL_C_UBIGINT;
     case TOdbcKind::Boolean: return SQL_C_BIT;
-    case TOdbcKind::Single: return SQL_C_FLOAT;
+    // A single is read as a double: drivers step through a column of
+    // SQL_C_FLOAT in the size of SQLFLOAT (a double), not of a float.
+    case TOdbcKind::Single:
     case TOdbcKind::Float: return SQL_C_DOUBLE;
     case TOdbcKind::Date: return SQL_C_TYPE_DATE;
     case TOdbcKind::DateTime: return SQL_C_TYPE_TIMESTAMP;
@@ -83,7 +85,6 @@ SQLLEN FixedSize(SQLSMALLINT cType)
 {
     switch (cType) {
     case SQL_C_BIT: return 1;
-    case SQL_C_FLOAT: return SQLLEN(sizeof(float));
     case SQL_C_TYPE_DATE: return SQLLEN(sizeof(DATE_STRUCT));
     case SQL_C_TYPE_TIMESTAMP: return SQLLEN(sizeof(TIMESTAMP_STRUCT));
     default: return 8;
@@ -95,7 +96,6 @@ union TOdbcFixed {
     qint64 integer;
     quint64 unsignedInteger;
     unsigned char bit;
-    float single;
     double number;
     DATE_STRUCT date;
     TIMESTAMP_STRUCT timestamp;
@@ -314,14 +314,9 @@ private:
             std::memcpy(&fixed, data, size_t(FixedSize(cType)));
         switch (type.kind) {
         case TOdbcKind::Integer: rows.SetInteger(c, fixed.integer); break;
-        case TOdbcKind::Unsigned:
-            if (fixed.unsignedInteger > quint64(std::numeric_limits<qint64>::max()))
-                rows.SetFloat(c, double(fixed.unsignedInteger));
-            else
-                rows.SetInteger(c, qint64(fixed.unsignedInteger));
-            break;
+        case TOdbcKind::Unsigned: rows.SetUnsigned(c, fixed.unsignedInteger); break;
         case TOdbcKind::Boolean: rows.SetValue(c, Variant(fixed.bit != 0)); break;
-        case TOdbcKind::Single: rows.SetFloat(c, WidenFloat(fixed.single)); break;
+        case TOdbcKind::Single: rows.SetFloat(c, WidenFloat(float(fixed.number))); break;
         case TOdbcKind::Float: rows.SetFloat(c, fixed.number); break;
         case TOdbcKind::Decimal: {
             // Every digit kept: the field holds the canonical decimal text.
@@ -411,7 +406,10 @@ TOdbcColumnType OdbcColumnType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT de
         case SQL_TINYINT:
         case SQL_SMALLINT: return {TOdbcKind::Integer, isUnsigned && sqlType == SQL_SMALLINT ? ftWord : ftSmallint};
         case SQL_INTEGER: return {TOdbcKind::Integer, isUnsigned ? ftLargeint : ftInteger};
-        case SQL_BIGINT: return {isUnsigned ? TOdbcKind::Unsigned : TOdbcKind::Integer, ftLargeint};
+        case SQL_BIGINT:
+            if (isUnsigned)
+                return {TOdbcKind::Unsigned, ftFMTBcd};
+            return {TOdbcKind::Integer, ftLargeint};
         case SQL_REAL: return {TOdbcKind::Single, ftFloat};
         case SQL_FLOAT:
         case SQL_DOUBLE: return {TOdbcKind::Float, ftFloat};

@@ -231,19 +231,6 @@ TEST(InjectionCorpusOdbc, SQLite)
 // The SQL Server and Oracle drivers with their own dialects, their ODBC
 // connection answered by Debian's SQLite ODBC driver, which reads string
 // literals as both servers do.
-class SQLiteBehindOdbc : public IOdbc {
-public:
-    explicit SQLiteBehindOdbc(QString file) : real_(Odbc()), file_(std::move(file)) { SetOdbc(this); }
-    ~SQLiteBehindOdbc() override { SetOdbc(nullptr); }
-    std::unique_ptr<IOdbcConnection> Connect(const QString&) override { return real_.Connect(SQLiteOdbcString(file_)); }
-    QStringList Drivers() override { return {"FreeTDS", "Oracle"}; }
-    QList<TOdbcDataSource> DataSources() override { return {}; }
-
-private:
-    IOdbc& real_;
-    QString file_;
-};
-
 TEST(InjectionCorpusOdbc, SqlServerAndOracleDialects)
 {
     if (!CheckOdbcDriver("libsqlite3odbc.so"))
@@ -268,7 +255,7 @@ TEST(InjectionCorpusOdbc, SqlServerAndOracleDialects)
         QTemporaryDir dir;
         const QString file = dir.path() + "/corpus.db";
         CreateDatabaseFile(file, "");
-        SQLiteBehindOdbc odbc(file);
+        TOdbcRedirect odbc(SQLiteOdbcString(file), {"FreeTDS", "Oracle"});
         InjectionEngine engine;
         engine.driverClass = driverClass;
         engine.storesNul = false;
