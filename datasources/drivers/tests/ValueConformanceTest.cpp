@@ -13,6 +13,7 @@
 #include "ConnectionSQLite.h"
 #include "DecimalText.h"
 #include "DriverTestSupport.h"
+#include "FieldKinds.h"
 #include "OdbcTestSupport.h"
 
 #include <QDate>
@@ -284,6 +285,9 @@ protected:
         if (!session)
             GTEST_SKIP();
         engine = GetParam().engine;
+    }
+    void CreateTable()
+    {
         table = UniqueName("everytype");
         QString columns = QStringLiteral("id INTEGER NOT NULL PRIMARY KEY, f32 %1, f64 %2, num %3")
                               .arg(engine->f32, engine->f64, engine->dec);
@@ -381,6 +385,7 @@ protected:
 
 TEST_P(ValueConformance, EveryValueOfEveryRow)
 {
+    CreateTable();
     QStringList names{"f32", "f64", "num", "dat", "stamp", "txt", "bin"};
     if (engine->u64)
         names.insert(3, "u64");
@@ -392,6 +397,37 @@ TEST_P(ValueConformance, EveryValueOfEveryRow)
     names.removeAll("bin");
     SCOPED_TRACE("without the bytes");
     ExpectEveryValue(names);
+}
+
+// A format on an exact decimal rounds its digits, half away from zero, as
+// the format routines round their own digits.
+TEST_P(ValueConformance, FormattedDecimalsRoundTheirDigits)
+{
+    if (engine->decimalEdges != kWideDecimals)
+        GTEST_SKIP() << "no decimals of 38 digits";
+    const struct {
+        const char* value;
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {"12345678901234567.89", "#,##0.00", "12,345,678,901,234,567.89"},
+        {"2.675", "#,##0.00", "2.68"},
+        {"1.005", "#,##0.00", "1.01"},
+        {"-1.005", "#,##0.00", "-1.01"},
+        {"9999999999999999999999999999.9999999999", "#,##0.00", "10,000,000,000,000,000,000,000,000,000.00"},
+        {"0.0049999999", "0.00", "0.00"},
+        {"-2.5", "0", "-3"},
+        {"1234.5", "#,##0;(#,##0)", "1,235"},
+        {"-1234.5", "#,##0;(#,##0)", "(1,235)"},
+    };
+    for (const auto& c : cases) {
+        auto query = Driver().OpenQuery(QStringLiteral("SELECT CAST('%1' AS %2) AS v").arg(c.value, engine->dec), {});
+        query->Open();
+        auto* field = dynamic_cast<TNumericField*>(&query->FieldByName("v"));
+        ASSERT_NE(field, nullptr) << c.value;
+        field->SetDisplayFormat(c.format);
+        EXPECT_EQ(field->DisplayText(), c.shown) << c.value << " as " << c.format;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ValueConformance, ::testing::ValuesIn(Routes()),
