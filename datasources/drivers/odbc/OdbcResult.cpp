@@ -3,6 +3,7 @@
 
 #include "DateTime.h"
 #include "DecimalText.h"
+#include "PostgreValues.h"
 
 #include <QRegularExpression>
 
@@ -216,6 +217,8 @@ private:
     // driver vouches for up to a limit.
     bool Bindable(const TOdbcColumnType& type) const
     {
+        if (PostgreTemporal(type))
+            return false;
         if (FixedCType(type.kind) != 0)
             return true;
         if (type.kind == TOdbcKind::Untyped || !traits_.sizesBound)
@@ -281,10 +284,21 @@ private:
         Store(rows, c, binding.cType, data, indicator);
     }
 
+    bool PostgreTemporal(const TOdbcColumnType& type) const
+    {
+        return traits_.postgreTemporalText && (type.kind == TOdbcKind::Date || type.kind == TOdbcKind::DateTime);
+    }
+
     void ReadValue(TRowBuffer& rows, int c)
     {
         const TOdbcColumnType& type = types_[size_t(c)];
         const auto column = SQLUSMALLINT(c + 1);
+        if (PostgreTemporal(type)) {
+            if (ReadPieces(statement_, column, SQL_C_CHAR, piece_))
+                StorePgValue(rows, c, {type.kind == TOdbcKind::Date ? TPgKind::Date : TPgKind::DateTime, type.type},
+                             piece_.constData(), int(piece_.size()));
+            return;
+        }
         if (const SQLSMALLINT fixed = FixedCType(type.kind)) {
             TOdbcFixed value{};
             SQLLEN indicator = 0;

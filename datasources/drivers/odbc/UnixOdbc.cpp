@@ -274,6 +274,14 @@ public:
                                      SQLSMALLINT(completed.size()), &length, SQL_DRIVER_NOPROMPT));
         connected_ = true;
         const TOdbcDbmsKind kind = OdbcDbmsKind(DbmsName());
+        // psqlODBC's ANSI build takes no wide texts, in which every text is read.
+        if (kind == TOdbcDbmsKind::PostgreSQL
+            && InfoText(SQL_DRIVER_NAME).value_or(QString()).startsWith(QLatin1String("psqlodbca"))) {
+            SQLDisconnect(dbc_.Get());
+            throw EOdbcError(QStringLiteral("The \"PostgreSQL ANSI\" ODBC driver cannot read Unicode texts. Connect "
+                                            "through the \"PostgreSQL Unicode\" driver instead."),
+                             QStringLiteral("IM001"));
+        }
         sqlite_ = kind == TOdbcDbmsKind::SQLite;
         ReadResultTraits(kind);
     }
@@ -397,6 +405,7 @@ private:
         SQLUINTEGER getData = 0;
         if (SQL_SUCCEEDED(SQLGetInfoW(dbc_.Get(), SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)))
             traits_.getDataAnyColumn = (getData & SQL_GD_ANY_COLUMN) != 0;
+        traits_.postgreTemporalText = kind == TOdbcDbmsKind::PostgreSQL;
         if (kind != TOdbcDbmsKind::MySQL)
             return;
         traits_.sizesBound = true;

@@ -14,6 +14,7 @@
 #include "DecimalText.h"
 #include "DriverTestSupport.h"
 #include "FieldKinds.h"
+#include "Format.h"
 #include "OdbcTestSupport.h"
 
 #include <QDate>
@@ -264,7 +265,6 @@ std::vector<Route> Routes()
          }},
         {"AdoMariaDBUnicode", &kMariaDB, Ado(MariaDBString)},
         {"AdoPostgreSQLUnicode", &kPostgreSQL, Ado(PostgreSQLString(kPostgreSQLOdbc, "psqlodbcw.so"))},
-        {"AdoPostgreSQLAnsi", &kPostgreSQL, Ado(PostgreSQLString(kPostgreSQLAnsiOdbc, "psqlodbca.so"))},
         {"AdoSQLite3", &kSQLite, Ado(SQLiteString)},
         {"PervasiveOverMariaDB", &kMariaDB, Pervasive},
         {"SqlServerOverMariaDB", &kMariaDB, Redirected<TConnectionMSSQL>},
@@ -430,7 +430,52 @@ TEST_P(ValueConformance, FormattedDecimalsRoundTheirDigits)
     }
 }
 
+// Values no date holds: the server's text natively; psqlODBC converts them
+// itself before handing them over, and the least a route there does is show
+// no false date for them.
+TEST_P(ValueConformance, PostgreSQLSpecialDatesShowNoFalseDate)
+{
+    if (engine != &kPostgreSQL)
+        GTEST_SKIP() << "PostgreSQL's own dates";
+    const bool native = GetParam().name == "NativePostgreSQL";
+    const char* texts[][2] = {
+        {"infinity", "date"},      {"-infinity", "date"},      {"4713-01-01 BC", "date"},
+        {"5874897-12-31", "date"}, {"infinity", "timestamp"},  {"-infinity", "timestamp"},
+        {"0044-03-15 12:00:00 BC", "timestamp"},
+    };
+    const QDate now = QDate::currentDate();
+    const QString today = DateToStr(EncodeDate(now.year(), now.month(), now.day()));
+    for (const auto& [text, type] : texts) {
+        auto query = Driver().OpenQuery(QStringLiteral("SELECT '%1'::%2 AS v").arg(text, type), {});
+        query->Open();
+        const TField& field = query->FieldByName("v");
+        if (native)
+            EXPECT_EQ(field.AsString(), text) << type;
+        else if (QLatin1String(type) == QLatin1String("date") && QByteArray(text).endsWith("infinity"))
+            EXPECT_NE(field.AsString(), today) << text << " is not today";
+    }
+    auto ordinary = Driver().OpenQuery("SELECT DATE '2024-02-29' AS d, TIMESTAMP '2024-02-29 13:45:30.25' AS t", {});
+    ordinary->Open();
+    EXPECT_EQ(ordinary->FieldByName("d").AsDateTime(), EncodeDate(2024, 2, 29));
+    EXPECT_NEAR(ordinary->FieldByName("t").AsDateTime(),
+                ComposeDateTime(EncodeDate(2024, 2, 29), EncodeTime(13, 45, 30, 250)), 1e-9);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ValueConformance, ::testing::ValuesIn(Routes()),
                          [](const ::testing::TestParamInfo<Route>& info) { return info.param.name; });
+
+// psqlODBC's ANSI build reads no wide texts: refused when it connects, with
+// the driver to use instead.
+TEST(PostgreSQLAnsiOdbc, IsRefusedNamingTheUnicodeDriver)
+{
+    const std::optional<QString> text = PostgreSQLString(kPostgreSQLAnsiOdbc, "psqlodbca.so")();
+    if (!text)
+        return;
+    TConnectionADO ado;
+    ado.SetPlainConnectionString(*text + ";Persist Security Info=True");
+    const QString error = ErrorOf([&] { ado.Connect(); });
+    EXPECT_TRUE(error.contains("\"PostgreSQL Unicode\"")) << error.toStdString();
+    EXPECT_FALSE(ado.IsConnected());
+}
 
 } // namespace
