@@ -231,7 +231,7 @@ private:
     {
         if (const SQLSMALLINT fixed = FixedCType(type.kind))
             return {fixed, FixedSize(fixed)};
-        if (type.kind == TOdbcKind::Bytes)
+        if (type.kind == TOdbcKind::Bytes || type.kind == TOdbcKind::Bits)
             return {SQL_C_BINARY, SQLLEN(type.columnSize)};
         // A decimal's sign, point and leading zero, or a duration's sign and hours beyond two digits.
         const SQLLEN characters = SQLLEN(type.columnSize) + (type.kind == TOdbcKind::Text ? 0 : 32);
@@ -306,7 +306,7 @@ private:
             Store(rows, c, fixed, reinterpret_cast<const char*>(&value), indicator);
             return;
         }
-        const SQLSMALLINT cType = type.kind == TOdbcKind::Bytes ? SQL_C_BINARY
+        const SQLSMALLINT cType = type.kind == TOdbcKind::Bytes || type.kind == TOdbcKind::Bits ? SQL_C_BINARY
             : type.kind == TOdbcKind::Untyped                   ? SQL_C_WCHAR
                                                                 : textType_;
         if (!ReadPieces(statement_, column, cType, piece_))
@@ -336,9 +336,16 @@ private:
             // Every digit kept: the field holds the canonical decimal text.
             if (cType == SQL_C_CHAR && rows.SetDecimal(c, data, qsizetype(length)))
                 break;
-            const QString text = DecodeText(cType, data, length);
+            const QString text = DecodeText(cType, data, length).trimmed();
             QString canonical;
-            rows.SetValue(c, Variant(TryCanonicalDecimal(text.trimmed(), u'.', canonical) ? canonical : text));
+            bool isNumber = false;
+            const double number = text.toDouble(&isNumber);
+            if (TryCanonicalDecimal(text, u'.', canonical))
+                rows.SetValue(c, Variant(canonical));
+            else if (isNumber && std::isfinite(number))
+                rows.SetFloat(c, number); // a double's text ("1.0e+35") shown as the double it is
+            else
+                rows.SetValue(c, Variant(text)); // "NaN", "Infinity" as the server writes them
             break;
         }
         case TOdbcKind::Date: {
@@ -375,6 +382,13 @@ private:
                 rows.SetText(c, QStringView(reinterpret_cast<const char16_t*>(data), qsizetype(length) / 2));
             break;
         case TOdbcKind::Bytes: rows.SetValue(c, Variant(QString::fromLatin1(data, qsizetype(length)))); break;
+        case TOdbcKind::Bits: {
+            quint64 bits = 0;
+            for (SQLLEN i = 0; i < length; ++i)
+                bits = (bits << 8) | quint8(data[i]);
+            rows.SetInteger(c, qint64(bits));
+            break;
+        }
         case TOdbcKind::Untyped: break;
         }
     }

@@ -12,7 +12,8 @@
 namespace vornal {
 
 // How a result column is read and stored.
-enum class TOdbcKind { Integer, Unsigned, Boolean, Single, Float, Decimal, Date, Time, DateTime, Text, Bytes, Untyped };
+// Bits: a bit string (MySQL's BIT(n)) read as bytes and shown as the number they make.
+enum class TOdbcKind { Integer, Unsigned, Boolean, Single, Float, Decimal, Date, Time, DateTime, Text, Bytes, Bits, Untyped };
 
 struct TOdbcColumnType {
     TOdbcKind kind;

@@ -68,6 +68,12 @@ bool IsGuessedSQLiteType(const QString& typeName)
         || typeName == QLatin1String("varchar");
 }
 
+bool IsSQLiteDecimalType(const QString& typeName)
+{
+    return typeName.startsWith(QLatin1String("decimal"), Qt::CaseInsensitive)
+        || typeName.startsWith(QLatin1String("numeric"), Qt::CaseInsensitive);
+}
+
 // A prepared statement, its parameters bound from values that it keeps.
 class TOdbcStatement {
 public:
@@ -121,6 +127,13 @@ public:
             TOdbcColumnType type = OdbcColumnType(sqlType, size, decimals, isUnsigned == SQL_TRUE);
             if (sqliteTypes && IsGuessedSQLiteType(ColumnTypeName(c)))
                 type = {TOdbcKind::Untyped, ftString};
+            // SQLite's driver describes a declared DECIMAL or NUMERIC as a text: a decimal as natively.
+            else if (sqliteTypes && type.kind == TOdbcKind::Text && IsSQLiteDecimalType(ColumnTypeName(c)))
+                type = {TOdbcKind::Decimal, ftFMTBcd, decimals, size};
+            // MySQL's BIT(n), which its drivers describe as a binary, is the number its bits make.
+            if (type.kind == TOdbcKind::Bytes && type.type != ftBlob
+                && ColumnTypeName(c).compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0)
+                type = {TOdbcKind::Bits, ftLargeint, 0, size};
             // The server checks nulls itself: a column it fills (a default, an identity) needs no value here.
             defs.Add(FromOdbcWide(name, nameLength), type.type, type.size, false);
             types.push_back(type);

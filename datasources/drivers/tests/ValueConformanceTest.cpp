@@ -461,6 +461,50 @@ TEST_P(ValueConformance, PostgreSQLSpecialDatesShowNoFalseDate)
                 ComposeDateTime(EncodeDate(2024, 2, 29), EncodeTime(13, 45, 30, 250)), 1e-9);
 }
 
+// A value reads as one text whichever route reads it.
+TEST_P(ValueConformance, OneTextPerValue)
+{
+    const struct {
+        const Engine* engine;
+        const char* column; // the table's column, or none for a query of literals
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        {&kMariaDB, "BIT(8)", "b'101'", "5"},
+        {&kMariaDB, "BIT(16)", "b'1000000000000001'", "32769"},
+        {&kPostgreSQL, nullptr, "'NaN'::numeric", "NaN"},
+        {&kPostgreSQL, nullptr, "'Infinity'::numeric", "Infinity"},
+        {&kPostgreSQL, nullptr, "'-Infinity'::numeric", "-Infinity"},
+        {&kPostgreSQL, nullptr, "'NaN'::float8", "NAN"},
+        {&kPostgreSQL, nullptr, "'-Infinity'::float8", "-INF"},
+        {&kSQLite, "DECIMAL(38,0)", "1e35", "1E35"},
+        {&kSQLite, "DECIMAL(10,2)", "12.5", "12.5"},
+    };
+    bool any = false;
+    for (const auto& c : cases) {
+        if (c.engine != engine)
+            continue;
+        any = true;
+        QString select = QStringLiteral("SELECT %1 AS v").arg(c.value);
+        if (c.column) {
+            table = UniqueName("onetext");
+            Driver().ExecSQL(QStringLiteral("CREATE TABLE %1 (v %2)").arg(table, c.column), {});
+            Driver().ExecSQL(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, c.value), {});
+            select = "SELECT v FROM " + table;
+        }
+        auto query = Driver().OpenQuery(select, {});
+        query->Open();
+        EXPECT_EQ(query->FieldByName("v").DisplayText().toStdString(), c.shown) << c.value;
+        query.reset();
+        if (c.column) {
+            Driver().ExecSQL("DROP TABLE " + table, {});
+            table.clear();
+        }
+    }
+    if (!any)
+        GTEST_SKIP() << "no value that reads differently elsewhere";
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ValueConformance, ::testing::ValuesIn(Routes()),
                          [](const ::testing::TestParamInfo<Route>& info) { return info.param.name; });
 
