@@ -79,6 +79,7 @@ TEST_F(InjectionCorpusMySQL, DefaultMode)
     InjectionEngine engine = Engine();
     // Binary and without trailing-blank padding: equal means the same characters.
     engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
+    engine.doubleQuotedStrings = true;
     engine.prepare = [](TConnection& c) {
         c.ExecSQL("SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '')", {});
         EXPECT_EQ(c.GetSQLLiteralText("\\'"), "\\\\''");
@@ -90,6 +91,7 @@ TEST_F(InjectionCorpusMySQL, NoBackslashEscapes)
 {
     InjectionEngine engine = Engine();
     engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
+    engine.doubleQuotedStrings = true;
     engine.prepare = [](TConnection& c) {
         c.ExecSQL("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')", {});
         EXPECT_EQ(c.GetSQLLiteralText("\\'"), "\\''") << "the session's mode is followed";
@@ -186,6 +188,7 @@ TEST(InjectionCorpusOdbc, MariaDB)
             SCOPED_TRACE(std::string(route.name) + (backslashes ? ", default mode" : ", NO_BACKSLASH_ESCAPES"));
             InjectionEngine engine = OdbcRouteEngine(route, MariaDBOdbcString(*server));
             engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
+            engine.doubleQuotedStrings = true;
             engine.prepare = [backslashes](TConnection& c) {
                 c.ExecSQL(backslashes ? "SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '')"
                                       : "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')",
