@@ -16,6 +16,9 @@ class TRowBuffer {
 public:
     void AppendRow();
     void SetValue(int column, const Variant& value) { store_.Set(row_, column, value); }
+    // The current row's index, and a value set again in a row already appended.
+    int Row() const { return row_; }
+    void SetValueAt(int row, int column, const Variant& value) { store_.Set(row, column, value); }
     void SetText(int column, QStringView text) { store_.SetText(row_, column, text); }
     // A wide text gives the wide-string value that wide-string fields hold.
     void SetUtf8(int column, const char* data, qsizetype size, bool wide = false)

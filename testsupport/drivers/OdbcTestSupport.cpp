@@ -54,6 +54,7 @@ void UseTestOdbcIni()
     section(kFreeTdsOdbc, OdbcDriverLibrary(QStringLiteral("libtdsodbc.so")));
     section(kPostgreSQLOdbc, OdbcDriverLibrary(QStringLiteral("psqlodbcw.so")));
     section(kPostgreSQLAnsiOdbc, OdbcDriverLibrary(QStringLiteral("psqlodbca.so")));
+    section(kMDBToolsOdbc, OdbcDriverLibrary(QStringLiteral("libmdbodbc.so")));
     section(kUnloadableOdbc, folder.path() + QStringLiteral("/missing/libnone.so"));
     drivers.close();
     QFile sources(folder.path() + QStringLiteral("/odbc.ini"));

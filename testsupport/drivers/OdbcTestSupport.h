@@ -14,6 +14,7 @@ inline const QString kSQLiteOdbc = QStringLiteral("SQLite3 Test");
 inline const QString kFreeTdsOdbc = QStringLiteral("FreeTDS Test");
 inline const QString kPostgreSQLOdbc = QStringLiteral("PostgreSQL Test");
 inline const QString kPostgreSQLAnsiOdbc = QStringLiteral("PostgreSQL ANSI Test");
+inline const QString kMDBToolsOdbc = QStringLiteral("MDBTools Test");
 // Registered, its library missing.
 inline const QString kUnloadableOdbc = QStringLiteral("Unloadable Test");
 

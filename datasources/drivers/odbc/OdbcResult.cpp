@@ -59,10 +59,26 @@ std::optional<qint64> DurationMilliseconds(const QString& text)
 
 // What an untyped column has held.
 struct TUntypedSeen {
-    bool integer = false, real = false, text = false;
+    bool integer = false, real = false, text = false, blob = false;
+    std::vector<int> blobRows; // rows holding a blob's bytes while no text was seen
 
-    TFieldType Type() const { return text ? ftString : real ? ftFloat : integer ? ftLargeint : ftString; }
+    TFieldType Type() const
+    {
+        return text ? ftString : blob ? ftBlob : real ? ftFloat : integer ? ftLargeint : ftString;
+    }
 };
+
+// A blob as SQLite's driver writes it as a text: X'00FF'.
+std::optional<QByteArray> SQLiteBlobText(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^X'((?:[0-9A-F]{2})*)'$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QByteArray::fromHex(match.captured(1).toLatin1());
+}
+
+const QString kBlobText = QStringLiteral("(BLOB)");
 
 // The C type a fixed-size kind is read as; 0 for the kinds read as texts or bytes.
 SQLSMALLINT FixedCType(TOdbcKind kind)
@@ -393,10 +409,22 @@ private:
         }
     }
 
-    // A number only where the text is the number's own form ("007" stays a text).
+    // A number only where the text is the number's own form ("007" stays a text);
+    // a blob as its bytes until the column holds texts, then as "(BLOB)", as a
+    // blob field shows it.
     void StoreUntyped(TRowBuffer& rows, int c, const QString& text)
     {
         TUntypedSeen& seen = seen_[size_t(c)];
+        if (const std::optional<QByteArray> bytes = SQLiteBlobText(text)) {
+            seen.blob = true;
+            if (seen.text) {
+                rows.SetValue(c, Variant(kBlobText));
+                return;
+            }
+            rows.SetValue(c, Variant(QString::fromLatin1(*bytes)));
+            seen.blobRows.push_back(rows.Row());
+            return;
+        }
         bool ok = false;
         const qint64 integer = text.toLongLong(&ok);
         if (ok && QString::number(integer) == text) {
@@ -412,6 +440,9 @@ private:
         }
         rows.SetValue(c, Variant(text));
         seen.text = true;
+        for (const int row : seen.blobRows)
+            rows.SetValueAt(row, c, Variant(kBlobText));
+        seen.blobRows.clear();
     }
 
     SQLHSTMT statement_;

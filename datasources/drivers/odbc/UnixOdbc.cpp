@@ -65,7 +65,7 @@ std::unique_ptr<TOdbcHandle> NewEnvironment()
 bool IsGuessedSQLiteType(const QString& typeName)
 {
     return typeName == QLatin1String("integer") || typeName == QLatin1String("double")
-        || typeName == QLatin1String("varchar");
+        || typeName == QLatin1String("varchar") || typeName == QLatin1String("blob");
 }
 
 bool IsSQLiteDecimalType(const QString& typeName)
@@ -433,8 +433,10 @@ private:
         if (!SQL_SUCCEEDED(
                 SQLGetInfoW(dbc_.Get(), info, OdbcWide(text), SQLSMALLINT(text.size() * sizeof(SQLWCHAR)), &length)))
             return std::nullopt;
-        const qsizetype characters = length / qsizetype(sizeof(SQLWCHAR));
-        return FromOdbcWide(text, std::min<qsizetype>(characters, qsizetype(text.size()) - 1));
+        // Some drivers (MDBTools) count the terminator in the length.
+        const qsizetype characters = std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(text.size()) - 1);
+        const auto end = std::find(text.begin(), text.begin() + characters, u'\0');
+        return FromOdbcWide(text, end - text.begin());
     }
 
     // No schema argument for an empty schema: drivers without schemas refuse one.

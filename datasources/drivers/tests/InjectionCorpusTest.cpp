@@ -16,7 +16,10 @@
 #include "FakeOdbc.h"
 #include "InjectionCorpus.h"
 #include "OdbcTestSupport.h"
+#include "TestPaths.h"
 #include "XlsxTestFile.h"
+
+#include <QFile>
 
 using namespace vornal;
 using namespace vornal::test;
@@ -286,6 +289,24 @@ TEST(InjectionCorpusOdbc, UnknownDatabaseRefusesQuotesAndBackslashes)
     odbc.dbmsName = "Firebird";
     ado.Connect();
     EXPECT_EQ(ado.GetSQLLiteralText("\\'"), "\\''");
+}
+
+// MDBTools' driver counts the terminator in the name it reports: the message
+// names the database without it.
+TEST(InjectionCorpusOdbc, TheUnknownDatabaseIsNamedWithoutItsTerminator)
+{
+    if (!CheckOdbcDriver("libmdbodbc.so"))
+        return;
+    UseTestOdbcIni();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("test.mdb");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORNAL_SOURCE_DIR "/datasources/drivers/tests/data/access/testV2000.mdb"), file));
+    TConnectionADO ado;
+    ado.SetPlainConnectionString("Driver={" + kMDBToolsOdbc + "};DBQ=" + file + ";Persist Security Info=True");
+    ado.Connect();
+    const QString error = ErrorOf([&] { ado.GetSQLLiteralText("O'Brien"); });
+    EXPECT_TRUE(error.startsWith("The string rules of the database \"MDBTOOLS\" behind")) << error.toStdString();
+    EXPECT_FALSE(error.contains(QChar(0)));
 }
 
 } // namespace

@@ -505,6 +505,36 @@ TEST_P(ValueConformance, OneTextPerValue)
         GTEST_SKIP() << "no value that reads differently elsewhere";
 }
 
+// SQLite's columns without a declared type hold any kind in any row: a blob
+// shows as the blob it is, a text as its text, whatever came first.
+TEST_P(ValueConformance, SQLiteUntypedColumnsShowBlobsAsBlobs)
+{
+    if (engine != &kSQLite)
+        GTEST_SKIP() << "SQLite's untyped columns";
+    const struct {
+        const char* values;
+        QStringList shown;
+    } cases[] = {
+        {"(1, X'001B5B'), (2, 'text'), (3, 1.5)", {"(BLOB)", "text", "1.5"}},
+        {"(1, 2.5), (2, X'00FF'), (3, 'x')", {"2.5", "(BLOB)", "x"}},
+        {"(1, 'a'), (2, X'1B00')", {"a", "(BLOB)"}},
+    };
+    for (const auto& c : cases) {
+        table = UniqueName("untyped");
+        Driver().ExecSQL("CREATE TABLE " + table + " (id INTEGER, v)", {});
+        Driver().ExecSQL("INSERT INTO " + table + " VALUES " + c.values, {});
+        auto query = Driver().OpenQuery("SELECT v FROM " + table + " ORDER BY id", {});
+        query->Open();
+        QStringList shown;
+        for (; !query->Eof(); query->Next())
+            shown << query->FieldByName("v").DisplayText();
+        EXPECT_EQ(shown, c.shown) << c.values;
+        query.reset();
+        Driver().ExecSQL("DROP TABLE " + table, {});
+        table.clear();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ValueConformance, ::testing::ValuesIn(Routes()),
                          [](const ::testing::TestParamInfo<Route>& info) { return info.param.name; });
 
