@@ -472,6 +472,9 @@ TEST_P(ValueConformance, OneTextPerValue)
     } cases[] = {
         {&kMariaDB, "BIT(8)", "b'101'", "5"},
         {&kMariaDB, "BIT(16)", "b'1000000000000001'", "32769"},
+        {&kMariaDB, nullptr, "~0", "18446744073709551615"},
+        {&kMariaDB, nullptr, "18446744073709551615", "18446744073709551615"},
+        {&kMariaDB, nullptr, "CAST(9223372036854775808 AS UNSIGNED)", "9223372036854775808"},
         {&kPostgreSQL, nullptr, "'NaN'::numeric", "NaN"},
         {&kPostgreSQL, nullptr, "'Infinity'::numeric", "Infinity"},
         {&kPostgreSQL, nullptr, "'-Infinity'::numeric", "-Infinity"},
