@@ -354,11 +354,13 @@ private:
                 break;
             const QString text = DecodeText(cType, data, length).trimmed();
             QString canonical;
+            if (TryCanonicalDecimal(text, u'.', canonical)) {
+                rows.SetValue(c, Variant(canonical));
+                break;
+            }
             bool isNumber = false;
             const double number = text.toDouble(&isNumber);
-            if (TryCanonicalDecimal(text, u'.', canonical))
-                rows.SetValue(c, Variant(canonical));
-            else if (isNumber && std::isfinite(number))
+            if (isNumber && std::isfinite(number))
                 rows.SetFloat(c, number); // a double's text ("1.0e+35") shown as the double it is
             else
                 rows.SetValue(c, Variant(text)); // "NaN", "Infinity" as the server writes them
