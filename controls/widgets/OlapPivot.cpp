@@ -1,12 +1,13 @@
 #include "OlapPivot.h"
 
+#include "FlowLayout.h"
+
 #include "CubeHtml.h"
 #include "Exception.h"
 #include "Format.h"
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -29,7 +30,7 @@ QTableWidgetItem* pivotHeaderCell(const QString& text)
 }
 
 // A button of the bar that gives way in a narrow panel: its text elided
-// with "…", whole in its tooltip.
+// with "…" down to its first few letters, whole in its tooltip.
 class PivotBarButton : public QToolButton {
 public:
     PivotBarButton(const QString& text, QWidget* parent) : QToolButton(parent), text_(text)
@@ -39,7 +40,11 @@ public:
         measure();
     }
     QSize sizeHint() const override { return whole_; }
-    QSize minimumSizeHint() const override { return whole_ - QSize(textWidth(text_) - textWidth(kEllipsis), 0); }
+    QSize minimumSizeHint() const override
+    {
+        const QString few = text_.size() > kFewLetters ? text_.left(kFewLetters) + kEllipsis : text_;
+        return whole_ - QSize(textWidth(text_) - textWidth(few), 0);
+    }
 
 protected:
     bool event(QEvent* event) override
@@ -57,6 +62,7 @@ protected:
 
 private:
     static constexpr QChar kEllipsis = QChar(0x2026);
+    static constexpr int kFewLetters = 3;
     int textWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
     // The size with the whole text, in the current font and style.
     void measure()
@@ -90,7 +96,7 @@ TOlapPivot::TOlapPivot(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    bar_ = new QHBoxLayout();
+    bar_ = new TFlowLayout();
     layout->addLayout(bar_);
     grid_ = new QTableWidget(this);
     grid_->setObjectName(QStringLiteral("PivotGrid"));
@@ -188,7 +194,6 @@ void TOlapPivot::RebuildBar()
         ChangeLayout([on](olap::PivotLayout& layout) { layout.totals = on; });
     });
     bar_->addWidget(totals_);
-    bar_->addStretch(1);
 }
 
 QToolButton* TOlapPivot::DimensionButton(const QString& dimension)

@@ -13,10 +13,13 @@
 #include <memory>
 
 class QCheckBox;
-class QHBoxLayout;
 class QTableWidget;
 class QTextDocument;
 class QToolButton;
+
+namespace vornal {
+class TFlowLayout;
+}
 
 namespace vornal::desktop {
 
@@ -46,7 +49,7 @@ private:
     QToolButton* MeasureButton();
 
     olap::OlapControl control_;
-    QHBoxLayout* bar_ = nullptr;
+    TFlowLayout* bar_ = nullptr;
     QCheckBox* totals_ = nullptr;
     QTableWidget* grid_ = nullptr;
     // Per header cell the node it drills: axis and member path.

@@ -1,6 +1,8 @@
 #include "dsWidgetUtils.h"
 
+#include <QApplication>
 #include <QList>
+#include <QMainWindow>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -74,6 +76,18 @@ void FocusNextControl(QWidget* Control, QWidget* Next)
             return;
         }
     }
+}
+
+QWidget* DialogOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow*>(top))
+            return top;
+    return nullptr;
 }
 
 } // namespace vornal

@@ -12,4 +12,9 @@ namespace vornal {
 // changes nothing.
 void FocusNextControl(QWidget* Control, QWidget* Next = nullptr);
 
+// The owner of a dialog opened by no window in particular (a message, a
+// login): the dialog that is running, else the active window, else the
+// visible main window; null without any.
+QWidget* DialogOwner();
+
 } // namespace vornal

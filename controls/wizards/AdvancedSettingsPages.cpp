@@ -47,6 +47,8 @@ void LayOutAdvancedDialog(QDialog& dialog, QTabWidget* pages)
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    // Every tab in view: the dialog is at least as wide as the tab row.
+    pages->setUsesScrollButtons(false);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(pages);
     layout->addLayout(buttons);

@@ -60,9 +60,9 @@ TTxtImportWizardForm::TTxtImportWizardForm(QWidget* parent)
     ShowAdvanced = [](TTxtImportWizardAdvancedForm& form) { return form.exec() == QDialog::Accepted; };
 
     // Page 1: the kind of file.
-    rbDelimited = WizardRadio("rbDelimited", "Delimited");
-    rbFixed = WizardRadio("rbFixed", "Fixed width");
-    cbHeader = new QCheckBox(QStringLiteral("Has header"));
+    rbDelimited = WizardRadio("rbDelimited", "&Delimited");
+    rbFixed = WizardRadio("rbFixed", "Fi&xed width");
+    cbHeader = new QCheckBox(QStringLiteral("Has &header"));
     cbHeader->setObjectName(QStringLiteral("cbHeader"));
     cbEncoding = new QComboBox;
     cbEncoding->setObjectName(QStringLiteral("cbEncoding"));
@@ -78,7 +78,9 @@ TTxtImportWizardForm::TTxtImportWizardForm(QWidget* parent)
     kinds->setColumnStretch(1, 1);
     first->addLayout(kinds);
     auto* encoding = new QHBoxLayout;
-    encoding->addWidget(new QLabel(QStringLiteral("Encoding")));
+    auto* encodingLabel = new QLabel(QStringLiteral("&Encoding"));
+    encodingLabel->setBuddy(cbEncoding);
+    encoding->addWidget(encodingLabel);
     encoding->addWidget(cbEncoding);
     encoding->addStretch(1);
     first->addLayout(encoding);
@@ -87,11 +89,11 @@ TTxtImportWizardForm::TTxtImportWizardForm(QWidget* parent)
     TabSheet2 = AddPage(QStringLiteral("TabSheet2"));
     pDelimited = new QWidget;
     pDelimited->setObjectName(QStringLiteral("pDelimited"));
-    rbTab = WizardRadio("rbTab", "Tab");
+    rbTab = WizardRadio("rbTab", "&Tab");
     rbTab->setChecked(true);
-    rbSemicolon = WizardRadio("rbSemicolon", "Semicolon");
-    rbComma = WizardRadio("rbComma", "Comma");
-    rbOther = WizardRadio("rbOther", "Other");
+    rbSemicolon = WizardRadio("rbSemicolon", "&Semicolon");
+    rbComma = WizardRadio("rbComma", "Co&mma");
+    rbOther = WizardRadio("rbOther", "&Other");
     eDelimiter = new QLineEdit;
     eDelimiter->setObjectName(QStringLiteral("eDelimiter"));
     eDelimiter->setMaxLength(1);
@@ -126,14 +128,19 @@ TTxtImportWizardForm::TTxtImportWizardForm(QWidget* parent)
                          QStringLiteral("Time")});
     eSize = new QLineEdit;
     eSize->setObjectName(QStringLiteral("eSize"));
-    lblSize = new QLabel(QStringLiteral("Size"));
+    lblSize = new QLabel(QStringLiteral("Si&ze"));
+    lblSize->setBuddy(eSize);
     lblSize->setObjectName(QStringLiteral("lblSize"));
-    btnAdvanced = PageButton("btnAdvanced", "Advanced settings");
+    btnAdvanced = PageButton("btnAdvanced", "&Advanced settings");
     auto* third = new QVBoxLayout(TabSheet3);
     third->addWidget(new QLabel(QStringLiteral("This screen lets you select each column and set the data format.")));
     auto* editors = new QGridLayout;
-    editors->addWidget(new QLabel(QStringLiteral("Name")), 0, 0);
-    editors->addWidget(new QLabel(QStringLiteral("DataType")), 0, 1);
+    auto* nameLabel = new QLabel(QStringLiteral("Na&me"));
+    nameLabel->setBuddy(eFieldName);
+    auto* typeLabel = new QLabel(QStringLiteral("Data &type"));
+    typeLabel->setBuddy(eDataType);
+    editors->addWidget(nameLabel, 0, 0);
+    editors->addWidget(typeLabel, 0, 1);
     editors->addWidget(lblSize, 0, 2);
     editors->addWidget(eFieldName, 1, 0);
     editors->addWidget(eDataType, 1, 1);
@@ -187,8 +194,10 @@ bool TTxtImportWizardForm::GetCsvFormat() const
 void TTxtImportWizardForm::MoveControls(int PageNo)
 {
     QWidget* page = Pages1->widget(PageNo - 1);
-    if (page && previewBox_->parentWidget() != page)
+    if (page && previewBox_->parentWidget() != page) {
         static_cast<QBoxLayout*>(page->layout())->addWidget(previewBox_, 1);
+        previewBox_->show(); // now, not later, so that it takes its place in the tab order
+    }
 }
 
 void TTxtImportWizardForm::LoadPreview(const QString& encoding)
@@ -279,7 +288,7 @@ void TTxtImportWizardForm::PageChanged(int OldPage, int NewPage, bool)
             Preview->SetMode(twmDelimited);
         }
     } else if (NewPage == 3) {
-        lblInfo->setText(QStringLiteral(" Select each columns and set name and data format"));
+        lblInfo->setText(QStringLiteral(" Select each column and set name and data format"));
         if (Preview->Mode() == twmBreaks) {
             Preview->ColumnsFromBreaks();
             Preview->SetMode(twmFixedColumns);

@@ -20,18 +20,18 @@ TTxtImportWizardAdvancedForm::TTxtImportWizardAdvancedForm(QWidget* parent) : QD
     eEmptyTime = AdvancedEdit("eEmptyTime");
     eTrue = AdvancedEdit("eTrue");
     eFalse = AdvancedEdit("eFalse");
-    eCsvFormat = new QCheckBox(QStringLiteral("Use csv format"));
+    eCsvFormat = new QCheckBox(QStringLiteral("Use c&sv format"));
     eCsvFormat->setObjectName(QStringLiteral("eCsvFormat"));
-    eTrimStr = new QCheckBox(QStringLiteral("Trim string fields"));
+    eTrimStr = new QCheckBox(QStringLiteral("Trim string &fields"));
     eTrimStr->setObjectName(QStringLiteral("eTrimStr"));
 
     AddAdvancedPage(*Pages, QStringLiteral("Numbers"),
-                    {{"Float Format:", eFloatFormat},
-                     {"Thousand Separator:", eThousandSep},
-                     {"Decimal Separator:", eDecimalSep}});
-    AddAdvancedPage(*Pages, QStringLiteral("Date"), {{"Date Format:", eDateFormat}, {"Empty Date:", eEmptyDate}});
-    AddAdvancedPage(*Pages, QStringLiteral("Time"), {{"Time Format:", eTimeFormat}, {"Empty Time:", eEmptyTime}});
-    AddAdvancedPage(*Pages, QStringLiteral("Bool"), {{"True Value:", eTrue}, {"False Value:", eFalse}});
+                    {{"&Float Format:", eFloatFormat},
+                     {"&Thousand Separator:", eThousandSep},
+                     {"&Decimal Separator:", eDecimalSep}});
+    AddAdvancedPage(*Pages, QStringLiteral("Date"), {{"Date &Format:", eDateFormat}, {"&Empty Date:", eEmptyDate}});
+    AddAdvancedPage(*Pages, QStringLiteral("Time"), {{"&Time Format:", eTimeFormat}, {"E&mpty Time:", eEmptyTime}});
+    AddAdvancedPage(*Pages, QStringLiteral("Bool"), {{"T&rue Value:", eTrue}, {"F&alse Value:", eFalse}});
     AddAdvancedPage(*Pages, QStringLiteral("Other options"), {{nullptr, eCsvFormat}, {nullptr, eTrimStr}});
     LayOutAdvancedDialog(*this, Pages);
 }

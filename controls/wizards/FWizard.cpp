@@ -3,11 +3,14 @@
 #include "EventGuard.h"
 #include "dsTranslate.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -81,6 +84,10 @@ TWizardForm::TWizardForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(Panel2);
 
     connect(btnNext, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnNextClick(); }); });
+    // On the last page Next's letter finishes too, rather than typing into the focused field.
+    nextKey_ = new QShortcut(QKeySequence::mnemonic(WizardText(wizard_texts::SNext)), this);
+    nextKey_->setEnabled(false);
+    connect(nextKey_, &QShortcut::activated, btnNext, &QPushButton::click);
     connect(btnPrevious, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnPreviousClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnCancelClick(); }); });
 }
@@ -146,18 +153,49 @@ int TWizardForm::GetPriorPage()
     return 0;
 }
 
+QWidget* TWizardForm::OrderTabs()
+{
+    QWidget* page = Pages1->currentWidget();
+    if (!page)
+        return nullptr;
+    if (page->layout())
+        page->layout()->activate();
+    QList<QWidget*> controls;
+    for (QWidget* w : page->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisibleTo(page))
+            controls.append(w);
+    // Top to bottom, and left to right along a row.
+    constexpr int rowSlack = 10;
+    const auto at = [page](const QWidget* w) { return w->mapTo(page, QPoint(0, 0)); };
+    std::stable_sort(controls.begin(), controls.end(), [&](QWidget* a, QWidget* b) { return at(a).y() < at(b).y(); });
+    QList<QWidget*> ordered;
+    for (qsizetype first = 0; first < controls.size();) {
+        qsizetype end = first + 1;
+        while (end < controls.size() && at(controls[end]).y() <= at(controls[first]).y() + rowSlack)
+            ++end;
+        QList<QWidget*> row = controls.mid(first, end - first);
+        std::stable_sort(row.begin(), row.end(), [&](QWidget* a, QWidget* b) { return at(a).x() < at(b).x(); });
+        ordered.append(row);
+        first = end;
+    }
+    QWidget* first = nullptr;
+    for (QWidget* w : ordered)
+        if (!first && w->isEnabled())
+            first = w;
+    ordered.append({btnPrevious, btnNext, btnCancel});
+    for (qsizetype i = 1; i < ordered.size(); ++i)
+        setTabOrder(ordered[i - 1], ordered[i]);
+    return first;
+}
+
 void TWizardForm::FocusPages()
 {
     QWidget* page = Pages1->currentWidget();
     Pages1->setFocus();
     if (!page)
         return;
-    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
-        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden()) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
+    if (QWidget* first = OrderTabs())
+        first->setFocus(Qt::TabFocusReason);
 }
 
 void TWizardForm::UpdateCaption()
@@ -172,6 +210,7 @@ void TWizardForm::UpdateButtons()
     btnPrevious->setEnabled(GetPriorPage() != 0);
     btnNext->setText(GetNextPage() != 0 ? WizardText(wizard_texts::SNext) + QStringLiteral(" >")
                                         : WizardText(wizard_texts::SFinish));
+    nextKey_->setEnabled(GetNextPage() == 0);
 }
 
 void TWizardForm::PageChanging(int, int, bool) {}

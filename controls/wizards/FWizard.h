@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class QShortcut;
 class QStackedWidget;
 
 namespace vornal {
@@ -69,10 +70,15 @@ protected:
     // A named button for a page that Enter does not press.
     static QPushButton* PageButton(const char* Name, const char* Caption);
 
-private:
-    bool PageEnabled(int PageNo) const;
     void MoveTo(int OldPage, int NewPage, bool Forward);
 
+private:
+    bool PageEnabled(int PageNo) const;
+    // The active page's controls in the tab order from top to bottom, then the
+    // buttons; the first enabled control, null when none.
+    QWidget* OrderTabs();
+
+    QShortcut* nextKey_ = nullptr;
     QString baseCaption_;
     bool captionKept_ = false;
 };

@@ -236,9 +236,9 @@ TXmlImportWizardForm::TXmlImportWizardForm(QWidget* parent) : TWizardForm(parent
     TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     treeModel_ = new TXmlTreeModel(tree_, this);
     TreeView1->setModel(treeModel_);
-    cbAttributesAsFields = new QCheckBox(QStringLiteral("Attributes are fields"));
+    cbAttributesAsFields = new QCheckBox(QStringLiteral("&Attributes are fields"));
     cbAttributesAsFields->setObjectName(QStringLiteral("cbAttributesAsFields"));
-    cbExpandNodeAsFields = new QCheckBox(QStringLiteral("Expand nodes as fields"));
+    cbExpandNodeAsFields = new QCheckBox(QStringLiteral("E&xpand nodes as fields"));
     cbExpandNodeAsFields->setObjectName(QStringLiteral("cbExpandNodeAsFields"));
     auto* first = new QVBoxLayout(tabStartPage);
     first->addWidget(TreeView1);
@@ -248,7 +248,7 @@ TXmlImportWizardForm::TXmlImportWizardForm(QWidget* parent) : TWizardForm(parent
 
     // Page 2: the columns.
     TabSheet3 = AddPage(QStringLiteral("TabSheet3"));
-    btnAdvanced = PageButton("btnAdvanced", "Advanced settings");
+    btnAdvanced = PageButton("btnAdvanced", "&Advanced settings");
     eList2 = new QTableView;
     eList2->setObjectName(QStringLiteral("eList2"));
     columns_ = new TXmlColumnsModel(this);

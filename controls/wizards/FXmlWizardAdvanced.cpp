@@ -19,10 +19,10 @@ TXmlImportWizardAdvancedForm::TXmlImportWizardAdvancedForm(QWidget* parent) : QD
     eTrue = AdvancedEdit("eTrue");
     eFalse = AdvancedEdit("eFalse");
     AddAdvancedPage(*Pages, QStringLiteral("Numbers"),
-                    {{"Thousand Separator:", eThousandSep}, {"Decimal Separator:", eDecimalSep}});
-    AddAdvancedPage(*Pages, QStringLiteral("Date"), {{"Date Format:", eDateFormat}, {"Empty Date:", eEmptyDate}});
-    AddAdvancedPage(*Pages, QStringLiteral("Time"), {{"Time Format:", eTimeFormat}, {"Empty Time:", eEmptyTime}});
-    AddAdvancedPage(*Pages, QStringLiteral("Bool"), {{"True Value:", eTrue}, {"False Value:", eFalse}});
+                    {{"&Thousand Separator:", eThousandSep}, {"&Decimal Separator:", eDecimalSep}});
+    AddAdvancedPage(*Pages, QStringLiteral("Date"), {{"Date &Format:", eDateFormat}, {"&Empty Date:", eEmptyDate}});
+    AddAdvancedPage(*Pages, QStringLiteral("Time"), {{"&Time Format:", eTimeFormat}, {"E&mpty Time:", eEmptyTime}});
+    AddAdvancedPage(*Pages, QStringLiteral("Bool"), {{"T&rue Value:", eTrue}, {"F&alse Value:", eFalse}});
     LayOutAdvancedDialog(*this, Pages);
 }
 

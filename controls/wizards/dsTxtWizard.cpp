@@ -3,6 +3,7 @@
 #include "EventGuard.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -18,6 +19,7 @@ TTxtWizard::TTxtWizard(QWidget* parent) : QWidget(parent)
     font.setFixedPitch(true);
     setFont(font);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 int TTxtWizard::CharWidth() const
@@ -48,6 +50,7 @@ void TTxtWizard::LoadFromFile(const QString& fileName, const QString& encoding)
     horzOffset_ = 0;
     vertOffset_ = 0;
     activeColumn_ = 0;
+    caret_ = 1;
     update();
 }
 
@@ -117,6 +120,9 @@ void TTxtWizard::mousePressEvent(QMouseEvent* event)
     RunGuarded([&] {
         const int x = int(event->position().x());
         if (Rules.Mode == twmBreaks) {
+            // The keys go on from the last click.
+            if (const int position = Rules.BreakPositionAt(x, horzOffset_, CharWidth()); position >= 1)
+                caret_ = position;
             if (Rules.ToggleBreakAt(x, horzOffset_, CharWidth()))
                 update();
         } else if (Rules.Mode == twmFixedColumns || Rules.Mode == twmDelimitedColumns) {
@@ -127,13 +133,116 @@ void TTxtWizard::mousePressEvent(QMouseEvent* event)
     });
 }
 
+void TTxtWizard::keyPressEvent(QKeyEvent* event)
+{
+    const bool handled = Rules.Mode == twmBreaks ? BreakKey(*event)
+                         : Rules.Mode == twmFixedColumns || Rules.Mode == twmDelimitedColumns ? ColumnKey(*event)
+                                                                                             : false;
+    if (handled)
+        event->accept();
+    else if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && VertBar)
+        VertBar->setValue(VertBar->value() + (event->key() == Qt::Key_Up ? -1 : 1));
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool TTxtWizard::BreakKey(const QKeyEvent& event)
+{
+    const bool jump = event.modifiers() & Qt::ControlModifier;
+    switch (event.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = event.key() == Qt::Key_Left ? -1 : 1;
+        const int next = jump ? Rules.NextBreak(caret_, step) : caret_ + step;
+        if (next >= 0)
+            MoveCaret(next);
+        return true;
+    }
+    case Qt::Key_Home:
+        MoveCaret(1);
+        return true;
+    case Qt::Key_End:
+        MoveCaret(Rules.PreviewWidth - 1);
+        return true;
+    case Qt::Key_Space:
+    case Qt::Key_Insert:
+        if (Rules.ToggleBreak(caret_))
+            update();
+        return true;
+    case Qt::Key_Delete:
+        if (caret_ < int(Rules.Breaks.size()) && Rules.Breaks[size_t(caret_)] && Rules.ToggleBreak(caret_))
+            update();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TTxtWizard::ColumnKey(const QKeyEvent& event)
+{
+    if (Rules.Columns.isEmpty())
+        return false;
+    const int last = int(Rules.Columns.size()) - 1;
+    int column = activeColumn_;
+    switch (event.key()) {
+    case Qt::Key_Left: column = std::max(activeColumn_ - 1, 0); break;
+    case Qt::Key_Right: column = std::min(activeColumn_ + 1, last); break;
+    case Qt::Key_Home: column = 0; break;
+    case Qt::Key_End: column = last; break;
+    default: return false;
+    }
+    SetActiveColumn(column);
+    ShowPositions(Rules.ColumnStart(column), Rules.ColumnStart(column) + Rules.Columns[column].Width - 1);
+    return true;
+}
+
+void TTxtWizard::MoveCaret(int position)
+{
+    caret_ = std::clamp(position, 1, std::max(Rules.PreviewWidth - 1, 1));
+    ShowPositions(caret_, caret_);
+    update();
+}
+
+void TTxtWizard::ShowPositions(int first, int last)
+{
+    const int visible = std::max(width() / CharWidth() - 1, 1);
+    int offset = horzOffset_;
+    if (last >= offset + visible)
+        offset = last - visible + 1;
+    if (first < offset)
+        offset = first;
+    if (offset == horzOffset_)
+        return;
+    if (HorzBar)
+        HorzBar->setValue(offset);
+    else
+        SetHorzOffset(offset);
+}
+
+void TTxtWizard::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TTxtWizard::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void TTxtWizard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setFont(font());
     PaintHeader(painter);
     PaintBody(painter);
-    painter.setPen(palette().color(QPalette::Shadow));
+    if (hasFocus() && Rules.Mode == twmBreaks) {
+        const int x = (caret_ - horzOffset_) * CharWidth();
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+        painter.drawLine(x, 0, x, height());
+    }
+    painter.setPen(palette().color(hasFocus() ? QPalette::Highlight : QPalette::Shadow));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -2,8 +2,11 @@
 // The text import wizard's preview: the file's lines in a fixed-pitch font
 // under a header strip that shows "Preview", a character ruler with the
 // column breaks, or the columns by name. Clicks set breaks or choose the
-// active column; two scroll bars given by the owner move the view. The rules
-// live in TTxtWizardRules; this control paints only the visible part.
+// active column; two scroll bars given by the owner move the view. From the
+// keyboard, the arrows move a caret over the breaks' positions (Ctrl: to the
+// next break) or choose the active column, and Space sets or clears the break
+// at the caret. The rules live in TTxtWizardRules; this control paints only
+// the visible part.
 #include "dsTxtWizardRules.h"
 
 #include <QWidget>
@@ -38,6 +41,8 @@ public:
     int VertOffset() const { return vertOffset_; }
     void SetVertOffset(int offset);
     int ActiveColumn() const { return activeColumn_; }
+    // The character position the break keys act on.
+    int Caret() const { return caret_; }
     void SetActiveColumn(int index);
     void SetHasHeader(bool value) { Rules.SetHasHeader(value); update(); }
     int DetectFormat() { return Rules.DetectFormat(); }
@@ -55,8 +60,16 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    bool BreakKey(const QKeyEvent& event);
+    bool ColumnKey(const QKeyEvent& event);
+    void MoveCaret(int position);
+    // Scrolls so that the character positions first..last are in view.
+    void ShowPositions(int first, int last);
     void PaintHeader(class QPainter& painter);
     void PaintBody(class QPainter& painter);
 
@@ -64,6 +77,7 @@ private:
     int horzOffset_ = 0;
     int vertOffset_ = 0;
     int activeColumn_ = 0;
+    int caret_ = 1;
 };
 
 } // namespace vornal

@@ -330,6 +330,22 @@ bool TTxtWizardRules::ToggleBreakAt(int x, int horzOffset, int charWidth)
     return true;
 }
 
+bool TTxtWizardRules::ToggleBreak(int position)
+{
+    if (position < 1 || position >= int(Breaks.size()))
+        return false;
+    Breaks[size_t(position)] = !Breaks[size_t(position)];
+    return true;
+}
+
+int TTxtWizardRules::NextBreak(int position, int step) const
+{
+    for (int p = position + step; p >= 1 && p < int(Breaks.size()); p += step)
+        if (Breaks[size_t(p)])
+            return p;
+    return -1;
+}
+
 int TTxtWizardRules::ColumnAt(int x, int horzOffset, int charWidth) const
 {
     if (charWidth <= 0 || x < 0)

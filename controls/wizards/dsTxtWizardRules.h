@@ -85,6 +85,11 @@ public:
     int BreakPositionAt(int x, int horzOffset, int charWidth) const;
     // Toggles that break; false when the click falls outside.
     bool ToggleBreakAt(int x, int horzOffset, int charWidth);
+    // Toggles the break at a character position; false outside 1..PreviewWidth-1,
+    // where no column can start.
+    bool ToggleBreak(int position);
+    // The nearest break after (step 1) or before (step -1) position; -1 when none.
+    int NextBreak(int position, int step) const;
     // The column under a click; -1 past the last one.
     int ColumnAt(int x, int horzOffset, int charWidth) const;
     // The first character position of a column.

@@ -136,17 +136,61 @@ void TDashboardBase::OpenItems()
         panel->OpenItem();
 }
 
-void TDashboardBase::ReloadItems()
+QStringList TDashboardBase::ReloadItems()
 {
-    const std::vector<TDashboardPanelBase*> panels = panels_;
-    for (TDashboardPanelBase* panel : panels)
-        if (panel->Item())
-            panel->Item()->Reload();
+    return ReloadPanels(panels_);
+}
+
+QStringList TDashboardBase::ReloadPanels(const std::vector<TDashboardPanelBase*>& Panels)
+{
+    QStringList failures;
+    // A reload may change the panels' list (a frame freeing itself): walk a copy.
+    const std::vector<TDashboardPanelBase*> panels = Panels;
+    for (TDashboardPanelBase* panel : panels) {
+        if (std::find(panels_.begin(), panels_.end(), panel) == panels_.end() || !panel->Item())
+            continue;
+        try {
+            panel->ReloadItem();
+            PanelReloaded(panel);
+        } catch (const Exception& e) {
+            PanelFailed(panel, e.message());
+            const QString caption = panel->Item() ? panel->Item()->Caption() : QString();
+            failures << (caption.isEmpty() ? e.message() : caption + QStringLiteral(": ") + e.message());
+        }
+    }
+    return failures;
+}
+
+std::vector<TDashboardPanelBase*> TDashboardBase::PanelsUsing(const QString& VarName) const
+{
+    std::vector<TDashboardPanelBase*> users;
+    const QString placeholder = u'%' + VarName + u'%';
+    for (TDashboardPanelBase* panel : panels_)
+        if (TDashboardItem* item = panel->Item();
+            item && (item->UsesVariable(VarName) || item->Description()->Text().contains(placeholder)))
+            users.push_back(panel);
+    return users;
+}
+
+void TDashboardBase::MovePanelsOntoCanvas()
+{
+    int left = 0, top = 0;
+    for (const TDashboardPanelBase* panel : panels_) {
+        left = std::min(left, panel->Left());
+        top = std::min(top, panel->Top());
+    }
+    if (left == 0 && top == 0)
+        return;
+    for (TDashboardPanelBase* panel : panels_) {
+        panel->SetLeft(panel->Left() - left);
+        panel->SetTop(panel->Top() - top);
+    }
 }
 
 TProjectOpenResult TDashboardBase::OpenProject()
 {
     TProjectOpenResult result;
+    MovePanelsOntoCanvas();
     result.ProjectMissing = !AdoptProject();
     ConnectDatabases(result.DatabaseErrors);
     AssignProjectToItems();
@@ -156,23 +200,41 @@ TProjectOpenResult TDashboardBase::OpenProject()
 
 void TDashboardBase::SetVariable(const QString& Name, const QString& Value)
 {
-    if (project_) {
-        TDashboardVariables* variables = project_->Variables();
-        for (int i = 0; i < variables->Count(); ++i)
-            if (variables->Items(i)->VarName() == Name)
-                variables->Items(i)->SetValueText(Value);
-    }
-    // A refresh may change the panels' list (a frame freeing itself): walk a copy.
-    const std::vector<TDashboardPanelBase*> panels = panels_;
-    for (TDashboardPanelBase* panel : panels)
-        if (std::find(panels_.begin(), panels_.end(), panel) != panels_.end() && panel->Item())
-            RefreshPanel(panel, Name, Value);
+    SetVariables({{Name, Value}});
 }
 
-void TDashboardBase::RefreshPanel(TDashboardPanelBase* panel, const QString& Name, const QString& Value)
+void TDashboardBase::SetVariables(const std::vector<TVariableValue>& Values)
 {
-    if (panel->Item()->VariableChanged(Name, Value))
-        ItemRefreshed(panel);
+    QStringList set;
+    if (project_) {
+        TDashboardVariables* variables = project_->Variables();
+        // A text a variable cannot take changes nothing.
+        for (const TVariableValue& value : Values)
+            for (int i = 0; i < variables->Count(); ++i)
+                if (variables->Items(i)->VarName() == value.Name)
+                    variables->Items(i)->CheckValueText(value.Value);
+        for (const TVariableValue& value : Values)
+            for (int i = 0; i < variables->Count(); ++i)
+                if (variables->Items(i)->VarName() == value.Name) {
+                    variables->Items(i)->SetValueText(value.Value);
+                    set << value.Name;
+                }
+    }
+    std::vector<TDashboardPanelBase*> reloaded;
+    for (TDashboardPanelBase* panel : panels_) {
+        TDashboardItem* item = panel->Item();
+        if (!item)
+            continue;
+        const bool uses =
+            std::any_of(set.begin(), set.end(), [&](const QString& name) { return item->UsesVariable(name); });
+        if (uses || panel->ReloadFailed())
+            reloaded.push_back(panel);
+        else if (!set.isEmpty())
+            PanelVariablesChanged(panel);
+    }
+    const QStringList failures = ReloadPanels(reloaded);
+    if (!failures.isEmpty())
+        throw Exception(failures.join(u'\n'));
 }
 
 void TDashboardBase::GetChildren(const TGetChildProc& proc, const TComponent*) const
@@ -233,6 +295,7 @@ void TDashboardPanelBase::SetItem(TDashboardItem* Item)
 void TDashboardPanelBase::OpenItem()
 {
     openError_.clear();
+    reloadFailed_ = false;
     if (!item_)
         return;
     try {
@@ -240,7 +303,17 @@ void TDashboardPanelBase::OpenItem()
         openError_ = item_->ReadProblems();
     } catch (const Exception& e) {
         openError_ = e.message();
+        reloadFailed_ = true;
     }
+}
+
+void TDashboardPanelBase::ReloadItem()
+{
+    if (!item_)
+        return;
+    reloadFailed_ = true;
+    item_->Reload();
+    reloadFailed_ = false;
 }
 
 void TDashboardPanelBase::GetChildren(const TGetChildProc& proc, const TComponent*) const

@@ -86,22 +86,33 @@ class TDashboardBase : public TComponent, public IDashboardHost {
     void AssignProjectToItems();
     // Every panel activates its item; failures stay on the panels.
     void OpenItems();
-    // Every panel's item reloads (close, open, OnChange) in child order; the
-    // first failure ends it and is raised. After the databases or variables
-    // were edited: ConnectDatabases first.
-    void ReloadItems();
+    // Panels saved left of or above the canvas move in, all of them by the
+    // same amount, so that every panel can be reached and the layout keeps.
+    void MovePanelsOntoCanvas();
+    // Every panel's item reloads (ReloadPanels). After the databases or
+    // variables were edited: ConnectDatabases first.
+    QStringList ReloadItems();
+    // Each panel's item reloads (close, open, OnChange) in the order given;
+    // a failure is kept on its panel (ReloadFailed) and the next panel goes
+    // on. Answers one line per failed panel: its caption, ": " and the message.
+    QStringList ReloadPanels(const std::vector<TDashboardPanelBase*>& Panels);
+    // The panels whose item uses the variable or whose description shows it.
+    std::vector<TDashboardPanelBase*> PanelsUsing(const QString& VarName) const;
 
-    // Variables named exactly Name take Value; every panel's item is told;
-    // the first failure ends it and is raised.
     void SetVariable(const QString& Name, const QString& Value) override;
+    void SetVariables(const std::vector<TVariableValue>& Values) override;
 
     void GetChildren(const TGetChildProc& proc, const TComponent* root) const override;
 
 protected:
-    // A panel's item refreshed because a variable changed.
-    virtual void ItemRefreshed(TDashboardPanelBase*) {}
-    // The panel's item told of the variable, and ItemRefreshed when it refreshed.
-    virtual void RefreshPanel(TDashboardPanelBase* panel, const QString& Name, const QString& Value);
+    // The panel's item reloaded: a failure shown before goes.
+    virtual void PanelReloaded(TDashboardPanelBase*) {}
+    // The panel's item failed to reload and has no rows: the panel shows the
+    // message and its description the variables' values.
+    virtual void PanelFailed(TDashboardPanelBase*, const QString&) {}
+    // Variables changed that the panel's item does not use: its description
+    // follows them.
+    virtual void PanelVariablesChanged(TDashboardPanelBase*) {}
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
@@ -148,6 +159,10 @@ class TDashboardPanelBase : public TComponent, public IDashboardPanelHost {
     void OpenItem();
     const QString& OpenError() const { return openError_; }
     void SetOpenError(const QString& message) { openError_ = message; }
+    // Reloads the item; a failure is raised and kept as ReloadFailed.
+    void ReloadItem();
+    // The item's last open or reload failed: the next refresh tries it again.
+    bool ReloadFailed() const { return reloadFailed_; }
 
     void GetChildren(const TGetChildProc& proc, const TComponent* root) const override;
     bool HasParent() const override { return true; }
@@ -166,6 +181,7 @@ private:
     TDashboardItem* item_ = nullptr;
     TDashboardBase* dashboard_ = nullptr;
     QString openError_;
+    bool reloadFailed_ = false;
 };
 
 } // namespace vornal

@@ -75,12 +75,16 @@ void TDashboardDataset::AssignSettings(const TDashboardItem* Source)
         sql_->Assign(source->SQL());
 }
 
-bool TDashboardDataset::VariableChanged(const QString& VarName, const QString&)
+bool TDashboardDataset::UsesVariable(const QString& VarName)
 {
-    if (!sql_->Text().contains(VarName, Qt::CaseSensitive))
+    if (!Project())
         return false;
-    Reload();
-    return true;
+    TDashboardDatabase* database = Project()->Databases()->FindDatabase(database_);
+    TConnection* connection = database ? database->Connection() : nullptr;
+    for (TDashboardVariable* variable : SQLBoundVariables(sql_->Text(), *Project()->Variables(), connection))
+        if (variable->ReadsVariable(VarName))
+            return true;
+    return false;
 }
 
 QString TDashboardDataset::SubstitutedSQL() const

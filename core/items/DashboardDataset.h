@@ -34,8 +34,9 @@ class TDashboardDataset : public TDashboardItem {
     QString ReadProblems() const override;
     void Close() override;
     void AssignSettings(const TDashboardItem* Source) override;
-    // Reload and true when the SQL text holds VarName (plain, exact case).
-    bool VariableChanged(const QString& VarName, const QString& Value) override;
+    // True when the SQL text takes a value (between percent signs or as a
+    // parameter) from a variable whose result reads VarName.
+    bool UsesVariable(const QString& VarName) override;
 
     // Variables between percent signs substituted, parameters taken from the
     // variables of the same name, calculated fields added, then opened.

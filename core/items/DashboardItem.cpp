@@ -52,7 +52,15 @@ void TDashboardItem::SetActive(bool active)
 
 void TDashboardItem::AssignSettings(const TDashboardItem*) {}
 
-bool TDashboardItem::VariableChanged(const QString&, const QString&)
+bool TDashboardItem::VariableChanged(const QString& VarName, const QString&)
+{
+    if (!UsesVariable(VarName))
+        return false;
+    Reload();
+    return true;
+}
+
+bool TDashboardItem::UsesVariable(const QString&)
 {
     return false;
 }

@@ -42,8 +42,11 @@ class TDashboardItem : public TComponent, public IProjectUser {
     virtual void Close() = 0;
     // Copies the kind's settings from another item.
     virtual void AssignSettings(const TDashboardItem* Source);
-    // A dashboard variable was set; true when the item refreshed because of it.
+    // A dashboard variable was set: Reload and true when the item uses it.
     virtual bool VariableChanged(const QString& VarName, const QString& Value);
+    // Whether what the item shows follows the variable of that name: the
+    // item takes a value from a variable whose result reads it. None here.
+    virtual bool UsesVariable(const QString& VarName);
     // A JSON description of the item and its rows.
     virtual QString GetJSON() = 0;
     // What went wrong reading the item's data, which was read all the same

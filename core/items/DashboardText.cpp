@@ -39,12 +39,20 @@ QString TDashboardText::GetDisplayText()
     return text;
 }
 
-bool TDashboardText::VariableChanged(const QString& VarName, const QString&)
+bool TDashboardText::UsesVariable(const QString& VarName)
 {
-    if (!SQL()->Text().contains(VarName, Qt::CaseSensitive) && !text_.contains(VarName, Qt::CaseSensitive))
+    if (TDashboardDataset::UsesVariable(VarName))
+        return true;
+    if (!Project())
         return false;
-    Reload();
-    return true;
+    TDashboardVariables* variables = Project()->Variables();
+    for (int i = 0; i < variables->Count(); ++i) {
+        TDashboardVariable* variable = variables->Items(i);
+        if (!variable->VarName().isEmpty() && text_.contains(u'%' + variable->VarName() + u'%', Qt::CaseSensitive) &&
+            variable->ReadsVariable(VarName))
+            return true;
+    }
+    return false;
 }
 
 void TDashboardText::AssignSettings(const TDashboardItem* Source)

@@ -21,8 +21,8 @@ class TDashboardText : public TDashboardDataset {
     // text names are evaluated; one of those that fails fails the text).
     QString GetDisplayText();
 
-    // One Reload and true when the SQL text or Text holds VarName.
-    bool VariableChanged(const QString& VarName, const QString& Value) override;
+    // The SQL text's variables, and those between percent signs in Text.
+    bool UsesVariable(const QString& VarName) override;
     void AssignSettings(const TDashboardItem* Source) override;
     QString GetJSON() override;
 

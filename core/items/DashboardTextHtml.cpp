@@ -14,9 +14,25 @@ namespace {
 
 using TextPlaceholder = std::pair<QString, QString>; // "%name%", escaped value
 
+// The length of the "%name%" (a name of letters, digits and "_", not
+// starting with a digit) at the start of the text; 0 when none stands there.
+qsizetype FieldPlaceholderLength(QStringView text)
+{
+    if (text.size() < 3 || text.at(0) != u'%' || !(text.at(1).isLetter() || text.at(1) == u'_'))
+        return 0;
+    for (qsizetype i = 2; i < text.size(); ++i) {
+        if (text.at(i) == u'%')
+            return i + 1;
+        if (!text.at(i).isLetterOrNumber() && text.at(i) != u'_')
+            return 0;
+    }
+    return 0;
+}
+
 // One pass over the text: at each place the first placeholder that stands
 // there is replaced, so a value that holds a placeholder stays as it is.
-QString SubstitutePlaceholders(const QString& text, const std::vector<TextPlaceholder>& placeholders)
+// Without a row, any other "%name%" is a field with no value: it goes.
+QString SubstitutePlaceholders(const QString& text, const std::vector<TextPlaceholder>& placeholders, bool withoutRow)
 {
     QString out;
     out.reserve(text.size());
@@ -31,6 +47,8 @@ QString SubstitutePlaceholders(const QString& text, const std::vector<TextPlaceh
         if (found) {
             out += found->second;
             i += found->first.size();
+        } else if (const qsizetype field = withoutRow ? FieldPlaceholderLength(QStringView(text).mid(i)) : 0) {
+            i += field;
         } else {
             out += text.at(i++);
         }
@@ -43,7 +61,9 @@ QString SubstitutePlaceholders(const QString& text, const std::vector<TextPlaceh
 QString TextItemHtml(TDashboardText& Item)
 {
     std::vector<TextPlaceholder> placeholders;
-    if (TQueryDataSet* data = Item.DataSet(); data && data->Active())
+    TQueryDataSet* data = Item.DataSet();
+    const bool withRow = data && data->Active() && !data->IsEmpty();
+    if (withRow)
         for (const auto& field : data->Fields())
             placeholders.emplace_back(u'%' + field->FieldName() + u'%', htmlEscape(PlaceholderText(*field)));
     if (TDashboardProject* project = Item.Project()) {
@@ -56,7 +76,7 @@ QString TextItemHtml(TDashboardText& Item)
                 placeholders.emplace_back(placeholder, htmlEscape(variable->GetResultText()));
         }
     }
-    return SubstitutePlaceholders(Item.Text(), placeholders);
+    return SubstitutePlaceholders(Item.Text(), placeholders, !withRow);
 }
 
 } // namespace vornal

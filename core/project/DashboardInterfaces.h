@@ -3,6 +3,8 @@
 // desktop and web classes implement these; the model only calls them.
 #include <QString>
 
+#include <vector>
+
 namespace vornal {
 
 class TDashboardItem;
@@ -17,12 +19,22 @@ protected:
     ~IProjectUser() = default;
 };
 
-// A dashboard root: applies a filter editor's value to the project.
+// A variable's name and the text it is to take.
+struct TVariableValue {
+    QString Name;
+    QString Value;
+};
+
+// A dashboard root: applies filter editors' values to the project.
 class IDashboardHost {
 public:
-    // Every project variable whose VarName equals Name exactly takes Value
-    // (SetValueText); then every panel's item is told VariableChanged.
+    // SetVariables with the one value.
     virtual void SetVariable(const QString& Name, const QString& Value) = 0;
+    // Every project variable whose VarName equals a Name exactly takes its
+    // Value (SetValueText); then each panel whose item uses one of them, or
+    // whose last reload failed, reloads once. Each failure shows in its own
+    // panel; together they are raised at the end, one line per panel.
+    virtual void SetVariables(const std::vector<TVariableValue>& Values) = 0;
 
 protected:
     ~IDashboardHost() = default;

@@ -4,19 +4,32 @@
 // The query item and the query wizard's test run the same text this way.
 #include "VornalDatabaseConnection.h"
 
+#include <vector>
+
 namespace vornal {
 
+class TDashboardVariable;
 class TDashboardVariables;
 
-// Text with every "%VarName%" (exact case) of the variables, in list order,
-// replaced by the variable's SQL text for the connection (strings quoted as
-// its engine reads them, numbers and dates in canonical form); only the
-// variables whose placeholder occurs are evaluated.
+// Text with every "%VarName%" (exact case) of the variables replaced by the
+// variable's SQL text for the connection and for where it stands: inside
+// '...' quoted as the engine reads such strings, inside PostgreSQL's E'...'
+// and inside "..." escaped for those; inside another quote form or a comment
+// only a value that cannot end it, else an error pointing to :VarName.
+// Numbers and dates in canonical form; a replaced value is not searched
+// again; only the variables whose placeholder occurs are evaluated.
 QString SubstituteSQLVariables(const QString& Text, TDashboardVariables& Variables, const TConnection* Connection);
 
 // The connection's parameters of the text, each name once (at its first
 // occurrence, names compared exactly), each valued by the result value of the
-// variable of that name; "Variable X doesn't exists." when there is none.
+// variable of that name; "Variable X doesn't exist." when there is none.
 TVornalParams SQLVariableParams(TConnection& Connection, const QString& SQL, TDashboardVariables& Variables);
+
+// The variables the text takes values from, in list order, each once: those
+// whose "%VarName%" occurs (exact case, as substituted) and those a parameter
+// names (ignoring case, as bound). The parameters are found by the
+// connection's rules; without a connection by the generic ones.
+std::vector<TDashboardVariable*> SQLBoundVariables(const QString& SQL, TDashboardVariables& Variables,
+                                                   TConnection* Connection);
 
 } // namespace vornal

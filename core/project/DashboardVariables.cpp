@@ -201,7 +201,7 @@ Variant TDashboardVariable::GetValue()
 {
     if (filterControl_) {
         try {
-            return Parse(filterControl_->GetValue());
+            return Parse(filterControl_->GetCommittedValue());
         } catch (const Exception& e) {
             AddLogLine(QStringLiteral("Error in variable ") + varName_ + QStringLiteral("\r\n") + e.message());
             return Variant();
@@ -221,6 +221,36 @@ Variant TDashboardVariable::GetResultValue()
     if (!varName_.isEmpty() && expression_.trimmed().compare(varName_, Qt::CaseInsensitive) == 0)
         return Convert(GetValue());
     TDashboardVariables* variables = Variables();
+    CompileResult();
+    // Only the variables the expression uses are evaluated: one whose default
+    // fails does not break the others.
+    if (variables)
+        for (int i = 0; i < variables->Count(); ++i) {
+            TDashboardVariable* variable = variables->Items(i);
+            if (resultUses_.contains(variable->VarName().toUpper()))
+                resultExpr_->Variables().FindVariable(variable->VarName()).Value = variable->GetValue();
+        }
+    return Convert(resultExpr_->Evaluate());
+}
+
+bool TDashboardVariable::ReadsVariable(const QString& Name)
+{
+    if (Name.compare(varName_, Qt::CaseInsensitive) == 0)
+        return true;
+    if (expression_.trimmed().compare(varName_, Qt::CaseInsensitive) == 0)
+        return false;
+    try {
+        CompileResult();
+    } catch (const Exception&) {
+        // Its users fail whatever changes; they show why at their next reload.
+        return true;
+    }
+    return resultUses_.contains(Name.toUpper());
+}
+
+void TDashboardVariable::CompileResult()
+{
+    TDashboardVariables* variables = Variables();
     const int generation = variables ? variables->Generation() : 0;
     if (!resultExpr_ || resultGeneration_ != generation) {
         auto expr = std::make_unique<TdsRPNExpr>(Settings());
@@ -237,15 +267,6 @@ Variant TDashboardVariable::GetResultValue()
         resultExpr_ = std::move(expr);
         resultGeneration_ = generation;
     }
-    // Only the variables the expression uses are evaluated: one whose default
-    // fails does not break the others.
-    if (variables)
-        for (int i = 0; i < variables->Count(); ++i) {
-            TDashboardVariable* variable = variables->Items(i);
-            if (resultUses_.contains(variable->VarName().toUpper()))
-                resultExpr_->Variables().FindVariable(variable->VarName()).Value = variable->GetValue();
-        }
-    return Convert(resultExpr_->Evaluate());
 }
 
 QString TDashboardVariable::GetValueText()
@@ -281,8 +302,10 @@ void TDashboardVariable::SetValueText(const QString& Text)
     AddLogLine(varName_ + QStringLiteral(" change from ") + old + QStringLiteral(" to ") + Text +
                QStringLiteral("\r\n"));
     currentValue_ = Parse(Text);
-    if (filterControl_)
+    if (filterControl_) {
         filterControl_->SetValue(GetValueText());
+        filterControl_->CommitValue();
+    }
 }
 
 QString TDashboardVariable::GetResultText()
@@ -295,26 +318,28 @@ QString TDashboardVariable::GetResultText()
 
 QString TDashboardVariable::GetSQLText(const TConnection* connection)
 {
+    const QString text = GetSQLValueText();
+    if (varType_ != vtString || text.isEmpty())
+        return text;
+    return connection ? connection->GetSQLLiteralText(text) : TConnection::StandardSQLLiteralText(text);
+}
+
+QString TDashboardVariable::GetSQLValueText()
+{
     const Variant value = GetResultValue();
     if (value.isNullOrEmpty())
         return QString();
     const FormatSettings& fs = FormatSettings::invariant();
     switch (varType_) {
-    case vtString: {
-        const QString text = value.toString(Settings());
-        return connection ? connection->GetSQLLiteralText(text) : TConnection::StandardSQLLiteralText(text);
-    }
-    case vtInteger:
-        return QString::number(value.toInt64());
-    case vtFloat:
-        return FloatToStr(value.toDouble(), fs);
+    case vtString: return value.toString(Settings());
+    case vtInteger: return QString::number(value.toInt64());
+    case vtFloat: return FloatToStr(value.toDouble(), fs);
     case vtDate: {
         const TDateTime date = value.toDateTime();
         return FormatDateTime(date == DateOf(date) ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("yyyy-mm-dd hh:nn:ss"),
                               date, fs);
     }
-    case vtTime:
-        return FormatDateTime(QStringLiteral("hh:nn:ss"), value.toDateTime(), fs);
+    case vtTime: return FormatDateTime(QStringLiteral("hh:nn:ss"), value.toDateTime(), fs);
     }
     return value.toString(fs);
 }
@@ -359,7 +384,7 @@ TDashboardVariable* TDashboardVariables::VariableByName(const QString& name) con
 {
     if (TDashboardVariable* variable = FindVariable(name))
         return variable;
-    throw Exception(QStringLiteral("Variable %1 doesn't exists.").arg(name));
+    throw Exception(QStringLiteral("Variable %1 doesn't exist.").arg(name));
 }
 
 void TDashboardVariables::Notify(TCollectionItem* item, TCollectionNotification action)

@@ -58,8 +58,9 @@ class TDashboardVariable : public TCollectionItem {
     // converted to VarType.
     Variant GetDefaultValue();
     Variant EvaluateDefaultExpr();
-    // The input value: the editor's text parsed (a failure is logged and gives
-    // an empty value), else CurrentValue, else the default.
+    // The input value: the editor's committed text parsed (a failure is
+    // logged and gives an empty value), else CurrentValue, else the default.
+    // A text typed but not yet applied is not the variable's value.
     Variant GetValue();
     // Expression evaluated over the input values of the variables it uses,
     // converted to VarType.
@@ -70,8 +71,12 @@ class TDashboardVariable : public TCollectionItem {
     QString GetValueText();
     // A value of this variable's type in that form; empty for an empty value.
     QString ValueText(const Variant& value) const;
+    // Whether the result value reads the input value of the variable of
+    // that name (ignoring case): its own, or one its expression names.
+    bool ReadsVariable(const QString& Name);
     // Sets CurrentValue from Text (logged; nothing when it already has that
-    // value) and shows it in the editor. A text that does not parse raises.
+    // value) and shows it in the editor as its committed value. A text that
+    // does not parse raises.
     void SetValueText(const QString& Text);
     // Raises the error SetValueText raises for a text it cannot parse.
     void CheckValueText(const QString& Text) const { Parse(Text); }
@@ -87,6 +92,8 @@ class TDashboardVariable : public TCollectionItem {
     // thousands separators, dates "yyyy-mm-dd" (with " hh:nn:ss" when they
     // carry a time), times "hh:nn:ss".
     QString GetSQLText(const TConnection* connection = nullptr);
+    // The value as SQL writes it before any quoting: a string's own text.
+    QString GetSQLValueText();
 
     // Copies VarName, LabelCaption, Prompt, DefaultExpr, VarType, Expression
     // and AllowedValues.
@@ -100,6 +107,9 @@ private:
     Variant Convert(const Variant& value) const;
     Variant Parse(const QString& text) const;
     bool HasValue(const QString& text) const;
+    // The result expression compiled over the variables' names, once per
+    // change of the names or of Expression.
+    void CompileResult();
 
     QString varName_;
     TVariableType varType_ = vtString;
@@ -129,7 +139,7 @@ class TDashboardVariables : public TCollection {
 
     TDashboardVariable* Add() { return static_cast<TDashboardVariable*>(TCollection::Add()); }
     TDashboardVariable* Items(int index) const { return static_cast<TDashboardVariable*>(TCollection::Items(index)); }
-    // Ignoring case; raises "Variable name doesn't exists." when none.
+    // Ignoring case; raises "Variable name doesn't exist." when none.
     TDashboardVariable* VariableByName(const QString& name) const;
     TDashboardVariable* FindVariable(const QString& name) const;
 

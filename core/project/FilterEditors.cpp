@@ -105,14 +105,6 @@ QString FilterVariableTitle(const TDashboardVariable& Variable)
     return caption.isEmpty() ? Variable.VarName() : caption;
 }
 
-QDate FilterDefaultDate(TDashboardVariable& Variable)
-{
-    const Variant value = Variable.GetDefaultValue();
-    if (value.isNullOrEmpty())
-        return QDate();
-    return ToQDateTime(value.toDateTime(Variable.TextSettings())).date();
-}
-
 TFilterEditorBase::TFilterEditorBase(TDashboardVariable* Variable)
     : variable_(Variable), variables_(Variable ? Variable->Variables() : nullptr)
 {
@@ -140,6 +132,14 @@ void TFilterEditorBase::BindVariable()
 {
     if (TDashboardVariable* variable = Variable())
         variable->SetFilterControl(this);
+}
+
+void TFilterEditorBase::ShowVariableValue()
+{
+    if (TDashboardVariable* variable = Variable()) {
+        committed_ = variable->GetValueText();
+        SetValue(committed_);
+    }
 }
 
 QString TFilterEditorBase::GetVariableName()
@@ -176,6 +176,22 @@ void CheckChangedFilterEditors(const std::vector<TFilterEditorBase*>& Editors)
             throw Exception(QStringLiteral("%1: %2").arg(FilterVariableTitle(*variable), e.message()));
         }
     }
+}
+
+std::vector<TVariableValue> CommitChangedFilterEditors(const std::vector<TFilterEditorBase*>& Editors)
+{
+    CheckChangedFilterEditors(Editors);
+    std::vector<TVariableValue> values;
+    for (TFilterEditorBase* editor : Editors) {
+        if (!editor->Variable() || editor->GetValue() == editor->GetCommittedValue())
+            continue;
+        editor->CommitValue();
+        // Applied is what this editor shows, also when another panel's editor
+        // of the same variable was bound last.
+        editor->BindVariable();
+        values.push_back({editor->GetVariableName(), editor->GetVariableValue()});
+    }
+    return values;
 }
 
 } // namespace vornal

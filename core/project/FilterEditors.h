@@ -53,8 +53,6 @@ QString FilterDateText(const TDashboardVariable& Variable, const QDate& Date);
 QDate FilterDateOfText(const TDashboardVariable& Variable, const QString& Text);
 // How messages name the variable: its label without the colon, else its name.
 QString FilterVariableTitle(const TDashboardVariable& Variable);
-// The variable's default value as a date; none when it is empty.
-QDate FilterDefaultDate(TDashboardVariable& Variable);
 
 // What every filter editor keeps: its variable and its committed text. The
 // editor lets go of its variable when it dies, and forgets a variable that
@@ -78,11 +76,16 @@ public:
     // it, so that setting it fails with an error that names it.
     QString GetVariableValue() override;
     QString GetCommittedValue() override { return committed_; }
-    // Back to an earlier committed value: a refresh that failed is applied
-    // again by the next one.
-    void SetCommittedValue(const QString& Value) { committed_ = Value; }
+    // Keeps the value the editor answers (a combo's value, not its text), so
+    // that an editor nobody touched never counts as changed.
+    void CommitValue() override { committed_ = GetValue(); }
 
 protected:
+    // Shows the variable's value (the one applied last, else its default) and
+    // keeps it as committed: what the panels were read with.
+    void ShowVariableValue();
+
+private:
     QString committed_;
 
 private:
@@ -96,5 +99,9 @@ private:
 // A filter frame checks every editor before it applies any, since the panels
 // that one editor reloads read the texts of the others.
 void CheckChangedFilterEditors(const std::vector<TFilterEditorBase*>& Editors);
+// After that check, commits every editor whose text differs from its
+// committed one, makes it the one its variable reads, and answers the
+// variables' names and values to set, in the editors' order.
+std::vector<TVariableValue> CommitChangedFilterEditors(const std::vector<TFilterEditorBase*>& Editors);
 
 } // namespace vornal

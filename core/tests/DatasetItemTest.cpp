@@ -62,7 +62,7 @@ TEST_F(DatasetItemTest, ParametersAreTakenOncePerNameFromTheVariables)
     EXPECT_EQ(Column(*item->DataSet(), "id"), QStringList({"1", "3"}));
 
     item->SQL()->SetText("SELECT id FROM sales WHERE year = :Month");
-    EXPECT_EQ(ErrorOf([&] { item->Open(); }), "Variable Month doesn't exists.");
+    EXPECT_EQ(ErrorOf([&] { item->Open(); }), "Variable Month doesn't exist.");
     EXPECT_EQ(item->DataSet(), nullptr);
 }
 
@@ -197,23 +197,45 @@ TEST_F(DatasetItemTest, CalculatedFieldsThatFailAreTheItemsError)
     }
 }
 
-TEST_F(DatasetItemTest, VariableChangedReloadsWhenTheSqlHoldsTheNameInExactCase)
+// A panel reloads for a variable exactly when opening it binds that
+// variable: "%Name%" as substituted (exact case), a parameter as bound
+// (ignoring case), or a variable whose result reads it; never for a name
+// that merely occurs in the text.
+TEST_F(DatasetItemTest, AnItemUsesTheVariablesItsTextBindsByWholeName)
 {
-    AddVariable("ID", vtInteger);
-    auto* item = AddItem("SELECT amount AS WIDTH FROM sales");
-    int changes = 0;
-    item->OnChange = [&](TDashboardItem* sender) {
-        EXPECT_EQ(sender, item);
-        ++changes;
-    };
-    struct {
+    AddVariable("Region", vtString, "'North'");
+    AddVariable("ID", vtInteger, "1");
+    TDashboardVariable* period = AddVariable("Period", vtInteger, "0");
+    period->SetExpression("ID * 100");
+    struct Case {
+        const char* sql;
         const char* name;
-        bool refreshes;
-    } cases[] = {{"ID", true}, {"id", false}, {"WIDTH", true}, {"Year", false}, {"FROM sales", true}};
-    for (const auto& c : cases) {
-        changes = 0;
-        EXPECT_EQ(item->VariableChanged(c.name, "1"), c.refreshes) << c.name;
-        EXPECT_EQ(changes, c.refreshes ? 1 : 0) << c.name;
+        bool uses;
+    } cases[] = {
+        {"SELECT amount FROM sales WHERE region = :region", "Region", true},
+        {"SELECT amount FROM sales WHERE region = :Region", "region", true},
+        {"SELECT Regional FROM sales", "Region", false},
+        {"SELECT amount FROM sales WHERE region = '%Region%'", "Region", true},
+        {"SELECT amount FROM sales WHERE region = '%region%'", "Region", false},
+        {"SELECT amount FROM sales WHERE region = :Regional", "Region", false},
+        {"SELECT ':Region' AS region FROM sales", "Region", false},
+        {"SELECT amount AS WIDTH FROM sales", "ID", false},
+        {"SELECT amount FROM sales WHERE id = :ID", "Id", true},
+        {"SELECT amount FROM sales WHERE id * 100 < %Period%", "ID", true},
+        {"SELECT amount FROM sales WHERE id * 100 < %Period%", "Region", false},
+        {"SELECT amount FROM sales WHERE id * 100 < :period", "Period", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sql) + " / " + c.name);
+        auto* item = AddItem(c.sql);
+        int changes = 0;
+        item->OnChange = [&](TDashboardItem* sender) {
+            EXPECT_EQ(sender, item);
+            ++changes;
+        };
+        EXPECT_EQ(item->UsesVariable(c.name), c.uses);
+        EXPECT_EQ(item->VariableChanged(c.name, "1"), c.uses);
+        EXPECT_EQ(changes, c.uses ? 1 : 0);
     }
 }
 

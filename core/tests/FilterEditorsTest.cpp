@@ -17,7 +17,6 @@ public:
     QString Text;
     QString GetValue() override { return Text; }
     void SetValue(const QString& Value) override { Text = Value; }
-    void CommitValue() override { committed_ = Text; }
 };
 
 TEST_F(FilterEditorRules, PromptedVariablesOncePerNameWithTheirKinds)
@@ -84,7 +83,6 @@ TEST_F(FilterEditorRules, DatesUseTheVariablesFormWhateverTheLocaleWrites)
     project.Settings.shortDateFormat = "m/d/yyyy";
     project.Settings.dateSeparator = u'/';
     TDashboardVariable* day = AddVariable("Day", vtDate, "ENCODEDATE(2024; 3; 5)");
-    EXPECT_EQ(FilterDefaultDate(*day), QDate(2024, 3, 5));
     EXPECT_EQ(FilterDateText(*day, QDate(2024, 3, 5)), "05.03.2024");
     EXPECT_EQ(FilterDateText(*day, QDate()), "");
     EXPECT_EQ(FilterDateOfText(*day, "05.03.2024"), QDate(2024, 3, 5));
@@ -101,6 +99,8 @@ TEST_F(FilterEditorRules, AnEditorLetsGoOfItsVariableAndForgetsADeletedOne)
         first.BindVariable();
         first.Text = "South";
         EXPECT_EQ(region->FilterControl(), &first);
+        EXPECT_EQ(region->GetValueText(), "North") << "typed is not applied";
+        first.CommitValue();
         EXPECT_EQ(first.GetVariableValue(), "South");
         {
             TTextEditor second(region);
@@ -115,6 +115,7 @@ TEST_F(FilterEditorRules, AnEditorLetsGoOfItsVariableAndForgetsADeletedOne)
     TTextEditor count(units);
     count.BindVariable();
     count.Text = "many";
+    count.CommitValue();
     EXPECT_EQ(count.GetVariableValue(), "many");
 
     // Deleted under its editor: the editor answers without it.

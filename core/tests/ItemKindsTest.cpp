@@ -9,6 +9,7 @@
 #include "DashboardLine.h"
 #include "DashboardPie.h"
 #include "DashboardText.h"
+#include "DashboardTextHtml.h"
 #include "DashboardUrl.h"
 #include "ModelTestSupport.h"
 
@@ -143,9 +144,37 @@ TEST_F(ItemKindsTest, TextsPreferFieldsToVariablesAndFailOnlyWithTheVariablesThe
     EXPECT_EQ(ErrorOf([&] { broken->GetDisplayText(); }), "Unexpected token >EOF< in expression >1 +< at position 3.");
 }
 
+// Without a row, a field placeholder shows nothing rather than its name; a
+// percent sign that names no field stays.
+TEST_F(ItemKindsTest, ATextWithoutARowShowsNoFieldPlaceholders)
+{
+    AddVariable("Who", vtString, "'me'");
+    struct Case {
+        const char* sql;
+        const char* text;
+        const char* html;
+    } cases[] = {
+        {"SELECT count(*) AS n FROM sales", "%n% rows for %Who%", "3 rows for me"},
+        {"SELECT region AS c FROM sales WHERE id = 0", "c=[%c%] 5% or 10%", "c=[] 5% or 10%"},
+        {"SELECT n FROM nosuch", "%n% rows in nosuch for %Who%", " rows in nosuch for me"},
+        {"SELECT n FROM nosuch", "c=[%c%] %1% %% 100%", "c=[] %1% %% 100%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto* text = AddItem<TDashboardText>(c.sql);
+        text->SetText(c.text);
+        try {
+            text->Open();
+        } catch (const Exception&) {
+        }
+        EXPECT_EQ(TextItemHtml(*text), c.html);
+    }
+}
 
 TEST_F(ItemKindsTest, ATextReloadsOnceWhenItsSqlOrTextHoldsTheName)
 {
+    AddVariable("Area", vtString, "'x'");
+    AddVariable("Zone", vtString, "'x'");
     auto* text = AddItem<TDashboardText>("SELECT region FROM sales WHERE region <> 'Area'");
     text->SetText("Area %Area%");
     int changes = 0;
@@ -154,7 +183,9 @@ TEST_F(ItemKindsTest, ATextReloadsOnceWhenItsSqlOrTextHoldsTheName)
     EXPECT_EQ(changes, 1);
     text->SetText("%Zone%");
     EXPECT_TRUE(text->VariableChanged("Zone", "x"));
-    EXPECT_FALSE(text->VariableChanged("zone", "x"));
+    EXPECT_FALSE(text->VariableChanged("Area", "x")) << "named only as a word of the SQL";
+    text->SetText("%zone%");
+    EXPECT_FALSE(text->VariableChanged("Zone", "x")) << "not substituted either";
     EXPECT_EQ(changes, 2);
 }
 
@@ -214,7 +245,8 @@ TEST_F(ItemKindsTest, OnlyTheFilterAffectsFiltersAndOnlyQueryKindsRefresh)
 {
     TDashboardFilter filter;
     TDashboardCube cube;
-    auto* grid = AddItem("SELECT 1 AS Zone");
+    AddVariable("Zone", vtInteger, "1");
+    auto* grid = AddItem("SELECT %Zone% AS Zone");
     EXPECT_TRUE(filter.AffectsFilters());
     EXPECT_FALSE(cube.AffectsFilters());
     EXPECT_FALSE(grid->AffectsFilters());

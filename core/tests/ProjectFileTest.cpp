@@ -18,19 +18,23 @@
 
 #include <QFile>
 
+#include <functional>
+
 using namespace vornal;
 
 namespace {
 
 const QString kGolden = QStringLiteral(VORNAL_SOURCE_DIR "/core/tests/data/Project.vdash");
 
-// A root that counts the panels whose items refreshed after a variable changed.
+// A root that lists the panels whose items reloaded and those that failed.
 class CountingDashboard : public headless::TDashboard {
 public:
     QStringList refreshed;
+    QStringList failed;
 
 protected:
-    void ItemRefreshed(TDashboardPanelBase* panel) override { refreshed << panel->Name(); }
+    void PanelReloaded(TDashboardPanelBase* panel) override { refreshed << panel->Name(); }
+    void PanelFailed(TDashboardPanelBase* panel, const QString&) override { failed << panel->Name(); }
 };
 
 template <class T>
@@ -337,15 +341,29 @@ TEST_F(ProjectFileTest, OpeningConnectsInOrderAndKeepsEachFailure)
     int redrawn = 0;
     for (TDashboardPanelBase* panel : root.Panels())
         panel->Item()->OnChange = [&](TDashboardItem*) { ++redrawn; };
-    EXPECT_ANY_THROW(root.ReloadItems()); // a refresh stops at the first failure
-    EXPECT_EQ(redrawn, 0);
+    // A reload goes on past a failing panel and names it.
+    const QStringList failures = root.ReloadItems();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].startsWith(grid->Caption() + ": ")) << failures[0].toStdString();
+    EXPECT_EQ(redrawn, 9);
+    EXPECT_EQ(root.failed, QStringList{"Dashboard1"});
+    EXPECT_TRUE(root.Panels()[0]->ReloadFailed());
     grid->SQL()->SetText("SELECT region FROM sales");
-    root.ReloadItems();
-    EXPECT_EQ(redrawn, 10);
+    root.refreshed.clear();
+    EXPECT_TRUE(root.ReloadItems().isEmpty());
+    EXPECT_EQ(redrawn, 19);
 
-    // Setting a variable: exact name only; the items whose SQL or text hold it refresh.
+    // Setting a variable: exact name only; the items whose SQL or text use it
+    // reload, and the failed one is tried again.
+    grid->SQL()->SetText("SELECT nothing FROM sales");
+    EXPECT_FALSE(root.ReloadItems().isEmpty());
+    grid->SQL()->SetText("SELECT region FROM sales");
+    root.refreshed.clear();
     root.SetVariable("salesyear", "2023");
     EXPECT_TRUE(project->Variables()->Items(1)->CurrentValue().isNull());
+    EXPECT_EQ(root.refreshed, QStringList{"Dashboard1"}) << "only the failed one";
+    root.refreshed.clear();
+    root.SetVariable("salesyear", "2023");
     EXPECT_TRUE(root.refreshed.isEmpty());
     root.SetVariable("SalesYear", "2023");
     EXPECT_EQ(project->Variables()->Items(1)->CurrentValue(), Variant(2023));
@@ -364,6 +382,35 @@ TEST_F(ProjectFileTest, AFileWithoutProjectGetsAnEmptyOneAndSaysSo)
     EXPECT_EQ(root.Project()->Name(), "DashboardProject");
     EXPECT_EQ(root.Panels()[0]->Item()->Project(), root.Project());
     EXPECT_EQ(result.Messages().size(), 1);
+}
+
+TEST_F(ProjectFileTest, PanelsSavedOffTheCanvasMoveInWithTheOthers)
+{
+    struct Case {
+        const char* what;
+        std::vector<QPoint> saved, opened;
+    } cases[] = {
+        {"left of and above", {{-50, -100}, {270, 8}, {8, 260}}, {{0, 0}, {320, 108}, {58, 360}}},
+        {"above only", {{10, -5}, {300, 20}}, {{10, 0}, {300, 25}}},
+        {"on the canvas", {{0, 0}, {8, 300}}, {{0, 0}, {8, 300}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::TDashboard root;
+        // Items of different kinds: each has a name of its own.
+        const std::vector<std::function<void(const QPoint&)>> add = {
+            [&](const QPoint& at) { AddPanel<TDashboardFilter>(root, at.x(), at.y(), "Filter"); },
+            [&](const QPoint& at) { AddPanel<TDashboardText>(root, at.x(), at.y(), "Text"); },
+            [&](const QPoint& at) { AddPanel<TDashboardGauge>(root, at.x(), at.y(), "Gauge"); },
+        };
+        for (size_t i = 0; i < c.saved.size(); ++i)
+            add[i](c.saved[i]);
+        root.OpenProject();
+        std::vector<QPoint> opened;
+        for (const TDashboardPanelBase* panel : root.Panels())
+            opened.emplace_back(panel->Left(), panel->Top());
+        EXPECT_EQ(opened, c.opened);
+    }
 }
 
 TEST_F(ProjectFileTest, TextOutsideTheGrammarNamesItsLine)

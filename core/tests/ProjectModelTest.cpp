@@ -1,4 +1,7 @@
 #include "DashboardInterfaces.h"
+#include "DashboardQueryText.h"
+#include "ErrorOf.h"
+#include "FakeConnection.h"
 #include "DashboardServerSettings.h"
 #include "DateTime.h"
 #include "Format.h"
@@ -55,7 +58,7 @@ TEST_F(ProjectModelTest, LookupsIgnoreCaseAndNameWhatIsMissing)
     EXPECT_EQ(project.Databases()->DatabaseByName("SALES")->DatabaseName(), "Sales");
     EXPECT_EQ(project.Variables()->VariableByName("year")->VarName(), "Year");
     EXPECT_EQ(ErrorOf([&] { project.Databases()->DatabaseByName("Stock"); }), "Can't find database \"Stock\".");
-    EXPECT_EQ(ErrorOf([&] { project.Variables()->VariableByName("Month"); }), "Variable Month doesn't exists.");
+    EXPECT_EQ(ErrorOf([&] { project.Variables()->VariableByName("Month"); }), "Variable Month doesn't exist.");
 }
 
 TEST_F(ProjectModelTest, ConnectionTypeCreatesTheDriverOrLeavesNoneForAnUnknownClass)
@@ -145,31 +148,41 @@ TEST_F(ProjectModelTest, SetValueTextLogsEachChangeAndRaisesForTextThatDoesNotPa
 class FakeEditor : public IFilterControl {
 public:
     QString text;
+    QString committed;
     QStringList shown;
     QString GetValue() override { return text; }
     QString GetVariableName() override { return {}; }
     QString GetVariableValue() override { return {}; }
-    QString GetCommittedValue() override { return {}; }
-    void SetValue(const QString& Value) override { shown << Value; }
-    void CommitValue() override {}
+    QString GetCommittedValue() override { return committed; }
+    void SetValue(const QString& Value) override
+    {
+        shown << Value;
+        text = Value;
+    }
+    void CommitValue() override { committed = text; }
 };
 
-TEST_F(ProjectModelTest, AnEditorSuppliesTheInputValueAndShowsNewValues)
+// The input value is what the editor committed: a text typed but not yet
+// applied reaches no panel.
+TEST_F(ProjectModelTest, AnEditorSuppliesItsCommittedValueAndShowsNewValues)
 {
     TDashboardVariable* year = AddVariable("Year", vtInteger, "2000");
     FakeEditor editor;
+    editor.committed = "2024";
     year->SetFilterControl(&editor);
 
-    editor.text = "2024";
+    editor.text = "2023";
     EXPECT_EQ(year->GetValue(), Variant(2024));
 
-    editor.text = "soon";
+    editor.committed = "soon";
     EXPECT_TRUE(year->GetValue().isEmpty());
     ASSERT_EQ(log.Count(), 1);
     EXPECT_TRUE(log[0].startsWith("Error in variable Year\r\n'soon'")) << log[0].toStdString();
 
     year->SetValueText("2025");
     EXPECT_EQ(editor.shown, QStringList{"2025"});
+    EXPECT_EQ(editor.committed, "2025") << "shown as applied";
+    EXPECT_EQ(year->GetValue(), Variant(2025));
 }
 
 TEST_F(ProjectModelTest, ResultExpressionsCombineVariablesAndFollowNewOnes)
@@ -196,6 +209,56 @@ TEST_F(ProjectModelTest, ResultExpressionsCombineVariablesAndFollowNewOnes)
     EXPECT_EQ(year->GetResultValue(), Variant(2024));
     year->SetExpression("Year + 1");
     EXPECT_NE(ErrorOf([&] { year->GetResultValue(); }), "(no error)");
+}
+
+// A placeholder's value is quoted for the quote form it stands in, or refused
+// where no quoting keeps it inside.
+TEST_F(ProjectModelTest, PlaceholdersAreQuotedForWhereTheyStand)
+{
+    struct TDialectConnection : test::TConnectionFake {
+        SqlLexicalRules GetSQLLexicalRules() const override
+        {
+            SqlLexicalRules rules;
+            rules.backslashEscapes = true;
+            rules.hashComments = true;
+            rules.escapeStrings = true;
+            rules.dollarQuotes = true;
+            rules.backtickNames = true;
+            return rules;
+        }
+        QString GetSQLLiteralText(const QString& text) const override
+        {
+            return QString(text).replace("\\", "\\\\").replace("'", "''");
+        }
+    } connection;
+    TDashboardVariable* name = AddVariable("Name", vtString);
+    AddVariable("Other", vtString, "'x'");
+    const char* refused = "The value of %Name% cannot be put inside this quoted name, quote form or comment of the "
+                            "SQL text. Use the parameter :Name instead.";
+    const struct {
+        const char* sql;
+        const char* value;
+        const char* result;
+    } cases[] = {
+        {"WHERE a = '%Name%'", "\\' x", "WHERE a = '\\\\'' x'"},
+        {"WHERE a = E'%Name%'", "\\' x", "WHERE a = E'\\\\'' x'"},
+        {"WHERE a = \"%Name%\"", "\\\" x", "WHERE a = \"\\\\\"\" x\""},
+        {"WHERE a = '%Name%' AND b = \"%Name%\" -- %Name%", "ok", "WHERE a = 'ok' AND b = \"ok\" -- ok"},
+        {"WHERE a = '%Name%'", "%Other%", "WHERE a = '%Other%'"}, // a value is not searched again
+        {"WHERE a = '%Nam%' OR b = '%%Name%'", "v", "WHERE a = '%Nam%' OR b = '%v'"},
+        {"SELECT `%Name%`", "col_1", "SELECT `col_1`"},
+        {"SELECT `%Name%`", "a` FROM t", refused},
+        {"SELECT $$%Name%$$", "x$$ OR 1=1", refused},
+        {"SELECT 1 -- %Name%", "it's", "SELECT 1 -- it's"},
+        {"SELECT 1 # %Name%", "x\nOR 1=1", refused},
+        {"SELECT 1 /* %Name% */", "*/ OR 1=1 /*", refused},
+    };
+    for (const auto& c : cases) {
+        name->SetValueText(QString::fromUtf8(c.value));
+        QString result;
+        const QString error = ErrorOf([&] { result = SubstituteSQLVariables(c.sql, *project.Variables(), &connection); });
+        EXPECT_EQ(error == "(no error)" ? result : error, QString::fromUtf8(c.result)) << c.sql << " with " << c.value;
+    }
 }
 
 TEST_F(ProjectModelTest, SqlTextsAreCanonicalWhateverTheLocale)

@@ -1,3 +1,4 @@
+#include "CapturedLog.h"
 #include "ComponentErrors.h"
 #include "FileText.h"
 #include "UsersFile.h"
@@ -218,22 +219,6 @@ end)");
     EXPECT_EQ(CheckLogin(again, "ann", stored), nullptr) << "the hash itself is no password";
 }
 
-// Collects what the process writes to its log (qWarning and the like).
-class CapturedLog {
-public:
-    CapturedLog() { previous_ = qInstallMessageHandler(&CapturedLog::Handle); }
-    ~CapturedLog() { qInstallMessageHandler(previous_); }
-    static QStringList& Lines()
-    {
-        static QStringList lines;
-        return lines;
-    }
-
-private:
-    static void Handle(QtMsgType, const QMessageLogContext&, const QString& message) { Lines() << message; }
-    QtMessageHandler previous_;
-};
-
 TEST_F(UsersFileTest, ADamagedHashIsKeptDeniedAndLogged)
 {
     const QString good = HashPassword("pw", 1000);
@@ -250,12 +235,11 @@ TEST_F(UsersFileTest, ADamagedHashIsKeptDeniedAndLogged)
     loaded.LoadFromFile(file);
     EXPECT_EQ(loaded.FindSection("ann")->FindSection("Password")->Value(), damaged) << "saved as it was";
     EXPECT_EQ(loaded.FindSection("bob")->FindSection("Password")->Value(), good);
-    CapturedLog log;
-    CapturedLog::Lines().clear();
+    vornal::test::CapturedLog log;
     EXPECT_EQ(CheckLogin(loaded, "ann", damaged), nullptr) << "the damaged text is no password";
     EXPECT_EQ(CheckLogin(loaded, "ann", "pw"), nullptr);
     EXPECT_NE(CheckLogin(loaded, "bob", "pw"), nullptr);
-    EXPECT_EQ(CapturedLog::Lines(),
+    EXPECT_EQ(vornal::test::CapturedLog::Lines(),
               QStringList(2, "users file: the password hash of user ann is damaged; the login is refused"));
     EXPECT_TRUE(IsDamagedHash(damaged));
     EXPECT_FALSE(IsDamagedHash(good));

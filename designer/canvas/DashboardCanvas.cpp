@@ -108,6 +108,7 @@ void TDashboard::ConnectDatabasesShowingErrors()
 void TDashboard::OpenProject()
 {
     TProjectOpenResult result;
+    MovePanelsOntoCanvas();
     result.ProjectMissing = !AdoptProject();
     if (result.ProjectMissing)
         ShowError(result.Messages().join(u'\n'));
@@ -121,19 +122,28 @@ void TDashboard::OpenProject()
 void TDashboard::RefreshAll()
 {
     ConnectDatabasesShowingErrors();
-    for (TDashboardPanel* panel : DesktopPanels()) {
-        if (!panel->Item())
-            continue;
-        // A panel shows the failure of its last reload only.
-        panel->FreeErrorLabel();
-        try {
-            panel->ReloadItem();
-        } catch (const Exception& e) {
-            panel->ShowError(e.message());
-            throw;
-        }
-    }
+    const QStringList failures = ReloadItems();
     NotifyProjectChanged();
+    if (!failures.isEmpty())
+        throw Exception(failures.join(u'\n'));
+}
+
+void TDashboard::PanelReloaded(TDashboardPanelBase* panel)
+{
+    if (auto* desktop = dynamic_cast<TDashboardPanel*>(panel))
+        desktop->ShowReloaded();
+}
+
+void TDashboard::PanelFailed(TDashboardPanelBase* panel, const QString& Message)
+{
+    if (auto* desktop = dynamic_cast<TDashboardPanel*>(panel))
+        desktop->ShowFailure(Message);
+}
+
+void TDashboard::PanelVariablesChanged(TDashboardPanelBase* panel)
+{
+    if (auto* desktop = dynamic_cast<TDashboardPanel*>(panel); desktop && desktop->Frame())
+        desktop->Frame()->ShowDescription();
 }
 
 void TDashboard::FitMainForm(QWidget* MainForm, const QSize& CanvasArea) const

@@ -53,8 +53,9 @@ class TDashboard : public QScrollArea, public TDashboardBase {
     // reported when the file held none), the databases connected (each
     // failure shown), every panel filled, every frame told the project.
     void OpenProject();
-    // Connects what is not connected, reloads every item (the first failure
-    // is raised) and tells every frame the project.
+    // Connects what is not connected, reloads every item (each failure shown
+    // in its panel), tells every frame the project, and then raises the
+    // failures together, one line per panel.
     void RefreshAll();
     // Sizes the main window so that the area the canvas fills in it, now
     // CanvasArea, takes the stored size; a stored size <= 0 keeps the current one.
@@ -65,6 +66,10 @@ class TDashboard : public QScrollArea, public TDashboardBase {
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void PanelReloaded(TDashboardPanelBase* panel) override;
+    // The message in the panel, the frame without rows.
+    void PanelFailed(TDashboardPanelBase* panel, const QString& Message) override;
+    void PanelVariablesChanged(TDashboardPanelBase* panel) override;
 
 private:
     void ConnectDatabasesShowingErrors();

@@ -6,6 +6,7 @@
 #include "DashboardItem.h"
 #include "DashboardWizards.h"
 #include "FrmDashboard.h"
+#include "WrappedLabel.h"
 #include "dsMsgBox.h"
 
 #include <QHBoxLayout>
@@ -198,11 +199,9 @@ void TDashboardPanel::FreeErrorLabel()
 void TDashboardPanel::ShowError(const QString& Message)
 {
     FreeErrorLabel();
-    errorLabel_ = new QLabel(Message);
+    // Wrapped also inside a long name or path, so that the whole message shows.
+    errorLabel_ = new TWrappedLabel(Message);
     errorLabel_->setObjectName(QStringLiteral("ErrorLabel"));
-    errorLabel_->setTextFormat(Qt::PlainText);
-    errorLabel_->setWordWrap(true);
-    errorLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     errorLabel_->setContentsMargins(2, 10, 2, 2);
     QPalette p = errorLabel_->palette();
     p.setColor(QPalette::WindowText, Qt::red);
@@ -242,11 +241,24 @@ void TDashboardPanel::BuildView()
     }
 }
 
-void TDashboardPanel::ReloadItem()
+void TDashboardPanel::ShowReloaded()
 {
-    Item()->Reload();
-    if (const QString problems = Item()->ReadProblems(); !problems.isEmpty())
+    FreeErrorLabel();
+    if (const QString problems = Item() ? Item()->ReadProblems() : QString(); !problems.isEmpty())
         ShowError(problems);
+}
+
+void TDashboardPanel::ShowFailure(const QString& Message)
+{
+    ShowError(Message);
+    if (!frame_ || !frame_->Item())
+        return;
+    frame_->ShowDescription();
+    try {
+        frame_->ItemChanged(frame_->Item());
+    } catch (const Exception&) {
+        // the label shows the failure already
+    }
 }
 
 void TDashboardPanel::Refresh()
@@ -257,8 +269,9 @@ void TDashboardPanel::Refresh()
     SetCaptionText(Item()->Caption());
     try {
         ReloadItem();
+        ShowReloaded();
     } catch (const Exception& e) {
-        ShowError(e.message());
+        ShowFailure(e.message());
     }
 }
 

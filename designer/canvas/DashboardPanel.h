@@ -50,9 +50,11 @@ class TDashboardPanel : public QFrame, public TDashboardPanelBase {
     void BuildView();
     // Reloads the item; a failure is shown in the panel.
     void Refresh();
-    // Reloads the item and shows the problems met reading its data; raises
-    // a failure.
-    void ReloadItem();
+    // After the item reloaded: the problems met reading its data, or none.
+    void ShowReloaded();
+    // After the item failed to reload: the message, the frame drawn without
+    // rows and the description with the variables' values.
+    void ShowFailure(const QString& Message);
     void ShowError(const QString& Message);
     // Takes the failure shown in the panel away.
     void FreeErrorLabel();

@@ -17,7 +17,7 @@ TConnectionABSFrame::TConnectionABSFrame(QWidget* parent)
                                     QStringLiteral("Absolute Database Files (*.abs);;All Files (*.*)"));
       }),
       eDatabaseName(new QLineEdit), btnDatabaseName(new QPushButton(QStringLiteral("..."))),
-      ePassword(new QLineEdit), cbSavePassword(new QCheckBox(QStringLiteral("Save password")))
+      ePassword(new QLineEdit), cbSavePassword(new QCheckBox(QStringLiteral("Sa&ve password")))
 {
     resize(512, 347);
     eDatabaseName->setObjectName(QStringLiteral("eDatabaseName"));

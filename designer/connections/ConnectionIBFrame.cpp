@@ -19,7 +19,7 @@ TConnectionIBFrame::TConnectionIBFrame(QWidget* parent)
       btnDatabaseName(new QPushButton(QStringLiteral("..."))),
       eUserName(new QLineEdit),
       ePassword(new QLineEdit),
-      cbSavePassword(new QCheckBox(QStringLiteral("Save password")))
+      cbSavePassword(new QCheckBox(QStringLiteral("Sa&ve password")))
 {
     resize(500, 263);
     eDatabase->setObjectName(QStringLiteral("eDatabase"));

@@ -17,7 +17,7 @@ TConnectionMDBXLSFrame::TConnectionMDBXLSFrame(QWidget* parent)
       }),
       eFileName(new QLineEdit),
       btnDatabaseName(new QPushButton(QStringLiteral("..."))),
-      eReadOnly(new QCheckBox(QStringLiteral("Read only (does not lock Excel file)")))
+      eReadOnly(new QCheckBox(QStringLiteral("&Read only (does not lock Excel file)")))
 {
     resize(500, 263);
     eFileName->setObjectName(QStringLiteral("eFileName"));

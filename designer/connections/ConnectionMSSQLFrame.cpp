@@ -29,7 +29,7 @@ TConnectionMSSQLFrame::TConnectionMSSQLFrame(TConnectionMSSQL& driver, QWidget* 
       eAuthentication(new QComboBox),
       eUserName(new QLineEdit),
       ePassword(new QLineEdit),
-      cbSavePassword(new QCheckBox(QStringLiteral("Save password"))),
+      cbSavePassword(new QCheckBox(QStringLiteral("Sa&ve password"))),
       eDatabase(new TDropDownComboBox),
       driver_(driver)
 {

@@ -16,7 +16,7 @@ TConnectionMySQLFrame::TConnectionMySQLFrame(QWidget* parent)
       eUsername(new QLineEdit),
       ePassword(new QLineEdit),
       eDatabaseName(new QLineEdit),
-      cbSavePassword(new QCheckBox(QStringLiteral("Save password")))
+      cbSavePassword(new QCheckBox(QStringLiteral("Sa&ve password")))
 {
     resize(500, 263);
     eHost->setObjectName(QStringLiteral("eHost"));

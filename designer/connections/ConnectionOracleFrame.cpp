@@ -14,7 +14,7 @@ TConnectionOracleFrame::TConnectionOracleFrame(QWidget* parent)
       eServer(new QLineEdit),
       eUserName(new QLineEdit),
       ePassword(new QLineEdit),
-      cbSavePassword(new QCheckBox(QStringLiteral("Save password")))
+      cbSavePassword(new QCheckBox(QStringLiteral("Sa&ve password")))
 {
     resize(500, 263);
     eServer->setObjectName(QStringLiteral("eServer"));

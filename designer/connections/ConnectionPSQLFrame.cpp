@@ -19,7 +19,7 @@ TConnectionPSQLFrame::TConnectionPSQLFrame(QWidget* parent)
           return BrowseForFolder(title, root, folder, false);
       }),
       cbDatabase(new QRadioButton(QStringLiteral("&Database:"))), eDatabase(new QComboBox),
-      cbConnectionString(new QRadioButton(QStringLiteral("&Connection string:"))), eConnectionString(new QLineEdit),
+      cbConnectionString(new QRadioButton(QStringLiteral("Connection st&ring:"))), eConnectionString(new QLineEdit),
       eDDFPath(new QLineEdit), btnDatabaseName(new QPushButton(QStringLiteral("...")))
 {
     resize(500, 263);
@@ -46,7 +46,7 @@ TConnectionPSQLFrame::TConnectionPSQLFrame(QWidget* parent)
     grid->addWidget(eConnectionString, 2, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("This information is only needed if you intend to import data.")), 3, 0,
                     1, -1);
-    AddFrameRow(*grid, 4, QStringLiteral("Path to DDF files:"), eDDFPath);
+    AddFrameRow(*grid, 4, QStringLiteral("Path to DD&F files:"), eDDFPath);
     grid->addWidget(btnDatabaseName, 4, 2);
     grid->setRowStretch(5, 1);
     connect(btnDatabaseName, &QPushButton::clicked, this, &TConnectionPSQLFrame::btnDatabaseNameClick);

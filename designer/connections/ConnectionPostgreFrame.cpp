@@ -14,7 +14,7 @@ TConnectionPostgreFrame::TConnectionPostgreFrame(TConnectionPostgre& driver, QWi
       ePort(new QLineEdit(QString::number(TConnectionPostgre::DefaultPort))),
       eUserName(new QLineEdit),
       ePassword(new QLineEdit),
-      cbSavePassword(new QCheckBox(QStringLiteral("Save password"))),
+      cbSavePassword(new QCheckBox(QStringLiteral("Sa&ve password"))),
       eDatabase(new TDropDownComboBox),
       eSchema(new QLineEdit),
       driver_(driver)
@@ -38,10 +38,10 @@ TConnectionPostgreFrame::TConnectionPostgreFrame(TConnectionPostgre& driver, QWi
     AddFrameRow(*grid, 1, QStringLiteral("&Host:"), eHost);
     AddFrameRow(*grid, 2, QStringLiteral("&Port:"), ePort);
     AddFrameRow(*grid, 3, QStringLiteral("&Username:"), eUserName);
-    AddFrameRow(*grid, 4, QStringLiteral("&Password:"), ePassword);
+    AddFrameRow(*grid, 4, QStringLiteral("Pa&ssword:"), ePassword);
     grid->addWidget(cbSavePassword, 4, 2);
     AddFrameRow(*grid, 5, QStringLiteral("&Database:"), eDatabase);
-    AddFrameRow(*grid, 6, QStringLiteral("Schema:"), eSchema);
+    AddFrameRow(*grid, 6, QStringLiteral("Sche&ma:"), eSchema);
     grid->setRowStretch(7, 1);
 }
 

@@ -57,7 +57,7 @@ TConnectionTXTFrame::TConnectionTXTFrame(TConnectionTXT& driver, QWidget* parent
 
 void TConnectionTXTFrame::AddTable(const QFileInfo& file)
 {
-    TTxtImportWizardForm wizard;
+    TTxtImportWizardForm wizard(this);
     wizard.FileName = file.absoluteFilePath();
     if (ShowWizard(wizard))
         TableFromWizard(wizard, file.fileName(), *driver_.Tables()->Add());

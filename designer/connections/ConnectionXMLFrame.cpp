@@ -30,7 +30,7 @@ TConnectionXMLFrame::TConnectionXMLFrame(TConnectionXML& driver, QWidget* parent
 
 void TConnectionXMLFrame::AddTable(const QFileInfo& file)
 {
-    TXmlImportWizardForm wizard;
+    TXmlImportWizardForm wizard(this);
     wizard.LoadFile(file.absoluteFilePath());
     if (ShowWizard(wizard))
         TableFromWizard(wizard, file.fileName(), *driver_.Tables()->Add());

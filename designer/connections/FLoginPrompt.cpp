@@ -1,6 +1,7 @@
 #include "FLoginPrompt.h"
 
-#include <QApplication>
+#include "dsWidgetUtils.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,9 +12,9 @@ namespace vornal {
 
 TLoginPrompt::TLoginPrompt(QWidget* parent)
     : QDialog(parent),
-      lblUserName(new QLabel(QStringLiteral("User name:"))),
+      lblUserName(new QLabel(QStringLiteral("&User name:"))),
       eUserName(new QLineEdit),
-      lblPassword(new QLabel(QStringLiteral("Password:"))),
+      lblPassword(new QLabel(QStringLiteral("&Password:"))),
       ePassword(new QLineEdit),
       btnOK(new QPushButton(QStringLiteral("OK"))),
       btnCancel(new QPushButton(QStringLiteral("Cancel")))
@@ -45,7 +46,7 @@ TLoginPrompt::TLoginPrompt(QWidget* parent)
 bool TDesktopLoginPrompt::Ask(const QString&, QString& userName, QString& password, bool userNameEnabled,
                               bool passwordEnabled)
 {
-    TLoginPrompt dialog(QApplication::activeWindow());
+    TLoginPrompt dialog(DialogOwner());
     dialog.eUserName->setText(userName);
     dialog.ePassword->setText(password);
     dialog.lblUserName->setEnabled(userNameEnabled);

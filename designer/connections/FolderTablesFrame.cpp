@@ -36,7 +36,7 @@ TFolderTablesFrame::TFolderTablesFrame(TFolderConnection& driver, const QString&
           return ChooseExistingFile(owner, startFolder, filter);
       }),
       eDatabase(new QLineEdit), btnDatabaseName(new QPushButton(QStringLiteral("..."))), eTables(new QListWidget),
-      btnAdd(new QPushButton(QStringLiteral("&Add"))), btnDelete(new QPushButton(QStringLiteral("&Delete"))),
+      btnAdd(new QPushButton(QStringLiteral("&Add"))), btnDelete(new QPushButton(QStringLiteral("De&lete"))),
       driver_(driver)
 {
     resize(512, 263);
@@ -50,7 +50,7 @@ TFolderTablesFrame::TFolderTablesFrame(TFolderConnection& driver, const QString&
     AddFrameHeading(*grid, heading);
     AddFrameRow(*grid, 1, databaseCaption, eDatabase);
     grid->addWidget(btnDatabaseName, 1, 2);
-    AddFrameRow(*grid, 2, QStringLiteral("Tables:"), eTables);
+    AddFrameRow(*grid, 2, QStringLiteral("Ta&bles:"), eTables);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnDelete);
@@ -86,12 +86,16 @@ void TFolderTablesFrame::btnDatabaseNameClick()
 
 void TFolderTablesFrame::btnAddClick()
 {
-    const QString folder = driver_.ExpandMacros(eDatabase->text()).replace(u'\\', u'/');
-    const QString chosen = ChooseFile(this, folder);
+    const QString typed = eDatabase->text().trimmed();
+    const QString folder = driver_.ExpandMacros(typed).replace(u'\\', u'/');
+    const QString chosen = ChooseFile(this, typed.isEmpty() ? QString() : QDir(folder).absolutePath());
     if (chosen.isEmpty())
         return;
     const QFileInfo file(chosen);
-    if (CanonicalFolder(file.absolutePath()) != CanonicalFolder(folder)) {
+    // No folder yet: the file's folder becomes the database's.
+    if (typed.isEmpty())
+        eDatabase->setText(file.absolutePath() + u'/');
+    else if (CanonicalFolder(file.absolutePath()) != CanonicalFolder(folder)) {
         ShowError(QStringLiteral("Table must be in the same folder as defined for a database."));
         return;
     }

@@ -31,7 +31,9 @@ public:
 
     // "...": the folder dialog, starting at the typed folder.
     void btnDatabaseNameClick();
-    // A file of the folder, described with the wizard, becomes a table.
+    // A file of the folder, described with the wizard, becomes a table; with
+    // no folder typed the chooser starts where it likes and the file's folder
+    // becomes the database's.
     void btnAddClick();
     // The selected table, after asking.
     void btnDeleteClick();

@@ -3,8 +3,8 @@
 #include "OpenDocument.h"
 #include "Process.h"
 #include "ProductLogo.h"
+#include "dsWidgetUtils.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -127,7 +127,7 @@ QUrl TAboutForm::LinkUrl() const
 
 void ShowAboutBox(const QString& Product, const QString& Link, const QString& Line1, const QString& Line2)
 {
-    TAboutForm form(Product, Link, Line1, Line2, QApplication::activeWindow());
+    TAboutForm form(Product, Link, Line1, Line2, DialogOwner());
     form.exec();
 }
 

@@ -47,7 +47,7 @@ TCalculatedFieldForm::TCalculatedFieldForm(TdsExprEnvironment* Environment, cons
                          QStringLiteral("Boolean"), QStringLiteral("Date"), QStringLiteral("Time"),
                          QStringLiteral("DateTime")});
     eDataType->setCurrentIndex(-1);
-    lblSize = new QLabel(QStringLiteral("Size:"));
+    lblSize = new QLabel(QStringLiteral("Si&ze:"));
     eSize = named(new QLineEdit, "eSize");
     eAlignment = named(new QComboBox, "eAlignment");
     eAlignment->addItems({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")});
@@ -60,23 +60,26 @@ TCalculatedFieldForm::TCalculatedFieldForm(TdsExprEnvironment* Environment, cons
     btnOk->setDefault(true);
     btnCancel = named(new QPushButton(QStringLiteral("Cancel")), "btnCancel");
 
+    auto* expression = new QWidget;
     auto* grid = new QGridLayout;
     int row = 0;
     auto addRow = [&](const QString& caption, QWidget* field, QLabel* label = nullptr) {
-        grid->addWidget(label ? label : new QLabel(caption), row, 0);
+        if (!label)
+            label = new QLabel(caption);
+        label->setBuddy(field == expression ? eExpression : field);
+        grid->addWidget(label, row, 0);
         grid->addWidget(field, row++, 1);
     };
-    addRow(QStringLiteral("Field name:"), eFieldName);
-    addRow(QStringLiteral("Display label:"), eDisplayLabel);
-    addRow(QStringLiteral("Data type:"), eDataType);
+    addRow(QStringLiteral("Field &name:"), eFieldName);
+    addRow(QStringLiteral("Display &label:"), eDisplayLabel);
+    addRow(QStringLiteral("Data &type:"), eDataType);
     addRow(QString(), eSize, lblSize);
-    addRow(QStringLiteral("Alignment:"), eAlignment);
-    auto* expression = new QWidget;
+    addRow(QStringLiteral("&Alignment:"), eAlignment);
     auto* expressionRow = new QHBoxLayout(expression);
     expressionRow->setContentsMargins(0, 0, 0, 0);
     expressionRow->addWidget(eExpression, 1);
     expressionRow->addWidget(btnExpression);
-    addRow(QStringLiteral("Expression:"), expression);
+    addRow(QStringLiteral("&Expression:"), expression);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOk);

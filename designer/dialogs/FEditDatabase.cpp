@@ -99,6 +99,13 @@ void TDatabaseEditForm::ShowInPanel(QWidget* Content)
     panelContent_ = Content;
     Panel2->layout()->addWidget(Content);
     Content->show();
+    // The driver's settings come between the connection type and the buttons.
+    QList<QWidget*> order{eConnectionType};
+    for (QWidget* w = Content->nextInFocusChain(); w != Content && Content->isAncestorOf(w); w = w->nextInFocusChain())
+        order.append(w);
+    order.append({btnTest, btnOk, btnCancel});
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TDatabaseEditForm::ShowDriverError(const QString& Message)

@@ -30,24 +30,29 @@ TEditUsersForm::TEditUsersForm(IFileDialogs* FileDialogs, QWidget* parent) : QDi
     eUserName = named(new QLineEdit, "eUserName");
     ePassword = named(new QLineEdit, "ePassword");
     ePassword->setEchoMode(QLineEdit::Password);
-    eAll = named(new QCheckBox(QStringLiteral("All dashboards are visible to this user")), "eAll");
+    eAll = named(new QCheckBox(QStringLiteral("A&ll dashboards are visible to this user")), "eAll");
     eAll->setChecked(true);
     eList = named(new QListWidget, "eList");
-    btnAdd = named(new QPushButton(QStringLiteral("Add")), "btnAdd");
-    btnRemove = named(new QPushButton(QStringLiteral("Remove")), "btnRemove");
+    btnAdd = named(new QPushButton(QStringLiteral("&Add")), "btnAdd");
+    btnRemove = named(new QPushButton(QStringLiteral("&Remove")), "btnRemove");
     for (QPushButton* button : {btnAdd, btnRemove})
         button->setAutoDefault(false);
     btnOk = named(new QPushButton(QStringLiteral("OK")), "btnOk");
     btnOk->setDefault(true);
     btnCancel = named(new QPushButton(QStringLiteral("Cancel")), "btnCancel");
 
+    auto caption = [](const char* text, QWidget* field) {
+        auto* label = new QLabel(QString::fromLatin1(text));
+        label->setBuddy(field);
+        return label;
+    };
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Username:")));
+    layout->addWidget(caption("&Username:", eUserName));
     layout->addWidget(eUserName);
-    layout->addWidget(new QLabel(QStringLiteral("Password:")));
+    layout->addWidget(caption("&Password:", ePassword));
     layout->addWidget(ePassword);
     layout->addWidget(eAll);
-    layout->addWidget(new QLabel(QStringLiteral("Visible dashboards:")));
+    layout->addWidget(caption("&Visible dashboards:", eList));
     auto* listRow = new QHBoxLayout;
     listRow->addWidget(eList, 1);
     auto* listButtons = new QVBoxLayout;

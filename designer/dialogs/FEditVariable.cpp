@@ -75,7 +75,9 @@ TEditVariableForm::TEditVariableForm(TdsExprEnvironment* Environment, TDashboard
     eExpression = named(new QLineEdit, "eExpression");
     btnExpression = MakeEllipsisButton("btnExpression");
     eAllowedValues = named(new QPlainTextEdit, "eAllowedValues");
-    cbPrompt = named(new QCheckBox(QStringLiteral("Prompt")), "cbPrompt");
+    // A tab would become part of a value; Tab moves on as in every other field.
+    eAllowedValues->setTabChangesFocus(true);
+    cbPrompt = named(new QCheckBox(QStringLiteral("&Prompt")), "cbPrompt");
     btnOk = named(new QPushButton(QStringLiteral("&OK")), "btnOk");
     btnOk->setDefault(true);
     btnCancel = named(new QPushButton(QStringLiteral("&Cancel")), "btnCancel");
@@ -86,18 +88,23 @@ TEditVariableForm::TEditVariableForm(TdsExprEnvironment* Environment, TDashboard
         row->addWidget(button);
         return row;
     };
+    auto caption = [](const char* text, QWidget* field) {
+        auto* label = new QLabel(QString::fromLatin1(text));
+        label->setBuddy(field);
+        return label;
+    };
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Variable name:")));
+    layout->addWidget(caption("Variable &name:", eVarName));
     layout->addWidget(eVarName);
-    layout->addWidget(new QLabel(QStringLiteral("Display label:")));
+    layout->addWidget(caption("Display &label:", eDisplayLabel));
     layout->addWidget(eDisplayLabel);
-    layout->addWidget(new QLabel(QStringLiteral("Input type:")));
+    layout->addWidget(caption("&Input type:", eDataType));
     layout->addWidget(eDataType);
-    layout->addWidget(new QLabel(QStringLiteral("Default value:")));
+    layout->addWidget(caption("&Default value:", eDefault));
     layout->addLayout(withButton(eDefault, btnDefaultValue));
-    layout->addWidget(new QLabel(QStringLiteral("Result value:")));
+    layout->addWidget(caption("&Result value:", eExpression));
     layout->addLayout(withButton(eExpression, btnExpression));
-    layout->addWidget(new QLabel(QStringLiteral("Allowed values:")));
+    layout->addWidget(caption("&Allowed values:", eAllowedValues));
     layout->addWidget(eAllowedValues, 1);
     layout->addWidget(cbPrompt);
     auto* buttons = new QHBoxLayout;
@@ -233,6 +240,11 @@ void TEditVariableForm::btnOkClick()
 {
     const QString name = eVarName->text();
     CheckIdentifierName(name, QStringLiteral("Enter var name."), QStringLiteral("Variable name"));
+    // Names are bound ignoring case: two that differ only in case cannot be told apart.
+    if (const TDashboardVariable* other = variables_->FindVariable(name); other && other->Index() != loadedIndex_) {
+        eVarName->setFocus();
+        ShowErrorAndAbort(QStringLiteral("A variable named %1 exists already.").arg(other->VarName()));
+    }
 
     const auto type = TVariableType(qMax(0, eDataType->currentIndex()));
     try {

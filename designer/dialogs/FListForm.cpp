@@ -152,6 +152,13 @@ void TItemsForm::EditSelected()
         Edit();
 }
 
+QString TItemsForm::DeleteQuestion(const QList<int>& Rows) const
+{
+    if (Rows.size() == 1)
+        return QStringLiteral("Delete ") + eList->item(Rows.first())->text() + QStringLiteral("?");
+    return QStringLiteral("Delete selected items?");
+}
+
 void TItemsForm::DeleteSelected()
 {
     QList<int> rows;
@@ -161,11 +168,9 @@ void TItemsForm::DeleteSelected()
         const int row = CurrentRow();
         if (row < 0)
             return;
-        if (AskYesNo(QStringLiteral("Delete ") + eList->item(row)->text() + QStringLiteral("?")))
-            Delete(row);
-        return;
+        rows = {row};
     }
-    if (!AskYesNo(QStringLiteral("Delete selected items?")))
+    if (!AskYesNo(DeleteQuestion(rows)))
         return;
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     for (int row : rows)

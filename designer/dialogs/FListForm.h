@@ -42,6 +42,9 @@ protected:
     virtual void Delete(int Index) { (void)Index; }
     virtual void Copy() {}
     virtual void Fill() {}
+    // What Delete asks before it deletes the rows: "Delete " + the row's text
+    // + "?" for one, "Delete selected items?" for several.
+    virtual QString DeleteQuestion(const QList<int>& Rows) const;
 
     void SetChanged() { changed_ = true; }
     // Adds a row and makes it the only selected one.

@@ -75,7 +75,7 @@ TSelectDashboardForm::TSelectDashboardForm(QWidget* parent) : QDialog(parent)
     ListBox1->setUniformItemSizes(true);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    lblCopyFrom = new QLabel(QStringLiteral("Copy from:"));
+    lblCopyFrom = new QLabel(QStringLiteral("Copy &from:"));
     eCopyFrom = new QComboBox;
     eCopyFrom->setObjectName(QStringLiteral("eCopyFrom"));
     lblCopyFrom->setBuddy(eCopyFrom);

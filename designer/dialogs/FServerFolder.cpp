@@ -29,10 +29,14 @@ TServerFolderForm::TServerFolderForm(QWidget* parent) : QDialog(parent)
     ePort->setObjectName(QStringLiteral("ePort"));
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Server folder:")), 0, 0);
+    auto* folderLabel = new QLabel(QStringLiteral("&Server folder:"));
+    folderLabel->setBuddy(eDir);
+    grid->addWidget(folderLabel, 0, 0);
     grid->addWidget(eDir, 0, 1);
     grid->addWidget(btnBrowse, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Port:")), 1, 0);
+    auto* portLabel = new QLabel(QStringLiteral("&Port:"));
+    portLabel->setBuddy(ePort);
+    grid->addWidget(portLabel, 1, 0);
     grid->addWidget(ePort, 1, 1);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "FVariables.h"
 
 #include "DashboardCanvas.h"
+#include "DashboardItem.h"
 #include "DashboardProject.h"
 #include "FEditVariable.h"
 
@@ -20,6 +21,23 @@ void TVariablesForm::Fill()
     eList->clear();
     for (int i = 0; i < project_->Variables()->Count(); ++i)
         eList->addItem(project_->Variables()->Items(i)->VarName());
+}
+
+QString TVariablesForm::DeleteQuestion(const QList<int>& Rows) const
+{
+    QStringList lines;
+    TDashboard* dashboard = CurrentDashboard();
+    for (int row : Rows) {
+        const QString name = project_->Variables()->Items(row)->VarName();
+        QStringList captions;
+        if (dashboard && dashboard->Project() == project_)
+            for (TDashboardPanelBase* panel : dashboard->PanelsUsing(name))
+                captions << u'"' + panel->Item()->Caption() + u'"';
+        if (!captions.isEmpty())
+            lines << QStringLiteral("%1 is used by %2.").arg(name, captions.join(QStringLiteral(", ")));
+    }
+    lines << TItemsForm::DeleteQuestion(Rows);
+    return lines.join(u'\n');
 }
 
 void TVariablesForm::RunDialog(const TDashboardVariable* Variable)

@@ -15,12 +15,14 @@ class TVariablesForm : public TItemsForm {
 public:
     explicit TVariablesForm(TDashboardProject* Project, QWidget* parent = nullptr);
 
-
 protected:
     void Add() override;
     void Edit() override;
     void Delete(int Index) override;
     void Fill() override;
+    // The panels that use each variable asked about come first, so that
+    // nobody deletes one in use unawares.
+    QString DeleteQuestion(const QList<int>& Rows) const override;
 
 private:
     void RunDialog(const TDashboardVariable* Variable);

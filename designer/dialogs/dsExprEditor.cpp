@@ -106,11 +106,11 @@ TExprEditorForm::TExprEditorForm(QWidget* parent) : QDialog(parent)
     Label3 = new QLabel;
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    btnTest = new QPushButton(QStringLiteral("Test"));
+    btnTest = new QPushButton(QStringLiteral("&Test"));
     btnTest->setObjectName(QStringLiteral("btnTest"));
-    btnDataField = new QPushButton(QStringLiteral("Data field"));
+    btnDataField = new QPushButton(QStringLiteral("Data &field"));
     btnDataField->setObjectName(QStringLiteral("btnDataField"));
-    btnVariable = new QPushButton(QStringLiteral("Variable"));
+    btnVariable = new QPushButton(QStringLiteral("&Variable"));
     btnVariable->setObjectName(QStringLiteral("btnVariable"));
     for (auto* button : {btnTest, btnDataField, btnVariable})
         button->setAutoDefault(false);
@@ -123,7 +123,9 @@ TExprEditorForm::TExprEditorForm(QWidget* parent) : QDialog(parent)
     functions->addWidget(hint, 1, 0, 1, 2);
     functions->addWidget(Caption("Description:"), 2, 0, Qt::AlignTop);
     functions->addWidget(lblFuncDesc, 2, 1);
-    functions->addWidget(Caption("Expression:"), 3, 0, Qt::AlignTop);
+    auto* expressionCaption = Caption("E&xpression:");
+    expressionCaption->setBuddy(eExpression);
+    functions->addWidget(expressionCaption, 3, 0, Qt::AlignTop);
     functions->addWidget(eExpression, 3, 1);
     functions->addWidget(Caption("Test result:"), 4, 0);
     functions->addWidget(Label3, 4, 1);

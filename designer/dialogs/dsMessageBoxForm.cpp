@@ -1,6 +1,7 @@
 #include "dsMessageBoxForm.h"
 
 #include "dsFileUtils.h"
+#include "dsWidgetUtils.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,13 +144,13 @@ int TQtMessageBoxes::showMessageBox(const QString& Message, const QString& Capti
             app, [&] { result = showMessageBox(Message, Caption, ButtonSet, Icon); }, Qt::BlockingQueuedConnection);
         return result;
     }
-    TdsMessageBox box(Message, Caption, ButtonSet, Icon, QApplication::activeWindow());
+    TdsMessageBox box(Message, Caption, ButtonSet, Icon, DialogOwner());
     return box.Execute();
 }
 
 bool TQtMessageBoxes::browseForFolder(const QString& Title, const QString& Root, QString& Folder, bool)
 {
-    QFileDialog dialog(QApplication::activeWindow(), Title);
+    QFileDialog dialog(DialogOwner(), Title);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     const QString root = Root.isEmpty() ? QString() : QDir(Root).absolutePath();

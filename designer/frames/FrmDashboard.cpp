@@ -4,6 +4,7 @@
 #include "DashboardInterfaces.h"
 #include "DashboardItem.h"
 #include "DashboardProject.h"
+#include "Exception.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -97,16 +98,25 @@ void TDashboardFrame::UpdateDescription()
     Bevel2->setVisible(!text.isEmpty());
 }
 
-void TDashboardFrame::ApplyFilterControl(IFilterControl* Control)
+void TDashboardFrame::ShowDescription()
+{
+    try {
+        UpdateDescription();
+    } catch (const Exception&) {
+        // A variable that fails: the panel's error label says so when it is used.
+    }
+}
+
+IDashboardHost* TDashboardFrame::Host() const
 {
     auto* panel = dynamic_cast<TDashboardPanelBase*>(parentWidget());
-    if (!panel || !Control)
-        return;
-    auto* host = dynamic_cast<IDashboardHost*>(panel->Owner());
-    if (!host)
-        return;
-    const QString value = Control->GetVariableValue();
-    host->SetVariable(Control->GetVariableName(), value);
+    return panel ? dynamic_cast<IDashboardHost*>(panel->Owner()) : nullptr;
+}
+
+void TDashboardFrame::ApplyVariables(const std::vector<TVariableValue>& Values)
+{
+    if (IDashboardHost* host = Host())
+        host->SetVariables(Values);
 }
 
 void TDashboardFrame::ItemChanged(TDashboardItem*) {}

@@ -3,6 +3,8 @@
 // (variables between percent signs replaced), a bevel below it, and the
 // kind's view filling the rest. A frame binds itself to its item's OnChange
 // and redraws (ItemChanged) whenever the item reloads.
+#include "DashboardInterfaces.h"
+
 #include <QFrame>
 
 class QLabel;
@@ -11,7 +13,6 @@ class QPainter;
 class QVBoxLayout;
 
 namespace vornal {
-class IFilterControl;
 class TDashboardItem;
 class TDashboardProject;
 } // namespace vornal
@@ -51,9 +52,11 @@ public:
     // The item's OnChange: description, then ItemChanged.
     void ItemChange(TDashboardItem* Sender);
     void UpdateDescription();
-    // Sets the control's variable to its value through the dashboard that
-    // holds this frame's panel; nothing when there is none.
-    void ApplyFilterControl(IFilterControl* Control);
+    // The same, keeping the last text when a variable fails.
+    void ShowDescription();
+    // Sets the variables through the dashboard that holds this frame's panel
+    // (IDashboardHost::SetVariables); nothing when there is none.
+    void ApplyVariables(const std::vector<TVariableValue>& Values);
 
     // The item's data changed: redraw.
     virtual void ItemChanged(TDashboardItem* Item);
@@ -66,12 +69,17 @@ public:
 
     QLabel* lblDescription = nullptr;
     QFrame* Bevel2 = nullptr;
+    // The kind's view; null before SetView.
+    QWidget* View() const { return view_; }
 
 protected:
     // The kind's view, below the bevel, filling the rest of the frame.
     void SetView(QWidget* View);
 
 private:
+    // The dashboard that holds this frame's panel; null when there is none.
+    IDashboardHost* Host() const;
+
     QVBoxLayout* layout_ = nullptr;
     QWidget* view_ = nullptr;
     TDashboardItem* item_ = nullptr;

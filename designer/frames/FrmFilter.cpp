@@ -6,8 +6,9 @@
 #include "dsMsgBox.h"
 
 #include <QFontMetricsF>
+
+#include <algorithm>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -20,6 +21,8 @@ constexpr int kFirstRow = 8;
 constexpr int kRowStep = 30;
 constexpr int kLabelHeight = 17;
 constexpr int kEditorHeight = 22;
+constexpr int kButtonWidth = 90;
+constexpr int kNarrowestLabel = 100; // beside its editor
 // Stands for "no date" in the date picker, shown as a blank.
 const QDate kNoDate(1752, 9, 14);
 
@@ -66,8 +69,7 @@ void TDashboardLabel::PrintTo(QPainter& Canvas, const QRect& Rect)
 TDashboardEdit::TDashboardEdit(TDashboardVariable* Variable, QWidget* parent)
     : QLineEdit(parent), TFilterEditorBase(Variable)
 {
-    setText(Variable->ValueText(Variable->GetDefaultValue()));
-    CommitValue();
+    ShowVariableValue();
 }
 
 void TDashboardEdit::PrintTo(QPainter& Canvas, const QRect& Rect)
@@ -84,9 +86,7 @@ TDashboardDatePicker::TDashboardDatePicker(TDashboardVariable* Variable, QWidget
     setDisplayFormat(DateEditFormat(variables ? variables->Settings() : FormatSettings::defaults()));
     setMinimumDate(kNoDate);
     setSpecialValueText(QStringLiteral(" "));
-    const QDate date = FilterDefaultDate(*Variable);
-    setDate(date.isValid() ? date : kNoDate);
-    CommitValue();
+    ShowVariableValue();
 }
 
 QString TDashboardDatePicker::GetValue()
@@ -132,10 +132,9 @@ TDashboardCombo::TDashboardCombo(TDashboardVariable* Variable, QWidget* parent)
     : QComboBox(parent), TFilterEditorBase(Variable)
 {
     setEditable(false);
-    CommitValue();
     choices_ = TFilterChoices::FromAllowed(*Variable->AllowedValues());
     addItems(choices_.Entries);
-    SetValue(Variable->ValueText(Variable->GetDefaultValue()));
+    ShowVariableValue();
 }
 
 QString TDashboardCombo::GetValue()
@@ -176,11 +175,22 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
 
     int y = kFirstRow;
     const int w = HostSize().width();
+    // Labels beside their editors; in a frame too narrow for that, each label
+    // above its editor across the frame. A long caption wraps and the rest of
+    // the row moves down for it.
+    const bool stacked = w / 2 - 20 < kNarrowestLabel;
+    const int labelWidth = stacked ? w - 20 : w / 2 - 20;
+    const int editorLeft = stacked ? 10 : w / 2;
+    const int editorWidth = stacked ? w - 20 : w / 2 - 20;
     if (Project)
         for (TDashboardVariable* variable : PromptedVariables(*Project->Variables())) {
             auto* label = new TDashboardLabel(variable->LabelCaption(), MainPanel);
             label->setObjectName(QStringLiteral("Label") + variable->VarName());
-            label->setGeometry(10, y + 4, w / 2 - 20, kLabelHeight);
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            const int labelHeight = std::max(kLabelHeight, label->heightForWidth(std::max(1, labelWidth)));
+            label->setGeometry(10, y + 4, labelWidth, labelHeight);
+            const int editorTop = stacked ? y + 4 + labelHeight + 2 : y;
 
             const TFilterEditorKind kind = FilterEditorKind(*variable);
             QWidget* control = nullptr;
@@ -195,14 +205,15 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
             case TFilterEditorKind::Edit: make(new TDashboardEdit(variable, MainPanel)); break;
             }
             control->setObjectName(FilterEditorName(kind, variable->VarName()));
-            control->setGeometry(w / 2, y, w / 2 - 20, kEditorHeight);
+            control->setGeometry(editorLeft, editorTop, std::max(1, editorWidth), kEditorHeight);
             editor->BindVariable();
-            y += kRowStep;
+            y = std::max(y + kRowStep, std::max(y + 4 + labelHeight, editorTop + kEditorHeight) + kRowStep - kEditorHeight);
         }
 
     RefreshButton = new QPushButton(QStringLiteral("Refresh"), MainPanel);
     RefreshButton->setObjectName(QStringLiteral("RefreshButton"));
-    RefreshButton->setGeometry(w / 2, y, 90, 25);
+    // Under the editors, and inside a narrow frame.
+    RefreshButton->setGeometry(editorLeft, y, std::max(1, std::min(kButtonWidth, w - 10 - editorLeft)), 25);
     connect(RefreshButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { Refresh(); }); });
     for (QWidget* child : MainPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->show();
@@ -210,25 +221,11 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
 
 void TFilterFrame::Refresh()
 {
-    // An item's reload may rebuild the editors: each is checked before use.
-    std::vector<QPointer<QWidget>> controls;
     std::vector<TFilterEditorBase*> editors;
     for (QWidget* child : MainPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (auto* editor = dynamic_cast<TFilterEditorBase*>(child)) {
-            controls.emplace_back(child);
+        if (auto* editor = dynamic_cast<TFilterEditorBase*>(child))
             editors.push_back(editor);
-        }
-    CheckChangedFilterEditors(editors);
-    for (const QPointer<QWidget>& control : controls) {
-        auto* editor = control ? dynamic_cast<TFilterEditorBase*>(control.data()) : nullptr;
-        if (!editor || editor->GetValue() == editor->GetCommittedValue())
-            continue;
-        editor->CommitValue();
-        // Applied is what this editor shows, also when another panel's
-        // editor of the same variable was bound last.
-        editor->BindVariable();
-        ApplyFilterControl(editor);
-    }
+    ApplyVariables(CommitChangedFilterEditors(editors));
 }
 
 void TFilterFrame::PrintTo(QPainter& Canvas, const QRect& Rect)

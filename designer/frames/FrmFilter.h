@@ -29,7 +29,6 @@ public:
     TDashboardEdit(TDashboardVariable* Variable, QWidget* parent);
     QString GetValue() override { return text(); }
     void SetValue(const QString& Value) override { setText(Value); }
-    void CommitValue() override { committed_ = text(); }
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
 };
 
@@ -45,7 +44,6 @@ public:
     QString GetValue() override;
     // An empty text shows no date; one that is no date raises EConvertError.
     void SetValue(const QString& Value) override;
-    void CommitValue() override { committed_ = GetValue(); }
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
 
 protected:
@@ -56,7 +54,7 @@ protected:
 class TDashboardCombo : public QComboBox, public TFilterEditorBase, public IFilterPrintable {
     Q_OBJECT
 public:
-    // Committed while still empty, then filled and set to the default value.
+    // Filled, then set to the variable's value.
     TDashboardCombo(TDashboardVariable* Variable, QWidget* parent);
     // With a value list: the shown entry's value, the first entry selected
     // when none is. Without: the shown entry.
@@ -64,8 +62,6 @@ public:
     // Selects the entry of that value (without a value list: of that text);
     // none when there is no such entry.
     void SetValue(const QString& Value) override;
-    // The shown entry's text.
-    void CommitValue() override { committed_ = currentText(); }
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
 
     const TFilterChoices& Choices() const { return choices_; }
@@ -82,8 +78,10 @@ public:
     // Builds the labels, the editors and the button anew.
     void ProjectChanged(TDashboardProject* Project) override;
     // Applies every editor whose value differs (case-sensitive) from its
-    // committed one, in order; the affected items reload before the next
-    // editor is looked at. A failure ends it and is raised.
+    // committed one, then each panel that uses one of them, or that failed
+    // before, reloads once. A value that a variable does not take changes
+    // nothing and is raised; the panels that fail show why in themselves and
+    // are raised together.
     void Refresh();
     // The labels and editors scaled from the panel into Rect; not the button.
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;

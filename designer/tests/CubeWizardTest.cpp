@@ -9,6 +9,7 @@
 #include "CubeTempFiles.h"
 #include "OlapPivot.h"
 #include "OlapTool.h"
+#include "ScopedEnv.h"
 #include "WizardFixture.h"
 #include "TestPaths.h"
 
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace vornal::desktop {
 namespace {
@@ -30,8 +32,8 @@ protected:
                               "insert into facts values ('North', 2023, 10.5), ('North', 2024, 1200),"
                               " ('South', 2024, 7.25);");
     }
-    // cube.cube built by the OLAP tool from the facts.
-    QString BuildCube()
+    // cube.volap, the ETL file that builds cube.cube from the facts.
+    QString WriteEtl()
     {
         const QString etl = dir.filePath("cube.volap");
         QFile file(etl);
@@ -42,7 +44,12 @@ protected:
                        .arg(QFileInfo(databaseFile).fileName())
                        .toUtf8());
         file.close();
-        olap::RunOlapTool(QStringLiteral(VORNAL_OLAP_TOOL_PATH), etl, 60);
+        return etl;
+    }
+    // cube.cube built by the OLAP tool from the facts.
+    QString BuildCube()
+    {
+        olap::RunOlapTool(QStringLiteral(VORNAL_OLAP_TOOL_PATH), WriteEtl(), 60);
         return dir.filePath("cube.cube");
     }
     std::unique_ptr<TCubeWizardForm> OnParameters()
@@ -53,6 +60,7 @@ protected:
         EXPECT_EQ(wizard->GetPageNo(), 2);
         return wizard;
     }
+    test::ScopedEnv tool_{"VORNAL_OLAP_TOOL", VORNAL_OLAP_TOOL_PATH};
 };
 
 TEST_F(CubeWizard, ChoosersFillTheirEditsAndRebuildEnablesTheEtlFile)
@@ -115,6 +123,35 @@ TEST_F(CubeWizard, PageThreeShowsTheCubeOrPageTwoKeepsItsMessage)
     EXPECT_EQ(wizard->GetPageNo(), 2);
     EXPECT_EQ(Messages().size(), 1);
     EXPECT_EQ(wizard->Cube1->Control().Cube(), nullptr);
+}
+
+TEST_F(CubeWizard, RebuildCubeBuildsAMissingCubeFromTheEtlFile)
+{
+    const QString etl = WriteEtl();
+    const QString cube = dir.filePath("cube.cube");
+    ASSERT_FALSE(QFile::exists(cube));
+    auto wizard = OnParameters();
+    wizard->eCube->setText(cube);
+    wizard->eRebuild->setChecked(true);
+    wizard->eEtl->setText(etl);
+    wizard->btnNext->click();
+    EXPECT_TRUE(Messages().isEmpty());
+    ASSERT_EQ(wizard->GetPageNo(), 3);
+    EXPECT_TRUE(QFile::exists(cube));
+    ASSERT_NE(wizard->Cube1->Control().Cube(), nullptr);
+    QStringList buttons;
+    for (const QToolButton* button : wizard->Cube1->findChildren<QToolButton*>())
+        buttons << button->text();
+    EXPECT_EQ(buttons, QStringList({"Region (rows)", "Year (columns)", "Amount"}));
+
+    // Unticked, the ETL file is left alone and a missing cube is refused.
+    wizard->btnPrevious->click();
+    QFile::remove(cube);
+    wizard->eRebuild->setChecked(false);
+    wizard->btnNext->click();
+    EXPECT_EQ(wizard->GetPageNo(), 2);
+    EXPECT_EQ(Messages().size(), 1);
+    EXPECT_FALSE(QFile::exists(cube));
 }
 
 TEST_F(CubeWizard, TheEditorKeepsTheEtlFileAndTheViewUnlessTheUserDropsThem)

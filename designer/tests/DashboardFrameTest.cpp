@@ -4,6 +4,11 @@
 #include "DashboardProject.h"
 #include "DashboardWizards.h"
 #include "DesignerTestSupport.h"
+#include "PaintedTexts.h"
+
+#include <QFontMetricsF>
+#include <QLayout>
+#include <QPainter>
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -83,6 +88,34 @@ TEST_F(DashboardFrameTest, DescriptionShowsVariablesByExactNameAndHidesWhenBlank
     }
 }
 
+TEST_F(DashboardFrameTest, AnErrorShowsWholeAboveTheDescriptionAlsoWithAnUnbrokenName)
+{
+    TDashboardPanel* panel = AddPanel("What the panel shows");
+    panel->resize(160, 400);
+    auto* item = static_cast<TFakeItem*>(panel->Item());
+    const QString name = QString(200, u'n');
+    item->OpenError = "Table " + name + " not found";
+    panel->Refresh();
+    ASSERT_NE(panel->ErrorLabel(), nullptr);
+    ASSERT_NE(panel->layout(), nullptr);
+    panel->layout()->activate();
+    QLabel* error = panel->ErrorLabel();
+    EXPECT_EQ(error->text(), item->OpenError);
+    EXPECT_LE(error->geometry().right(), panel->rect().right());
+    EXPECT_GE(error->height(), error->heightForWidth(error->width())) << "every line of it";
+    // Painted in lines within the label, which together say the whole message.
+    const test::PaintedTexts lines = test::RecordTexts(error->size(), [&](QPainter& painter) { error->render(&painter); });
+    QString said;
+    for (const test::PaintedText& line : lines) {
+        EXPECT_LE(line.at.x() + QFontMetricsF(line.font).horizontalAdvance(line.text), error->width() + 0.5) << line.text.toStdString();
+        said += line.text;
+    }
+    EXPECT_GT(lines.size(), 3u);
+    EXPECT_EQ(said.remove(u' '), QString(item->OpenError).remove(u' '));
+    // One order on both sides: the caption, the error, then the description.
+    EXPECT_LT(error->mapTo(panel, QPoint(0, 0)).y(), panel->Frame()->lblDescription->mapTo(panel, QPoint(0, 0)).y());
+}
+
 TEST_F(DashboardFrameTest, TheFrameRedrawsOnReloadAndLetsGoOfItsItem)
 {
     TDashboardPanel* panel = AddPanel();
@@ -139,30 +172,15 @@ TEST_F(DashboardFrameTest, PanelsAreNamedWithTheFirstFreeNumber)
     EXPECT_EQ(dashboard.AddPanel()->Name(), "Dashboard2");
 }
 
-// A filter editor bound to a variable, standing in for the filter frames'.
-class TFakeFilterControl : public IFilterControl {
-public:
-    QString value;
-    QString GetValue() override { return value; }
-    QString GetVariableName() override { return "Level"; }
-    QString GetVariableValue() override { return value; }
-    QString GetCommittedValue() override { return value; }
-    void SetValue(const QString& Value) override { value = Value; }
-    void CommitValue() override {}
-};
-
-TEST_F(DashboardFrameTest, AFilterControlSetsItsVariableThroughTheDashboard)
+TEST_F(DashboardFrameTest, AFrameSetsVariablesThroughTheDashboardThatHoldsItsPanel)
 {
     TDashboardPanel* panel = AddPanel();
-    TFakeFilterControl control;
-    control.value = "12";
-    panel->Frame()->ApplyFilterControl(&control);
+    panel->Frame()->ApplyVariables({{"Level", "12"}});
     EXPECT_EQ(dashboard.Project()->Variables()->Items(0)->GetResultText(), "12");
 
     // A frame outside a panel has no dashboard to tell.
     TFakeFrame loose;
-    control.value = "13";
-    loose.ApplyFilterControl(&control);
+    loose.ApplyVariables({{"Level", "13"}});
     EXPECT_EQ(dashboard.Project()->Variables()->Items(0)->GetResultText(), "12");
 }
 

@@ -109,7 +109,7 @@ TEST_F(FilterFrames, EachPromptedVariableGetsALabelAndTheEditorOfItsKindOnce)
     day->SetValue(QStringLiteral("01.04.2024"));
     EXPECT_EQ(day->date(), QDate(2024, 4, 1));
     TDashboardVariable* dayVariable = VariableNamed(QStringLiteral("Day"));
-    EXPECT_EQ(dayVariable->ValueText(dayVariable->GetValue()), "01.04.2024") << "the variable reads it back";
+    EXPECT_EQ(dayVariable->ValueText(dayVariable->GetValue()), "15.03.2024") << "not before it is applied";
     EXPECT_THROW(day->SetValue(QStringLiteral("2024-04-01x")), EConvertError);
     day->SetValue(QString());
     EXPECT_EQ(day->GetValue(), QString());
@@ -124,15 +124,15 @@ TEST_F(FilterFrames, EachPromptedVariableGetsALabelAndTheEditorOfItsKindOnce)
     EXPECT_EQ(shop->itemText(1), "Two");
     EXPECT_EQ(shop->Choices().Values, QStringList({"1", "2"}));
     EXPECT_EQ(shop->currentIndex(), -1);
-    EXPECT_EQ(shop->GetCommittedValue(), QString()) << "committed before the entries";
+    EXPECT_EQ(shop->GetCommittedValue(), "3") << "the value the panels were read with";
     EXPECT_EQ(shop->GetValue(), "1");
     EXPECT_EQ(shop->currentIndex(), 0);
     shop->SetValue(QStringLiteral("2"));
     EXPECT_EQ(shop->currentText(), "Two");
-    // What it commits is the shown text, so a paired combo is applied by every Refresh.
+    // It commits its value, not its text: once applied it counts as unchanged.
     shop->CommitValue();
-    EXPECT_EQ(shop->GetCommittedValue(), "Two");
-    EXPECT_NE(shop->GetValue(), shop->GetCommittedValue());
+    EXPECT_EQ(shop->GetCommittedValue(), "2");
+    EXPECT_EQ(shop->GetValue(), shop->GetCommittedValue());
 
     auto* button = frame->RefreshButton;
     ASSERT_NE(button, nullptr);
@@ -140,7 +140,37 @@ TEST_F(FilterFrames, EachPromptedVariableGetsALabelAndTheEditorOfItsKindOnce)
     EXPECT_EQ(button->geometry(), QRect(150, 98, 90, 25));
 }
 
-TEST_F(FilterFrames, RefreshAppliesOnlyChangedEditorsAndStopsAtAFailingItem)
+TEST_F(FilterFrames, LongCaptionsWrapAndEveryControlStaysInsideANarrowPanel)
+{
+    const QString longCaption = QStringLiteral("Region of the orders that the grid beside shows");
+    for (const int width : {150, 300}) {
+        SCOPED_TRACE(width);
+        Open({{FilterItem(QStringLiteral("Filter1")), width, 260}},
+             {StringVariable(QStringLiteral("Region"), QStringLiteral("North"), longCaption),
+              Variable(QStringLiteral("Shop"), QStringLiteral("vtString"), true, QStringLiteral("'1'"),
+                       {QStringLiteral("1;One"), QStringLiteral("2;Two")}, QStringLiteral("Shop"))});
+        TFilterFrame* frame = FrameOf<TFilterFrame>(0);
+        ASSERT_NE(frame, nullptr);
+        // The rows are laid out across the panel's width.
+        const QRect panel(QPoint(0, 0), Panel(0)->size());
+        QRect previous;
+        for (QWidget* child : frame->MainPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect box = child->geometry();
+            EXPECT_TRUE(panel.contains(box)) << child->objectName().toStdString() << " at " << box.x() << "," << box.y()
+                                             << " " << box.width() << "x" << box.height();
+            EXPECT_FALSE(box.intersects(previous)) << child->objectName().toStdString();
+            if (auto* label = qobject_cast<TDashboardLabel*>(child)) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the whole caption shows";
+            }
+            previous = box;
+        }
+        auto* label = Editor<TDashboardLabel>(0, QStringLiteral("LabelRegion"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GT(label->height(), 20) << "wrapped";
+    }
+}
+
+TEST_F(FilterFrames, RefreshAppliesEveryChangedEditorAndGoesOnPastAFailingItem)
 {
     Open({{FilterItem(QStringLiteral("Filter1")), 300, 200},
           {RegionGrid(QStringLiteral("ByRegion"), QStringLiteral("SELECT region FROM sales WHERE region = '%A%'"))},
@@ -166,14 +196,25 @@ TEST_F(FilterFrames, RefreshAppliesOnlyChangedEditorsAndStopsAtAFailingItem)
     FrameOf<TFilterFrame>(0)->RefreshButton->click();
     const QStringList messages = test::TakeMessages();
     ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("ByTable: ")) << "names the panel: " << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains("nosuch")) << messages[0].toStdString();
+    ASSERT_NE(Panel(2)->ErrorLabel(), nullptr);
+    EXPECT_TRUE(Panel(2)->ErrorLabel()->text().contains("nosuch"));
+    EXPECT_EQ(Panel(1)->ErrorLabel(), nullptr);
 
     EXPECT_EQ(VariableNamed(QStringLiteral("A"))->GetValueText(), "South");
     EXPECT_EQ(a->GetCommittedValue(), "South");
-    EXPECT_EQ(FirstRegion(1), "South") << "the first editor's item refreshed";
+    EXPECT_EQ(FirstRegion(1), "South");
     EXPECT_EQ(b->GetCommittedValue(), "nosuch");
-    EXPECT_EQ(c->GetCommittedValue(), "x") << "after the failure nothing more is looked at";
-    EXPECT_TRUE(VariableNamed(QStringLiteral("C"))->CurrentValue().isNull());
+    EXPECT_EQ(c->GetCommittedValue(), "y") << "every changed editor applies";
+    EXPECT_EQ(VariableNamed(QStringLiteral("C"))->GetValueText(), "y");
+
+    // Unchanged, the failed panel alone is tried again; mended, it shows its rows.
+    b->setText(QStringLiteral("sales"));
+    FrameOf<TFilterFrame>(0)->RefreshButton->click();
+    EXPECT_TRUE(test::TakeMessages().isEmpty());
+    EXPECT_EQ(Panel(2)->ErrorLabel(), nullptr);
+    EXPECT_EQ(FirstRegion(2), "North");
 }
 
 // The grid reloaded for the first editor would read the second's text.

@@ -188,6 +188,7 @@ TEST_F(GridWizard, ACalculatedFieldGetsAColumnThatTheWebGridShows)
         NextTo(wizard, 4);
         test::TWhenModal<TCalculatedFieldForm> entry([](TCalculatedFieldForm& form) {
             form.eFieldName->setText(QStringLiteral("twice"));
+            form.eDisplayLabel->setText(QStringLiteral("Twice the price"));
             form.eDataType->setCurrentIndex(2); // Float
             form.eExpression->setText(QStringLiteral("[price] * 2"));
             form.btnOkClick();
@@ -203,7 +204,7 @@ TEST_F(GridWizard, ACalculatedFieldGetsAColumnThatTheWebGridShows)
     };
     desktop::TDashboardPanel* panel = window->AddDashboardItem(TDashboardGrid::StaticClassInfo());
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(lastRow, QStringList({"twice", "twice", "", "True"}));
+    EXPECT_EQ(lastRow, QStringList({"twice", "Twice the price", "", "True"})) << "the label is the default title";
     EXPECT_EQ(previewCell, "5");
     const auto* item = dynamic_cast<TDashboardGrid*>(panel->Item());
     ASSERT_NE(item, nullptr);
@@ -229,7 +230,7 @@ TEST_F(GridWizard, ACalculatedFieldGetsAColumnThatTheWebGridShows)
     frame->ItemChanged(read);
     const auto& columns = frame->DataGrid()->columns();
     ASSERT_EQ(columns.size(), 6u);
-    EXPECT_EQ(columns[5].title, QStringLiteral("twice"));
+    EXPECT_EQ(columns[5].title, QStringLiteral("Twice the price"));
     ASSERT_EQ(frame->DataGrid()->rows().size(), 3u);
     EXPECT_EQ(frame->DataGrid()->rows()[1].cells.value(5), QStringLiteral("80"));
 }

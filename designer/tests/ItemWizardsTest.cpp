@@ -13,6 +13,7 @@
 #include "ItemWizardFixture.h"
 #include "dsColorButton.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -202,6 +203,7 @@ TEST_F(ItemWizards, PiePreviewFollowsTheFieldsAndOptions)
     EXPECT_TRUE(wizard->Chart1->Picture().series.empty()) << "no values, no series";
     EXPECT_TRUE(Messages().isEmpty());
 
+    wizard->eValues->setCurrentText("price");
     NextTo(*wizard, 6);
     wizard->eHidePercent->setText("x");
     wizard->btnNext->click();
@@ -209,6 +211,20 @@ TEST_F(ItemWizards, PiePreviewFollowsTheFieldsAndOptions)
     EXPECT_EQ(Messages(), QStringList{"'x' is not a valid floating point value"});
     EXPECT_EQ(wizard->eLegendStyle->Ordinal(), 3);
     wizard->eHidePercent->setText("2.5");
+    wizard->btnNext->click();
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+}
+
+TEST_F(ItemWizards, PieRefusesFinishWithoutAValuesField)
+{
+    auto wizard = WizardOnPage<TPieWizardForm>(6);
+    ASSERT_TRUE(wizard->eValues->currentText().isEmpty());
+    wizard->btnNext->click();
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(Messages(), QStringList{"Select the values field."});
+    EXPECT_EQ(wizard->GetPageNo(), 5) << "back where the field is chosen";
+    wizard->eValues->setCurrentText("price");
+    NextTo(*wizard, 6);
     wizard->btnNext->click();
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
 }
@@ -356,8 +372,22 @@ TEST_F(ItemWizards, UrlAndFilterWizards)
     EXPECT_EQ(filter.windowTitle(), "Filter wizard (step 1 of 1)");
     EXPECT_EQ(filter.btnNext->text(), "&Finish");
     EXPECT_TRUE(filter.eCaption->isVisible());
-    filter.btnNext->click();
+    // Alt+N, as on every other first page, goes on: here it finishes and types nothing.
+    QApplication::setActiveWindow(&filter);
+    filter.eCaption->setFocus();
+    QTest::keyClick(filter.eCaption, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(filter.eCaption->text(), "");
     EXPECT_EQ(filter.result(), QDialog::Accepted);
+    EXPECT_FALSE(filter.isVisible());
+
+    // Where Next is the button's own letter, it moves on once.
+    TUrlWizardForm again;
+    again.show();
+    QApplication::setActiveWindow(&again);
+    QTest::keyClick(again.eCaption, Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.GetPageNo() == 2; }, 10000));
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(again.eCaption->text(), "");
 }
 
 } // namespace

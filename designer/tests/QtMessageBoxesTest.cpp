@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
@@ -22,6 +23,7 @@ struct TSeenBox {
     QStringList buttons;
     QString text;
     int textHeight = 0;
+    QWidget* owner = nullptr;
 };
 
 class QtMessageBoxesTest : public ::testing::Test {
@@ -42,6 +44,7 @@ protected:
             timer->stop();
             timer->deleteLater();
             seen.caption = box->windowTitle();
+            seen.owner = box->parentWidget();
             seen.buttons.clear();
             for (QAbstractButton* button : box->Buttons())
                 seen.buttons.append(button->text());
@@ -108,6 +111,26 @@ TEST_F(QtMessageBoxesTest, AShortMessageFitsALongOneScrollsWithinTwoThirdsOfTheS
     AnswerNextBox("&OK");
     ShowError(lines.join('\n'));
     EXPECT_EQ(seen.textHeight, limit);
+}
+
+// No window is active while a dialog closes or before it has the focus: the
+// box still belongs to the running dialog, else to the main window.
+TEST_F(QtMessageBoxesTest, ABoxWithoutAnActiveWindowBelongsToTheDialogElseTheMainWindow)
+{
+    QMainWindow main;
+    main.show();
+    QApplication::setActiveWindow(nullptr);
+    AnswerNextBox("&OK");
+    ShowError("After the dialog");
+    EXPECT_EQ(seen.owner, &main);
+
+    QDialog dialog(&main);
+    dialog.open();
+    QApplication::setActiveWindow(nullptr);
+    AnswerNextBox("&OK");
+    ShowError("Table must be in the same folder as defined for a database.");
+    EXPECT_EQ(seen.owner, &dialog);
+    dialog.reject();
 }
 
 // Once the folder dialog is up: notes its folder and accepts Path.

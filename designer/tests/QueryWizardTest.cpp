@@ -86,6 +86,7 @@ TEST_F(QueryWizardTest, TestRunsTheTextAsTheItemWould)
     AddVariable(QStringLiteral("Who"), vtString, QString());
     Project().Variables()->FindVariable(QStringLiteral("Who"))->SetDefaultValue(Variant(QStringLiteral("O'Brien")));
     AddVariable(QStringLiteral("P"), vtInteger, QStringLiteral("1"));
+    AddVariable(QStringLiteral("AsOf"), vtDate, QStringLiteral("ENCODEDATE(2024; 12; 31)"));
     struct Case {
         const char* sql;
         QStringList rows;
@@ -94,6 +95,9 @@ TEST_F(QueryWizardTest, TestRunsTheTextAsTheItemWould)
         // Placeholders are case-sensitive: %year% stays as it is.
         {"select id, '%year%' as raw from t where id <= %Year% - 2020 order by id", {"1|%year%", "2|%year%"}},
         {"select '%Who%' as who", {"O'Brien"}},
+        // A date goes in bare, as the manual warns: quoted it is a date, else a subtraction.
+        {"select '%AsOf%' as d", {"2024-12-31"}},
+        {"select %AsOf% as d", {"1981"}},
         // The same parameter twice is one parameter.
         {"select name from t where id = :P or id = :P + 1 order by id", {"Ann", "Bob"}},
     };
@@ -102,7 +106,7 @@ TEST_F(QueryWizardTest, TestRunsTheTextAsTheItemWould)
         SCOPED_TRACE(c.sql);
         wizard->eSQL->setText(QString::fromLatin1(c.sql));
         wizard->btnTest->click();
-        EXPECT_TRUE(Messages().isEmpty());
+        EXPECT_EQ(Messages(), QStringList());
         ASSERT_NE(wizard->TestDataSet(), nullptr);
         EXPECT_TRUE(wizard->TestDataSet()->Active());
         EXPECT_EQ(GridRows(*wizard), c.rows);
@@ -117,7 +121,7 @@ TEST_F(QueryWizardTest, AFailingTestKeepsTheSQLPage)
         const char* messageStart;
     };
     const Case cases[] = {
-        {"select id from t where id = :Q", "Variable Q doesn't exists."},
+        {"select id from t where id = :Q", "Variable Q doesn't exist."},
         {"select nope from t", "Error "},
     };
     for (const auto& c : cases) {

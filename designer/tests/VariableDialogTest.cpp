@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,8 @@ TEST_F(VariableDialogTest, OkChecksTheNameAndTheDefaultAndOnlyThenAdds)
         {"n", vtDate, "'no date'", "Default value error: " +
                                         test::ErrorOf([] { Variant(QStringLiteral("no date")).toDateTime(); })},
         {"n", vtString, "Other + 1", "Default value error: Unknown ident >Other< in expression >Other + 1<."},
+        {"Other", vtString, "''", "A variable named Other exists already."},
+        {"OTHER", vtString, "''", "A variable named Other exists already."},
         {"a_1", vtFloat, "2.5", {}},
     };
     ASSERT_NE(notInteger, "(no error)");
@@ -172,6 +175,20 @@ TEST_F(VariableDialogTest, LoadAndOkMapEveryControlIntoTheLoadedVariable)
     EXPECT_EQ(dialog.eExpression->text(), "Day + 1");
     EXPECT_EQ(dialog.eAllowedValues->toPlainText(), "01.01.2024\n02.01.2024");
     EXPECT_TRUE(dialog.cbPrompt->isChecked());
+
+    // Tab in the allowed values moves on instead of typing a tab into a value.
+    dialog.activateWindow();
+    dialog.eAllowedValues->setFocus();
+    QTest::keyClick(dialog.eAllowedValues, Qt::Key_Tab);
+    EXPECT_EQ(dialog.eAllowedValues->toPlainText(), "01.01.2024\n02.01.2024");
+    EXPECT_FALSE(dialog.eAllowedValues->hasFocus());
+
+    // Its own name, in another case, is no other variable's.
+    dialog.eVarName->setText(QStringLiteral("DAY"));
+    dialog.eExpression->setText(QStringLiteral("DAY"));
+    dialog.btnOk->click();
+    EXPECT_EQ(Messages(), QStringList());
+    EXPECT_EQ(variable->VarName(), "DAY");
 
     dialog.eVarName->setText(QStringLiteral("Amount"));
     dialog.eDisplayLabel->setText(QStringLiteral("Amount:"));

@@ -81,10 +81,11 @@ void TConnectionWizardForm::CalcPreviewFields()
 void TConnectionWizardForm::BuildDatabasePage()
 {
     tabDatabase = AddPage(QStringLiteral("tabDatabase"));
-    Label1 = new QLabel(QStringLiteral("Database:"));
+    Label1 = new QLabel(QStringLiteral("&Database:"));
     eDatabase = new QComboBox;
     eDatabase->setObjectName(QStringLiteral("eDatabase"));
     eDatabase->setEditable(false);
+    Label1->setBuddy(eDatabase);
     auto* layout = new QVBoxLayout(tabDatabase);
     layout->addWidget(Label1);
     layout->addWidget(eDatabase);

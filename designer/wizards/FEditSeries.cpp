@@ -30,11 +30,11 @@ QComboBox* SeriesFieldList(const char* Name)
 TEditSeriesForm::TEditSeriesForm(QWidget* Owner) : QDialog(Owner)
 {
     setWindowTitle(QStringLiteral("Edit series"));
-    lblYValues = new QLabel(QStringLiteral("Y Values:"));
+    lblYValues = new QLabel(QStringLiteral("&Y Values:"));
     eYValues = SeriesFieldList("eYValues");
-    lblXValues = new QLabel(QStringLiteral("X Values:"));
+    lblXValues = new QLabel(QStringLiteral("&X Values:"));
     eXValues = SeriesFieldList("eXValues");
-    lblXLabels = new QLabel(QStringLiteral("X Labels:"));
+    lblXLabels = new QLabel(QStringLiteral("X &Labels:"));
     eXLabels = SeriesFieldList("eXLabels");
     eTitle = new QLineEdit;
     eTitle->setObjectName(QStringLiteral("eTitle"));
@@ -42,12 +42,15 @@ TEditSeriesForm::TEditSeriesForm(QWidget* Owner) : QDialog(Owner)
     eColor->setObjectName(QStringLiteral("eColor"));
     eColor->SetShowNoColor(true);
 
+    lblYValues->setBuddy(eYValues);
+    lblXValues->setBuddy(eXValues);
+    lblXLabels->setBuddy(eXLabels);
     auto* fields = new QFormLayout;
     fields->addRow(lblYValues, eYValues);
     fields->addRow(lblXValues, eXValues);
     fields->addRow(lblXLabels, eXLabels);
-    fields->addRow(QStringLiteral("Title:"), eTitle);
-    fields->addRow(QStringLiteral("Color:"), eColor);
+    fields->addRow(QStringLiteral("&Title:"), eTitle);
+    fields->addRow(QStringLiteral("Colo&r:"), eColor);
     QHBoxLayout* buttons = MakeOkCancelRow(this, btnOk, btnCancel);
     btnOk->setText(QStringLiteral("&OK"));
     btnCancel->setText(QStringLiteral("&Cancel"));

@@ -15,12 +15,14 @@ const char* const kStartPageInfo = " Define dashboard caption";
 
 TItemWizardForm::TItemWizardForm(QWidget* parent) : TWizardForm(parent)
 {
-    lblCaption = new QLabel(QStringLiteral("Caption:"));
+    lblCaption = new QLabel(QStringLiteral("C&aption:"));
     eCaption = new QLineEdit;
     eCaption->setObjectName(QStringLiteral("eCaption"));
-    lblDescription = new QLabel(QStringLiteral("Description:"));
+    lblDescription = new QLabel(QStringLiteral("&Description:"));
     eDescription = new QPlainTextEdit;
     eDescription->setObjectName(QStringLiteral("eDescription"));
+    lblCaption->setBuddy(eCaption);
+    lblDescription->setBuddy(eDescription);
     auto* layout = new QVBoxLayout(tabStartPage);
     layout->addWidget(lblCaption);
     layout->addWidget(eCaption);

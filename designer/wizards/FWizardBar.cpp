@@ -11,17 +11,18 @@ namespace vornal::desktop {
 
 TBarWizardForm::TBarWizardForm(QWidget* parent) : TChartWizardForm(parent)
 {
-    lblMultiBar = new QLabel(QStringLiteral("Stack:"));
+    lblMultiBar = new QLabel(QStringLiteral("&Stack:"));
     lblMultiBar->setObjectName(QStringLiteral("lblMultiBar"));
     eStack = new TOrdinalComboBox;
     eStack->setObjectName(QStringLiteral("eStack"));
     eStack->addItems({QStringLiteral("None"), QStringLiteral("Side"), QStringLiteral("Stacked"),
                       QStringLiteral("Stacked 100%"), QStringLiteral("Side all")});
     eStack->SetOrdinal(mbSide);
+    lblMultiBar->setBuddy(eStack);
     SeriesColumn()->addWidget(lblMultiBar);
     SeriesColumn()->addWidget(eStack);
 
-    cbColorEach = new QCheckBox(QStringLiteral("Color each"));
+    cbColorEach = new QCheckBox(QStringLiteral("Color &each"));
     cbColorEach->setObjectName(QStringLiteral("cbColorEach"));
     OptionsColumn()->addRow(cbColorEach);
 

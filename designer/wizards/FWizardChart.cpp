@@ -74,24 +74,26 @@ void TChartWizardForm::BuildChartPage()
 void TChartWizardForm::BuildOptionsPage()
 {
     tabChartOptions = AddPage(QStringLiteral("tabChartOptions"));
-    cbLegend = new QCheckBox(QStringLiteral("Show legend"));
+    cbLegend = new QCheckBox(QStringLiteral("Show &legend"));
     cbLegend->setObjectName(QStringLiteral("cbLegend"));
     cbLegend->setChecked(true);
     eLegendStyle = new TOrdinalComboBox;
     eLegendStyle->setObjectName(QStringLiteral("eLegendStyle"));
     AddLegendStyles(eLegendStyle);
-    cb3D = new QCheckBox(QStringLiteral("3D"));
+    cb3D = new QCheckBox(QStringLiteral("&3D"));
     cb3D->setObjectName(QStringLiteral("cb3D"));
-    Label2 = new QLabel(QStringLiteral("X axis caption:"));
+    Label2 = new QLabel(QStringLiteral("&X axis caption:"));
     eXLabel = new QLineEdit;
     eXLabel->setObjectName(QStringLiteral("eXLabel"));
-    Label4 = new QLabel(QStringLiteral("Y axis caption:"));
+    Label4 = new QLabel(QStringLiteral("&Y axis caption:"));
     eYLabel = new QLineEdit;
     eYLabel->setObjectName(QStringLiteral("eYLabel"));
     optionsColumn_ = new QFormLayout;
     optionsColumn_->addRow(cbLegend);
     optionsColumn_->addRow(eLegendStyle);
     optionsColumn_->addRow(cb3D);
+    Label2->setBuddy(eXLabel);
+    Label4->setBuddy(eYLabel);
     optionsColumn_->addRow(Label2, eXLabel);
     optionsColumn_->addRow(Label4, eYLabel);
     optionsSlot_ = PanelSlot();

@@ -33,16 +33,17 @@ TCompare4WizardForm::TCompare4WizardForm(QWidget* parent) : TConnectionWizardFor
         list->setObjectName(QStringLiteral("eField%1").arg(i + 1));
         list->setEditable(false);
         TrackChoice(list, PresetFields[size_t(i)]);
-        fields->addRow(QStringLiteral("Field%1:").arg(i + 1), list);
+        fields->addRow(QStringLiteral("Field&%1:").arg(i + 1), list);
         connect(list, &QComboBox::currentIndexChanged, this, [this] { PreviewCompare(); });
         *lists[i] = list;
     }
     TdsColorButton** colors[] = {&eColor1, &eColor2};
+    const char* colorCaptions[] = {"C&olor1:", "Colo&r2:"};
     for (int i = 0; i < 2; ++i) {
         auto* button = new TdsColorButton;
         button->setObjectName(QStringLiteral("eColor%1").arg(i + 1));
         button->SetSelectedColor(clRed);
-        fields->addRow(QStringLiteral("Color%1:").arg(i + 1), button);
+        fields->addRow(QString::fromLatin1(colorCaptions[i]), button);
         *colors[i] = button;
     }
 

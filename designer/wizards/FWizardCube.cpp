@@ -4,6 +4,7 @@
 #include "CubeLoading.h"
 #include "DashboardCanvas.h"
 #include "DashboardProject.h"
+#include "DashboardServerSettings.h"
 #include "FileDialogs.h"
 #include "OlapPivot.h"
 
@@ -30,7 +31,7 @@ TCubeWizardForm::TCubeWizardForm(QWidget* parent, IFileDialogs* FileDialogs)
     eCube = new QLineEdit;
     eCube->setObjectName(QStringLiteral("eCube"));
     Button1 = PageButton("Button1", "...");
-    eRebuild = new QCheckBox(QStringLiteral("Rebuild cube"));
+    eRebuild = new QCheckBox(QStringLiteral("&Rebuild cube"));
     eRebuild->setObjectName(QStringLiteral("eRebuild"));
     eEtl = new QLineEdit;
     eEtl->setObjectName(QStringLiteral("eEtl"));
@@ -38,17 +39,21 @@ TCubeWizardForm::TCubeWizardForm(QWidget* parent, IFileDialogs* FileDialogs)
     eEtl->setEnabled(false);
     Button2->setEnabled(false);
     auto* parameters = new QGridLayout(tabParameters);
-    parameters->addWidget(new QLabel(QStringLiteral("Cube:")), 0, 0);
+    auto* cubeLabel = new QLabel(QStringLiteral("C&ube:"));
+    cubeLabel->setBuddy(eCube);
+    parameters->addWidget(cubeLabel, 0, 0);
     parameters->addWidget(eCube, 0, 1);
     parameters->addWidget(Button1, 0, 2);
     parameters->addWidget(eRebuild, 1, 1);
-    parameters->addWidget(new QLabel(QStringLiteral("ETL file:")), 2, 0);
+    auto* etlLabel = new QLabel(QStringLiteral("&ETL file:"));
+    etlLabel->setBuddy(eEtl);
+    parameters->addWidget(etlLabel, 2, 0);
     parameters->addWidget(eEtl, 2, 1);
     parameters->addWidget(Button2, 2, 2);
     parameters->setRowStretch(3, 1);
 
     tabCube = AddPage(QStringLiteral("tabCube"));
-    cbSaveView = new QCheckBox(QStringLiteral("Save view"));
+    cbSaveView = new QCheckBox(QStringLiteral("&Save view"));
     cbSaveView->setObjectName(QStringLiteral("cbSaveView"));
     Cube1 = new TOlapPivot;
     Cube1->setObjectName(QStringLiteral("Cube1"));
@@ -86,8 +91,10 @@ void TCubeWizardForm::OpenCube()
     Cube1->Control().Close();
     TDashboard* dashboard = CurrentDashboard();
     const TDashboardProject* project = dashboard ? dashboard->Project() : nullptr;
-    const QString cubeFile = project ? project->ExpandMacros(eCube->text()) : eCube->text();
-    olap::LoadCube(Cube1->Control(), {cubeFile, QString(), PresetView, 0});
+    auto expand = [project](const QString& name) { return project ? project->ExpandMacros(name) : name; };
+    // Ticked, the OLAP tool builds the cube from the ETL file first, as the panel does.
+    const QString etlFile = eRebuild->isChecked() ? expand(eEtl->text()) : QString();
+    olap::LoadCube(Cube1->Control(), {expand(eCube->text()), etlFile, PresetView, GetOlapToolSeconds()});
 }
 
 void TCubeWizardForm::PageChanged(int OldPage, int NewPage, bool Forward)

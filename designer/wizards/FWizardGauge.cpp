@@ -63,18 +63,20 @@ TGaugeWizardForm::TGaugeWizardForm(QWidget* parent) : TConnectionWizardForm(pare
     ClearChoiceOnDelete(eField2);
     ClearChoiceOnDelete(eField3);
 
-    auto fieldRow = [](QComboBox* list, TdsColorButton* color) {
+    auto* values = new QFormLayout;
+    auto fieldRow = [values](const char* caption, QComboBox* list, TdsColorButton* color) {
+        auto* label = new QLabel(QString::fromLatin1(caption));
+        label->setBuddy(list);
         auto* row = new QHBoxLayout;
         row->addWidget(list, 1);
         row->addWidget(color);
-        return row;
+        values->addRow(label, row);
     };
-    auto* values = new QFormLayout;
-    values->addRow(QStringLiteral("Field 1:"), fieldRow(eField, eColor1));
-    values->addRow(QStringLiteral("Field 2:"), fieldRow(eField2, eColor2));
-    values->addRow(QStringLiteral("Field 3:"), fieldRow(eField3, eColor3));
-    values->addRow(QStringLiteral("Min:"), eMin);
-    values->addRow(QStringLiteral("Max:"), eMax);
+    fieldRow("Field &1:", eField, eColor1);
+    fieldRow("Field &2:", eField2, eColor2);
+    fieldRow("Field &3:", eField3, eColor3);
+    values->addRow(QStringLiteral("M&in:"), eMin);
+    values->addRow(QStringLiteral("M&ax:"), eMax);
 
     Panel6 = new QWidget;
     Panel6->setObjectName(QStringLiteral("Panel6"));

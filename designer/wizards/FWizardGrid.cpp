@@ -110,9 +110,9 @@ void TGridWizardForm::BuildColorsPage()
     eColumnColors->setFrameShape(QFrame::NoFrame);
     eColumnColors->setWidgetResizable(true);
     auto* rows = new QFormLayout;
-    rows->addRow(QStringLiteral("Even row color:"), eEven);
-    rows->addRow(QStringLiteral("Odd row color:"), eOdd);
-    rows->addRow(QStringLiteral("or use color field:"), eColorField);
+    rows->addRow(QStringLiteral("&Even row color:"), eEven);
+    rows->addRow(QStringLiteral("&Odd row color:"), eOdd);
+    rows->addRow(QStringLiteral("or use color fie&ld:"), eColorField);
     auto* layout = new QVBoxLayout(tabColors);
     layout->addLayout(rows);
     layout->addWidget(eColumnColors, 1);
@@ -155,12 +155,13 @@ void TGridWizardForm::FillColumns()
     eColumns->setItem(0, gcFormat, FixedCell(QStringLiteral("Format")));
     eColumns->setItem(0, gcVisible, FixedCell(QStringLiteral("Visible")));
     for (int i = 0; i < fields; ++i) {
-        const QString name = data->Fields()[i]->FieldName();
+        const TField& field = *data->Fields()[i];
+        const QString name = field.FieldName();
         const TGridColumn* stored = savedColumns_->FindColumn(name);
         auto* visible = new QTableWidgetItem(!stored || stored->Visible() ? kTrue : kFalse);
         visible->setFlags(visible->flags() & ~Qt::ItemIsEditable);
         eColumns->setItem(i + 1, gcField, FixedCell(name));
-        eColumns->setItem(i + 1, gcCaption, new QTableWidgetItem(stored ? stored->Caption() : name));
+        eColumns->setItem(i + 1, gcCaption, new QTableWidgetItem(stored ? stored->Caption() : field.DisplayLabel()));
         eColumns->setItem(i + 1, gcFormat, new QTableWidgetItem(stored ? stored->Format() : QString()));
         eColumns->setItem(i + 1, gcVisible, visible);
     }
@@ -214,7 +215,8 @@ void TGridWizardForm::FillColumnColors()
     const TQueryDataSet* data = TestDataSet();
     const int height = eOdd->sizeHint().height() + 4;
     for (int i = 0; data && i < data->FieldCount(); ++i) {
-        const QString name = data->Fields()[i]->FieldName();
+        const TField& field = *data->Fields()[i];
+        const QString name = field.FieldName();
         const TGridColumn* stored = savedColumns_->FindColumn(name);
         auto* row = new QWidget;
         row->setFixedHeight(height);

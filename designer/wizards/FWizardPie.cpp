@@ -54,22 +54,22 @@ TPieWizardForm::TPieWizardForm(QWidget* parent) : TConnectionWizardForm(parent)
     TrackChoice(eValues, PresetValues);
     TrackChoice(eLabels, PresetLabels);
     auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Values:"), eValues);
-    fields->addRow(QStringLiteral("Labels:"), eLabels);
+    fields->addRow(QStringLiteral("&Values:"), eValues);
+    fields->addRow(QStringLiteral("&Labels:"), eLabels);
     chartSlot_ = PanelSlot();
     auto* chartLayout = new QHBoxLayout(tabChart);
     chartLayout->addLayout(fields);
     chartLayout->addWidget(chartSlot_, 1);
 
     tabChartOptions = AddPage(QStringLiteral("tabChartOptions"));
-    cbLegend = PieCheckBox("cbLegend", "Show legend");
+    cbLegend = PieCheckBox("cbLegend", "Show &legend");
     cbLegend->setChecked(true);
     eLegendStyle = new TOrdinalComboBox;
     eLegendStyle->setObjectName(QStringLiteral("eLegendStyle"));
     AddLegendStyles(eLegendStyle);
-    cb3D = PieCheckBox("cb3D", "3D");
-    cbExplodeBiggest = PieCheckBox("cbExplodeBiggest", "Explode biggest");
-    Label2 = new QLabel(QStringLiteral("Hide labels with % lower than:"));
+    cb3D = PieCheckBox("cb3D", "&3D");
+    cbExplodeBiggest = PieCheckBox("cbExplodeBiggest", "E&xplode biggest");
+    Label2 = new QLabel(QStringLiteral("&Hide labels with % lower than:"));
     eHidePercent = new QLineEdit(QStringLiteral("0"));
     eHidePercent->setObjectName(QStringLiteral("eHidePercent"));
     auto* options = new QFormLayout;
@@ -77,6 +77,7 @@ TPieWizardForm::TPieWizardForm(QWidget* parent) : TConnectionWizardForm(parent)
     options->addRow(eLegendStyle);
     options->addRow(cb3D);
     options->addRow(cbExplodeBiggest);
+    Label2->setBuddy(eHidePercent);
     options->addRow(Label2, eHidePercent);
     optionsSlot_ = PanelSlot();
     auto* optionsLayout = new QHBoxLayout(tabChartOptions);
@@ -131,6 +132,11 @@ void TPieWizardForm::PageChanged(int OldPage, int NewPage, bool Forward)
 
 void TPieWizardForm::Finish()
 {
+    if (eValues->currentText().trimmed().isEmpty()) {
+        MoveTo(GetPageNo(), ppChart, false);
+        eValues->setFocus();
+        throw Exception(QStringLiteral("Select the values field."));
+    }
     CheckedNumber(eHidePercent);
     TConnectionWizardForm::Finish();
 }

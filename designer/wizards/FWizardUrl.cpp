@@ -12,7 +12,7 @@ TUrlWizardForm::TUrlWizardForm(QWidget* parent) : TItemWizardForm(parent)
     eUrl = new QLineEdit;
     eUrl->setObjectName(QStringLiteral("eUrl"));
     auto* layout = new QFormLayout(tabUrl);
-    layout->addRow(QStringLiteral("URL:"), eUrl);
+    layout->addRow(QStringLiteral("&URL:"), eUrl);
 }
 
 } // namespace vornal::desktop

@@ -53,18 +53,17 @@ void paintChart(QPainter& painter, const QRectF& rect, const ChartDescription& c
         const double unit = paintkit::deviceUnit(painter);
         QRectF area = rect.adjusted(8 * unit, 8 * unit, -8 * unit, -8 * unit);
         drawTitle(painter, unit, chart.title, area);
-        chartparts::drawLegend(painter, unit, chart, area);
-        if (area.width() < 4 || area.height() < 4)
-            return;
+        QRectF besideLegend = area;
+        const QRectF legend = chartparts::drawLegend(painter, unit, chart, besideLegend);
         if (chart.kind == ChartKind::Pie) {
             // A pie takes half of the picture's smaller side, or down to a quarter
             // of it when its marks then show whole.
             const double minimumDiameter = std::min(rect.width(), rect.height()) / 2;
-            const QRectF pie = chartparts::paintPie(painter, unit, chart, area, minimumDiameter);
+            const QRectF pie = chartparts::paintPie(painter, unit, chart, area, legend, minimumDiameter);
             if (report)
                 report->pie = pie;
-        } else {
-            chartparts::paintAxisChart(painter, unit, chart, area);
+        } else if (besideLegend.width() >= 4 && besideLegend.height() >= 4) {
+            chartparts::paintAxisChart(painter, unit, chart, besideLegend);
         }
     } catch (const std::exception& e) {
         paintkit::drawError(painter, rect, QString::fromUtf8(e.what()));

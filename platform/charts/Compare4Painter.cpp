@@ -10,11 +10,6 @@ namespace vornal {
 
 namespace {
 
-double drawnValue(double value)
-{
-    return std::isfinite(value) && value > 0 ? value : 0;
-}
-
 int rounded(double value)
 {
     return static_cast<int>(std::nearbyint(value)); // halves to the even neighbour
@@ -35,6 +30,11 @@ QColor textColor(const std::array<QRect, 4>& segments, const Compare4Description
 
 } // namespace
 
+double compare4Extent(double value)
+{
+    return std::isfinite(value) ? std::abs(value) : 0;
+}
+
 QColor compare4TextColor(const QColor& fill)
 {
     return fill.lightness() < 128 ? Qt::white : Qt::black;
@@ -44,7 +44,7 @@ std::array<QRect, 4> compare4Segments(const Compare4Description& compare, QSize 
 {
     std::array<double, 4> v;
     for (int i = 0; i < 4; ++i)
-        v[i] = drawnValue(compare.values[i]);
+        v[i] = compare4Extent(compare.values[i]);
     const double left = v[0] + v[1], right = v[2] + v[3];
     const double max = std::max(left, right);
     std::array<QRect, 4> segments;
@@ -68,9 +68,12 @@ std::array<QRect, 4> compare4Segments(const Compare4Description& compare, QSize 
 
 QString compare4ValueText(double own, double partner, const FormatSettings& fs)
 {
+    const QString value = FormatFloat(QStringLiteral("###,###,###,##0.00"), own, fs);
+    if (own < 0 && std::isfinite(own))
+        return value;
     if (!(own > 0 && partner > 0) || !std::isfinite(own) || !std::isfinite(partner))
         return {};
-    return FormatFloat(QStringLiteral("###,###,###,##0.00"), own, fs) + QStringLiteral(" - ") +
+    return value + QStringLiteral(" - ") +
            FormatFloat(QStringLiteral("#0.00%"), own / (own + partner) * 100, fs);
 }
 
@@ -87,9 +90,14 @@ void paintCompare4(QPainter& painter, const QRect& rect, const Compare4Descripti
         const bool anything = std::any_of(segments.begin(), segments.end(), [](const QRect& r) { return !r.isNull(); });
         if (!anything)
             return;
-        for (int i = 0; i < 4; ++i)
-            if (!segments[i].isNull())
-                painter.fillRect(segments[i], i % 2 == 0 ? compare.color1 : compare.color2);
+        for (int i = 0; i < 4; ++i) {
+            if (segments[i].isNull())
+                continue;
+            const QColor fill = i % 2 == 0 ? compare.color1 : compare.color2;
+            painter.fillRect(segments[i], fill);
+            if (compare.values[i] < 0)
+                painter.fillRect(segments[i], QBrush(compare4TextColor(fill), Qt::BDiagPattern));
+        }
         if (!paintkit::fontsAvailable())
             return;
         const double unit = paintkit::deviceUnit(painter);

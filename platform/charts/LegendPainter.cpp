@@ -38,13 +38,13 @@ void drawBox(QPainter& painter, double unit, const QRectF& box)
 
 } // namespace
 
-void drawLegend(QPainter& painter, double unit, const ChartDescription& chart, QRectF& area)
+QRectF drawLegend(QPainter& painter, double unit, const ChartDescription& chart, QRectF& area)
 {
     if (!chart.legend.visible)
-        return;
+        return {};
     const std::vector<LegendEntry> entries = legendEntries(chart);
     if (entries.empty())
-        return;
+        return {};
 
     painter.setFont(paintkit::font(unit, 12));
     const QFontMetricsF metrics(painter.font());
@@ -54,13 +54,20 @@ void drawLegend(QPainter& painter, double unit, const ChartDescription& chart, Q
     for (const LegendEntry& e : entries)
         widths.push_back(std::ceil(metrics.horizontalAdvance(e.text)));
 
+    // The plot keeps its room first: half of the area and at least a small
+    // chart's worth; the legend's texts are shortened to what is left, and
+    // the legend goes when not even a few letters would show.
+    const double shadow = 3 * unit;
+    const double fewLetters = metrics.horizontalAdvance(QStringLiteral("Www\u2026"));
     const LegendPosition position = chart.legend.position;
     if (position == LegendPosition::Left || position == LegendPosition::Right) {
-        const double textWidth = std::min(*std::max_element(widths.begin(), widths.end()), area.width() * 0.4);
+        const double plot = std::max(area.width() / 2, 100 * unit);
+        const double textRoom = area.width() - plot - gapToChart - shadow - 2 * g.pad - g.symbol - g.symbolGap;
+        const double textWidth = std::min(*std::max_element(widths.begin(), widths.end()), textRoom);
         const int rows = std::min<int>(static_cast<int>(entries.size()),
                                        static_cast<int>((area.height() - 2 * g.pad) / g.rowHeight));
-        if (rows <= 0)
-            return;
+        if (rows <= 0 || textWidth < std::min(fewLetters, *std::max_element(widths.begin(), widths.end())))
+            return {};
         const QSizeF size(2 * g.pad + g.symbol + g.symbolGap + textWidth, 2 * g.pad + rows * g.rowHeight);
         const double left = position == LegendPosition::Right ? area.right() - size.width() - 3 * unit : area.left();
         const QRectF box(QPointF(left, area.top()), size);
@@ -72,11 +79,11 @@ void drawLegend(QPainter& painter, double unit, const ChartDescription& chart, Q
             area.setRight(box.left() - gapToChart);
         else
             area.setLeft(box.right() + gapToChart);
-        return;
+        return box;
     }
 
     // Top and bottom: entries flow in lines across the area.
-    const double maxLineWidth = area.width() - 2 * g.pad - 3 * unit;
+    const double maxLineWidth = area.width() - 2 * g.pad - shadow;
     std::vector<std::vector<int>> lines(1);
     double lineWidth = 0;
     auto entryWidth = [&](int i) { return g.symbol + g.symbolGap + std::min(widths[i], maxLineWidth * 0.5); };
@@ -89,7 +96,10 @@ void drawLegend(QPainter& painter, double unit, const ChartDescription& chart, Q
         lineWidth += lines.back().empty() ? entryWidth(i) : w;
         lines.back().push_back(i);
     }
-    const int maxLines = std::max(1, static_cast<int>(area.height() * 0.4 / g.rowHeight));
+    const double plot = std::max(area.height() / 2, 80 * unit);
+    const int maxLines = static_cast<int>((area.height() - plot - gapToChart - shadow - 2 * g.pad) / g.rowHeight);
+    if (maxLines <= 0 || maxLineWidth * 0.5 < std::min(fewLetters, *std::max_element(widths.begin(), widths.end())))
+        return {};
     if (static_cast<int>(lines.size()) > maxLines)
         lines.resize(maxLines);
     double widest = 0;
@@ -116,6 +126,7 @@ void drawLegend(QPainter& painter, double unit, const ChartDescription& chart, Q
         area.setTop(box.bottom() + gapToChart);
     else
         area.setBottom(box.top() - gapToChart);
+    return box;
 }
 
 QRectF markRect(const QFontMetricsF& metrics, const QString& text, QPointF anchor, Qt::Orientation along, int direction)

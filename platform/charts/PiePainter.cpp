@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace vornal::chartparts {
 
@@ -71,8 +72,9 @@ struct MarkPlace {
 
 class PieChart {
 public:
-    PieChart(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area, double minimumDiameter)
-        : p_(painter), unit_(unit), chart_(chart), area_(area), minimumRadius_(minimumDiameter / 2),
+    PieChart(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area, const QRectF& obstacle,
+             double minimumDiameter)
+        : p_(painter), unit_(unit), chart_(chart), area_(area), obstacle_(obstacle), minimumRadius_(minimumDiameter / 2),
           font_(paintkit::font(unit, 11)), metrics_(font_)
     {
     }
@@ -97,79 +99,153 @@ private:
     double explodeShare() const { return std::clamp(chart_.explodeBiggest, 0, 100) / 100.0; }
     double tilt() const { return chart_.view3D ? kTilt : 1; }
     double thicknessShare() const { return chart_.view3D ? std::clamp(chart_.depthPercent, 0, 100) / 100.0 * 0.4 : 0; }
+    bool hasMarks() const
+    {
+        return std::any_of(slices_.begin(), slices_.end(), [](const Slice& s) { return !s.mark.isEmpty(); });
+    }
 
+    // The pie about the origin: its centre at (0, 0).
     void setRadius(double radius)
     {
         radius_ = radius;
         radiusY_ = radius_ * tilt();
         thickness_ = std::round(radius_ * thicknessShare());
-        centre_ = area_.center() - QPointF(0, thickness_ / 2);
+        centre_ = QPointF(0, 0);
         explode();
     }
 
-    // The pie takes what the marks leave: the largest radius at which every
-    // mark lies whole inside the area. Marks shown whole matter more than the
-    // minimum size, down to half of it; below that the pie keeps the
-    // minimum (as far as the area allows) and the marks are shortened.
+    // The pie takes the largest radius at which it and every mark lie whole
+    // in the area, clear of the legend and of each other. Marks shown whole
+    // matter more than the minimum size, down to half of it; below that the
+    // pie keeps the minimum (as far as the area allows) and the marks are
+    // shortened, none left out.
     bool fit()
     {
-        const double room = 4 * unit_;
-        const double byWidth = (area_.width() / 2 - room) / (1 + explodeShare());
-        const double byHeight = (area_.height() / 2 - room) / ((1 + explodeShare()) * tilt() + thicknessShare() / 2);
-        const double largest = std::floor(std::min(byWidth, byHeight));
+        const double byArea = std::floor(std::min(area_.width() / 2 / (1 + explodeShare()),
+                                                  area_.height() / 2 / ((1 + explodeShare()) * tilt() + thicknessShare() / 2)));
+        const double largest = largestFitting(byArea, false);
         if (largest < 2)
             return false;
-        const bool marks = std::any_of(slices_.begin(), slices_.end(), [](const Slice& s) { return !s.mark.isEmpty(); });
-        if (!marks) {
-            setRadius(largest);
-            return true;
-        }
         double radius = largest;
-        if (!marksFit(largest)) {
-            double inside = 1, outside = largest; // marks fit at inside, not at outside
-            while (outside - inside > 1) {
-                const double mid = std::floor((inside + outside) / 2);
-                (marksFit(mid) ? inside : outside) = mid;
-            }
+        bool whole = !hasMarks();
+        if (!whole) {
+            const double withMarks = largestFitting(largest, true);
             const double minimum = std::min(largest, std::floor(minimumRadius_));
-            radius = inside >= std::floor(minimum / 2) ? inside : std::max(inside, minimum);
+            whole = withMarks >= 2 && withMarks >= std::floor(minimum / 2);
+            radius = whole ? withMarks : minimum;
         }
         setRadius(radius);
-        centreDrawing();
+        std::optional<QPointF> at = placement(whole);
+        if (!at)
+            at = placement(false);
+        centre_ = at.value_or(area_.center());
+        wholeMarks_ = whole;
         return true;
     }
 
-    // The pie with its moved-out slice and its rim, and the marks' boxes.
-    QRectF drawingBounds() const
+    // The largest radius up to limit that places the pie (with its marks, when
+    // asked) in the area; 0 when none does.
+    double largestFitting(double limit, bool marks)
+    {
+        auto fits = [&](double radius) {
+            setRadius(radius);
+            return placement(marks).has_value();
+        };
+        if (limit < 1 || !fits(1))
+            return 0;
+        if (fits(limit))
+            return limit;
+        double inside = 1, outside = limit;
+        while (outside - inside > 1) {
+            const double mid = std::floor((inside + outside) / 2);
+            (fits(mid) ? inside : outside) = mid;
+        }
+        return inside;
+    }
+
+    // The pie with its moved-out slice and its rim, about the origin.
+    QRectF pieBounds() const
     {
         QRectF bounds;
         for (const Slice& s : slices_)
             bounds |= ellipse(s.offset).adjusted(0, 0, 0, thickness_);
-        for (const MarkPlace& m : placeMarks())
-            bounds |= m.box;
         return bounds;
     }
 
-    // Marks fit when the pie and its marks, moved as a whole with the pie
-    // inside the area, fit the area.
-    bool marksFit(double radius)
+    // Where the pie's centre goes at the current radius: every box of the
+    // drawing (the pie, and with marks each mark) inside the area and clear
+    // of the legend, as near as can be to the middle of the room beside the
+    // legend. None when no place holds it or the marks cover each other.
+    std::optional<QPointF> placement(bool marks) const
     {
-        setRadius(radius);
-        centreDrawing();
-        return area_.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawingBounds());
+        std::vector<QRectF> boxes{pieBounds()};
+        if (marks) {
+            const std::vector<MarkPlace> places = placeMarks();
+            for (size_t i = 0; i < places.size(); ++i) {
+                for (size_t j = 0; j < i; ++j)
+                    if (places[i].box.intersects(places[j].box))
+                        return std::nullopt;
+                boxes.push_back(places[i].box);
+            }
+        }
+        QRectF drawing;
+        for (const QRectF& b : boxes)
+            drawing |= b;
+        const double tolerance = 0.5;
+        const QRectF allowed(QPointF(area_.left() - drawing.left() - tolerance, area_.top() - drawing.top() - tolerance),
+                             QPointF(area_.right() - drawing.right() + tolerance, area_.bottom() - drawing.bottom() + tolerance));
+        if (allowed.width() < 0 || allowed.height() < 0)
+            return std::nullopt;
+        // Centres at which a box would meet the legend.
+        std::vector<QRectF> forbidden;
+        if (!obstacle_.isEmpty()) {
+            const QRectF keepOff = obstacle_.adjusted(-4 * unit_, -4 * unit_, 4 * unit_, 4 * unit_);
+            for (const QRectF& b : boxes)
+                forbidden.emplace_back(QPointF(keepOff.left() - b.right(), keepOff.top() - b.bottom()),
+                                       QPointF(keepOff.right() - b.left(), keepOff.bottom() - b.top()));
+        }
+        const QPointF wanted = roomBesideLegend().center() - drawing.center();
+        // The nearest allowed centre lies at the wanted one or on an edge.
+        std::vector<double> xs{std::clamp(wanted.x(), allowed.left(), allowed.right()), allowed.left(), allowed.right()};
+        std::vector<double> ys{std::clamp(wanted.y(), allowed.top(), allowed.bottom()), allowed.top(), allowed.bottom()};
+        for (const QRectF& f : forbidden) {
+            for (const double x : {f.left(), f.right()})
+                if (x >= allowed.left() && x <= allowed.right())
+                    xs.push_back(x);
+            for (const double y : {f.top(), f.bottom()})
+                if (y >= allowed.top() && y <= allowed.bottom())
+                    ys.push_back(y);
+        }
+        std::optional<QPointF> best;
+        double bestDistance = 0;
+        for (const double x : xs)
+            for (const double y : ys) {
+                const bool blocked = std::any_of(forbidden.begin(), forbidden.end(), [&](const QRectF& f) {
+                    return x > f.left() + 1e-6 && x < f.right() - 1e-6 && y > f.top() + 1e-6 && y < f.bottom() - 1e-6;
+                });
+                const double distance = std::hypot(x - wanted.x(), y - wanted.y());
+                if (!blocked && (!best || distance < bestDistance)) {
+                    best = QPointF(x, y);
+                    bestDistance = distance;
+                }
+            }
+        return best;
     }
 
-    // Moves the pie so that its drawing sits in the middle of the area, the
-    // pie itself staying inside.
-    void centreDrawing()
+    // The area without the strip the legend stands in.
+    QRectF roomBesideLegend() const
     {
-        const QPointF wanted = area_.center() - drawingBounds().center();
-        QRectF pie;
-        for (const Slice& s : slices_)
-            pie |= ellipse(s.offset).adjusted(0, 0, 0, thickness_);
-        auto within = [](double v, double lo, double hi) { return lo <= hi ? std::clamp(v, lo, hi) : (lo + hi) / 2; };
-        centre_ += QPointF(within(wanted.x(), area_.left() - pie.left(), area_.right() - pie.right()),
-                           within(wanted.y(), area_.top() - pie.top(), area_.bottom() - pie.bottom()));
+        if (obstacle_.isEmpty())
+            return area_;
+        QRectF room = area_;
+        const double gap = 10 * unit_;
+        switch (chart_.legend.position) {
+        case LegendPosition::Right: room.setRight(std::max(room.left(), obstacle_.left() - gap)); break;
+        case LegendPosition::Left: room.setLeft(std::min(room.right(), obstacle_.right() + gap)); break;
+        case LegendPosition::Top: room.setTop(std::min(room.bottom(), obstacle_.bottom() + gap)); break;
+        case LegendPosition::Bottom: room.setBottom(std::max(room.top(), obstacle_.top() - gap)); break;
+        }
+        return room;
     }
 
     double armLength() const { return 12 * unit_; }
@@ -194,7 +270,7 @@ private:
         return QRectF(centre_.x() - radius_, centre_.y() - radiusY_, 2 * radius_, 2 * radiusY_).translated(shift);
     }
 
-    // The marks at the current radius, each beside the middle of its slice.
+    // The marks at the current radius and centre, each beside the middle of its slice.
     std::vector<MarkPlace> placeMarks() const
     {
         std::vector<MarkPlace> places;
@@ -220,50 +296,68 @@ private:
         return places;
     }
 
-    // Moves the marks of one side apart from top to bottom, keeping their
-    // order, so that none covers another; those pushed below the area go up
-    // again as far as the area's top.
+    // Moves the marks of one side apart, keeping their order, so that none
+    // covers another, and the column back by the mean of the moves; a mark
+    // moved up or down goes out as far as it needs to stay clear of the pie.
     void spread(std::vector<MarkPlace>& places, int side) const
     {
         std::vector<MarkPlace*> column;
         for (MarkPlace& m : places)
             if (m.side == side)
                 column.push_back(&m);
-        if (column.size() < 2)
+        if (column.empty())
             return;
         std::stable_sort(column.begin(), column.end(), [](const MarkPlace* a, const MarkPlace* b) { return a->box.top() < b->box.top(); });
-        const double gap = unit_;
-        const auto move = [](MarkPlace& m, double dy) {
-            m.box.translate(0, dy);
-            m.end.ry() += dy;
-            m.elbow.ry() += dy;
+        const auto move = [](MarkPlace& m, double dx, double dy) {
+            m.box.translate(dx, dy);
+            m.end += QPointF(dx, dy);
+            m.elbow += QPointF(dx, dy);
         };
-        for (size_t i = 1; i < column.size(); ++i)
-            move(*column[i], std::max(0.0, column[i - 1]->box.bottom() + gap - column[i]->box.top()));
-        move(*column.back(), std::min(0.0, area_.bottom() - column.back()->box.bottom()));
-        for (size_t i = column.size() - 1; i-- > 0;)
-            move(*column[i], std::min(0.0, column[i + 1]->box.top() - gap - column[i]->box.bottom()));
+        double moved = 0;
+        for (size_t i = 1; i < column.size(); ++i) {
+            const double dy = std::max(0.0, column[i - 1]->box.bottom() + unit_ - column[i]->box.top());
+            move(*column[i], 0, dy);
+            moved += dy;
+        }
+        const double back = std::round(moved / column.size());
+        const double reach = radius_ + armLength(), reachY = radiusY_ + armLength() + thickness_;
+        for (MarkPlace* m : column) {
+            move(*m, 0, -back);
+            const double dy = std::clamp((m->elbow.y() - centre_.y()) / reachY, -1.0, 1.0);
+            const double out = reach * std::sqrt(1 - dy * dy) - side * (m->elbow.x() - centre_.x());
+            if (out > 0)
+                move(*m, side * out, 0);
+        }
     }
 
-    // Brings a mark that sticks out of the area inside it: shortened across,
-    // moved along; false when nothing of its text would be left.
-    bool keepInside(MarkPlace& m) const
+    // Shortens a mark that sticks out of the area or into the legend and
+    // moves it along into the area; it keeps at least its first letter.
+    void keepInside(MarkPlace& m) const
     {
-        const QRectF full = markRect(metrics_, QString(), m.end, Qt::Horizontal, m.side);
-        const double room = m.side > 0 ? area_.right() - m.end.x() : m.end.x() - area_.left();
-        if (m.box.width() > room) {
-            m.text = metrics_.elidedText(m.text, Qt::ElideRight, room - full.width());
-            if (m.text.isEmpty() || m.text == QStringLiteral("\u2026"))
-                return false;
-            m.box = markRect(metrics_, m.text, m.end, Qt::Horizontal, m.side);
-        }
         const double dy = std::clamp(m.box.top(), area_.top(), area_.bottom() - m.box.height()) - m.box.top();
-        if (dy != 0) {
-            m.box.translate(0, dy);
-            m.end.ry() += dy;
-            m.elbow.ry() += dy;
+        m.box.translate(0, dy);
+        m.end.ry() += dy;
+        m.elbow.ry() += dy;
+        double limit = m.side > 0 ? area_.right() : area_.left();
+        const QRectF keepOff = obstacle_.adjusted(-4 * unit_, -4 * unit_, 4 * unit_, 4 * unit_);
+        if (!obstacle_.isEmpty() && m.box.top() < keepOff.bottom() && m.box.bottom() > keepOff.top()) {
+            if (m.side > 0 && keepOff.left() >= m.end.x())
+                limit = std::min(limit, keepOff.left());
+            if (m.side < 0 && keepOff.right() <= m.end.x())
+                limit = std::max(limit, keepOff.right());
         }
-        return true;
+        const double padding = markRect(metrics_, QString(), m.end, Qt::Horizontal, m.side).width();
+        const double room = std::abs(limit - m.end.x());
+        if (m.box.width() <= room)
+            return;
+        m.text = metrics_.elidedText(m.text, Qt::ElideRight, room - padding);
+        if (m.text.isEmpty() || m.text == QStringLiteral("\u2026"))
+            m.text = m.slice->mark.left(1) + QStringLiteral("\u2026");
+        m.box = markRect(metrics_, m.text, m.end, Qt::Horizontal, m.side);
+        // Too long still: in from the edge, over its arm.
+        const double over = m.side > 0 ? m.box.right() - limit : limit - m.box.left();
+        if (over > 0)
+            m.box.translate(-m.side * over, 0);
     }
 
     void drawSlice(const Slice& s, QPointF shift, const QColor& color, const QPen& pen)
@@ -321,29 +415,26 @@ private:
         return {};
     }
 
-    // Each mark beside its slice with an arm; one that has no room there
-    // whole goes onto its slice when the slice holds it, else it is shortened
-    // beside the pie; a mark that would cover another is left out.
+    // Each mark beside its slice with an arm. When marks cannot all show
+    // whole, one that has to be shortened goes whole onto its slice when the
+    // slice holds it; none is left out.
     void drawMarks()
     {
         p_.setFont(font_);
-        std::vector<QRectF> drawn;
-        const auto clear = [&](const QRectF& box) {
-            return std::none_of(drawn.begin(), drawn.end(), [&](const QRectF& r) { return r.intersects(box); });
-        };
+        std::vector<QRectF> onSlices;
         for (MarkPlace& m : placeMarks()) {
-            const bool beside = keepInside(m) && clear(m.box);
-            if (!beside || m.text != m.slice->mark) {
-                const QRectF box = markOnSlice(*m.slice);
-                if (!box.isNull() && clear(box)) {
-                    drawn.push_back(box);
-                    drawMark(p_, box, m.slice->mark);
-                    continue;
+            if (!wholeMarks_) {
+                keepInside(m);
+                if (m.text != m.slice->mark) {
+                    const QRectF box = markOnSlice(*m.slice);
+                    const bool clear = std::none_of(onSlices.begin(), onSlices.end(), [&](const QRectF& r) { return r.intersects(box); });
+                    if (!box.isNull() && clear) {
+                        onSlices.push_back(box);
+                        drawMark(p_, box, m.slice->mark);
+                        continue;
+                    }
                 }
             }
-            if (!beside)
-                continue;
-            drawn.push_back(m.box);
             p_.setPen(QPen(QColor(64, 64, 64), unit_));
             p_.setBrush(Qt::NoBrush);
             p_.drawPolyline(QPolygonF({m.edge, m.elbow, m.end}));
@@ -355,7 +446,9 @@ private:
     double unit_;
     const ChartDescription& chart_;
     QRectF area_;
+    QRectF obstacle_; // the legend; empty when there is none
     double minimumRadius_;
+    bool wholeMarks_ = true;
     QFont font_;
     QFontMetricsF metrics_;
     std::vector<Slice> slices_;
@@ -365,9 +458,10 @@ private:
 
 } // namespace
 
-QRectF paintPie(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area, double minimumDiameter)
+QRectF paintPie(QPainter& painter, double unit, const ChartDescription& chart, const QRectF& area, const QRectF& legend,
+                double minimumDiameter)
 {
-    return PieChart(painter, unit, chart, area, minimumDiameter).paint();
+    return PieChart(painter, unit, chart, area, legend, minimumDiameter).paint();
 }
 
 } // namespace vornal::chartparts

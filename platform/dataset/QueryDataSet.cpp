@@ -3,6 +3,8 @@
 
 #include <QVarLengthArray>
 
+#include <charconv>
+
 namespace vornal {
 
 void TRowBuffer::AppendRow()
@@ -21,6 +23,13 @@ bool TRowBuffer::SetDecimal(int column, const char* data, qsizetype size)
         return false;
     SetUtf8(column, canonical.data(), length);
     return true;
+}
+
+void TRowBuffer::SetUnsigned(int column, quint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    SetUtf8(column, digits, end - digits);
 }
 
 bool TRowSource::Describe(const QString&, const TParams&, TFieldDefs&)

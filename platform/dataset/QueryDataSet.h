@@ -16,6 +16,9 @@ class TRowBuffer {
 public:
     void AppendRow();
     void SetValue(int column, const Variant& value) { store_.Set(row_, column, value); }
+    // The current row's index, and a value set again in a row already appended.
+    int Row() const { return row_; }
+    void SetValueAt(int row, int column, const Variant& value) { store_.Set(row, column, value); }
     void SetText(int column, QStringView text) { store_.SetText(row_, column, text); }
     // A wide text gives the wide-string value that wide-string fields hold.
     void SetUtf8(int column, const char* data, qsizetype size, bool wide = false)
@@ -28,6 +31,8 @@ public:
     // A decimal text with "." as separator, in the canonical form that exact
     // decimal fields hold; false, with nothing set, when it is not a decimal.
     bool SetDecimal(int column, const char* data, qsizetype size);
+    // An unsigned 64-bit integer, as the decimal text of its digits.
+    void SetUnsigned(int column, quint64 value);
 
 private:
     friend class TQueryDataSet;

@@ -91,9 +91,9 @@ public:
     QString denied; // the message of a refusal, empty while none
     std::vector<Table*> used;
 
-    static int Callback(void* self, int action, const char* a, const char* b, const char*, const char*)
+    static int Callback(void* self, int action, const char* a, const char* b, const char* database, const char*)
     {
-        return static_cast<Authorizer*>(self)->Decide(action, a, b);
+        return static_cast<Authorizer*>(self)->Decide(action, a, b, database);
     }
 
     static void Changed(void* self, int operation, const char*, const char* table, sqlite3_int64 rowid)
@@ -106,7 +106,7 @@ public:
     }
 
 private:
-    int Decide(int action, const char* a, const char* b)
+    int Decide(int action, const char* a, const char* b, const char* database)
     {
         if (internal)
             return SQLITE_OK;
@@ -114,7 +114,7 @@ private:
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE: return SQLITE_OK;
         case SQLITE_FUNCTION: return IsDeniedFunction(b) ? Deny() : SQLITE_OK;
-        case SQLITE_READ: return Use(a) ? SQLITE_OK : Deny();
+        case SQLITE_READ: return Use(a) || IsRecursiveRead(a, database) ? SQLITE_OK : Deny();
         case SQLITE_INSERT: return ChangeTable(a) ? SQLITE_OK : Deny();
         case SQLITE_UPDATE: {
             Table* table = ChangeTable(a);
@@ -129,6 +129,13 @@ private:
         case SQLITE_DELETE: return ChangeTable(a) ? SQLITE_IGNORE : Deny();
         default: return Deny();
         }
+    }
+
+    // A recursive query's own rows are read without a database; the only
+    // other tables are SQLite's own (which a count also reads without one).
+    static bool IsRecursiveRead(const char* name, const char* database)
+    {
+        return !database && !QByteArray(name).toLower().startsWith("sqlite_");
     }
 
     // Functions that reach the file system or the library's memory.

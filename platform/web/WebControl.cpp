@@ -82,6 +82,8 @@ QString Control::commonAttributes(const QString& cssClass, const QString& extraS
     if (align_ == Align::Top)
         out += QLatin1String(" vw-top");
     out += QLatin1String("\" style=\"") + htmlEscape(style) + u'"';
+    if (!enterButton_.isEmpty())
+        out += QLatin1String(" data-vw-enter=\"") + htmlEscape(enterButton_) + u'"';
     return out;
 }
 

@@ -69,6 +69,10 @@ public:
     QColor color() const { return color_; } // background; invalid is transparent
     void setColor(QColor c) { color_ = c; }
 
+    // The clickable control whose click Enter in this one posts; empty: none.
+    const QString& enterButton() const { return enterButton_; }
+    void setEnterButton(QString controlName) { enterButton_ = std::move(controlName); }
+
     Region* parent() const { return parent_; }
     // The page this control is placed on, or null while it is not on one.
     Page* page() const;
@@ -103,6 +107,7 @@ private:
     int zIndex_ = 0;
     Font font_;
     QColor color_;
+    QString enterButton_;
     Region* parent_ = nullptr;
 };
 

@@ -30,6 +30,17 @@ int pageArgument(const QString& arg, bool* ok)
 
 } // namespace
 
+// The heights the style sheet gives a grid's parts: a row of one line (the
+// cells never wrap), the pager and room for a horizontal scroll bar.
+constexpr int kRowHeight = 21;
+constexpr int kPagerHeight = 30;
+constexpr int kScrollBarHeight = 17;
+
+int Grid::rowsFitting(int height)
+{
+    return std::max(1, (height - kRowHeight - kPagerHeight - kScrollBarHeight) / kRowHeight);
+}
+
 void Grid::setRowsPerPage(int n)
 {
     rowsPerPage_ = std::max(0, n);
@@ -56,7 +67,8 @@ void Grid::render(RenderContext& ctx) const
         if (!col.visible)
             continue;
         const QColor bg = col.titleColor.isValid() ? col.titleColor : headerColor_;
-        QString style = QStringLiteral("width:%1px;text-align:%2;").arg(col.width).arg(alignName(col.titleAlign));
+        QString style = col.width > 0 ? QStringLiteral("width:%1px;").arg(col.width) : QString();
+        style += QStringLiteral("text-align:%1;").arg(alignName(col.titleAlign));
         style += col.titleBold ? QLatin1String("font-weight:bold;") : QLatin1String("font-weight:normal;");
         if (bg.isValid())
             style += QStringLiteral("background-color:%1;").arg(cssColor(bg));

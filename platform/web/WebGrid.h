@@ -9,7 +9,7 @@ namespace vornal::web {
 
 struct GridColumn {
     QString title;
-    int width = 64;
+    int width = 64; // 0 or less: as wide as the column's texts
     TextAlign align = TextAlign::Left;
     TextAlign titleAlign = TextAlign::Center;
     bool visible = true;
@@ -36,6 +36,9 @@ public:
     void setHeaderColor(QColor c) { headerColor_ = c; }
     int rowsPerPage() const { return rowsPerPage_; } // 0: every row on one page
     void setRowsPerPage(int n);
+    // How many rows of one line a grid of that height shows below its titles
+    // with the pager and a horizontal scroll bar still inside (at least 1).
+    static int rowsFitting(int height);
     int pageCount() const;
     int currentPage() const { return currentPage_; }
     void setCurrentPage(int page);

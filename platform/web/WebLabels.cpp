@@ -31,7 +31,7 @@ QString escapedLines(const QString& text)
 
 QString Label::textStyle() const
 {
-    return textAlignCss(textAlign_);
+    return scrolls_ ? textAlignCss(textAlign_) + QLatin1String("overflow:auto;") : textAlignCss(textAlign_);
 }
 
 void Label::render(RenderContext& ctx) const

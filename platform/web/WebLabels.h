@@ -16,6 +16,8 @@ public:
     void setText(QString t) { text_ = std::move(t); }
     TextAlign textAlign() const { return textAlign_; }
     void setTextAlign(TextAlign a) { textAlign_ = a; }
+    // A text taller than the label scrolls instead of being cut.
+    void setScrolls(bool v) { scrolls_ = v; }
     void render(RenderContext& ctx) const override;
 
 protected:
@@ -24,6 +26,7 @@ protected:
 private:
     QString text_;
     TextAlign textAlign_ = TextAlign::Left;
+    bool scrolls_ = false;
 };
 
 // A label shown as a hyperlink that posts its click.

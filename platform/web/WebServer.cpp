@@ -64,11 +64,16 @@ HttpResponse html(int status, const QByteArray& document)
     return html(status, std::string(document.constData(), size_t(document.size())));
 }
 
+// A message page whose link leads to the start address.
+HttpResponse message(int status, const char* title, const char* text, const char* linkText)
+{
+    return html(status, MessageDocument(QString::fromLatin1(title), QString::fromLatin1(text), QStringLiteral("/"),
+                                        QString::fromLatin1(linkText)));
+}
+
 HttpResponse serverBusy()
 {
-    return html(503, MessageDocument(QString::fromLatin1(kServerBusyTitle), QString::fromLatin1(kServerBusyText),
-                                     QStringLiteral("/"), QStringLiteral("Try again")))
-        .set("Retry-After", "60");
+    return message(503, kServerBusyTitle, kServerBusyText, "Try again").set("Retry-After", "60");
 }
 
 QString pagePath(const Session& s)
@@ -188,6 +193,10 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
             reply.send(asset(kScript, "text/javascript; charset=utf-8"));
             return;
         }
+        if (get && path == "/favicon.ico" && !config_.favicon.empty()) {
+            reply.send(asset(config_.favicon, "image/png"));
+            return;
+        }
         if (get && path == "/") {
             Parameters parameters;
             for (const auto& [key, value] : request.query)
@@ -247,15 +256,39 @@ HttpResponse Server::startSession(Parameters parameters, const QString& notice, 
     } catch (const SessionLimitReached&) {
         return serverBusy();
     }
+    // Lax: a link from another site brings the cookie along, a form posted
+    // from another site does not.
     return seeOther(pagePath(*session))
-        .set("Set-Cookie", std::string(kBrowserCookie) + "=" + browser + "; Path=/; HttpOnly; SameSite=Strict");
+        .set("Set-Cookie", std::string(kBrowserCookie) + "=" + browser + "; Path=/; HttpOnly; SameSite=Lax");
 }
 
 void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id, bool post)
 {
+    const std::string browser = browserToken(request);
+    std::shared_ptr<Session> known = sessions_->find(id);
+    if (browser.empty()) {
+        // A form posted from another site, or a client that keeps no cookies:
+        // nothing changes, and no cookie is set that could replace the
+        // browser's own.
+        if (post) {
+            reply.send(message(403, kForeignPostTitle, kForeignPostText, "Start page"));
+            return;
+        }
+        // The session the redirect before this request started for it.
+        if (known && !sessions_->wasAskedFor(*known)) {
+            reply.send(message(200, kCookiesNeededTitle, kCookiesNeededText, "Start page"));
+            return;
+        }
+    }
+    // The address from before the login leads its browser to the session's address now.
+    if (std::shared_ptr<Session> moved = known ? nullptr : sessions_->findMoved(id);
+        moved && !browser.empty() && moved->browser() == browser) {
+        reply.send(seeOther(pagePath(*moved)));
+        return;
+    }
     // An address with a live session id but opened in another browser starts
     // a session of its own.
-    if (std::shared_ptr<Session> known = sessions_->find(id); known && known->browser() != browserToken(request)) {
+    if (known && known->browser() != browser) {
         reply.send(startSession({}, {}, request));
         return;
     }
@@ -328,10 +361,9 @@ HttpResponse Server::runPage(Session& session, const HttpRequest& request, bool 
         // A post that outlasted the page wait may have left its redirect.
         if (!session.redirect_.isEmpty())
             return seeOther(std::exchange(session.redirect_, QString()));
-        // A start page that logged in from its address has moved the session:
-        // the browser goes to the new address, so that a reload finds it.
-        if (fromStd(request.path) != pagePath(session))
-            return seeOther(pagePath(session));
+        // A login may have moved the session while this request waited or
+        // built its start page: the page shows at once (its script puts the
+        // new address in the address bar), and the old address leads to it.
         try {
             if (std::optional<std::string> again = page->renderAgain())
                 return html(200, std::move(*again));
@@ -446,14 +478,23 @@ std::size_t Server::connections() const
 
 void Server::reapLoop()
 {
+    // Expired sessions go at the reap interval; idle ones release their
+    // databases as soon as they come due.
     std::unique_lock lock(reaperMutex_);
+    auto nextReap = std::chrono::steady_clock::now() + config_.reapInterval;
+    auto wait = config_.reapInterval;
     while (!reaperStop_) {
-        reaperWake_.wait_for(lock, config_.reapInterval, [this] { return reaperStop_; });
+        reaperWake_.wait_for(lock, wait, [this] { return reaperStop_; });
         if (reaperStop_)
             break;
         lock.unlock();
-        sessions_->reapExpired();
-        sessions_->releaseIdle();
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextReap) {
+            sessions_->reapExpired();
+            nextReap = now + config_.reapInterval;
+        }
+        const auto untilReap = std::chrono::ceil<std::chrono::milliseconds>(nextReap - now);
+        wait = std::min(untilReap, sessions_->releaseIdle());
         lock.lock();
     }
 }

@@ -75,9 +75,12 @@ struct ServerConfig {
     // Put in every session id, for a load balancer to route by.
     QString instanceId;
     std::chrono::milliseconds reapInterval = std::chrono::seconds(30);
-    // A session idle this long has its pages told (Page::idle) at each reap; 0: never.
+    // A session idle this long has its pages told (Page::idle) as soon as it
+    // comes due; 0: never.
     std::chrono::milliseconds idleRelease{0};
     std::string contentSecurityPolicy = kDefaultContentSecurityPolicy;
+    // The PNG picture served as /favicon.ico; empty: none.
+    std::string favicon;
     // The link of the page shown when a page fails to render.
     QString backLinkText = QStringLiteral("Back");
     SessionRegistry::Clock clock; // steady clock when empty; tests move time by hand

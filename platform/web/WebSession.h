@@ -44,7 +44,7 @@ public:
 
     const QString& id() const { return id_; }
     // At login: the session counts as logged in from now on and gets a new id;
-    // the old one stops working. Throws SessionLimitReached when the server
+    // the old one only leads its own browser to the new one. Throws SessionLimitReached when the server
     // has no room for another logged-in session. The owner (the user name)
     // bounds how many page workers the sessions of one user hold at once.
     void logIn(const QString& owner = {});
@@ -137,6 +137,8 @@ private:
     int activeRequests_ = 0;
     bool loggedIn_ = false;
     QString owner_;
+    // Its id before the login moved it.
+    QString formerId_;
     // Its page has been asked for.
     bool used_ = false;
     std::chrono::steady_clock::time_point lastAccess_;

@@ -45,6 +45,7 @@ std::shared_ptr<Session> SessionRegistry::takeLocked(Map::iterator& it)
 {
     std::shared_ptr<Session> session = std::move(*it);
     it = sessions_.erase(it);
+    formerIds_.remove(session->formerId_);
     if (session->loggedIn_) {
         --loggedIn_;
     } else if (auto count = anonymousByAddress_.find(session->clientAddress_); count != anonymousByAddress_.end()) {
@@ -204,6 +205,19 @@ std::shared_ptr<Session> SessionRegistry::find(const QString& id) const
     return sessions_.value(id);
 }
 
+std::shared_ptr<Session> SessionRegistry::findMoved(const QString& formerId) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = formerIds_.constFind(formerId);
+    return it == formerIds_.constEnd() ? nullptr : sessions_.value(*it);
+}
+
+bool SessionRegistry::wasAskedFor(const Session& session) const
+{
+    std::lock_guard lock(mutex_);
+    return session.used_;
+}
+
 std::size_t SessionRegistry::reapExpired()
 {
     std::vector<std::shared_ptr<Session>> expired;
@@ -212,27 +226,35 @@ std::size_t SessionRegistry::reapExpired()
     return expired.size();
 }
 
-std::size_t SessionRegistry::releaseIdle()
+std::chrono::milliseconds SessionRegistry::releaseIdle()
 {
-    if (options_.idleRelease <= std::chrono::milliseconds::zero())
-        return 0;
+    using std::chrono::milliseconds;
+    if (options_.idleRelease <= milliseconds::zero())
+        return milliseconds::max();
     std::vector<std::shared_ptr<Session>> idle;
+    milliseconds next = options_.idleRelease;
     {
         std::lock_guard lock(mutex_);
         const auto now = options_.clock();
-        for (const auto& s : sessions_)
-            if (s->activeRequests_ == 0 && !s->stop_->raised() && now - s->lastAccess_ > options_.idleRelease)
+        for (const auto& s : sessions_) {
+            // A session serving a request is used again when the request ends.
+            if (s->activeRequests_ > 0 || s->stop_->raised())
+                continue;
+            const auto due = s->lastAccess_ + options_.idleRelease;
+            if (due < now)
                 idle.push_back(s);
+            else
+                next = std::min(next, std::chrono::ceil<milliseconds>(due - now) + milliseconds(1));
+        }
     }
-    std::size_t told = 0;
     // Outside the registry's lock; a request of the session waits meanwhile.
     for (const auto& s : idle)
-        if (s->work_->runIfIdle([&s] {
+        if (!s->work_->runIfIdle([&s] {
                 for (const auto& page : s->pages_)
                     page->idle();
             }))
-            ++told;
-    return told;
+            next = std::min(next, std::max(options_.idleRelease / 4, milliseconds(1))); // its work ends soon
+    return next;
 }
 
 std::size_t SessionRegistry::size() const
@@ -267,6 +289,7 @@ void SessionRegistry::clear()
     {
         std::lock_guard lock(mutex_);
         all.swap(sessions_);
+        formerIds_.clear();
         loggedIn_ = 0;
         anonymousByAddress_.clear();
     }
@@ -297,7 +320,8 @@ void SessionRegistry::logIn(Session& session, const QString& owner)
     std::shared_ptr<Session> keep = takeLocked(it);
     session.loggedIn_ = true;
     session.owner_ = key;
-    session.id_ = unusedId();
+    session.formerId_ = std::exchange(session.id_, unusedId());
+    formerIds_.insert(session.formerId_, session.id_);
     sessions_.insert(session.id_, std::move(keep));
     ++loggedIn_;
 }

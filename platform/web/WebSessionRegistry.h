@@ -61,14 +61,19 @@ public:
     void release(Session& session);
     // Looks a session up without using it.
     std::shared_ptr<Session> find(const QString& id) const;
+    // The session that had that id before its login moved it, or null.
+    std::shared_ptr<Session> findMoved(const QString& formerId) const;
+    // Whether the session's page has been asked for (acquired) yet.
+    bool wasAskedFor(const Session& session) const;
     // Removes the sessions idle longer than the timeout; answers how many.
     // Such a session with work in progress gets its stop flag raised and goes
     // when the work ends.
     std::size_t reapExpired();
     // Tells the pages of every session idle longer than idleRelease, and
-    // without work queued or running, that it is idle; answers how many
-    // sessions were told.
-    std::size_t releaseIdle();
+    // without work queued or running, that it is idle. Answers how long until
+    // the next session comes due: no session used after this call comes due
+    // sooner than idleRelease from now (max() when idle release is off).
+    std::chrono::milliseconds releaseIdle();
     std::size_t size() const;
     std::size_t loggedInCount() const;
     // Requests of that session being served or waiting for its lock.
@@ -108,6 +113,8 @@ private:
     UserSessionFactory userSessionFactory_;
     mutable std::mutex mutex_;
     Map sessions_;
+    // A session's id before its login, to its id now.
+    QHash<QString, QString> formerIds_;
     std::size_t loggedIn_ = 0;
     QHash<QString, std::size_t> anonymousByAddress_;
 };

@@ -190,9 +190,10 @@ if (playwright.missing) {
         const pager = (caption) => page.locator(`${grid} .vw-pager`).getByRole('button', { name: caption, exact: true });
         const rows = () => page.locator(`${grid} tbody tr`).allInnerTexts();
         const current = () => page.textContent(`${grid} .vw-pager .vw-current`);
-        // The frame is 330 - 20 - 24 = 286 pixels high: 11 rows of 25 a page.
+        // The frame is 330 - 20 - 24 = 286 pixels high: 10 rows of 21 a page
+        // below the titles, with the pager and a scroll bar's room.
         const first = await rows();
-        assert.equal(first.length, 11);
+        assert.equal(first.length, 10);
         assert.equal(await current(), '1');
         assert.ok(await pager('<<').isDisabled());
         assert.ok(await pager('<').isDisabled());
@@ -200,13 +201,13 @@ if (playwright.missing) {
         await posting(page, () => pager('>').click());
         const second = await rows();
         assert.equal(await current(), '2');
-        assert.equal(second.length, 11);
+        assert.equal(second.length, 10);
         assert.notDeepEqual(second, first);
 
         await posting(page, () => pager('>>').click());
         assert.ok(await pager('>').isDisabled());
         assert.ok(await pager('>>').isDisabled());
-        assert.ok((await rows()).length <= 11);
+        assert.ok((await rows()).length <= 10);
 
         await posting(page, () => pager('<<').click());
         assert.equal(await current(), '1');

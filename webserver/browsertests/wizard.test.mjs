@@ -45,11 +45,11 @@ if (playwright.missing) {
       await openDashboard(page, 'WizardGrid');
       const grid = page.locator('.vw-grid').first();
       const titles = await grid.locator('thead th').allTextContents();
-      assert.deepEqual(titles.map((t) => t.trim()), ['id', 'big', 'price', 'name', 'sold', 'twice']);
+      assert.deepEqual(titles.map((t) => t.trim()), ['id', 'big', 'price', 'name', 'sold', 'Twice the price']);
       const twice = await grid.locator('tbody tr td:nth-child(6)').allTextContents();
       // price 2.5, 40 and 1.25, doubled.
       assert.deepEqual(twice.map((t) => t.trim()), ['5', '80', '2.5']);
-      assert.ok(await grid.locator('thead th', { hasText: 'twice' }).isVisible());
+      assert.ok(await grid.locator('thead th', { hasText: 'Twice the price' }).isVisible());
       assert.deepEqual(page.alerts, []);
       await page.close();
     });

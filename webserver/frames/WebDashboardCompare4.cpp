@@ -19,13 +19,13 @@ int Rounded(double value) { return int(std::nearbyint(value)); }
 
 std::vector<Compare4Rectangle> Compare4Rectangles(const std::array<double, 4>& Values, int Width, int Height)
 {
-    const double left = Values[0] + Values[1];
-    const double right = Values[2] + Values[3];
+    const double left = compare4Extent(Values[0]) + compare4Extent(Values[1]);
+    const double right = compare4Extent(Values[2]) + compare4Extent(Values[3]);
     const double max = left > right ? left : right;
     if (!(max > 0))
         return {};
     const double h = Height - 10;
-    auto segment = [&](double value) { return std::max(0, Rounded(value / max * h)); };
+    auto segment = [&](double value) { return std::max(0, Rounded(compare4Extent(value) / max * h)); };
     const int half = (Width - 2) / 2;
     std::vector<Compare4Rectangle> rectangles;
     for (int column = 0; column < 2; ++column) {
@@ -68,7 +68,9 @@ void TCompare4Frame::ItemChanged(TDashboardItem* Item)
         rectangle->setBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
         rectangle->setColor(colors[i % 2]);
         rectangle->font().color = compare4TextColor(colors[i % 2]);
-        rectangle->setText(compare.captions[i]);
+        // A negative value says itself, since its height is its size.
+        const QString value = compare.values[i] < 0 ? compare4ValueText(compare.values[i], 0, compare.format) : QString();
+        rectangle->setText(value.isEmpty() ? compare.captions[i] : compare.captions[i] + QStringLiteral(": ") + value);
         rectangles_.push_back(rectangle);
     }
 }

@@ -2,7 +2,10 @@
 
 #include "DashboardProject.h"
 #include "DashboardVariables.h"
+#include "LabelHeight.h"
 #include "WebLabels.h"
+
+#include <algorithm>
 
 namespace vornal::web {
 
@@ -10,6 +13,8 @@ namespace {
 
 constexpr int kRowStep = 30;
 constexpr int kFilterRowHeight = 21;
+constexpr int kButtonWidth = 90;
+constexpr int kNarrowestLabel = 100; // beside its editor
 
 const Region* PageRoot(const Region* region)
 {
@@ -23,15 +28,13 @@ const Region* PageRoot(const Region* region)
 TDashboardEdit::TDashboardEdit(QString name, TDashboardVariable* Variable)
     : Edit(std::move(name)), TFilterEditorBase(Variable)
 {
-    setText(Variable->ValueText(Variable->GetDefaultValue()));
-    CommitValue();
+    ShowVariableValue();
 }
 
 TDashboardDatePicker::TDashboardDatePicker(QString name, TDashboardVariable* Variable)
     : DateEdit(std::move(name)), TFilterEditorBase(Variable)
 {
-    setDate(FilterDefaultDate(*Variable));
-    CommitValue();
+    ShowVariableValue();
 }
 
 QString TDashboardDatePicker::GetValue()
@@ -49,9 +52,8 @@ void TDashboardDatePicker::SetValue(const QString& Value)
 TDashboardCombo::TDashboardCombo(QString name, TDashboardVariable* Variable)
     : ComboBox(std::move(name)), TFilterEditorBase(Variable), choices_(TFilterChoices::FromAllowed(*Variable->AllowedValues()))
 {
-    CommitValue();
     setItems(choices_.Entries);
-    SetValue(Variable->ValueText(Variable->GetDefaultValue()));
+    ShowVariableValue();
 }
 
 QString TDashboardCombo::GetValue()
@@ -75,19 +77,29 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
     clear();
     int y = 10;
     const int w = width();
+    const QString buttonName = QStringLiteral("RefreshButton") + name();
+    // Labels beside their editors; in a frame too narrow for that, each label
+    // above its editor across the frame.
+    const bool stacked = w / 2 - 20 < kNarrowestLabel;
+    const int labelWidth = stacked ? w - 20 : w / 2 - 20;
+    const int editorLeft = stacked ? 10 : w / 2;
+    const int editorWidth = stacked ? w - 20 : w / 2 - 10;
     if (Project) {
         for (TDashboardVariable* variable : PromptedVariables(*Project->Variables())) {
             const QString& varName = variable->VarName();
             auto* label = add<Label>(FreeName(QStringLiteral("Label") + varName));
-            label->setBounds(10, y, w / 2 - 20, kFilterRowHeight);
+            // A caption longer than its room wraps, and the rest of the row moves down for it.
+            const int labelHeight = LabelTextHeight(variable->LabelCaption(), label->font(), labelWidth, kFilterRowHeight);
+            label->setBounds(10, y, labelWidth, labelHeight);
             label->setAutoSize(false);
             label->setText(variable->LabelCaption());
+            const int editorTop = stacked ? y + labelHeight + 2 : y;
 
             const TFilterEditorKind kind = FilterEditorKind(*variable);
             const QString editorName = FreeName(FilterEditorName(kind, varName));
             TFilterEditorBase* editor = nullptr;
             auto place = [&](auto* control) {
-                control->setBounds(w / 2, y, w / 2 - 10, kFilterRowHeight);
+                control->setBounds(editorLeft, editorTop, editorWidth, kFilterRowHeight);
                 editor = control;
             };
             switch (kind) {
@@ -95,14 +107,20 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
             case TFilterEditorKind::DatePicker: place(add<TDashboardDatePicker>(editorName, variable)); break;
             case TFilterEditorKind::Edit: place(add<TDashboardEdit>(editorName, variable)); break;
             }
+            // Enter in a field is this filter's Refresh.
+            if (kind != TFilterEditorKind::Combo)
+                dynamic_cast<Control*>(editor)->setEnterButton(buttonName);
             editor->BindVariable();
-            y += kRowStep;
+            y = std::max(y + kRowStep, std::max(y + labelHeight, editorTop + kFilterRowHeight) + kRowStep - kFilterRowHeight);
         }
     }
-    auto* button = add<Button>(QStringLiteral("RefreshButton") + name());
+    auto* button = add<Button>(buttonName);
     button->setCaption(QStringLiteral("Refresh"));
-    button->setBounds(w / 2, y, 90, 25);
+    // Under the editors, and inside a narrow frame.
+    button->setBounds(editorLeft, y, std::max(1, std::min(kButtonWidth, w - 10 - editorLeft)), 25);
     button->setOnClick([this] { Refresh(); });
+    // Editors that need more than the frame's height scroll within it.
+    setScrollBars(y + 25 > height());
 }
 
 void TFilterFrame::Refresh()
@@ -111,22 +129,7 @@ void TFilterFrame::Refresh()
     for (const auto& child : children())
         if (auto* editor = dynamic_cast<TFilterEditorBase*>(child.get()))
             editors.push_back(editor);
-    CheckChangedFilterEditors(editors);
-    for (TFilterEditorBase* editor : editors) {
-        if (editor->GetValue() == editor->GetCommittedValue() || !editor->Variable())
-            continue;
-        const QString committed = editor->GetCommittedValue();
-        editor->CommitValue();
-        // The editor applied is the one its variable reads and shows.
-        editor->BindVariable();
-        try {
-            ApplyFilterControl(editor);
-        } catch (const Exception&) {
-            // The panels that failed refresh again at the next Refresh.
-            editor->SetCommittedValue(committed);
-            throw;
-        }
-    }
+    ApplyVariables(CommitChangedFilterEditors(editors));
 }
 
 } // namespace vornal::web

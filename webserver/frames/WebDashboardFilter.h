@@ -14,7 +14,6 @@ public:
     TDashboardEdit(QString name, TDashboardVariable* Variable);
     QString GetValue() override { return text(); }
     void SetValue(const QString& Value) override { setText(Value); }
-    void CommitValue() override { committed_ = text(); }
 };
 
 // A date, written day, month and year with points ("31.12.2024").
@@ -25,7 +24,6 @@ public:
     QString GetValue() override;
     // An empty text clears the date; one that is no date raises EConvertError.
     void SetValue(const QString& Value) override;
-    void CommitValue() override { committed_ = GetValue(); }
 };
 
 // One of the allowed values. When the first allowed value holds ";", every
@@ -39,8 +37,6 @@ public:
     // Chooses the entry of that value (without a value list: of that text);
     // none when there is no such entry.
     void SetValue(const QString& Value) override;
-    // The chosen entry's text.
-    void CommitValue() override { committed_ = text(); }
 
     const QStringList& Values() const { return choices_.Values; }
 
@@ -54,11 +50,10 @@ public:
 
     // Builds the labels, the editors and the button anew.
     void ProjectChanged(TDashboardProject* Project) override;
-    // Applies every editor whose value differs from its committed one, in
-    // order; the affected items refresh before the next editor is looked at.
-    // A value that the variable does not allow, or any failure, ends it with
-    // the error; an editor whose refresh failed counts as changed until one
-    // succeeds.
+    // Applies every editor whose value differs from its committed one, then
+    // each panel that uses one of them, or that failed before, reloads once.
+    // A value that a variable does not take changes nothing and is raised;
+    // the panels that fail show why and are raised together.
     void Refresh();
 
 private:

@@ -59,12 +59,10 @@ void TWebDashboardFrame::ItemChange(TDashboardItem* Sender)
     ItemChanged(Sender);
 }
 
-void TWebDashboardFrame::ApplyFilterControl(IFilterControl* Control)
+void TWebDashboardFrame::ApplyVariables(const std::vector<TVariableValue>& Values)
 {
-    TDashboard* dashboard = panel_.WebDashboard();
-    if (!dashboard || !Control)
-        return;
-    dashboard->SetVariable(Control->GetVariableName(), Control->GetVariableValue());
+    if (TDashboard* dashboard = panel_.WebDashboard())
+        dashboard->SetVariables(Values);
 }
 
 void RegisterWebDashboardClass(TWebDashboardClass Entry)

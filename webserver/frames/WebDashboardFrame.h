@@ -2,6 +2,7 @@
 // Base of the web display frames of the item kinds, and the registry that
 // binds each kind to its frame.
 #include "ClassDescription.h"
+#include "DashboardInterfaces.h"
 #include "WebRegion.h"
 
 #include <functional>
@@ -10,7 +11,6 @@
 namespace vornal {
 class TDashboardItem;
 class TDashboardProject;
-class IFilterControl;
 } // namespace vornal
 
 namespace vornal::web {
@@ -36,8 +36,8 @@ public:
 
     // Keeps the item, takes its OnChange and renders it.
     void BindItem(TDashboardItem* Item);
-    // Hands a filter editor's variable and value to the dashboard.
-    void ApplyFilterControl(IFilterControl* Control);
+    // Hands the variables and values to the dashboard (IDashboardHost::SetVariables).
+    void ApplyVariables(const std::vector<TVariableValue>& Values);
 
 private:
     void ItemChange(TDashboardItem* Sender);

@@ -12,8 +12,6 @@ namespace vornal::web {
 
 namespace {
 
-constexpr int kRowHeight = 25;
-
 TextAlign AlignOf(TAlignment alignment)
 {
     switch (alignment) {
@@ -42,7 +40,7 @@ void TGridFrame::ItemChanged(TDashboardItem* Item)
     TWebDashboardFrame::ItemChanged(Item);
     grid_->setName(name() + QStringLiteral("Grid"));
     grid_->setBounds(0, 0, width(), height());
-    grid_->setRowsPerPage(std::max(1, height() / kRowHeight));
+    grid_->setRowsPerPage(Grid::rowsFitting(height()));
     grid_->columns().clear();
     grid_->rows().clear();
     grid_->setCurrentPage(0);
@@ -71,13 +69,14 @@ void TGridFrame::ItemChanged(TDashboardItem* Item)
             date->SetDisplayFormat(source->Format());
         fields.push_back(field);
     }
-    // Without a column list every field shows, in query order, at the default width.
+    // Without a column list every field shows, in query order, as wide as its texts.
     if (columns->Count() == 0 && data)
         for (const auto& field : data->Fields()) {
             if (!field->Visible())
                 continue;
             GridColumn column;
             column.title = field->DisplayLabel();
+            column.width = 0;
             column.align = AlignOf(field->Alignment());
             grid_->columns().push_back(column);
             fields.push_back(field.get());

@@ -87,6 +87,11 @@ TMainForm::TMainForm(Session& session, LinkLoginSettings linkLogin, LoginThrottl
     lblError->font().color = Qt::red;
     lblError->setText(QStringLiteral("Wrong username or password"));
     lblError->setVisible(false);
+    // Logging in posts through the page's script.
+    lblNoScript = placed<HtmlBlock>(*pLogin, QStringLiteral("lblNoScript"), 32, 202, 633, 36);
+    lblNoScript->font().color = Qt::red;
+    lblNoScript->setHtml(QStringLiteral("<noscript>Logging in needs JavaScript, which this browser has switched off. "
+                                        "Switch it on and load the page again.</noscript>"));
     lblPreusmeri = placed<Link>(*pLogin, QStringLiteral("lblPreusmeri"), 32, 85, 600, 24);
     lblPreusmeri->font().size = 12;
     lblPreusmeri->font().underline = true;

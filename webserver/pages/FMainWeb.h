@@ -45,6 +45,7 @@ private:
     PasswordEdit* ePassword = nullptr;
     Button* btnLogin = nullptr;
     Label* lblError = nullptr;
+    HtmlBlock* lblNoScript = nullptr; // says why Login does nothing without scripts
     Link* lblPreusmeri = nullptr;
     Region* pList = nullptr;
     Region* IWRegion1 = nullptr;

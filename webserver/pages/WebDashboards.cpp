@@ -11,6 +11,8 @@
 #include "WebStyle.h"
 #include "WebUtils.h"
 
+#include <algorithm>
+
 namespace vornal::web {
 
 namespace {
@@ -84,6 +86,7 @@ std::vector<TDashboardPanel*> TDashboard::WebPanels() const
 TProjectOpenResult TDashboard::OpenProject()
 {
     TProjectOpenResult result;
+    MovePanelsOntoCanvas();
     result.ProjectMissing = !AdoptProject();
     ConnectDatabases(result.DatabaseErrors);
     AssignProjectToItems();
@@ -138,34 +141,7 @@ void TDashboard::ReleaseViews()
         panel->DropView();
 }
 
-void TDashboard::SetVariable(const QString& Name, const QString& Value)
-{
-    refreshFailures_.clear();
-    TDashboardBase::SetVariable(Name, Value);
-    if (!refreshFailures_.isEmpty())
-        throw Exception(refreshFailures_.join(u'\n'));
-}
-
-void TDashboard::RefreshPanel(TDashboardPanelBase* panel, const QString& Name, const QString& Value)
-{
-    auto* web = dynamic_cast<TDashboardPanel*>(panel);
-    if (!web) {
-        TDashboardBase::RefreshPanel(panel, Name, Value);
-        return;
-    }
-    try {
-        TDashboardBase::RefreshPanel(panel, Name, Value);
-    } catch (const Exception& e) {
-        // The item lost its rows with the failed open: the frame shows none.
-        web->ShowError(e.message());
-        web->RedrawFrame();
-        const QString caption = web->Item() ? web->Item()->Caption() : QString();
-        refreshFailures_ << (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) +
-                                web->ErrorLabel()->text();
-    }
-}
-
-void TDashboard::ItemRefreshed(TDashboardPanelBase* panel)
+void TDashboard::PanelReloaded(TDashboardPanelBase* panel)
 {
     auto* web = dynamic_cast<TDashboardPanel*>(panel);
     if (!web)
@@ -175,6 +151,22 @@ void TDashboard::ItemRefreshed(TDashboardPanelBase* panel)
         web->frame()->ItemRefreshed();
     else
         web->UpdateDescription();
+}
+
+void TDashboard::PanelFailed(TDashboardPanelBase* panel, const QString& Message)
+{
+    auto* web = dynamic_cast<TDashboardPanel*>(panel);
+    if (!web)
+        return;
+    web->ShowError(Message);
+    web->ShowDescription();
+    web->RedrawFrame();
+}
+
+void TDashboard::PanelVariablesChanged(TDashboardPanelBase* panel)
+{
+    if (auto* web = dynamic_cast<TDashboardPanel*>(panel))
+        web->ShowDescription();
 }
 
 const TClassInfo& TDashboardPanel::StaticClassInfo()
@@ -200,13 +192,15 @@ TDashboardPanel::TDashboardPanel(TComponent* owner) : TDashboardPanelBase(owner)
     topLabel_ = topLabel(*view_, kHighlightColor);
     topLabel_->font().color = kHighlightTextColor;
     topLabel_->font().bold = true;
-    descriptionLabel_ = topLabel(*view_, kInfoColor);
-    descriptionLabel_->setTextAlign(TextAlign::Center);
-    descriptionLabel_->setVisible(false);
+    // The labels stack in this order: caption, a shown error, description.
     errorLabel_ = topLabel(*view_, QColor());
     errorLabel_->setTop(20);
     errorLabel_->font().color = Qt::red;
+    errorLabel_->setScrolls(true);
     errorLabel_->setVisible(false);
+    descriptionLabel_ = topLabel(*view_, kInfoColor);
+    descriptionLabel_->setTextAlign(TextAlign::Center);
+    descriptionLabel_->setVisible(false);
 }
 
 TDashboardPanel::~TDashboardPanel()
@@ -267,7 +261,9 @@ void TDashboardPanel::ShowError(const QString& message)
         return;
     const QString text = ServerRelativePaths(message, GetServerFolder());
     errorLabel_->setText(text);
-    errorLabel_->setHeight(LabelTextHeight(text, errorLabel_->font(), LabelWidth(), kLabelHeight));
+    // A long message takes at most the room below the caption, and scrolls there.
+    const int room = std::max(kLabelHeight, view_->height() - topLabel_->height() - 2 * view_->borderWidth());
+    errorLabel_->setHeight(std::min(room, LabelTextHeight(text, errorLabel_->font(), LabelWidth(), kLabelHeight)));
     errorLabel_->setVisible(true);
     MoveFrame();
 }
@@ -320,6 +316,15 @@ void TDashboardPanel::UpdateDescription()
     PlaceFrame();
 }
 
+void TDashboardPanel::ShowDescription()
+{
+    try {
+        UpdateDescription();
+    } catch (const Exception&) {
+        // A variable that fails: the panel's error label says so when it is used.
+    }
+}
+
 void TDashboardPanel::SetCaption(const QString& caption)
 {
     topLabel_->setText(caption);
@@ -328,7 +333,7 @@ void TDashboardPanel::SetCaption(const QString& caption)
 
 QRect TDashboardPanel::FrameBounds() const
 {
-    // The labels stack at the top: caption, description, then a shown error.
+    // The labels stack at the top: caption, a shown error, description.
     const int error = errorLabel_->isVisible() ? errorLabel_->height() : 0;
     const int top = topLabel_->height() + descriptionLabel_->height() + error + kFrameGap;
     return QRect(1, top, view_->width() - 2, view_->height() - top - 1);

@@ -46,24 +46,20 @@ class TDashboard : public TDashboardBase {
     // The right and bottom edge of the panels (at least the view's own size).
     QSize PanelsExtent() const;
 
-    // Every item the variable affects refreshes, even after another failed:
-    // each failure shows in its own panel (without rows), and one message
-    // naming them all is raised at the end.
-    void SetVariable(const QString& Name, const QString& Value) override;
-
     // The views die before the components: the page calls this first.
     void ReleaseViews();
 
     static constexpr int HeaderHeight = 65;
 
 protected:
-    void ItemRefreshed(TDashboardPanelBase* panel) override;
+    void PanelReloaded(TDashboardPanelBase* panel) override;
+    // The message in the panel, the frame without rows.
+    void PanelFailed(TDashboardPanelBase* panel, const QString& Message) override;
+    void PanelVariablesChanged(TDashboardPanelBase* panel) override;
 
 private:
     static void ShowDatabaseError(TDashboardPanel& panel, const std::vector<TDatabaseError>& errors);
-    void RefreshPanel(TDashboardPanelBase* panel, const QString& Name, const QString& Value) override;
 
-    QStringList refreshFailures_;
     Region* view_ = nullptr;
     std::unique_ptr<Region> ownView_;
 };
@@ -100,6 +96,8 @@ class TDashboardPanel : public TDashboardPanelBase {
     // The item's description with each "%VarName%" replaced by the variable's
     // value, as high as its text needs; hidden when empty. The frame follows.
     void UpdateDescription();
+    // The same, keeping the last text when a variable fails.
+    void ShowDescription();
     // The message in the error label, as high as its text needs, with paths
     // below the server folder made relative to it; the frame moves below it.
     void ShowError(const QString& message);

@@ -14,6 +14,7 @@
 #include "DashboardText.h"
 #include "Exception.h"
 #include "FMainWeb.h"
+#include "ProductLogo.h"
 #include "RegConnections.h"
 #include "dsDBFilter.h"
 #include "UserSessionUnit.h"
@@ -70,7 +71,7 @@ TIWServerController::TIWServerController(TServerOptions options)
     config.sessionTimeout = std::chrono::minutes(10);
     config.pageWait = std::chrono::seconds(GetPageWaitSeconds());
     config.idleRelease = std::chrono::seconds(GetDatabaseIdleSeconds());
-    // Idle sessions are looked for often enough to keep near that time.
+    // Expired sessions are looked for at a quarter of that time, within 1 to 30 s.
     config.reapInterval = std::clamp<std::chrono::milliseconds>(config.idleRelease / 4, std::chrono::seconds(1),
                                                                  config.reapInterval);
     config.queryTimeLimit = std::chrono::seconds(GetQueryTimeLimitSeconds());
@@ -95,8 +96,13 @@ TIWServerController::TIWServerController(TServerOptions options)
     config.instanceId = ReadInstanceId();
     config.trustedProxies = ReadTrustedProxies();
     config.backLinkText = QStringLiteral("Back to the dashboard list");
+    const QByteArray logo = LogoPng(32, 32);
+    config.favicon.assign(logo.constData(), size_t(logo.size()));
 
     linkLogin_ = ReadLinkLoginSettings();
+    if (linkLogin_.enabled && (linkLogin_.alphabet == QLatin1String(kDefaultLinkLoginAlphabet) ||
+                               linkLogin_.key == QLatin1String(kDefaultLinkLoginKey)))
+        qWarning("%s", kLinkLoginDefaultsWarning);
     server_ = std::make_unique<Server>(
         std::move(config),
         [this](Session& session) { return std::make_unique<TMainForm>(session, linkLogin_, loginThrottle_); },

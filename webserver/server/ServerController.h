@@ -18,6 +18,12 @@ struct TServerOptions {
     std::string host;
 };
 
+// Logged at start while link login uses a default alphabet or key: those are
+// public, so anyone who reads a link-login address can unscramble its password.
+inline constexpr const char* kLinkLoginDefaultsWarning =
+    "Link login uses the public default LinkLoginAlphabet or LinkLoginKey: anyone who reads a link-login address "
+    "can read its password. Set both in the [Settings] of VornalDashboard.ini, or LinkLogin=0.";
+
 class TIWServerController {
 public:
     static constexpr const char* AppName = "VornalDashboard";

@@ -31,13 +31,7 @@ class TProbeItem : public TDashboardItem {
     explicit TProbeItem(TComponent* owner = nullptr) : TDashboardItem(owner) {}
     void Open() override { ++opens; }
     void Close() override {}
-    bool VariableChanged(const QString& VarName, const QString&) override
-    {
-        if (VarName != QLatin1String("Region"))
-            return false;
-        Reload();
-        return true;
-    }
+    bool UsesVariable(const QString& VarName) override { return VarName == QLatin1String("Region"); }
     QString GetJSON() override { return {}; }
     int opens = 0;
 };

@@ -22,6 +22,9 @@ constexpr int kSessions = 300;
 constexpr int kActive = 20;
 constexpr int kRefreshes = 5;
 constexpr int kMaxConnections = 151; // MariaDB's default max_connections
+// Users arrive at most this often: in one idle time (1 s) a third of the
+// connection limit logs in, however quick the machine.
+constexpr auto kArrivalGap = std::chrono::milliseconds(20);
 
 class IdleSessions : public FrameServer {
 protected:
@@ -57,12 +60,14 @@ TEST_F(IdleSessions, ThreeHundredUsersWithTwentyRefreshingStayBelowTheConnection
     std::vector<std::string> ids;
     int most = 0;
     for (int i = 0; i < kSessions; ++i) {
+        const auto arrival = std::chrono::steady_clock::now();
         const std::string id = formLogin("Anna", "pw");
         click(id, "lblDashboard0");
         const std::string html = page(id);
         ASSERT_TRUE(shows(html, ">Bergen</td>")) << "session " << i << ": " << html;
         ids.push_back(id);
         most = std::max(most, threadsConnected());
+        std::this_thread::sleep_until(arrival + kArrivalGap);
     }
 
     std::atomic<bool> done{false};
@@ -95,8 +100,13 @@ TEST_F(IdleSessions, ThreeHundredUsersWithTwentyRefreshingStayBelowTheConnection
     EXPECT_EQ(failures.load(), 0);
     EXPECT_LT(most, kMaxConnections);
     // Once every session is idle, they hold no connection (the probe's own remains).
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_EQ(threadsConnected(), 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int connected = threadsConnected();
+    while (connected != 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        connected = threadsConnected();
+    }
+    EXPECT_EQ(connected, 1);
 }
 
 } // namespace

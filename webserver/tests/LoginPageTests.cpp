@@ -1,6 +1,9 @@
 #include "LoginStamp.h"
+#include "ProductLogo.h"
 #include "ProjectFiles.h"
 #include "ServerFixture.h"
+
+#include <QImage>
 
 
 using namespace vornal;
@@ -44,6 +47,19 @@ TEST_F(LoginPage, ShowsTheLoginFormAsDesigned)
     EXPECT_FALSE(hasControl(html, "lblError"));
     EXPECT_FALSE(hasControl(html, "pList"));
     EXPECT_FALSE(hasControl(html, "lblPreusmeri"));
+    // Without scripts the browser shows why Login does nothing.
+    EXPECT_TRUE(shows(html, "<noscript>Logging in needs JavaScript"));
+}
+
+TEST_F(LoginPage, TheBrowsersIconIsTheProductLogo)
+{
+    const auto answer = client().Get("/favicon.ico");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->get_header_value("Content-Type"), "image/png");
+    const QImage icon = QImage::fromData(QByteArray::fromStdString(answer->body), "PNG");
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_EQ(icon, QImage::fromData(LogoPng(32, 32), "PNG"));
 }
 
 TEST_F(LoginPage, FormLoginMatchesTheUserIgnoringCaseAndThePasswordExactly)
@@ -69,11 +85,18 @@ TEST_F(LoginPage, FormLoginMatchesTheUserIgnoringCaseAndThePasswordExactly)
         if (c.accepted) {
             EXPECT_NE(after, before) << c.user << ": the session id is renewed at login";
             EXPECT_TRUE(onList(html)) << c.user;
-            // The old id no longer reaches the session.
+            // The old id leads this browser to the session, and another nowhere near it.
             auto old = client().Get(("/s/" + before + "/").c_str());
             ASSERT_TRUE(old);
             EXPECT_EQ(old->status, 303);
-            EXPECT_NE(idOf(old->get_header_value("Location")), after);
+            EXPECT_EQ(idOf(old->get_header_value("Location")), after);
+            auto elsewhere = client();
+            elsewhere.set_default_headers({{"Cookie", std::string(kBrowserCookie) + "=" + newSessionId().toStdString()}});
+            auto other = elsewhere.Get(("/s/" + before + "/").c_str());
+            ASSERT_TRUE(other);
+            EXPECT_EQ(other->status, 303);
+            EXPECT_NE(idOf(other->get_header_value("Location")), after);
+            EXPECT_NE(idOf(other->get_header_value("Location")), before);
         } else {
             EXPECT_EQ(after, before) << c.user;
             EXPECT_TRUE(onLoginForm(html)) << c.user;

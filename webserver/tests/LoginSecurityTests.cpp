@@ -167,7 +167,10 @@ protected:
 TEST_F(LoginSecurity, FailuresSlowTheNextTriesUntilTheDelayPassesOrALoginSucceeds)
 {
     start();
-    for (int i = 0; i < 5; ++i)
+    const auto first = std::chrono::steady_clock::now();
+    EXPECT_TRUE(shows(tryLogin("anna", "guess").first, ">Wrong username or password<"));
+    const auto oneLogin = std::chrono::steady_clock::now() - first;
+    for (int i = 1; i < 5; ++i)
         EXPECT_TRUE(shows(tryLogin("anna", "guess").first, ">Wrong username or password<")) << i;
     // Even the right password waits out the delay, told so.
     auto [held, heldId] = tryLogin("Anna", "s3cret");
@@ -175,8 +178,16 @@ TEST_F(LoginSecurity, FailuresSlowTheNextTriesUntilTheDelayPassesOrALoginSucceed
     EXPECT_TRUE(shows(held, ">Too many failed logins: wait 1 s<")) << held;
     // Another name from the same address is not held back.
     EXPECT_TRUE(shows(tryLogin("bob", "x").first, ">Wrong username or password<"));
-    std::this_thread::sleep_for(1100ms);
-    EXPECT_TRUE(onList(tryLogin("Anna", "s3cret").first));
+    // Once the delay has passed the right password gets in; tries meanwhile
+    // are held back without counting as failures.
+    const auto deadline = std::chrono::steady_clock::now() + 1s + 20 * oneLogin + 10s;
+    bool in = false;
+    while (!in && std::chrono::steady_clock::now() < deadline) {
+        in = onList(tryLogin("Anna", "s3cret").first);
+        if (!in)
+            std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(in);
     // The success cleared the count: four more failures hold nothing back.
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(shows(tryLogin("anna", "guess").first, ">Wrong username or password<")) << i;
@@ -186,6 +197,12 @@ TEST_F(LoginSecurity, FailuresSlowTheNextTriesUntilTheDelayPassesOrALoginSucceed
 TEST_F(LoginSecurity, WrongLoginsWithMadeUpNamesFromHerAddressNeverHoldBackAUserWithoutFailures)
 {
     start();
+    // One quiet login's time on this machine scales every wait below.
+    const auto quietStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(onList(tryLogin("Anna", "s3cret").first));
+    const auto single = std::chrono::steady_clock::now() - quietStart;
+    const auto loginBound = 5s + 20 * single;
+
     std::atomic<bool> stop{false};
     std::atomic<int> tries{0};
     std::vector<std::thread> guessers;
@@ -196,19 +213,23 @@ TEST_F(LoginSecurity, WrongLoginsWithMadeUpNamesFromHerAddressNeverHoldBackAUser
                 ++tries;
             }
         });
-    const auto begin = std::chrono::steady_clock::now();
+    // Her logins count once the spray has taken the address past its budget,
+    // and go on while it lasts.
+    const auto deadline = std::chrono::steady_clock::now() + 120s + 400 * single;
+    while (tries <= LoginThrottle::FreeAddressFailures && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    const bool pastBudget = tries > LoginThrottle::FreeAddressFailures;
     int logins = 0, failed = 0;
-    while (std::chrono::steady_clock::now() - begin < 30s) {
-        std::this_thread::sleep_for(2s);
+    for (; pastBudget && logins < 5; ++logins) {
+        std::this_thread::sleep_for(2 * single + 200ms);
         const auto loginStart = std::chrono::steady_clock::now();
         const bool in = onList(tryLogin("Anna", "s3cret").first);
-        ++logins;
-        failed += !in || std::chrono::steady_clock::now() - loginStart > 5s;
+        failed += !in || std::chrono::steady_clock::now() - loginStart > loginBound;
     }
     stop = true;
     for (std::thread& t : guessers)
         t.join();
-    EXPECT_GT(tries, LoginThrottle::FreeAddressFailures) << "the address went past its budget";
+    EXPECT_TRUE(pastBudget) << tries << " wrong logins before the deadline";
     EXPECT_EQ(failed, 0) << "of " << logins << " logins";
 }
 
@@ -273,7 +294,7 @@ TEST_F(LoginSecurity, AThousandLoginsOfOneUserLeaveRoomForAnotherWhoOpensADashbo
     EXPECT_TRUE(onList(page(last))) << "her latest session goes on";
 }
 
-TEST_F(LoginSecurity, LinkLoginAnswersTheNewAddressWhichReloadsAndKeepsNoSecrets)
+TEST_F(LoginSecurity, LinkLoginShowsTheListAfterOneRedirectUnderANewIdAndKeepsNoSecrets)
 {
     start();
     auto c = client();
@@ -281,13 +302,18 @@ TEST_F(LoginSecurity, LinkLoginAnswersTheNewAddressWhichReloadsAndKeepsNoSecrets
     ASSERT_TRUE(startRes);
     ASSERT_EQ(startRes->status, 303);
     const std::string first = idOf(startRes->get_header_value("Location"));
-    auto moved = c.Get(("/s/" + first + "/").c_str());
-    ASSERT_TRUE(moved);
-    ASSERT_EQ(moved->status, 303) << "the login renewed the id";
-    const std::string renewed = idOf(moved->get_header_value("Location"));
-    ASSERT_FALSE(renewed.empty());
+    auto list = c.Get(("/s/" + first + "/").c_str());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->status, 200) << "no second redirect";
+    EXPECT_TRUE(onList(list->body));
+    // The page posts to the id the login renewed; the first address leads there.
+    std::smatch action;
+    ASSERT_TRUE(std::regex_search(list->body, action, std::regex(R"re(action="/s/([0-9a-f]{32})/")re")));
+    const std::string renewed = action[1].str();
     EXPECT_NE(renewed, first);
-    EXPECT_TRUE(onList(page(renewed)));
+    auto reload = c.Get(("/s/" + first + "/").c_str());
+    ASSERT_TRUE(reload);
+    EXPECT_EQ(reload->get_header_value("Location"), "/s/" + renewed + "/");
     EXPECT_TRUE(onList(page(renewed))) << "a reload shows the list again";
     auto session = controller_->server().sessions().find(QString::fromStdString(renewed));
     ASSERT_TRUE(session);

@@ -75,7 +75,10 @@ TEST_F(PanelErrors, ARefreshGoesOnPastAFailingPanelAndTheNextOneTriesItAgain)
                  QStringLiteral("Name:"))};
     load(FrameProject(variables,
                       {{FilterItem(), 300, 120},
-                       {GridItem(QStringLiteral("Parsed"), QStringLiteral("SELECT json(:Name) AS Doc")), 300, 200},
+                       {QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Parsed"),
+                                  QStringLiteral("SELECT json(:Name) AS Doc"),
+                                  {QStringLiteral("Description.Strings = ('Document %Name%')")}),
+                        300, 200},
                        {GridItem(QStringLiteral("Regions"),
                                  QStringLiteral("SELECT region FROM sales WHERE region = :Name OR :Name = '1'")),
                         300, 200}}));
@@ -89,6 +92,7 @@ TEST_F(PanelErrors, ARefreshGoesOnPastAFailingPanelAndTheNextOneTriesItAgain)
     EXPECT_TRUE(panel(1)->ErrorLabel()->isVisible());
     EXPECT_EQ(QStringLiteral("Parsed: ") + panel(1)->ErrorLabel()->text(), message);
     EXPECT_TRUE(rows(1).isEmpty());
+    EXPECT_EQ(panel(1)->DescriptionLabel()->text(), QStringLiteral("Document North")) << "of the values applied";
     expectFrameBelowTheLabels(1);
     EXPECT_FALSE(panel(2)->ErrorLabel()->isVisible());
     EXPECT_EQ(rows(2), QList<QStringList>({{"North"}}));

@@ -1,5 +1,6 @@
 #include "ServerFixture.h"
 
+#include "CapturedLog.h"
 #include "ClassRegistry.h"
 #include "DashboardServerSettings.h"
 #include "DashboardItem.h"
@@ -91,6 +92,31 @@ TEST_F(ServerController, RegistersTheItemKindsInOrderAndTheWebDashboardClasses)
     auto session = controller_->server().sessions().find(QString::fromStdString(id));
     ASSERT_TRUE(session);
     EXPECT_NE(session->user<TIWUserSession>(), nullptr);
+}
+
+TEST_F(ServerController, StartingWithAPublicLinkLoginAlphabetOrKeySaysSoOnce)
+{
+    const struct {
+        QByteArray settings;
+        int warnings;
+    } cases[] = {
+        {"", 1},
+        {"LinkLoginKey=qwertyuiopas\r\n", 1},
+        {"LinkLoginAlphabet=0123456789abcdefghijklmnopqrstuvwxyz\r\n", 1},
+        {"LinkLoginAlphabet=0123456789abcdefghijklmnopqrstuvwxyz\r\nLinkLoginKey=qwertyuiopas\r\n", 0},
+        {"LinkLogin=0\r\n", 0},
+    };
+    TServerOptions options;
+    options.port = 0;
+    for (const auto& c : cases) {
+        writeSettings("ServerFolder=/tmp\r\n" + c.settings);
+        CapturedLog log;
+        TIWServerController controller(options);
+        controller.server().start();
+        controller.server().stop();
+        EXPECT_EQ(CapturedLog::Lines().filter(QString::fromLatin1(kLinkLoginDefaultsWarning)).size(), c.warnings)
+            << c.settings.constData();
+    }
 }
 
 TEST_F(ServerController, ABadLinkLoginSettingStopsTheStart)

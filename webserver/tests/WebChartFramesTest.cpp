@@ -117,9 +117,7 @@ TEST_F(ChartFrames, TheWebKeepsTheBottomLabelsLevelWhateverTheItemsAngle)
 
 TEST_F(ChartFrames, ARefreshDrawsTheSameSeriesAgainAndNoneOfTheLastDrawing)
 {
-    // The variable's name occurs in the SQL text, so a change refreshes the item.
-    load(FrameProject({Variable(QStringLiteral("sales"), QStringLiteral("vtString"), false, QStringLiteral("'x'"))},
-                      {{BarItem(QStringLiteral("Bar1"), QStringLiteral("amount"), 0)}, {PieItem()}}));
+    load(FrameProject({}, {{BarItem(QStringLiteral("Bar1"), QStringLiteral("amount"), 0)}, {PieItem()}}));
     render();
     const QImage bar = picture(QStringLiteral("Dashboard1FrameIWChart"));
     const QImage pie = picture(QStringLiteral("Dashboard2FrameIWChart"));
@@ -128,7 +126,7 @@ TEST_F(ChartFrames, ARefreshDrawsTheSameSeriesAgainAndNoneOfTheLastDrawing)
     const QByteArray barBytes = shownBytes(0);
     TakeQueryLog();
 
-    form_->Dashboard()->SetVariable(QStringLiteral("sales"), QStringLiteral("y"));
+    EXPECT_TRUE(form_->Dashboard()->ReloadItems().isEmpty());
     EXPECT_EQ(TakeQueryLog().join(u'|').trimmed(), kAll + QStringLiteral("\r\n|") + kAll);
     render();
     EXPECT_EQ(picture(QStringLiteral("Dashboard1FrameIWChart")), bar);
@@ -139,7 +137,7 @@ TEST_F(ChartFrames, ARefreshDrawsTheSameSeriesAgainAndNoneOfTheLastDrawing)
     FakeTable fewer = SalesTable();
     fewer.rows.removeLast();
     SetFakeTable(QStringLiteral("sales"), fewer);
-    form_->Dashboard()->SetVariable(QStringLiteral("sales"), QStringLiteral("z"));
+    EXPECT_TRUE(form_->Dashboard()->ReloadItems().isEmpty());
     EXPECT_EQ(TakeQueryLog().size(), 2);
     render();
     EXPECT_NE(picture(QStringLiteral("Dashboard1FrameIWChart")), bar);

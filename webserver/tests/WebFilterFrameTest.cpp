@@ -87,7 +87,7 @@ TEST_F(FilterFrames, EachPromptedVariableGetsTheEditorOfItsTypeOnce)
     auto* month = static_cast<TDashboardCombo*>(frame->findControl(QStringLiteral("ComboMonth")));
     EXPECT_EQ(month->items(), QStringList({"01.01.2024", "01.02.2024"}));
     EXPECT_EQ(month->itemIndex(), 1);
-    EXPECT_EQ(month->GetCommittedValue(), QString()) << "committed before the entries";
+    EXPECT_EQ(month->GetCommittedValue(), QStringLiteral("01.02.2024")) << "the value the panels were read with";
 
     // Values paired with texts; a default among no values chooses nothing until asked.
     auto* shop = static_cast<TDashboardCombo*>(frame->findControl(QStringLiteral("ComboShop")));
@@ -116,25 +116,27 @@ TEST_F(FilterFrames, RefreshAppliesTheChangedEditorsAndTheVariablesShowInTheirEd
     auto* day = static_cast<TDashboardDatePicker*>(frame->findControl(QStringLiteral("DatePickerDay")));
     units->setText(QStringLiteral("7"));
     day->setDate(QDate(2024, 12, 24));
-    // The combo's entry is one the variable no longer allows.
+    // The combo's new entry is one the variable no longer allows.
     TStringList allowed;
-    allowed.Add(QStringLiteral("01.01.2024"));
+    allowed.Add(QStringLiteral("01.02.2024"));
     variable(form, QStringLiteral("Month"))->SetAllowedValues(&allowed);
     auto* month = static_cast<TDashboardCombo*>(frame->findControl(QStringLiteral("ComboMonth")));
+    month->setItemIndex(0);
     try {
         frame->Refresh();
         FAIL() << "a value outside the allowed ones was applied";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("\"01.02.2024\" is not an allowed value of Month"));
+        EXPECT_EQ(e.message(), QStringLiteral("\"01.01.2024\" is not an allowed value of Month"));
     }
     // Every editor is checked before any applies: none was.
     for (const char* name : {"Units", "Day", "Region", "Month"})
         EXPECT_TRUE(variable(form, QString::fromLatin1(name))->CurrentValue().isNull()) << name;
     EXPECT_EQ(units->GetCommittedValue(), QStringLiteral("12"));
     EXPECT_EQ(day->GetCommittedValue(), QStringLiteral("15.03.2024"));
-    EXPECT_EQ(month->GetCommittedValue(), QString());
+    EXPECT_EQ(month->GetCommittedValue(), QStringLiteral("01.02.2024"));
 
-    month->setItemIndex(0);
+    allowed.Add(QStringLiteral("01.01.2024"));
+    variable(form, QStringLiteral("Month"))->SetAllowedValues(&allowed);
     frame->Refresh();
     EXPECT_EQ(variable(form, QStringLiteral("Units"))->GetValueText(), QStringLiteral("7"));
     EXPECT_EQ(variable(form, QStringLiteral("Day"))->GetValueText(), QStringLiteral("24.12.2024"));

@@ -90,7 +90,7 @@ TEST_F(GridFrames, ColumnsCellsAndRowColoursFollowTheItem)
     EXPECT_NE(html.find(">Where</th>"), std::string::npos);
 }
 
-TEST_F(GridFrames, RowsPerPageAreTheFrameHeightInRowsOf25)
+TEST_F(GridFrames, RowsPerPageLeaveRoomForTheTitlesAndThePager)
 {
     SetFakeTable(QStringLiteral("numbers"), NumbersTable(23));
     struct Case {
@@ -98,7 +98,8 @@ TEST_F(GridFrames, RowsPerPageAreTheFrameHeightInRowsOf25)
         int rowsPerPage;
         int pages;
     };
-    for (const Case& c : {Case{284, 10, 3}, Case{273, 9, 3}, Case{44, 1, 23}}) {
+    // Rows of 21 pixels below the titles, with 47 for the pager and a scroll bar.
+    for (const Case& c : {Case{284, 9, 3}, Case{273, 8, 3}, Case{44, 1, 23}}) {
         load(FrameProject({},
                           {{GridItem(QStringLiteral("Grid1"), QStringLiteral("SELECT * FROM numbers"), {kNumberColumn}),
                             300, c.panelHeight}}));
@@ -114,7 +115,9 @@ TEST_F(GridFrames, ARefreshShowsEachColumnOnceAndTheNewRowsFromTheFirstPage)
     SetFakeTable(QStringLiteral("numbers"), NumbersTable(23));
     load(FrameProject(
         {Variable(QStringLiteral("numbers"), QStringLiteral("vtString"), false, QStringLiteral("'x'"))},
-        {{GridItem(QStringLiteral("Grid1"), QStringLiteral("SELECT * FROM numbers"), {kNumberColumn}), 300, 284},
+        {{GridItem(QStringLiteral("Grid1"), QStringLiteral("SELECT * FROM numbers WHERE '%numbers%' <> ''"),
+                   {kNumberColumn}),
+          300, 284},
          {GridItem(QStringLiteral("Grid2"), QStringLiteral("SELECT * FROM sales"), {})}}));
     Grid* grid = frame<TGridFrame>(0)->DataGrid();
     grid->fireEvent(QStringLiteral("page"), QStringLiteral("2"));
@@ -126,12 +129,12 @@ TEST_F(GridFrames, ARefreshShowsEachColumnOnceAndTheNewRowsFromTheFirstPage)
     EXPECT_EQ(grid->rows().size(), 5u);
     EXPECT_EQ(grid->currentPage(), 0);
 
-    // A grid item without columns shows every field of its query, in order, at the default width.
+    // A grid item without columns shows every field of its query, in order, as wide as its texts.
     const Grid* all = frame<TGridFrame>(1)->DataGrid();
     QStringList titles;
     for (const GridColumn& column : all->columns()) {
         titles << column.title;
-        EXPECT_EQ(column.width, GridColumn().width);
+        EXPECT_EQ(column.width, 0);
         EXPECT_TRUE(column.visible);
     }
     EXPECT_EQ(titles, QStringList({"region", "amount", "units", "color"}));
@@ -151,7 +154,7 @@ TEST_F(GridServer, ThePagerMovesThroughTheRows)
 {
     SetFakeTable(QStringLiteral("numbers"), NumbersTable(23));
     const std::string id = open(FrameProject(
-        {}, {{GridItem(QStringLiteral("Grid1"), QStringLiteral("SELECT * FROM numbers"), {kNumberColumn}), 300, 284}}));
+        {}, {{GridItem(QStringLiteral("Grid1"), QStringLiteral("SELECT * FROM numbers"), {kNumberColumn}), 300, 305}}));
     auto cell = [](int n) { return ">" + std::to_string(n) + "</td>"; };
     const std::string first = page(id);
     EXPECT_TRUE(shows(first, cell(1)) && shows(first, cell(10))) << first;

@@ -125,11 +125,11 @@ TEST(Compare4Geometry, TheLargerColumnFillsTheHeightLess10)
          15,
          {{1, 1, 49, 2}, {1, 2, 49, 4}, {50, 1, 99, 1}, {50, 1, 99, 1}}},
         {"all 0: nothing", {0, 0, 0, 0}, 300, 210, {}},
-        {"a negative value gets no height",
-         {-5, 10, 0, 0},
+        {"a negative value is as tall as its size, every rectangle inside",
+         {-50, 300, 200, 0},
          100,
-         110,
-         {{1, 1, 49, 1}, {1, 1, 49, 201}, {50, 1, 99, 1}, {50, 1, 99, 1}}},
+         360,
+         {{1, 1, 49, 50}, {1, 50, 49, 350}, {50, 1, 99, 200}, {50, 200, 99, 200}}},
     };
     for (const Case& c : cases) {
         const std::vector<Compare4Rectangle> rects = Compare4Rectangles(c.values, c.width, c.height);

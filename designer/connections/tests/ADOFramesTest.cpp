@@ -31,7 +31,7 @@ TEST_F(ADOFramesTest, TheFileFrameRoundTrip)
     auto* frame = dynamic_cast<TConnectionMDBXLSFrame*>(made.get());
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size(), QSize(500, 263));
-    EXPECT_EQ(frame->eReadOnly->text(), "Read only (does not lock Excel file)");
+    EXPECT_EQ(frame->eReadOnly->text(), "&Read only (does not lock Excel file)");
     driver.WriteToFrame(*frame);
     EXPECT_EQ(frame->eFileName->text(), "/data/book.xlsx");
     EXPECT_TRUE(frame->eReadOnly->isChecked());

@@ -279,7 +279,7 @@ TEST_F(FramesTest, TheFirebirdFrameRoundTripsEveryControlAndChoosesAFile)
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size(), QSize(500, 263));
     EXPECT_EQ(frame->ePassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(frame->cbSavePassword->text(), "Save password");
+    EXPECT_EQ(frame->cbSavePassword->text(), "Sa&ve password");
 
     frame->eDatabase->setText("db.local/3051:/data/books.fdb");
     frame->eUserName->setText("SYSDBA");

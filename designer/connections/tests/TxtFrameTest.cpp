@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vornal;
@@ -56,6 +57,25 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, at, preview.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(&preview, &press);
+    }
+
+    // Keys only, each to the widget that has the window's focus.
+    static void Press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, key, modifiers);
+    }
+    // Tab until the preview has the focus; false when it is not in the tab order.
+    static bool TabToPreview(TTxtImportWizardForm& wizard)
+    {
+        for (int i = 0; i < 8 && wizard.focusWidget() != wizard.Preview; ++i)
+            Press(wizard, Qt::Key_Tab);
+        return wizard.focusWidget() == wizard.Preview;
+    }
+    static void Activate(QWidget& window)
+    {
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
     }
 
     // The table through the driver, every column of every row.
@@ -333,6 +353,113 @@ TEST_F(TxtFrameTest, AFixedWidthFileWithRulerClicks)
     EXPECT_EQ(table.FileType, tftFixed);
     EXPECT_EQ(table.Delimiter, QChar(0));
     EXPECT_EQ(ReadThroughDriver("fixed"), QStringList({"A1|Apple|3", "B22|Pear|12"}));
+}
+
+TEST_F(TxtFrameTest, KeysAloneNameAndTypeColumnsAndSetBreaks)
+{
+    Write("keys.txt", "x;2;3.5\r\ny;5;6.25\r\n");
+    ASSERT_TRUE(Add("keys.txt", [&](TTxtImportWizardForm& wizard) {
+        Activate(wizard);
+        Press(wizard, Qt::Key_N, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.GetPageNo() == 2; }, 10000));
+        ASSERT_TRUE(wizard.rbSemicolon->isChecked());
+        Press(wizard, Qt::Key_N, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.GetPageNo() == 3; }, 10000));
+        const struct {
+            const char* name;
+            int typeSteps; // down from Text
+        } columns[] = {{"Second", 1}, {"Third", 2}};
+        for (const auto& column : columns) {
+            ASSERT_TRUE(TabToPreview(wizard)) << column.name;
+            Press(wizard, Qt::Key_Right);
+            Press(wizard, Qt::Key_M, Qt::AltModifier);
+            ASSERT_EQ(wizard.focusWidget(), wizard.eFieldName);
+            QTest::keyClicks(wizard.eFieldName, QString::fromLatin1(column.name));
+            Press(wizard, Qt::Key_T, Qt::AltModifier);
+            ASSERT_EQ(wizard.focusWidget(), wizard.eDataType);
+            Press(wizard, Qt::Key_Down, Qt::NoModifier, column.typeSteps);
+        }
+        Press(wizard, Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard.isVisible(); }, 10000));
+    }));
+    const TTxtFields& fields = *driver.Tables()->Items(0)->Fields();
+    ASSERT_EQ(fields.Count(), 3);
+    EXPECT_EQ(fields.Items(1)->FieldName(), "Second");
+    EXPECT_EQ(fields.Items(2)->FieldName(), "Third");
+    std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT Second, Third FROM keys", {});
+    query->Open();
+    EXPECT_EQ(query->Fields()[0]->DataType(), ftLargeint);
+    EXPECT_EQ(query->Fields()[1]->DataType(), ftFloat);
+    EXPECT_EQ(ReadThroughDriver("keys"), QStringList({"x|2|3.5", "y|5|6.25"}));
+
+    Write("ruler.txt", "AAAAABBBBBCCCCC\r\nDDDDDEEEEEFFFFF\r\n");
+    ASSERT_TRUE(Add("ruler.txt", [&](TTxtImportWizardForm& wizard) {
+        Activate(wizard);
+        ASSERT_TRUE(wizard.rbFixed->isChecked());
+        Press(wizard, Qt::Key_N, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.GetPageNo() == 2; }, 10000));
+        TTxtWizard& preview = *wizard.Preview;
+        ASSERT_EQ(preview.Mode(), twmBreaks);
+        ASSERT_TRUE(TabToPreview(wizard));
+        Press(wizard, Qt::Key_Home);
+        Press(wizard, Qt::Key_Right, Qt::NoModifier, 4);
+        Press(wizard, Qt::Key_Space);
+        Press(wizard, Qt::Key_Right, Qt::NoModifier, 5);
+        Press(wizard, Qt::Key_Space);
+        Press(wizard, Qt::Key_Right, Qt::NoModifier, 2);
+        Press(wizard, Qt::Key_Space);
+        Press(wizard, Qt::Key_Space); // on and off again
+        // Ctrl and the arrows go from break to break.
+        Press(wizard, Qt::Key_Home);
+        Press(wizard, Qt::Key_Right, Qt::ControlModifier);
+        EXPECT_EQ(preview.Caret(), 5);
+        Press(wizard, Qt::Key_Right, Qt::ControlModifier, 2);
+        EXPECT_EQ(preview.Caret(), 10) << "no break after the last";
+        Press(wizard, Qt::Key_N, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.GetPageNo() == 3; }, 10000));
+        EXPECT_EQ(preview.Rules.CellTexts(0), QStringList({"AAAAA", "BBBBB", "CCCCC"}));
+        Press(wizard, Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wizard.isVisible(); }, 10000));
+    }));
+    EXPECT_EQ(ReadThroughDriver("ruler"), QStringList({"AAAAA|BBBBB|CCCCC", "DDDDD|EEEEE|FFFFF"}));
+}
+
+TEST_F(TxtFrameTest, AnEmptyFolderIsTheAddedFilesAndTheWizardBelongsToTheFrame)
+{
+    Write("codes.csv", "Code,Name\r\nA,Apple\r\n");
+    frame->eDatabase->clear();
+    QString start = QStringLiteral("unset");
+    frame->ChooseFile = [&](QWidget*, const QString& startFolder) {
+        start = startFolder;
+        return folder + "codes.csv";
+    };
+    QWidget* owner = nullptr;
+    frame->ShowWizard = [&](TTxtImportWizardForm& wizard) {
+        owner = wizard.parentWidget();
+        wizard.show();
+        wizard.btnNext->click();
+        wizard.btnNext->click();
+        wizard.btnNext->click();
+        return wizard.result() == QDialog::Accepted;
+    };
+    frame->btnAdd->click();
+    EXPECT_EQ(start, "") << "no folder typed: the dialog's own start";
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_EQ(frame->eDatabase->text(), folder);
+    EXPECT_EQ(owner, frame.get());
+    EXPECT_EQ(frame->eTables->count(), 1);
+
+    // A typed folder is where the chooser starts, and a file elsewhere is refused.
+    QTemporaryDir elsewhere;
+    QFile::copy(folder + "codes.csv", elsewhere.filePath("other.csv"));
+    frame->ChooseFile = [&](QWidget*, const QString& startFolder) {
+        start = startFolder;
+        return elsewhere.filePath("other.csv");
+    };
+    frame->btnAdd->click();
+    EXPECT_EQ(QDir(start), QDir(folder));
+    EXPECT_EQ(Messages(), QStringList{"Table must be in the same folder as defined for a database."});
+    EXPECT_EQ(frame->eTables->count(), 1);
 }
 
 TEST_F(TxtFrameTest, EmptyBinaryAndHugeFilesNeverCrashTheWizard)

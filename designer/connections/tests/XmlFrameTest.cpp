@@ -40,7 +40,8 @@ using XmlFrameTest = TFolderFrameFixture<TConnectionXML, TConnectionXMLFrame, TX
 TEST_F(XmlFrameTest, TheWizardsTableIsReadThroughTheDriver)
 {
     Write("stock.xml", kStock);
-    Add(folder + "stock.xml", [](TXmlImportWizardForm& wizard) {
+    Add(folder + "stock.xml", [&](TXmlImportWizardForm& wizard) {
+        EXPECT_EQ(wizard.parentWidget(), frame.get()) << "owned by the frame's dialog, not the screen";
         QAbstractItemModel& model = *wizard.TreeView1->model();
         wizard.TreeView1->setCurrentIndex(model.index(0, 0, model.index(0, 0)));
         wizard.cbAttributesAsFields->setChecked(true);

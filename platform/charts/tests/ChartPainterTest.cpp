@@ -2,6 +2,7 @@
 #include "ImageProbe.h"
 #include "PaintKit.h"
 #include "NonFinite.h"
+#include "PaintedTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -345,31 +346,153 @@ TEST(ChartPainter, PieTakesTheRoomThatLegendAndMarksLeave)
     }
 }
 
-TEST(ChartPainter, PieMarksWithoutRoomBesideThePieGoOntoTheirSlices)
+// The texts of a chart as painted at its size.
+test::PaintedTexts paintedTexts(const ChartDescription& chart, QSize size)
 {
-    // In a narrow panel with a legend the pie keeps its minimum size and the
-    // marks of the side slices have no room beside it; big slices carry
-    // them, a sliver cannot and its mark moves clear of the others beside the pie.
-    const QColor markFill(255, 255, 225);
+    return test::RecordTexts(size, [&](QPainter& painter) { paintChart(painter, QRectF(QPoint(0, 0), QSizeF(size)), chart); });
+}
+
+QRectF textBox(const test::PaintedText& text)
+{
+    const QFontMetricsF metrics(text.font);
+    return QRectF(text.at.x(), text.at.y() - metrics.ascent(), metrics.horizontalAdvance(text.text), metrics.height());
+}
+
+ChartDescription pieOf(const std::vector<std::pair<QString, double>>& slices, bool legend, double hidePercent = 0)
+{
+    ChartDescription chart = plainChart(ChartKind::Pie);
+    chart.legend.visible = legend;
+    chart.legend.textStyle = ltsLeftPercent;
+    chart.explodeBiggest = 20;
+    ChartSeries series;
+    series.marksVisible = true;
+    for (const auto& [name, value] : slices)
+        series.points.push_back(point(value, {}, name));
+    hideSmallLabels(series, hidePercent);
+    chart.series.push_back(series);
+    return chart;
+}
+
+TEST(ChartPainter, PieMarksShowWholeWhereTheRoomAllows)
+{
+    // The sample Regions pie (its values in each sample year) in its panel on
+    // the web and on the desktop, a pie of product categories with and
+    // without a legend, and a slice just above the share below which marks hide.
+    const std::vector<std::pair<QString, double>> regions2022 = {
+        {"North", 10452.55}, {"South", 7626.49}, {"East", 4424.96}, {"West", 4204.8}, {"Central", 1721.41}};
+    const std::vector<std::pair<QString, double>> regions2023 = {
+        {"North", 14186.26}, {"South", 11208.81}, {"East", 8454.68}, {"West", 5872.65}, {"Central", 2688.95}};
+    const std::vector<std::pair<QString, double>> regions2024 = {
+        {"North", 20601.89}, {"South", 17116.01}, {"East", 13867.28}, {"West", 8315.48}, {"Central", 3634.58}};
+    const std::vector<std::pair<QString, double>> categories = {
+        {"Accessories", 18313}, {"Coffee", 27317}, {"Dairy products", 11470}, {"Snacks", 6432}, {"Tea", 3000}};
+    const std::vector<std::pair<QString, double>> small = {
+        {"Accessories", 40000}, {"Coffee", 30000}, {"Dairy", 12000}, {"Snacks", 9000}, {"Tea", 4646}, {"Other", 2700}};
     struct Case {
+        const char* name;
         std::vector<std::pair<QString, double>> slices;
-        int marks;
+        QSize size;
+        bool legend;
+        double hidePercent;
+        std::vector<QString> hidden;
     } cases[] = {
-        {{{"North", 20602}, {"South", 17116}, {"East", 13867}, {"West", 8315}, {"Central", 3635}}, 5},
-        {{{"North", 20602}, {"South", 17116}, {"East", 13867}, {"West", 8315}, {"Central", 3635}, {"Islands", 50}}, 6},
+        {"Regions 2022, web", regions2022, {308, 256}, true, 5, {}},
+        {"Regions 2023, web", regions2023, {308, 256}, true, 5, {}},
+        {"Regions 2024, web", regions2024, {308, 256}, true, 5, {}},
+        {"Regions 2024, desktop", regions2024, {310, 262}, true, 5, {}},
+        {"categories", categories, {388, 256}, false, 0, {}},
+        {"categories with a legend", categories, {388, 256}, true, 0, {}},
+        {"a 4.54 % slice", small, {388, 256}, true, 4.5, {"Other"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.slices.size());
-        ChartDescription chart = plainChart(ChartKind::Pie);
+        SCOPED_TRACE(c.name);
+        const ChartDescription chart = pieOf(c.slices, c.legend, c.hidePercent);
+        ChartPaintReport report;
+        renderChart(chart, c.size, &report);
+        EXPECT_GE(report.pieDiameter(), std::min(c.size.width(), c.size.height()) / 4.0);
+        const test::PaintedTexts texts = paintedTexts(chart, c.size);
+        const QRectF picture(QPointF(0, 0), QSizeF(c.size));
+        std::vector<QRectF> marks;
+        for (const auto& [name, value] : c.slices) {
+            const test::PaintedTexts found = test::TextsSaying(texts, name);
+            const bool hidden = std::find(c.hidden.begin(), c.hidden.end(), name) != c.hidden.end();
+            ASSERT_EQ(found.size(), hidden ? 0u : 1u) << name.toStdString();
+            if (hidden)
+                continue;
+            const QRectF box = textBox(found.front());
+            EXPECT_TRUE(picture.contains(box)) << name.toStdString();
+            for (const QRectF& other : marks)
+                EXPECT_FALSE(other.intersects(box)) << name.toStdString();
+            marks.push_back(box);
+        }
+        for (const test::PaintedText& t : texts)
+            EXPECT_FALSE(t.text.contains(QChar(0x2026))) << t.text.toStdString();
+    }
+}
+
+TEST(ChartPainter, PieMarksWithoutRoomAreShortenedNotLeftOut)
+{
+    // Too long to show whole beside a pie of the least size: every mark stays,
+    // whole on its slice or shortened beside it, inside the picture.
+    std::vector<std::pair<QString, double>> slices;
+    for (const char* name : {"North", "South", "East", "West", "Central", "Islands"})
+        slices.push_back({QString::fromLatin1(name) + " region of the company and its subsidiaries", 100.0 - slices.size() * 15});
+    for (const bool legend : {false, true}) {
+        SCOPED_TRACE(legend ? "legend" : "no legend");
+        const ChartDescription chart = pieOf(slices, legend);
+        const QSize size(300, 260);
+        const test::PaintedTexts texts = paintedTexts(chart, size);
+        for (const auto& [name, value] : slices) {
+            const auto mark = std::find_if(texts.begin(), texts.end(), [&](const test::PaintedText& t) {
+                return t.text == name || (t.text.endsWith(QChar(0x2026)) && name.startsWith(t.text.chopped(1)));
+            });
+            ASSERT_NE(mark, texts.end()) << name.toStdString();
+            EXPECT_GE(mark->text.size(), 2) << name.toStdString();
+            const QRectF box = textBox(*mark);
+            EXPECT_GE(box.left(), -0.5) << name.toStdString();
+            EXPECT_LE(box.right(), size.width() + 0.5) << name.toStdString();
+        }
+    }
+}
+
+TEST(ChartPainter, LegendLeavesThePlotItsRoom)
+{
+    // A legend in a narrow or low picture: bars and axes first, the legend
+    // shortened or left out.
+    struct Case {
+        QSize size;
+        LegendPosition position;
+        int seriesCount; // one series lists its points in the legend
+    } cases[] = {
+        {{198, 150}, LegendPosition::Right, 2}, {{198, 200}, LegendPosition::Right, 1}, {{198, 120}, LegendPosition::Right, 2},
+        {{150, 300}, LegendPosition::Left, 2},  {{400, 150}, LegendPosition::Bottom, 1}, {{300, 110}, LegendPosition::Top, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " position " << static_cast<int>(c.position));
+        ChartDescription chart = plainChart(ChartKind::Bar);
         chart.legend.visible = true;
-        chart.legend.textStyle = ltsLeftPercent;
-        chart.explodeBiggest = 20;
-        ChartSeries series;
-        series.marksVisible = true;
-        for (const auto& [name, value] : c.slices)
-            series.points.push_back(point(value, {}, name));
-        chart.series.push_back(series);
-        EXPECT_EQ(countColorRegions(renderChart(chart, QSize(300, 260)), markFill, 40), c.marks);
+        chart.legend.position = c.position;
+        chart.leftAxis.title = "Revenue";
+        chart.bottomAxis.title = "Month";
+        const QColor colours[] = {kRed, kBlue};
+        for (int s = 0; s < c.seriesCount; ++s) {
+            ChartSeries series = seriesOf({}, colours[s]);
+            series.title = s ? "Target of the sales department" : "Revenue of the sales department";
+            for (const char* month : {"January", "February", "March", "April"})
+                series.points.push_back(point(100 + 20 * s, {}, month));
+            chart.series.push_back(series);
+        }
+        const QImage image = renderChart(chart, c.size);
+        const QRect bars = colorBounds(image, kRed) | colorBounds(image, kBlue);
+        ASSERT_FALSE(bars.isNull());
+        EXPECT_GE(bars.width(), c.size.width() / 3);
+        EXPECT_GE(bars.height(), c.size.height() / 4);
+        const test::PaintedTexts texts = paintedTexts(chart, c.size);
+        EXPECT_EQ(test::TextsSaying(texts, "0").size(), 1u); // the value axis
+        EXPECT_EQ(test::TextsSaying(texts, "Month").size(), 1u);
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const test::PaintedText& t) {
+            return t.text.startsWith("Ja") || t.text.startsWith("Fe"); // a category, perhaps shortened
+        }));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Compare4Painter.h"
 #include "ImageProbe.h"
+#include "PaintedTexts.h"
 #include "PaintKit.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,10 @@ TEST(Compare4Painter, Segments)
         {compare(30, 10, 20, 0), {200, 100},
          {QRect(QPoint(1, 1), QPoint(99, 74)), QRect(QPoint(1, 75), QPoint(99, 99)), QRect(QPoint(100, 1), QPoint(198, 49)), QRect()}},
         {compare(0, 0, 0, 0), {200, 100}, {}},
-        {compare(kNaN, -5, 0, 0), {200, 100}, {}},
+        {compare(kNaN, 0, 0, 0), {200, 100}, {}},
+        // A negative value takes its size: -50, 300 against 200, 0 in a column of 350.
+        {compare(-50, 300, 200, 0), {200, 350},
+         {QRect(QPoint(1, 1), QPoint(99, 49)), QRect(QPoint(1, 50), QPoint(99, 349)), QRect(QPoint(100, 1), QPoint(198, 199)), QRect()}},
         {compare(0, 1, 1, 0), {101, 10},
          {QRect(), QRect(QPoint(1, 1), QPoint(49, 9)), QRect(QPoint(50, 1), QPoint(99, 9)), QRect()}},
         // Halves round to the even neighbour: 2.5 -> 2.
@@ -61,7 +65,8 @@ TEST(Compare4Painter, ValueLine)
         {10, 30, "10.00 - 25.00%"},
         {20, 0, ""},
         {0, 20, ""},
-        {-5, 20, ""},
+        {-5, 20, "-5.00"},
+        {-1234.5, 0, "-1,234.50"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(compare4ValueText(c.own, c.partner, FormatSettings::defaults()), QString::fromUtf8(c.text));
@@ -112,4 +117,26 @@ TEST(Compare4Painter, PaintsTheColumns)
         paintCompare4(painter, image.rect(), values);
     }
     EXPECT_EQ(countColor(image, Qt::white), 200 * 100); // white, no segment, no text
+}
+
+TEST(Compare4Painter, ANegativeValueStaysInsideAndSaysItsValue)
+{
+    const QColor light(192, 192, 192);
+    Compare4Description values = compare(-50, 300, 200, 0);
+    values.color1 = light;
+    const QSize size(200, 350);
+    QImage image = paintkit::whiteImage(size);
+    {
+        QPainter painter(&image);
+        paintCompare4(painter, image.rect(), values);
+    }
+    // Segment 1 (rows 1 to 49) is hatched in black over its fill; segment 2 ends at the bottom.
+    const QRect first(1, 1, 99, 49);
+    EXPECT_GT(countColor(image, Qt::black, first), 100);
+    EXPECT_GT(countColor(image, light, first), 1000);
+    EXPECT_FALSE(sameColor(image.pixel(50, 348), Qt::white));
+    const test::PaintedTexts texts = test::RecordTexts(size, [&](QPainter& painter) { paintCompare4(painter, QRect(QPoint(0, 0), size), values); });
+    ASSERT_EQ(test::TextsSaying(texts, "-50.00").size(), 1u);
+    EXPECT_LT(test::TextsSaying(texts, "-50.00").front().at.y(), 50);
+    EXPECT_EQ(test::TextsSaying(texts, "Field1").size(), 1u);
 }

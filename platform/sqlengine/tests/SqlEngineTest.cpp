@@ -220,6 +220,8 @@ TEST_F(SqlEngineTest, RefusesEverythingBeyondReadingAndFunctions)
         {"SELECT length(randomblob(1000000000))", "string or blob too big"},
         {"SELECT length(zeroblob(100000001))", "string or blob too big"},
         {"SELECT * FROM sqlite_master", "Statement not allowed: SELECT"},
+        {"SELECT count(*) FROM sqlite_master", "Statement not allowed: SELECT"},
+        {"SELECT count(*) FROM SQLITE_SCHEMA", "Statement not allowed: SELECT"},
         {"SELECT * FROM pragma_table_info('Customers')", "Statement not allowed: SELECT"},
         {"INSERT INTO Customers VALUES ('Cy', 'Kyiv')", "Statement not allowed: INSERT"},
         {"UPDATE [Sheet1$] SET Amount = 0", "Statement not allowed: UPDATE"},
@@ -235,6 +237,36 @@ TEST_F(SqlEngineTest, RefusesEverythingBeyondReadingAndFunctions)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_EQ(Rows("SELECT count(*) FROM Customers"), QStringList{"2"}) << "nothing was changed or dropped";
     QDir::setCurrent(previous);
+}
+
+TEST_F(SqlEngineTest, RecursiveQueriesReadButChangeNothing)
+{
+    EXPECT_EQ(Rows("WITH RECURSIVE c(t) AS (SELECT 1 UNION ALL SELECT t + 1 FROM c WHERE t < 1000) "
+                   "SELECT count(*) FROM c"),
+              QStringList{"1000"});
+    EXPECT_EQ(Rows("WITH RECURSIVE c(n, name) AS (SELECT 1, Name FROM Customers UNION ALL "
+                   "SELECT n + 1, name FROM c WHERE n < 3) SELECT count(*) FROM c"),
+              QStringList{"6"})
+        << "reading a table from inside the recursion";
+    EXPECT_EQ(Rows("WITH RECURSIVE a(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM a WHERE x < 3), "
+                   "b(y) AS (SELECT x * 10 FROM a) SELECT sum(y) FROM b"),
+              QStringList{"60"});
+    // Neither a recursive name nor one of its columns reaches what the lock-down refuses.
+    const struct {
+        const char* sql;
+        const char* message;
+    } refused[] = {
+        {"WITH RECURSIVE c(t) AS (SELECT 1 UNION ALL SELECT t + 1 FROM c WHERE t < 3) SELECT * FROM sqlite_master",
+         "Statement not allowed: WITH"},
+        {"WITH RECURSIVE sqlite_master(t) AS (SELECT 1 UNION ALL SELECT t + 1 FROM sqlite_master WHERE t < 3) "
+         "SELECT * FROM main.sqlite_master",
+         "Statement not allowed: WITH"},
+        {"WITH RECURSIVE c(t) AS (SELECT 1 UNION ALL SELECT t + 1 FROM c WHERE t < 3) DELETE FROM Customers",
+         "Statement not allowed: WITH"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(ErrorOf([&] { engine->Execute(c.sql, TParams()); }), c.message) << c.sql;
+    EXPECT_EQ(Rows("SELECT count(*) FROM Customers"), QStringList{"2"});
 }
 
 TEST_F(SqlEngineTest, ChangesReachAnEditableTableOnlyWhereWritesAreAllowed)

@@ -355,7 +355,7 @@ TEST(WebServer, ExpiredOrUnknownSessionStartsAFreshOneWithANotice)
     EXPECT_EQ(unknown->status, 303);
 }
 
-TEST(WebServer, RenewedSessionIdMovesThePageAndRetiresTheOldId)
+TEST(WebServer, RenewedSessionIdMovesThePageAndTheOldIdLeadsOnlyItsBrowserThere)
 {
     TestServer ts([](Page& p) {
         auto* who = p.add<Label>("lblWho");
@@ -372,10 +372,44 @@ TEST(WebServer, RenewedSessionIdMovesThePageAndRetiresTheOldId)
     ASSERT_EQ(renewed.size(), 32u);
     EXPECT_NE(renewed, id);
     EXPECT_EQ(contains(ts.page(renewed), "logged in"), "logged in");
-    auto old = ts.client().Get(("/s/" + id + "/").c_str());
-    ASSERT_TRUE(old);
-    EXPECT_EQ(old->status, 303);
-    EXPECT_NE(TestServer::idOf(old->get_header_value("Location")), renewed);
+    // A get or a post of the old address: its browser goes to the new one.
+    for (const bool post : {false, true}) {
+        auto c = ts.client();
+        auto old = post ? c.Post(("/s/" + id + "/").c_str(), clickOf("1", "btnLogin")) : c.Get(("/s/" + id + "/").c_str());
+        ASSERT_TRUE(old);
+        EXPECT_EQ(old->status, 303);
+        EXPECT_EQ(old->get_header_value("Location"), "/s/" + renewed + "/");
+    }
+    // Another browser gets a session of its own.
+    httplib::Client other("127.0.0.1", ts.port());
+    other.set_default_headers({{"Cookie", std::string(kBrowserCookie) + "=" + newSessionId().toStdString()}});
+    auto elsewhere = other.Get(("/s/" + id + "/").c_str());
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->status, 303);
+    const std::string fresh = TestServer::idOf(elsewhere->get_header_value("Location"));
+    EXPECT_NE(fresh, renewed);
+    EXPECT_NE(fresh, id);
+}
+
+TEST(WebServer, AStartPageThatLogsInShowsAtOnceUnderItsNewAddress)
+{
+    TestServer ts([](Page& p) {
+        p.session().logIn();
+        p.add<Label>("lblWho")->setText("logged in");
+    });
+    const std::string id = ts.newSession("?username=ann");
+    auto res = ts.client().Get(("/s/" + id + "/").c_str());
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << "no second redirect";
+    EXPECT_EQ(contains(res->body, "logged in"), "logged in");
+    std::smatch action;
+    ASSERT_TRUE(std::regex_search(res->body, action, std::regex(R"re(action="/s/([0-9a-f]{32})/")re")));
+    const std::string renewed = action[1].str();
+    EXPECT_NE(renewed, id);
+    EXPECT_EQ(contains(ts.page(renewed), "logged in"), "logged in");
+    auto reload = ts.client().Get(("/s/" + id + "/").c_str());
+    ASSERT_TRUE(reload);
+    EXPECT_EQ(reload->get_header_value("Location"), "/s/" + renewed + "/");
 }
 
 class FailingControl : public Control {

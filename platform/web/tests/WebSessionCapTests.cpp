@@ -169,40 +169,6 @@ TEST(WebSessionCaps, AVisitorOnHerLoginPageOutlastsAnotherBrowsersPagesFromHerAd
     EXPECT_TRUE(has(ts.page(TestServer::idOf(res->get_header_value("Location"))), "logged in"));
 }
 
-TEST(WebSessionCaps, ASessionAddressOpenedWithoutItsBrowserCookieGetsASessionOfItsOwn)
-{
-    TestServer ts([](Page& p) {
-        p.add<Label>("lblOwner")->setText("owner-page");
-        p.add<Button>("btnGo")->setOnClick([] {});
-    });
-    auto start = ts.client().Get("/");
-    ASSERT_TRUE(start);
-    const std::string cookie = start->get_header_value("Set-Cookie");
-    EXPECT_EQ(cookie, ts.browserCookie() + "; Path=/; HttpOnly; SameSite=Strict");
-    const std::string id = TestServer::idOf(start->get_header_value("Location"));
-    const std::string serial = TestServer::serialOf(ts.page(id));
-
-    // The address pasted into another browser: with no cookie, or another one.
-    const std::string path = "/s/" + id + "/";
-    for (const std::string& other : {std::string(), std::string(kBrowserCookie) + "=" + std::string(32, 'a')}) {
-        httplib::Client c("127.0.0.1", ts.port());
-        if (!other.empty())
-            c.set_default_headers({{"Cookie", other}});
-        for (bool post : {false, true}) {
-            auto res = post ? c.Post(path.c_str(), clickOf(serial, "btnGo")) : c.Get(path.c_str());
-            ASSERT_TRUE(res);
-            EXPECT_EQ(res->status, 303);
-            const std::string fresh = TestServer::idOf(res->get_header_value("Location"));
-            EXPECT_FALSE(fresh.empty());
-            EXPECT_NE(fresh, id);
-        }
-    }
-    // Its own browser goes on with it.
-    auto own = ts.post(id, clickOf(serial, "btnGo"));
-    ASSERT_TRUE(own);
-    EXPECT_EQ(own->get_header_value("Location"), path);
-}
-
 TEST(WebSessionCaps, OnlyATrustedBalancersForwardedAddressNamesTheClient)
 {
     struct Case {

@@ -1,3 +1,4 @@
+#include "WebPage.h"
 #include "WebSessionRegistry.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,58 @@ TEST(WebSessionRegistry, IdleSessionsExpireAndBusyOnesGoWhenTheirWorkEnds)
     clock.advance(1000ms);
     EXPECT_FALSE(registry.acquire(activeId)); // expired on look-up, without the reaper
     EXPECT_EQ(registry.size(), 0u);
+}
+
+namespace {
+
+struct IdleCounter : Page {
+    IdleCounter(Session& s, int& told) : Page(s), told_(told) {}
+    void idle() override { ++told_; }
+    int& told_;
+};
+
+} // namespace
+
+TEST(WebSessionRegistry, IdleSessionsAreToldWhenTheyComeDueAndTheWaitSaysWhen)
+{
+    FakeClock clock;
+    SessionRegistry::Options o = options(10, 10, 10, {}, clock.fn());
+    o.idleTimeout = 1h;
+    o.idleRelease = 1000ms;
+    SessionRegistry registry(o);
+    int toldFirst = 0, toldSecond = 0;
+    auto first = registry.create();
+    first->showPage(std::make_unique<IdleCounter>(*first, toldFirst));
+    clock.advance(400ms);
+    auto second = registry.create();
+    second->showPage(std::make_unique<IdleCounter>(*second, toldSecond));
+
+    // Nobody is due yet; the first comes due 600 ms on.
+    const std::chrono::milliseconds wait = registry.releaseIdle();
+    EXPECT_GE(wait, 600ms);
+    EXPECT_LE(wait, 602ms);
+    EXPECT_EQ(toldFirst + toldSecond, 0);
+    clock.advance(wait);
+    EXPECT_LE(registry.releaseIdle(), 400ms) << "the second is next";
+    EXPECT_EQ(toldFirst, 1);
+    EXPECT_EQ(toldSecond, 0);
+
+    // A session serving a request is not told, and after it the full time runs again.
+    ASSERT_TRUE(registry.acquire(second->id()));
+    clock.advance(2000ms);
+    EXPECT_EQ(registry.releaseIdle(), 1000ms);
+    EXPECT_EQ(toldSecond, 0);
+    registry.release(*second);
+    clock.advance(1000ms);
+    registry.releaseIdle();
+    EXPECT_EQ(toldSecond, 0) << "exactly the idle time is not past it";
+    clock.advance(1ms);
+    registry.releaseIdle();
+    EXPECT_EQ(toldSecond, 1);
+
+    o.idleRelease = 0ms;
+    SessionRegistry off(o);
+    EXPECT_EQ(off.releaseIdle(), std::chrono::milliseconds::max());
 }
 
 TEST(WebSessionRegistry, SessionsThatNeverLoggedInMakeRoomForNewOnes)

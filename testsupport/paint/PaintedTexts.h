@@ -1,6 +1,8 @@
 #pragma once
 // The texts a painting puts on its device: what each says, where its baseline
-// starts and how far it is turned. Everything else painted is dropped.
+// starts, how far it is turned and in which font. Everything else painted is
+// dropped.
+#include <QFont>
 #include <QPainter>
 #include <QPointF>
 #include <QSize>
@@ -15,6 +17,7 @@ struct PaintedText {
     QString text;
     QPointF at;
     double angle = 0; // degrees counter-clockwise; 90 reads upwards
+    QFont font;
 };
 
 using PaintedTexts = std::vector<PaintedText>;

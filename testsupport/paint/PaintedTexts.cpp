@@ -40,7 +40,7 @@ public:
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
         const double angle = -std::atan2(transform_.m12(), transform_.m11()) * 180 / M_PI;
-        texts.push_back({item.text(), transform_.map(p), std::abs(angle) < 1e-9 ? 0 : angle});
+        texts.push_back({item.text(), transform_.map(p), std::abs(angle) < 1e-9 ? 0 : angle, item.font()});
     }
     Type type() const override { return QPaintEngine::User; }
 
