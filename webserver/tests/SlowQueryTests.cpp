@@ -114,6 +114,23 @@ protected:
         return {id, post(id, clickOf(serialOf(page(id)), "lblDashboard" + linkOf(page(id), "Slow")))};
     }
 
+    // That many sessions of the users in turn open the slow dashboard at
+    // once; answers how many got the still-working page.
+    int openSlowDashboardsAtOnce(const QList<TestUser>& users, int sessions)
+    {
+        std::atomic<int> waiting{0};
+        std::vector<std::thread> tabs;
+        for (int i = 0; i < sessions; ++i)
+            tabs.emplace_back([&, i] {
+                auto [id, answer] = openSlowDashboard(users[i % users.size()].name.toStdString());
+                if (answer && shows(answer->body, kStillWorkingNotice))
+                    ++waiting;
+            });
+        for (std::thread& t : tabs)
+            t.join();
+        return waiting;
+    }
+
     // The number of the list's link to that dashboard.
     static std::string linkOf(const std::string& list, const std::string& name)
     {
@@ -205,17 +222,7 @@ TEST_F(SlowQuery, ANewVisitorGetsInAndOpensAQuickDashboardWhileFortySessionsRunS
     start();
 
     // Five users with eight tabs each open the slow dashboard.
-    std::atomic<int> waiting{0};
-    std::vector<std::thread> tabs;
-    for (int i = 0; i < 40; ++i)
-        tabs.emplace_back([&, i] {
-            auto [id, answer] = openSlowDashboard(users[i % 5].name.toStdString());
-            if (answer && shows(answer->body, kStillWorkingNotice))
-                ++waiting;
-        });
-    for (std::thread& t : tabs)
-        t.join();
-    ASSERT_EQ(waiting, 40);
+    ASSERT_EQ(openSlowDashboardsAtOnce(users.mid(0, 5), 40), 40);
 
     // Each step of a new visitor is answered within three seconds with its page.
     using Clock = std::chrono::steady_clock;
@@ -261,17 +268,7 @@ TEST_F(SlowQuery, ANewVisitorIsServedWhileAHundredSessionsWaitOnMariaDBPastTheWa
     start();
 
     // More sessions than the database wait places, every one on a query of ten minutes.
-    std::atomic<int> waiting{0};
-    std::vector<std::thread> tabs;
-    for (int i = 0; i < 100; ++i)
-        tabs.emplace_back([&, i] {
-            auto [id, answer] = openSlowDashboard(users[i % 13].name.toStdString());
-            if (answer && shows(answer->body, kStillWorkingNotice))
-                ++waiting;
-        });
-    for (std::thread& t : tabs)
-        t.join();
-    ASSERT_EQ(waiting, 100);
+    ASSERT_EQ(openSlowDashboardsAtOnce(users.mid(0, 13), 100), 100);
     TConnectionMySQL probe;
     UseServer(probe, *server);
     probe.Connect();
