@@ -1,10 +1,14 @@
 // The MySQL driver against the MariaDB server named by VORNAL_MYSQL_*.
 #include "ConnectionMySQL.h"
+#include "OwnServer.h"
 #include "SqlServerScenarios.h"
+#include "StopFlag.h"
 
 #include "DashboardServerSettings.h"
 #include "IniFile.h"
 #include "MemDataSet.h"
+
+#include <thread>
 
 using namespace vornal;
 using namespace vornal::test;
@@ -305,6 +309,44 @@ TEST_F(MySQLDriverTest, RaisingTheStopFlagOfItsConnectionEndsARunningStatementOn
     if (!server)
         GTEST_SKIP();
     ExpectTheStopFlagEndsAStatementOnAnotherDriver("SELECT SLEEP(120) AS s");
+}
+
+TEST(MySQLStop, ReachesTheStatementOnceTheServerAtItsConnectionLimitHasAPlace)
+{
+    TOwnServer own(QStringLiteral(VORNAL_SOURCE_DIR "/scripts/test-server"), QStringLiteral("mariadb"));
+    own.Start();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const MySqlServer settings = own.Settings<MySqlServer>();
+    TConnectionMySQL worker;
+    UseServer(worker, settings);
+    const StopFlag stop = std::make_shared<StopState>();
+    {
+        ScopedStopFlag work(stop);
+        worker.Connect();
+    }
+    // Every other place of the server taken, so the stop finds none at first.
+    std::vector<std::unique_ptr<TConnectionMySQL>> fillers;
+    for (int i = 0; i < 1000; ++i) {
+        auto filler = std::make_unique<TConnectionMySQL>();
+        UseServer(*filler, settings);
+        if (ErrorOf([&] { filler->Connect(); }) != QStringLiteral("(no error)"))
+            break;
+        fillers.push_back(std::move(filler));
+    }
+    ASSERT_TRUE(!fillers.empty() && fillers.size() < 1000u) << "the server has a connection limit";
+    std::thread raiser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop->raise();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        fillers.pop_back(); // one place comes free
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const QString error = ErrorOf([&] { worker.OpenQuery(QStringLiteral("SELECT SLEEP(600) AS s"), {})->Open(); });
+    raiser.join();
+    EXPECT_EQ(error, kQueryStopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60))
+        << "ended by the server, not by running out its time";
 }
 
 TEST_F(MySQLDriverTest, AStatementThatOutlastsTheReadTimeoutEndsWithAnError)
