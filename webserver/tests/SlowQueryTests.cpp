@@ -114,6 +114,21 @@ protected:
         return {id, post(id, clickOf(serialOf(page(id)), "lblDashboard" + linkOf(page(id), "Slow")))};
     }
 
+    // Slow.vdash on the environment's MariaDB server, its query sleeping ten
+    // minutes; that server, or none when there is none.
+    std::optional<MySqlServer> sleepOnMariaDB()
+    {
+        std::optional<MySqlServer> server;
+        CheckServer(server);
+        if (server) {
+            TConnectionMySQL driver;
+            UseServer(driver, *server);
+            writeFile(serverFolder() + QStringLiteral("Slow.vdash"),
+                      TextProject(driver, QStringLiteral("SELECT SLEEP(600) AS r")));
+        }
+        return server;
+    }
+
     // That many sessions of the users in turn open the slow dashboard at
     // once; answers how many got the still-working page.
     int openSlowDashboardsAtOnce(const QList<TestUser>& users, int sessions)
@@ -246,14 +261,9 @@ TEST_F(SlowQuery, ANewVisitorGetsInAndOpensAQuickDashboardWhileFortySessionsRunS
 
 TEST_F(SlowQuery, ANewVisitorIsServedWhileAHundredSessionsWaitOnMariaDBPastTheWaitPlaces)
 {
-    std::optional<MySqlServer> server;
-    CheckServer(server);
+    const std::optional<MySqlServer> server = sleepOnMariaDB();
     if (!server)
         return;
-    TConnectionMySQL driver;
-    UseServer(driver, *server);
-    writeFile(serverFolder() + QStringLiteral("Slow.vdash"),
-              TextProject(driver, QStringLiteral("SELECT SLEEP(600) AS r")));
     TConnectionSQLite quick;
     quick.DatabaseName = database_;
     writeFile(serverFolder() + QStringLiteral("Quick.vdash"), TextProject(quick, QStringLiteral("SELECT 6 * 7 AS r")));
@@ -318,14 +328,9 @@ TEST_F(SlowQuery, TheQueryTimeLimitStopsASQLiteQueryAndThePanelSaysSo)
 
 TEST_F(SlowQuery, TheQueryTimeLimitStopsAMariaDBQueryAndThePanelSaysSo)
 {
-    std::optional<MySqlServer> server;
-    CheckServer(server);
+    const std::optional<MySqlServer> server = sleepOnMariaDB();
     if (!server)
         return;
-    TConnectionMySQL driver;
-    UseServer(driver, *server);
-    writeFile(serverFolder() + QStringLiteral("Slow.vdash"),
-              TextProject(driver, QStringLiteral("SELECT SLEEP(600) AS r")));
     writeSettings(QStringLiteral("QueryTimeLimitSeconds=2\r\n"));
     start();
     const auto begin = std::chrono::steady_clock::now();
