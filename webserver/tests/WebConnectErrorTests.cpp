@@ -4,6 +4,13 @@
 #include "ServerFixture.h"
 #include "WebHtml.h"
 
+#include <QDir>
+
+// pxlib declares its functions without C linkage.
+extern "C" {
+#include <paradox.h>
+}
+
 using namespace vornal;
 using namespace vornal::web;
 using namespace vornal::web::test;
@@ -184,6 +191,42 @@ TEST_F(ConnectError, ReadErrorsOfATextFileShowAboveTheItem)
                                           "of the file is read one row per line. (2 read errors)")))
         << html;
     EXPECT_TRUE(hasControl(html, "Dashboard1Frame")) << "the grid is shown all the same";
+}
+
+// A Paradox table whose header gives its currency field more than 8 bytes:
+// the panel names the file and the server goes on serving.
+TEST_F(ConnectError, ADamagedParadoxHeaderShowsInThePanelAndTheServerGoesOn)
+{
+    const QString folder = serverFolder() + QStringLiteral("tables/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("orders.db");
+    pxdoc_t* doc = PX_new();
+    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, 2 * sizeof(pxfield_t), "fields"));
+    fields[0] = {PX_strdup(doc, "id"), pxfLong, 4, 0};
+    fields[1] = {PX_strdup(doc, "amount"), pxfCurrency, 8, 0};
+    ASSERT_GE(PX_create_file(doc, fields, 2, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB), 0);
+    char record[12] = {};
+    PX_put_data_long(doc, record, 4, 1);
+    PX_put_data_double(doc, record + 4, 8, 2.5);
+    ASSERT_GE(PX_put_record(doc, record), 0);
+    PX_close(doc);
+    PX_delete(doc);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(0x7B)); // the length of "amount" in the field list
+    file.write("\x40");
+    file.close();
+
+    QByteArray project = ArchiveProject(folder);
+    project.replace("'TConnectionSQLite'", "'TConnectionBDE'");
+    const std::string html = openDashboard(project);
+    EXPECT_TRUE(showsError(html, 1,
+                           QStringLiteral("tables/orders.db is no Paradox table or is damaged: the type or "
+                                          "length of its field 2 is wrong.")))
+        << html;
+    const std::string again = formLogin("Anna", "pw");
+    EXPECT_FALSE(again.empty());
+    EXPECT_TRUE(shows(page(again), "Archive"));
 }
 
 TEST_F(ConnectError, AnItemOfAnUnknownDatabaseKeepsItsOwnOpenError)
