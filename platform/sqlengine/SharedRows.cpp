@@ -153,13 +153,7 @@ const sqlite3_module& SharedModule()
 
 TSharedRows::TSharedRows(quint64 id, const std::vector<TFieldDef>& fields) : id_(id), columns_(SQLiteColumns(fields))
 {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(":memory:", &db_, flags, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
-        sqlite3_close(db_);
-        throw Exception(message);
-    }
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    db_ = OpenMemoryDatabase(SQLITE_OPEN_FULLMUTEX);
     sqlite3_exec(db_, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
     TSQLiteStatement(*db_, QStringLiteral("CREATE TABLE t(") + columns_ + u')').Execute(TParams());
 }
@@ -214,6 +208,19 @@ std::shared_ptr<TSharedRows> SharedRows(const QString& key, const std::vector<TF
     }
     slot->rows = rows;
     return rows;
+}
+
+sqlite3* OpenMemoryDatabase(int threading)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | threading,
+                        nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw Exception(message);
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    return db;
 }
 
 void RegisterSharedRowsModule(sqlite3& db)

@@ -49,6 +49,10 @@ std::shared_ptr<TSharedRows> SharedRows(const QString& key, const std::vector<TF
                                         const std::function<std::shared_ptr<TDataSet>()>& read,
                                         const std::function<QString()>& problems);
 
+// An empty in-memory database in defensive mode; threading is
+// SQLITE_OPEN_NOMUTEX or SQLITE_OPEN_FULLMUTEX. Raises when it cannot be opened.
+sqlite3* OpenMemoryDatabase(int threading);
+
 // Lets db create "vornal_shared" tables.
 void RegisterSharedRowsModule(sqlite3& db);
 

@@ -1,6 +1,7 @@
 // A big text table behind a dashboard: the sessions that open it share one
 // read of the file, which is dropped when they end; a result past
 // MaxResultMB shows its message in the panel.
+#include "ProjectFiles.h"
 #include "QueryDataSet.h"
 #include "ScopedEnv.h"
 #include "ServerFixture.h"
@@ -33,47 +34,11 @@ qint64 ProcessMemory(const char* name)
 // One panel over the text table big.csv (id;name;amount) of the server folder.
 QByteArray BigProject(const QString& folder, const QString& item)
 {
-    return (QStringLiteral("object TDashboard\r\n"
-                           "  Description = 'Big'\r\n"
-                           "  object DashboardProject: TDashboardProject\r\n"
-                           "    Databases = <\r\n"
-                           "      item\r\n"
-                           "        DatabaseName = 'Text'\r\n"
-                           "        ConnectionType = 'TConnectionTXT'\r\n"
-                           "        Connection.Database = '%1'\r\n"
-                           "        Connection.Tables = <\r\n"
-                           "          item\r\n"
-                           "            Fields = <\r\n"
-                           "              item\r\n"
-                           "                FieldName = 'id'\r\n"
-                           "                DataType = tdtInteger\r\n"
-                           "                Size = 9\r\n"
-                           "              end\r\n"
-                           "              item\r\n"
-                           "                FieldName = 'name'\r\n"
-                           "                Size = 100\r\n"
-                           "              end\r\n"
-                           "              item\r\n"
-                           "                FieldName = 'amount'\r\n"
-                           "                DataType = tdtInteger\r\n"
-                           "                Size = 9\r\n"
-                           "              end>\r\n"
-                           "            FileName = 'big.csv'\r\n"
-                           "            Delimiter = ';'\r\n"
-                           "          end>\r\n"
-                           "      end>\r\n"
-                           "    Variables = <>\r\n"
-                           "  end\r\n"
-                           "  object Dashboard1: TDashboardPanel\r\n"
-                           "    Left = 8\r\n"
-                           "    Top = 8\r\n"
-                           "    Width = 400\r\n"
-                           "    Height = 300\r\n"
-                           "%2"
-                           "  end\r\n"
-                           "end\r\n")
-                .arg(folder, item))
-        .toLatin1();
+    return TextTableProject(folder, QStringLiteral("big.csv"),
+                            {{QStringLiteral("id"), QStringLiteral("tdtInteger"), 9},
+                             {QStringLiteral("name"), {}, 100},
+                             {QStringLiteral("amount"), QStringLiteral("tdtInteger"), 9}},
+                            QString(), item);
 }
 
 const QString kCountItem = QStringLiteral("    object Figures: TDashboardText\r\n"

@@ -140,51 +140,19 @@ TEST_F(ConnectError, ItemsOfAFailedDatabaseShowItsMessageAndRenderEmpty)
 TEST_F(ConnectError, ReadErrorsOfATextFileShowAboveTheItem)
 {
     writeFile(serverFolder() + QStringLiteral("orders.csv"), "id;note\r\n1;a\r\nx;b\r\n2;\"open\r\n3;c\r\n");
-    const QByteArray project = QStringLiteral("object TDashboard\r\n"
-                                              "  Description = 'Orders'\r\n"
-                                              "  object DashboardProject: TDashboardProject\r\n"
-                                              "    Databases = <\r\n"
-                                              "      item\r\n"
-                                              "        DatabaseName = 'Text'\r\n"
-                                              "        ConnectionType = 'TConnectionTXT'\r\n"
-                                              "        Connection.Database = '%1'\r\n"
-                                              "        Connection.Tables = <\r\n"
-                                              "          item\r\n"
-                                              "            Fields = <\r\n"
-                                              "              item\r\n"
-                                              "                FieldName = 'id'\r\n"
-                                              "                DataType = tdtInteger\r\n"
-                                              "                Size = 4\r\n"
-                                              "              end\r\n"
-                                              "              item\r\n"
-                                              "                FieldName = 'note'\r\n"
-                                              "                Size = 10\r\n"
-                                              "              end>\r\n"
-                                              "            FileName = 'orders.csv'\r\n"
-                                              "            Delimiter = ';'\r\n"
-                                              "            CsvFormat = True\r\n"
-                                              "            Options = [tfoHeader]\r\n"
-                                              "          end>\r\n"
-                                              "      end>\r\n"
-                                              "    Variables = <>\r\n"
-                                              "  end\r\n"
-                                              "  object Dashboard1: TDashboardPanel\r\n"
-                                              "    Left = 8\r\n"
-                                              "    Top = 8\r\n"
-                                              "    Width = 400\r\n"
-                                              "    Height = 300\r\n"
-                                              "    object Orders: TDashboardGrid\r\n"
-                                              "      Caption = 'Orders'\r\n"
-                                              "      Database = 'Text'\r\n"
-                                              "      SQL.Strings = (\r\n"
-                                              "        'SELECT note FROM orders')\r\n"
-                                              "      CalculatedFields = <>\r\n"
-                                              "      Columns = <>\r\n"
-                                              "    end\r\n"
-                                              "  end\r\n"
-                                              "end\r\n")
-                                   .arg(serverFolder())
-                                   .toLatin1();
+    const QByteArray project =
+        TextTableProject(serverFolder(), QStringLiteral("orders.csv"),
+                         {{QStringLiteral("id"), QStringLiteral("tdtInteger"), 4}, {QStringLiteral("note"), {}, 10}},
+                         QStringLiteral("            CsvFormat = True\r\n"
+                                        "            Options = [tfoHeader]\r\n"),
+                         QStringLiteral("    object Orders: TDashboardGrid\r\n"
+                                        "      Caption = 'Orders'\r\n"
+                                        "      Database = 'Text'\r\n"
+                                        "      SQL.Strings = (\r\n"
+                                        "        'SELECT note FROM orders')\r\n"
+                                        "      CalculatedFields = <>\r\n"
+                                        "      Columns = <>\r\n"
+                                        "    end\r\n"));
     const std::string html = openDashboard(project);
     EXPECT_TRUE(showsError(html, 1,
                            QStringLiteral("orders.csv: Line 4: the quoted value that starts here is not closed; the rest "
