@@ -219,8 +219,9 @@ public:
                 throw Exception(QStringLiteral("The blob file of %1 is damaged.").arg(path_));
             start = block + qint64(quint8(entry[0])) * 16;
         }
+        // A size past the file's end is damage, not memory to take.
         QByteArray bytes;
-        if (blobs_.seek(start))
+        if (start + qint64(size) <= blobs_.size() && blobs_.seek(start))
             bytes = blobs_.read(size);
         if (bytes.size() != qint64(size))
             throw Exception(QStringLiteral("The blob file of %1 is damaged.").arg(path_));
@@ -274,8 +275,11 @@ TFieldType ParadoxFieldType(char type)
     }
 }
 
+// Days beyond the year 9999 (or not a number) give 0, as other dates no calendar holds.
 TDateTime ParadoxDate(double days)
 {
+    if (!(days >= 0 && days < 3652060))
+        return 0;
     int year = 0;
     int month = 0;
     int day = 0;
@@ -286,18 +290,27 @@ TDateTime ParadoxDate(double days)
     return date + (days - std::floor(days));
 }
 
+// Memory pxlib hands out for a value, freed whatever the call returned.
+struct TPxValue {
+    TPxDocument& px;
+    char* value = nullptr;
+    ~TPxValue()
+    {
+        if (value)
+            px.Free(value);
+    }
+};
+
 Variant ParadoxValue(TPxDocument& px, const pxfield_t& field, char* data)
 {
     pxdoc_t* doc = px.Doc();
     const int length = field.px_flen;
     switch (field.px_ftype) {
     case pxfAlpha: {
-        char* value = nullptr;
-        if (PX_get_data_alpha(doc, data, length, &value) <= 0 || !value)
+        TPxValue text{px};
+        if (PX_get_data_alpha(doc, data, length, &text.value) <= 0 || !text.value)
             return Variant::null();
-        const QString text = px.Text(value, int(qstrlen(value)));
-        px.Free(value);
-        return Variant(text);
+        return Variant(px.Text(text.value, int(qstrlen(text.value))));
     }
     case pxfDate: {
         long days = 0;
@@ -320,12 +333,15 @@ Variant ParadoxValue(TPxDocument& px, const pxfield_t& field, char* data)
         return PX_get_data_double(doc, data, length, &value) > 0 ? Variant(value) : Variant::null();
     }
     case pxfBCD: {
-        char* value = nullptr;
-        if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(data), field.px_fdc, &value) <= 0 || !value)
+        // A value whose own count of decimals is not the field's is damaged
+        // (pxlib would refuse it and keep its buffer).
+        if ((quint8(data[0]) & 0x3F) != field.px_fdc)
             return Variant::null();
-        const double number = QString::fromLatin1(value).toDouble();
-        px.Free(value);
-        return Variant(number);
+        TPxValue number{px};
+        if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(data), field.px_fdc, &number.value) <= 0 ||
+            !number.value)
+            return Variant::null();
+        return Variant(QString::fromLatin1(number.value).toDouble());
     }
     case pxfLogical: {
         char value = 0;
@@ -343,12 +359,10 @@ Variant ParadoxValue(TPxDocument& px, const pxfield_t& field, char* data)
         return Variant::fromDateTime(ParadoxDate(ms / kMsPerDay));
     }
     case pxfBytes: {
-        char* value = nullptr;
-        if (PX_get_data_bytes(doc, data, length, &value) <= 0 || !value)
+        TPxValue bytes{px};
+        if (PX_get_data_bytes(doc, data, length, &bytes.value) <= 0 || !bytes.value)
             return Variant::null();
-        const QString bytes = QString::fromLatin1(value, length);
-        px.Free(value);
-        return Variant(bytes);
+        return Variant(QString::fromLatin1(bytes.value, length));
     }
     default: { // blobs and memos
         const std::optional<QByteArray> bytes = px.Blob(data, length);
