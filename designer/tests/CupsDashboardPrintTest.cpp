@@ -15,7 +15,6 @@
 #include "TestPaths.h"
 #include "dsDBGridPrinter.h"
 #include "dsPrinterUtils.h"
-#include "dsPreviewExport.h"
 #include "ChartPainter.h"
 #include "PaintedTexts.h"
 #include "FMain.h"
@@ -273,11 +272,6 @@ TEST_F(CupsDashboardPrint, ElevenPanelsOnOnePageReadAsOnTheScreen)
     TdsPrinterEx printer;
     ASSERT_TRUE(printtest::selectPrinter(printer, queue.printer));
     form.PrintDashboard(printer);
-    // Texts drawn over translucent parts of a chart reach the queue's PDF
-    // as glyphs without text; the marks are read from the program's own PDF
-    // of the same page, the rest from the queue's.
-    ExportPagesToPdf(printer, dir.filePath(QStringLiteral("Dense.pdf")), {1});
-    const std::vector<PdfWord> exported = printtest::pdfWords(dir.filePath(QStringLiteral("Dense.pdf")));
     std::vector<PdfWord> words;
     for (const PdfWord& word : Printed(printer, queue))
         words.push_back(printtest::turnedBack(word, 842));
@@ -311,7 +305,7 @@ TEST_F(CupsDashboardPrint, ElevenPanelsOnOnePageReadAsOnTheScreen)
         };
         const QStringList found = wordsOf(WordsIn(words, onPage.adjusted(0, captionBand, 0, 0)));
         if (auto* chart = dynamic_cast<desktop::TChartFrame*>(panel->Frame())) {
-            const QStringList marks = wordsOf(WordsIn(exported, onPage.adjusted(0, captionBand, 0, 0)));
+            const QStringList marks = wordsOf(WordsIn(words, onPage.adjusted(0, captionBand, 0, 0)));
             const test::PaintedTexts shown = test::RecordTexts(chart->Chart1->size(), [&](QPainter& painter) {
                 paintChart(painter, QRectF(QPointF(), QSizeF(chart->Chart1->size())), chart->Chart1->Picture());
             });
@@ -330,7 +324,7 @@ TEST_F(CupsDashboardPrint, ElevenPanelsOnOnePageReadAsOnTheScreen)
             const double k = onPage.width() / panel->width();
             const QRectF chartOnPage(onPage.topLeft() + QPointF(chart->Chart1->mapTo(panel, QPoint())) * k,
                                      QSizeF(chart->Chart1->size()) * k);
-            for (const PdfWord& word : WordsIn(exported, chartOnPage))
+            for (const PdfWord& word : WordsIn(words, chartOnPage))
                 if (number.match(word.text).hasMatch())
                     pageSpan |= QRectF(word.box.center(), QSizeF(0.01, 0.01));
             if (!screenSpan.isNull()) {

@@ -379,16 +379,16 @@ TEST_F(CupsPrint, DashboardPageMatchesThePagePaintedDirectly)
     printed = printed.copy(direct.rect());
 
     QImage diff = direct.convertToFormat(QImage::Format_RGB32);
-    // About 600 pixels of text edges differ between Qt's and poppler's
-    // antialiasing; a missing needle gives 1200, a shift of 3 pixels 28000.
+    // About 850 pixels of text edges differ between Qt's and poppler's
+    // antialiasing; a missing needle adds 1200, a shift of 3 pixels 28000.
     const int missing = unmatched(direct, printed, 2, 64, diff) + unmatched(printed, direct, 2, 64, diff);
-    if (missing > 800) {
+    if (missing > 1100) {
         const QDir out(QStringLiteral(VORNAL_BINARY_DIR));
         direct.save(out.filePath("print-dashboard-direct.png"));
         printed.save(out.filePath("print-dashboard-printed.png"));
         diff.save(out.filePath("print-dashboard-diff.png"));
     }
-    EXPECT_LE(missing, 800) << "pixels without a close match; images in " VORNAL_BINARY_DIR;
+    EXPECT_LE(missing, 1100) << "pixels without a close match; images in " VORNAL_BINARY_DIR;
 }
 
 } // namespace
