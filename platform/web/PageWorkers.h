@@ -8,8 +8,8 @@
 // queries; up to a bound such waits run beside the builders, and past it a
 // job waits for a place without holding a builder's. An owner without a wait
 // takes one past the bound, so that the slow queries of others never hold up
-// a user's quick ones. The jobs of one
-// owner (the user a session logged in as) run only up to a share at once.
+// a user's quick ones. The jobs of one owner (the user a session logged in
+// as) run only up to a share at once.
 #include "BlockingWork.h"
 
 #include <condition_variable>

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <unordered_map>
 #include <vector>
 
 namespace vornal::web {

@@ -1,14 +1,14 @@
 #pragma once
-// Slows down password guessing: failed logins are counted per user name
-// (as the users file matches names) and per client address. From the fifth failure in a row a
-// name must wait before its next try: 1 s, doubling with every further
-// failure, at most 30 s. An address has a budget of a hundred failures, past
-// which the names that wait for their own failures wait for the address as
-// well; a name with fewer failures is never held back by what others at its
-// address did (behind a load balancer every visitor shares one). A successful login
-// clears the name's count, and a count starts again after a quarter of an
-// hour without failures. Names never seen fail like known ones, so the delay
-// tells nothing of them.
+// Slows down password guessing: failed logins are counted per user name (as
+// the users file matches names) and per client address. From the fifth
+// failure in a row a name must wait before its next try: 1 s, doubling with
+// every further failure, at most 30 s. An address has a budget of a hundred
+// failures, past which the names that wait for their own failures wait for
+// the address as well; a name with fewer failures is never held back by what
+// others at its address did (behind a load balancer every visitor shares
+// one). A successful login clears the name's count, and a count starts again
+// after a quarter of an hour without failures. Names never seen fail like
+// known ones, so the delay tells nothing of them.
 #include <QHash>
 #include <QString>
 
