@@ -162,6 +162,43 @@ protected:
     }
 
     static bool onList(const std::string& html) { return shows(html, "Select dashboard") && !hasControl(html, "eUserName"); }
+
+    // Four clients at this address logging in with made-up names until stopped.
+    class Spray {
+    public:
+        Spray(LoginSecurity& test, const std::string& prefix)
+        {
+            for (int g = 0; g < 4; ++g)
+                threads_.emplace_back([this, &test, prefix, g] {
+                    for (int i = 0; !stop_; ++i) {
+                        test.tryLogin(prefix + std::to_string(g) + "-" + std::to_string(i % 40), "wrong");
+                        ++tries_;
+                    }
+                });
+        }
+        ~Spray() { stop(); }
+        void stop()
+        {
+            stop_ = true;
+            for (std::thread& t : threads_)
+                if (t.joinable())
+                    t.join();
+        }
+        int tries() const { return tries_; }
+        // Waits until the wrong logins are more than the address's budget
+        // and some, or the deadline passes; answers whether they are past it.
+        bool passBudget(int more, std::chrono::steady_clock::time_point deadline) const
+        {
+            while (tries_ <= LoginThrottle::FreeAddressFailures + more && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return tries_ > LoginThrottle::FreeAddressFailures;
+        }
+
+    private:
+        std::atomic<bool> stop_{false};
+        std::atomic<int> tries_{0};
+        std::vector<std::thread> threads_;
+    };
 };
 
 TEST_F(LoginSecurity, FailuresSlowTheNextTriesUntilTheDelayPassesOrALoginSucceeds)
@@ -203,22 +240,10 @@ TEST_F(LoginSecurity, WrongLoginsWithMadeUpNamesFromHerAddressNeverHoldBackAUser
     const auto single = std::chrono::steady_clock::now() - quietStart;
     const auto loginBound = 5s + 20 * single;
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> tries{0};
-    std::vector<std::thread> guessers;
-    for (int g = 0; g < 4; ++g)
-        guessers.emplace_back([&, g] {
-            for (int i = 0; !stop; ++i) {
-                tryLogin("guess-" + std::to_string(g) + "-" + std::to_string(i % 40), "wrong");
-                ++tries;
-            }
-        });
+    Spray spray(*this, "guess-");
     // Her logins count once the spray has taken the address past its budget,
     // and go on while it lasts.
-    const auto deadline = std::chrono::steady_clock::now() + 120s + 400 * single;
-    while (tries <= LoginThrottle::FreeAddressFailures && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    const bool pastBudget = tries > LoginThrottle::FreeAddressFailures;
+    const bool pastBudget = spray.passBudget(0, std::chrono::steady_clock::now() + 120s + 400 * single);
     int logins = 0, failed = 0;
     for (; pastBudget && logins < 5; ++logins) {
         std::this_thread::sleep_for(2 * single + 200ms);
@@ -226,34 +251,19 @@ TEST_F(LoginSecurity, WrongLoginsWithMadeUpNamesFromHerAddressNeverHoldBackAUser
         const bool in = onList(tryLogin("Anna", "s3cret").first);
         failed += !in || std::chrono::steady_clock::now() - loginStart > loginBound;
     }
-    stop = true;
-    for (std::thread& t : guessers)
-        t.join();
-    EXPECT_TRUE(pastBudget) << tries << " wrong logins before the deadline";
+    spray.stop();
+    EXPECT_TRUE(pastBudget) << spray.tries() << " wrong logins before the deadline";
     EXPECT_EQ(failed, 0) << "of " << logins << " logins";
 }
 
 TEST_F(LoginSecurity, AUserWithOneTypoGetsInDuringASprayOfMadeUpNamesFromHerAddress)
 {
     start();
-    std::atomic<bool> stop{false};
-    std::atomic<int> tries{0};
-    std::vector<std::thread> guessers;
-    for (int g = 0; g < 4; ++g)
-        guessers.emplace_back([&, g] {
-            for (int i = 0; !stop; ++i) {
-                tryLogin("spray-" + std::to_string(g) + "-" + std::to_string(i % 40), "wrong");
-                ++tries;
-            }
-        });
-    for (int i = 0; i < 600000 && tries <= LoginThrottle::FreeAddressFailures + 20; ++i)
-        std::this_thread::sleep_for(1ms);
-    const bool pastBudget = tries > LoginThrottle::FreeAddressFailures;
+    Spray spray(*this, "spray-");
+    const bool pastBudget = spray.passBudget(20, std::chrono::steady_clock::now() + 600s);
     const std::string typo = tryLogin("Anna", "s3cre").first;
     const std::string right = tryLogin("Anna", "s3cret").first;
-    stop = true;
-    for (std::thread& t : guessers)
-        t.join();
+    spray.stop();
     ASSERT_TRUE(pastBudget) << "the address went past its budget";
     EXPECT_TRUE(shows(typo, ">Wrong username or password<")) << typo;
     EXPECT_TRUE(onList(right)) << right;
