@@ -4,8 +4,8 @@
 
 #include "Exception.h"
 #include "dsMsgBox.h"
+#include "dsWidgetUtils.h"
 
-#include <QApplication>
 #include <QPageSize>
 #include <QPainter>
 
@@ -147,7 +147,7 @@ void TdsPrinter::ShowDocumentProperties()
     if (!printersInstalled_)
         return;
     ApplyDeviceMode();
-    const std::optional<TPrinterChoice> choice = device_->PropertiesDialog(QApplication::activeWindow());
+    const std::optional<TPrinterChoice> choice = device_->PropertiesDialog(DialogOwner());
     if (!choice)
         return;
     if (choice->PaperCode == kCustomPaperCode && !choice->Size.isEmpty()) {
