@@ -5,7 +5,7 @@
 
 namespace vornal::web {
 
-TChartFrame::TChartFrame(TDashboardPanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
+TChartFrame::TChartFrame(IWebFramePanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
 {
     setBorderWidth(0);
     chart_ = add<Image>();

@@ -15,7 +15,7 @@ namespace vornal::web {
 
 class TChartFrame : public TWebDashboardFrame {
 public:
-    TChartFrame(TDashboardPanel& panel, QString name);
+    TChartFrame(IWebFramePanel& panel, QString name);
 
     // Places the picture over the whole frame.
     void ItemChanged(TDashboardItem* Item) override;

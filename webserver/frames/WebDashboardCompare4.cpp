@@ -40,7 +40,7 @@ std::vector<Compare4Rectangle> Compare4Rectangles(const std::array<double, 4>& V
     return rectangles;
 }
 
-TCompare4Frame::TCompare4Frame(TDashboardPanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
+TCompare4Frame::TCompare4Frame(IWebFramePanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
 {
     area_ = add<Region>();
     area_->setBounds(0, 1, 400, 400);

@@ -24,7 +24,7 @@ std::vector<Compare4Rectangle> Compare4Rectangles(const std::array<double, 4>& V
 
 class TCompare4Frame : public TWebDashboardFrame {
 public:
-    TCompare4Frame(TDashboardPanel& panel, QString name);
+    TCompare4Frame(IWebFramePanel& panel, QString name);
     void ItemChanged(TDashboardItem* Item) override;
 
     Region* Area() const { return area_; }

@@ -17,7 +17,7 @@ void TIWCube::render(RenderContext& ctx) const
                 u'>' + frame_.TableLines().join(u'\n') + QLatin1String("</div>");
 }
 
-TCubeFrame::TCubeFrame(TDashboardPanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
+TCubeFrame::TCubeFrame(IWebFramePanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
 {
     cube_ = add<TIWCube>(*this);
 }

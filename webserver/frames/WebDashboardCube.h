@@ -20,7 +20,7 @@ private:
 
 class TCubeFrame : public TWebDashboardFrame {
 public:
-    TCubeFrame(TDashboardPanel& panel, QString name);
+    TCubeFrame(IWebFramePanel& panel, QString name);
     void ItemChanged(TDashboardItem* Item) override;
 
     TIWCube* Cube() const { return cube_; }

@@ -2,7 +2,6 @@
 
 #include "DashboardInterfaces.h"
 #include "DashboardItem.h"
-#include "WebDashboards.h"
 
 #include <QReadWriteLock>
 
@@ -26,7 +25,7 @@ QReadWriteLock& frameRegistryLock()
 
 } // namespace
 
-TWebDashboardFrame::TWebDashboardFrame(TDashboardPanel& panel, QString name) : Region(std::move(name)), panel_(panel)
+TWebDashboardFrame::TWebDashboardFrame(IWebFramePanel& panel, QString name) : Region(std::move(name)), panel_(panel)
 {
     setScrollBars(false);
 }
@@ -61,8 +60,7 @@ void TWebDashboardFrame::ItemChange(TDashboardItem* Sender)
 
 void TWebDashboardFrame::ApplyVariables(const std::vector<TVariableValue>& Values)
 {
-    if (TDashboard* dashboard = panel_.WebDashboard())
-        dashboard->SetVariables(Values);
+    panel_.ApplyVariables(Values);
 }
 
 void RegisterWebDashboardClass(TWebDashboardClass Entry)

@@ -3,6 +3,7 @@
 // binds each kind to its frame.
 #include "ClassDescription.h"
 #include "DashboardInterfaces.h"
+#include "WebFramePanel.h"
 #include "WebRegion.h"
 
 #include <functional>
@@ -15,16 +16,13 @@ class TDashboardProject;
 
 namespace vornal::web {
 
-class TDashboardPanel;
-
 // Base of the web display frame of an item kind: a region inside its panel,
 // bound to the panel's item. A frame renders its item in ItemChanged.
 class TWebDashboardFrame : public Region {
 public:
-    TWebDashboardFrame(TDashboardPanel& panel, QString name);
+    TWebDashboardFrame(IWebFramePanel& panel, QString name);
     ~TWebDashboardFrame() override;
 
-    TDashboardPanel& panel() const { return panel_; }
     TDashboardItem* item() const { return item_; }
 
     // The item refreshed after a variable changed: the panel's description
@@ -42,14 +40,14 @@ public:
 private:
     void ItemChange(TDashboardItem* Sender);
 
-    TDashboardPanel& panel_;
+    IWebFramePanel& panel_;
     TDashboardItem* item_ = nullptr;
 };
 
 // One binding of an item class to its web frame.
 struct TWebDashboardClass {
     const TClassInfo* ItemClass;
-    std::function<std::unique_ptr<TWebDashboardFrame>(TDashboardPanel& panel, const QString& name)> CreateFrame;
+    std::function<std::unique_ptr<TWebDashboardFrame>(IWebFramePanel& panel, const QString& name)> CreateFrame;
 };
 
 // Appends a binding; filled at start, read afterwards.
@@ -59,7 +57,7 @@ void RegisterWebDashboardClass()
 {
     RegisterWebDashboardClass(TWebDashboardClass{
         &Item::StaticClassInfo(),
-        [](TDashboardPanel& panel, const QString& name) { return std::make_unique<Frame>(panel, name); }});
+        [](IWebFramePanel& panel, const QString& name) { return std::make_unique<Frame>(panel, name); }});
 }
 // The first binding whose item class the class is or descends from; null when none.
 const TWebDashboardClass* FindWebDashboardClass(const TClassInfo& ItemClass);

@@ -5,7 +5,7 @@
 
 namespace vornal::web {
 
-TGaugeFrame::TGaugeFrame(TDashboardPanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
+TGaugeFrame::TGaugeFrame(IWebFramePanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
 {
     gauge_ = add<Image>();
 }

@@ -9,7 +9,7 @@ namespace vornal::web {
 
 class TGaugeFrame : public TWebDashboardFrame {
 public:
-    TGaugeFrame(TDashboardPanel& panel, QString name);
+    TGaugeFrame(IWebFramePanel& panel, QString name);
     void ItemChanged(TDashboardItem* Item) override;
 
     Image* Gauge() const { return gauge_; }

@@ -29,7 +29,7 @@ QString CellText(const TField& field)
 
 } // namespace
 
-TGridFrame::TGridFrame(TDashboardPanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
+TGridFrame::TGridFrame(IWebFramePanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
 {
     grid_ = add<Grid>();
     grid_->setHeaderColor(QColor(0xC0, 0xC0, 0xC0));

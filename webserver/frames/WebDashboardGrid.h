@@ -9,7 +9,7 @@ namespace vornal::web {
 
 class TGridFrame : public TWebDashboardFrame {
 public:
-    TGridFrame(TDashboardPanel& panel, QString name);
+    TGridFrame(IWebFramePanel& panel, QString name);
 
     void ItemChanged(TDashboardItem* Item) override;
 

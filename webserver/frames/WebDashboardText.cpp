@@ -5,7 +5,7 @@
 
 namespace vornal::web {
 
-TTextFrame::TTextFrame(TDashboardPanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
+TTextFrame::TTextFrame(IWebFramePanel& panel, QString name) : TWebDashboardFrame(panel, std::move(name))
 {
     label_ = add<HtmlBlock>();
 }

@@ -12,7 +12,7 @@ namespace vornal::web {
 
 class TTextFrame : public TWebDashboardFrame {
 public:
-    TTextFrame(TDashboardPanel& panel, QString name);
+    TTextFrame(IWebFramePanel& panel, QString name);
     void ItemChanged(TDashboardItem* Item) override;
 
     HtmlBlock* TextLabel() const { return label_; }

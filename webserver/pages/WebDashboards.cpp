@@ -294,6 +294,12 @@ int TDashboardPanel::LabelWidth() const
     return view_->width() - 2 * view_->borderWidth();
 }
 
+void TDashboardPanel::ApplyVariables(const std::vector<TVariableValue>& Values)
+{
+    if (TDashboard* dashboard = WebDashboard())
+        dashboard->SetVariables(Values);
+}
+
 void TDashboardPanel::UpdateDescription()
 {
     if (!descriptionLabel_)

@@ -14,6 +14,8 @@
 
 namespace vornal::web {
 
+class TDashboardPanel;
+
 // The root of a project file, shown in a region of the page (not owned).
 class TDashboard : public TDashboardBase {
     VORNAL_CLASS(TDashboard, TDashboardBase)
@@ -66,7 +68,7 @@ private:
 
 // A panel: a region of the dashboard's view with the caption, description
 // and error labels and the item's frame.
-class TDashboardPanel : public TDashboardPanelBase {
+class TDashboardPanel : public TDashboardPanelBase, public IWebFramePanel {
     VORNAL_CLASS(TDashboardPanel, TDashboardPanelBase)
 
     explicit TDashboardPanel(TComponent* owner = nullptr);
@@ -78,6 +80,7 @@ class TDashboardPanel : public TDashboardPanelBase {
     Label* DescriptionLabel() const { return descriptionLabel_; }
     Label* ErrorLabel() const { return errorLabel_; }
     TDashboard* WebDashboard() const;
+    void ApplyVariables(const std::vector<TVariableValue>& Values) override;
 
     int Left() const override;
     void SetLeft(int v) override;
@@ -95,7 +98,7 @@ class TDashboardPanel : public TDashboardPanelBase {
     void BuildView();
     // The item's description with each "%VarName%" replaced by the variable's
     // value, as high as its text needs; hidden when empty. The frame follows.
-    void UpdateDescription();
+    void UpdateDescription() override;
     // The same, keeping the last text when a variable fails.
     void ShowDescription();
     // The message in the error label, as high as its text needs, with paths
