@@ -13,10 +13,11 @@ endfunction()
 # One library per folder: every .cpp beside the calling CMakeLists.txt (or in
 # each of its SUBDIRS, each of which is on the include path), and a test
 # program from its tests/ folder and those of its SUBDIRS registered with CTest.
-# LAYERED makes the SUBDIRS layers, lowest first: the build fails on an include
-# that runs upward. BATCH_BY_NAME batches the sources of all SUBDIRS in the
-# order of their file names, as a flat folder would (the test program's always
-# are), so that file-scope names meet in the same batches as before a split.
+# LAYERED makes the SUBDIRS layers, lowest first (vornal_folder_layers): the
+# build fails on an include that runs upward. BATCH_BY_NAME batches the sources
+# of all SUBDIRS in the order of their file names, as a flat folder would (the
+# test program's always are), so that file-scope names meet in the same batches
+# as before a split.
 # TEST_QT_APP gives the test program one offscreen Qt application object.
 function(vornal_module target)
   cmake_parse_arguments(ARG "LAYERED;BATCH_BY_NAME" "TEST_QT_APP" "SUBDIRS;DEPS;TEST_DEPS" ${ARGN})
@@ -45,7 +46,8 @@ function(vornal_module target)
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
   endif()
   if(ARG_LAYERED)
-    vornal_layer_check(${target} "${ARG_SUBDIRS}" ${sources} ${headers})
+    list(JOIN ARG_SUBDIRS "," order)
+    vornal_folder_layers(. ${order})
   endif()
   list(TRANSFORM dirs APPEND /tests OUTPUT_VARIABLE test_dirs)
   if(ARG_SUBDIRS)
@@ -66,56 +68,63 @@ function(vornal_sort_by_name variable)
   set(${variable} ${keyed} PARENT_SCOPE)
 endfunction()
 
-# vornal_layer_check(<target> <layers> <files>...): runs CheckLayers.cmake over
-# the layer folders of the calling directory before <target> builds.
-function(vornal_layer_check target layers)
-  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_layers.stamp)
-  add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_CURRENT_SOURCE_DIR} "-DLAYERS=${layers}" -DSTAMP=${stamp}
-            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
-    DEPENDS ${ARGN} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
-    COMMENT "Checking the layers of ${target}"
-    VERBATIM)
-  add_custom_target(${target}_layers DEPENDS ${stamp})
-  add_dependencies(${target} ${target}_layers)
-endfunction()
-
-# vornal_folder_layers(<chain>...): the subsystem folders as layers, checked
-# with everything below them (tests/ folders aside) before the build goes on.
-# Each chain is a list of folders, lowest first; the folders that only one
-# chain holds include nothing of another chain's. Each chain is checked with
-# the folders of the others on top of it, so that together the checks allow
-# only includes that run down a chain.
-function(vornal_folder_layers)
-  set(all)
+# vornal_folder_layers(<folder> <chain>...): the sub-folders of <folder> (relative
+# to the calling folder) as layers, each with everything below it (tests/
+# folders aside); "." stands for the files of <folder> itself. Each chain lists
+# sub-folders lowest first, joined by commas; a file may include only headers
+# of the sub-folders below it in every chain that holds it, so that sub-folders
+# in chains of their own include none of each other's (CheckLayers.cmake).
+# The checks run before any library builds (vornal_layers_first).
+add_custom_target(vornal_folder_layers ALL)
+function(vornal_folder_layers folder)
+  get_filename_component(root ${folder} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${root})
+  set(files)
   foreach(chain IN LISTS ARGN)
     string(REPLACE "," ";" chain "${chain}")
-    list(APPEND all ${chain})
+    foreach(layer IN LISTS chain)
+      if(layer STREQUAL ".")
+        file(GLOB layer_files CONFIGURE_DEPENDS ${root}/*.h ${root}/*.cpp)
+      else()
+        file(GLOB_RECURSE layer_files CONFIGURE_DEPENDS ${root}/${layer}/*.h ${root}/${layer}/*.cpp)
+      endif()
+      list(APPEND files ${layer_files})
+    endforeach()
   endforeach()
-  list(REMOVE_DUPLICATES all)
-  set(checks)
-  foreach(chain IN LISTS ARGN)
-    string(REPLACE "," ";" order "${chain}")
-    set(others ${all})
-    list(REMOVE_ITEM others ${order})
-    list(APPEND order ${others})
-    list(JOIN order "," order)
-    list(APPEND checks COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} "-DLAYERS=${order}" -DRECURSE=ON
-                                -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
-  endforeach()
-  set(files)
-  foreach(folder IN LISTS all)
-    file(GLOB_RECURSE folder_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
-    list(APPEND files ${folder_files})
-  endforeach()
-  set(stamp ${PROJECT_BINARY_DIR}/vornal_folder_layers.stamp)
+  list(REMOVE_DUPLICATES files)
+  if(name)
+    string(MAKE_C_IDENTIFIER "vornal_layers_${name}" target)
+    set(name "${name}/")
+  else()
+    set(target vornal_layers_subsystems)
+    set(name "the subsystem folders")
+  endif()
+  list(JOIN ARGN " " chains)
+  set(stamp ${PROJECT_BINARY_DIR}/layers/${target}.stamp)
   add_custom_command(OUTPUT ${stamp}
-    ${checks}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${root} "-DCHAINS=${chains}" -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
-    COMMENT "Checking the layers of the subsystem folders"
+    COMMENT "Checking the layers of ${name}"
     VERBATIM)
-  add_custom_target(vornal_folder_layers ALL DEPENDS ${stamp})
+  add_custom_target(${target} DEPENDS ${stamp})
+  add_dependencies(vornal_folder_layers ${target})
+endfunction()
+
+# vornal_layers_first(<folder>): every library defined in the folder and below
+# it builds after the layer checks, so that building any one program runs them.
+function(vornal_layers_first folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "_LIBRARY$")
+      add_dependencies(${target} vornal_folder_layers)
+    endif()
+  endforeach()
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    vornal_layers_first(${subfolder})
+  endforeach()
 endfunction()
 
 # Test programs compile with -Og and line tables only:
@@ -223,31 +232,48 @@ function(vornal_fuzz name source)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
 
-# The layer check itself, on a fixture tree that obeys the rule and one that breaks it.
+# The layer check itself, on fixture trees (cmake/tests/layers) that obey the
+# rule and ones that break it: layer_check_<name> checks <tree> with <chains>,
+# and passes when the check does or, given REFUSES, when it reports <message>.
+function(vornal_layer_check_test name tree chains)
+  cmake_parse_arguments(ARG "" "REFUSES" "" ${ARGN})
+  add_test(NAME layer_check_${name}
+           COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR}/cmake/tests/layers/${tree} "-DCHAINS=${chains}"
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  if(ARG_REFUSES)
+    set_tests_properties(layer_check_${name} PROPERTIES PASS_REGULAR_EXPRESSION "${ARG_REFUSES}")
+  endif()
+endfunction()
 if(VORNAL_BUILD_TESTS)
-  set(fixtures ${CMAKE_CURRENT_LIST_DIR}/tests/layers)
-  add_test(NAME layer_check_accepts_downward_includes
-           COMMAND ${CMAKE_COMMAND} -DROOT=${fixtures}/good "-DLAYERS=low;high"
-                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
-  add_test(NAME layer_check_refuses_upward_include
-           COMMAND ${CMAKE_COMMAND} -DROOT=${fixtures}/upward "-DLAYERS=low;high"
-                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
-  set_tests_properties(layer_check_refuses_upward_include PROPERTIES
-    PASS_REGULAR_EXPRESSION "low/Low.cpp includes High.h of the higher layer high/")
-  # Folders of folders: controls-like layers, and whole subsystems checked with RECURSE.
-  add_test(NAME layer_check_refuses_upward_include_between_parts
-           COMMAND ${CMAKE_COMMAND} -DROOT=${fixtures}/parts "-DLAYERS=widgets;print"
-                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
-  set_tests_properties(layer_check_refuses_upward_include_between_parts PROPERTIES
-    PASS_REGULAR_EXPRESSION "widgets/Edit.cpp includes Printer.h of the higher layer print/")
-  add_test(NAME layer_check_accepts_downward_includes_between_subsystems
-           COMMAND ${CMAKE_COMMAND} -DROOT=${fixtures}/subsystems/good "-DLAYERS=core;designer" -DRECURSE=ON
-                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
-  add_test(NAME layer_check_refuses_upward_include_between_subsystems
-           COMMAND ${CMAKE_COMMAND} -DROOT=${fixtures}/subsystems/upward "-DLAYERS=core;designer" -DRECURSE=ON
-                   -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
-  set_tests_properties(layer_check_refuses_upward_include_between_subsystems PROPERTIES
-    PASS_REGULAR_EXPRESSION "core/expr/Expr.cpp includes Dialog.h of the higher layer designer/")
+  vornal_layer_check_test(accepts_downward_includes good "low,high")
+  vornal_layer_check_test(refuses_upward_include upward "low,high"
+    REFUSES "low/Low.cpp includes High.h of high/, which is not below low/")
+  vornal_layer_check_test(refuses_upward_angle_include angle "low,high"
+    REFUSES "low/Low.cpp includes High.h of high/, which is not below low/")
+  vornal_layer_check_test(refuses_macro_include macro "low"
+    REFUSES "low/Low.cpp: \"#include LOW_HEADER\" names its header through a macro, which cannot be checked")
+  # Folders of folders: controls-like layers, and whole subsystems with all below them.
+  vornal_layer_check_test(refuses_upward_include_between_parts parts "widgets,print"
+    REFUSES "widgets/Edit.cpp includes Printer.h of print/, which is not below widgets/")
+  vornal_layer_check_test(accepts_downward_includes_between_subsystems subsystems/good "core,designer")
+  vornal_layer_check_test(refuses_upward_include_between_subsystems subsystems/upward "core,designer"
+    REFUSES "core/expr/Expr.cpp includes Dialog.h of designer/, which is not below core/")
+  # The test support sits on the subsystems in a chain of its own: no production folder reaches it.
+  vornal_layer_check_test(refuses_production_include_of_testsupport subsystems/testsupport
+    "core,designer core,testsupport"
+    REFUSES "designer/Dialog.cpp includes FakeDriver.h of testsupport/, which is not below designer/")
+  # Chains: the run-time layers each on rtl alone, the SQL engine on the data sets too.
+  set(platform_chains "rtl,dataset,sqlengine rtl,web btrieve-engine")
+  vornal_layer_check_test(accepts_includes_down_each_chain platform/good "${platform_chains}")
+  vornal_layer_check_test(refuses_upward_include_in_a_chain platform/upward "${platform_chains}"
+    REFUSES "rtl/Rtl.cpp includes DataSet.h of dataset/, which is not below rtl/")
+  vornal_layer_check_test(refuses_include_across_chains platform/across "${platform_chains}"
+    REFUSES "web/Web.cpp includes DataSet.h of dataset/, which is not below web/")
+  # "." is a folder's own files, here below its sub-folders.
+  vornal_layer_check_test(refuses_upward_include_of_own_files datasources ".,btrieve,drivers"
+    REFUSES "Filter.h includes Registry.h of drivers/, which is not below ./")
+  vornal_layer_check_test(refuses_upward_include_between_web_parts webserver "server,frames,pages,controller"
+    REFUSES "server/Utils.cpp includes Page.h of pages/, which is not below server/")
 endif()
 
 # Precompiled Qt Core and standard headers: made once by vornal_pch and reused

@@ -1,0 +1,3 @@
+#pragma once
+#include "drivers/registry/Registry.h"
+int Filter();

@@ -1,0 +1,2 @@
+#include "Filter.h"
+int Table() { return Filter(); }

@@ -1,0 +1,2 @@
+#pragma once
+#define LOW_HEADER "Low.h"

@@ -1,0 +1,3 @@
+#include "Rtl.h"
+#include "DataSet.h"
+int Web() { return DataSet(); }

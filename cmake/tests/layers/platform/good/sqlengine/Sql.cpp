@@ -1,0 +1,3 @@
+#include "DataSet.h"
+#include <Rtl.h>
+int Sql() { return DataSet() + Rtl(); }

@@ -1,0 +1,2 @@
+#include "Rtl.h"
+int Web() { return Rtl(); }

@@ -1,0 +1,3 @@
+#pragma once
+#include "Rtl.h"
+int DataSet();

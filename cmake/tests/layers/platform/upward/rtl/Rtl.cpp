@@ -1,0 +1,3 @@
+#include "Rtl.h"
+#include "../dataset/DataSet.h"
+int Rtl() { return DataSet(); }

@@ -1,0 +1,3 @@
+#include "Expr.h"
+#include "FakeDriver.h"
+int Dialog() { return FakeDriver(); }

@@ -1,0 +1,3 @@
+#pragma once
+#include "Expr.h"
+int FakeDriver();

@@ -1,0 +1,3 @@
+#include "Page.h"
+#include "Utils.h"
+int Controller() { return Page() + Utils(); }

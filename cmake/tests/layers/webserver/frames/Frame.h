@@ -1,0 +1,3 @@
+#pragma once
+#include "Utils.h"
+int Frame();

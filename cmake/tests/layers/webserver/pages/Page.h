@@ -1,0 +1,3 @@
+#pragma once
+#include "Frame.h"
+int Page();

@@ -1,0 +1,3 @@
+#include "Utils.h"
+#include "Page.h"
+int Utils() { return Page(); }
