@@ -74,7 +74,8 @@ endfunction()
 # sub-folders lowest first, joined by commas; a file may include only headers
 # of the sub-folders below it in every chain that holds it, so that sub-folders
 # in chains of their own include none of each other's (CheckLayers.cmake).
-# The checks run before any library builds (vornal_layers_first).
+# The checks run before any library builds (vornal_layers_first); a folder of
+# folders without its order fails the configuration (vornal_every_folder_in_order).
 add_custom_target(vornal_folder_layers ALL)
 function(vornal_folder_layers folder)
   get_filename_component(root ${folder} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -109,6 +110,55 @@ function(vornal_folder_layers folder)
     VERBATIM)
   add_custom_target(${target} DEPENDS ${stamp})
   add_dependencies(vornal_folder_layers ${target})
+  string(REPLACE "," ";" layers "${ARGN}")
+  set_property(GLOBAL PROPERTY VORNAL_LAYERS_OF_${root} ${layers})
+endfunction()
+
+# vornal_every_folder_in_order(): fails unless each folder whose code lies in
+# more than one part (its own files and its sub-folders, tests/ aside) names
+# every part in its vornal_folder_layers.
+function(vornal_every_folder_in_order)
+  set(errors)
+  vornal_unordered_folders(${PROJECT_SOURCE_DIR} holds_code errors)
+  if(errors)
+    list(JOIN errors "\n" errors)
+    message(FATAL_ERROR "Folders with parts in no order (vornal_folder_layers):\n${errors}")
+  endif()
+endfunction()
+
+# vornal_unordered_folders(<folder> <holds code variable> <errors variable>):
+# whether <folder> holds code; appends to <errors> each folder at or below it
+# with parts not in its order.
+function(vornal_unordered_folders folder holds_code_variable errors_variable)
+  set(parts)
+  file(GLOB own ${folder}/*.h ${folder}/*.cpp)
+  if(own)
+    list(APPEND parts .)
+  endif()
+  file(GLOB children LIST_DIRECTORIES true ${folder}/*)
+  foreach(child IN LISTS children)
+    get_filename_component(name ${child} NAME)
+    if(NOT IS_DIRECTORY ${child} OR name MATCHES "^([.].*|tests|node_modules)$"
+       OR EXISTS ${child}/CMakeCache.txt OR child STREQUAL PROJECT_BINARY_DIR)
+      continue()
+    endif()
+    vornal_unordered_folders(${child} child_holds_code ${errors_variable})
+    if(child_holds_code)
+      list(APPEND parts ${name})
+    endif()
+  endforeach()
+  set(${holds_code_variable} "${parts}" PARENT_SCOPE)
+  list(LENGTH parts count)
+  if(count GREATER 1)
+    get_property(ordered GLOBAL PROPERTY VORNAL_LAYERS_OF_${folder})
+    list(REMOVE_ITEM parts ${ordered})
+    if(parts)
+      file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${folder})
+      list(JOIN parts ", " parts)
+      list(APPEND ${errors_variable} "  ./${name}: ${parts}")
+    endif()
+  endif()
+  set(${errors_variable} ${${errors_variable}} PARENT_SCOPE)
 endfunction()
 
 # vornal_layers_first(<folder>): every library defined in the folder and below
@@ -263,12 +313,14 @@ if(VORNAL_BUILD_TESTS)
     "core,designer core,testsupport"
     REFUSES "designer/Dialog.cpp includes FakeDriver.h of testsupport/, which is not below designer/")
   # Chains: the run-time layers each on rtl alone, the SQL engine on the data sets too.
-  set(platform_chains "rtl,dataset,sqlengine rtl,web btrieve-engine")
-  vornal_layer_check_test(accepts_includes_down_each_chain platform/good "${platform_chains}")
-  vornal_layer_check_test(refuses_upward_include_in_a_chain platform/upward "${platform_chains}"
+  vornal_layer_check_test(accepts_includes_down_each_chain platform/good "rtl,dataset,sqlengine rtl,web btrieve-engine")
+  vornal_layer_check_test(refuses_upward_include_in_a_chain platform/upward "rtl,dataset btrieve-engine"
     REFUSES "rtl/Rtl.cpp includes DataSet.h of dataset/, which is not below rtl/")
-  vornal_layer_check_test(refuses_include_across_chains platform/across "${platform_chains}"
+  vornal_layer_check_test(refuses_include_across_chains platform/across "rtl,dataset rtl,web btrieve-engine"
     REFUSES "web/Web.cpp includes DataSet.h of dataset/, which is not below web/")
+  # A misspelt layer would check nothing.
+  vornal_layer_check_test(refuses_a_layer_that_is_no_folder platform/good "rtl,dataset,sqlengine rtl,webb"
+    REFUSES "webb/ is named in a chain but is no folder")
   # "." is a folder's own files, here below its sub-folders.
   vornal_layer_check_test(refuses_upward_include_of_own_files datasources ".,btrieve,drivers"
     REFUSES "Filter.h includes Registry.h of drivers/, which is not below ./")
