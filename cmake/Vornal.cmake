@@ -321,9 +321,11 @@ if(VORNAL_BUILD_TESTS)
   # A misspelt layer would check nothing.
   vornal_layer_check_test(refuses_a_layer_that_is_no_folder platform/good "rtl,dataset,sqlengine rtl,webb"
     REFUSES "webb/ is named in a chain but is no folder")
-  # "." is a folder's own files, here below its sub-folders.
-  vornal_layer_check_test(refuses_upward_include_of_own_files datasources ".,btrieve,drivers"
-    REFUSES "Filter.h includes Registry.h of drivers/, which is not below ./")
+  # "." is a folder's own files, here below its program.
+  vornal_layer_check_test(refuses_upward_include_of_own_files own-files ".,main"
+    REFUSES "Form.cpp includes Program.h of main/, which is not below ./")
+  vornal_layer_check_test(refuses_upward_include_between_data_source_parts datasources "filter,xml,text,btrieve,drivers"
+    REFUSES "filter/Filter.h includes Registry.h of drivers/, which is not below filter/")
   vornal_layer_check_test(refuses_upward_include_between_web_parts webserver "server,frames,pages,controller"
     REFUSES "server/Utils.cpp includes Page.h of pages/, which is not below server/")
 endif()

@@ -1,2 +1,3 @@
 #pragma once
+#include "Xml.h"
 int Registry();

@@ -1,0 +1,2 @@
+#include "Filter.h"
+int Text() { return Filter(); }

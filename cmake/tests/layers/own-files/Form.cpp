@@ -1,0 +1,3 @@
+#include "Form.h"
+#include "Program.h"
+int Form() { return Program(); }
