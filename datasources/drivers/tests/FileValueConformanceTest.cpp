@@ -1,7 +1,10 @@
 // The file drivers read a table of many rows holding each column type their
 // files have (integers, floats at their edges, texts, dates at their edges,
 // Booleans, a null in each column) through the local SQL engine: every value
-// of every row, as written.
+// of every row, as written. Paradox and dBase tables are written with pxlib
+// and shapelib.
+#include "CodePage.h"
+#include "ConnectionBDE.h"
 #include "ConnectionMDBXLS.h"
 #include "ConnectionTXT.h"
 #include "ConnectionXML.h"
@@ -16,6 +19,12 @@
 
 #include <functional>
 #include <optional>
+
+// pxlib declares its functions without C linkage.
+extern "C" {
+#include <paradox.h>
+}
+#include <shapefil.h>
 
 using namespace vornal;
 using namespace vornal::test;
@@ -33,10 +42,22 @@ struct FileRow {
     std::optional<bool> flag;
 };
 
-FileRow RowOf(int i)
+// What a file can hold: texts in a code page rather than Unicode, numbers
+// written with two decimals rather than as doubles.
+enum class Texts { Unicode, CodePage };
+enum class Numbers { Doubles, TwoDecimals };
+
+double NumberOf(int i, Numbers numbers)
 {
-    FileRow r{i, i == 1 ? 1.7976931348623157e308 : i == 2 ? -2.2250738585072014e-308 : (i % 2 ? -1 : 1) * (i + 0.125),
-              QStringLiteral("row %1 äß€ ✓ 'q'").arg(i),
+    if (numbers == Numbers::TwoDecimals)
+        return i == 1 ? 9999999999999.99 : i == 2 ? -9999999999999.99 : (i % 2 ? -1 : 1) * (i + 0.25);
+    return i == 1 ? 1.7976931348623157e308 : i == 2 ? -2.2250738585072014e-308 : (i % 2 ? -1 : 1) * (i + 0.125);
+}
+
+FileRow RowOf(int i, Texts texts = Texts::Unicode, Numbers numbers = Numbers::Doubles)
+{
+    FileRow r{i, NumberOf(i, numbers),
+              (texts == Texts::Unicode ? QStringLiteral("row %1 äß€ ✓ 'q'") : QStringLiteral("row %1 äß€ 'q'")).arg(i),
               i == 1 ? QDate(1, 1, 1) : i == 2 ? QDate(9999, 12, 31) : QDate(2000, 1, 1).addDays(i), i % 3 == 0};
     switch (i % 50) {
     case 11: r.number.reset(); break;
@@ -59,6 +80,8 @@ struct FileRoute {
     bool dates;
     bool flags;
     std::function<std::unique_ptr<TConnection>(const QString& folder)> open;
+    Texts texts = Texts::Unicode;
+    Numbers numbers = Numbers::Doubles;
 };
 
 void WriteFile(const QString& path, const QByteArray& bytes)
@@ -137,6 +160,91 @@ std::unique_ptr<TConnection> ExcelFile(const QString& folder)
     return driver;
 }
 
+// t.db in code page 1252: id (long), number (double), text (alpha), day (date), flag (logical).
+std::unique_ptr<TConnection> ParadoxFile(const QString& folder)
+{
+    pxdoc_t* doc = PX_new();
+    const struct {
+        const char* name;
+        char type;
+        int length;
+    } layout[] = {{"id", pxfLong, 4}, {"number", pxfNumber, 8}, {"text", pxfAlpha, 40}, {"day", pxfDate, 4},
+                  {"flag", pxfLogical, 1}};
+    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, 5 * sizeof(pxfield_t), "fields"));
+    for (int i = 0; i < 5; ++i)
+        fields[i] = {PX_strdup(doc, layout[i].name), layout[i].type, layout[i].length, 0};
+    const QString path = folder + "/t.db";
+    if (PX_create_file(doc, fields, 5, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB) < 0)
+        throw Exception("Cannot write " + path);
+    PX_set_value(doc, "codepage", 1252);
+    QByteArray record(PX_get_recordsize(doc), '\0');
+    for (int i = 1; i <= kRows; ++i) {
+        const FileRow r = RowOf(i, Texts::CodePage);
+        record.fill('\0'); // all zero bytes: a null
+        char* data = record.data();
+        PX_put_data_long(doc, data, 4, r.id);
+        if (r.number)
+            PX_put_data_double(doc, data + 4, 8, *r.number);
+        if (r.text) {
+            QByteArray text = EncodeText(*r.text, "WINDOWS-1252");
+            PX_put_data_alpha(doc, data + 12, 40, text.data());
+        }
+        if (r.day)
+            PX_put_data_long(doc, data + 52, 4, int(PX_GregorianToSdn(r.day->year(), r.day->month(), r.day->day()) -
+                                                    1721425));
+        if (r.flag)
+            data[56] = char(0x80 | (*r.flag ? 1 : 0)); // a false value is 0x80, zero is the null
+        if (PX_put_record(doc, data) < 0)
+            throw Exception("Cannot write a record of " + path);
+    }
+    PX_close(doc);
+    PX_delete(doc);
+    auto driver = std::make_unique<TConnectionBDE>();
+    driver->DatabaseName = folder;
+    return driver;
+}
+
+// t.dbf in code page 1252, its numbers with two decimals.
+std::unique_ptr<TConnection> DBaseFile(const QString& folder)
+{
+    const QString path = folder + "/t.dbf";
+    DBFHandle dbf = DBFCreateEx(QFile::encodeName(path).constData(), "LDID/87");
+    if (!dbf)
+        throw Exception("Cannot write " + path);
+    DBFAddField(dbf, "id", FTInteger, 9, 0);
+    DBFAddField(dbf, "number", FTDouble, 20, 2);
+    DBFAddField(dbf, "text", FTString, 40, 0);
+    DBFAddNativeFieldType(dbf, "day", 'D', 8, 0);
+    DBFAddNativeFieldType(dbf, "flag", 'L', 1, 0);
+    for (int i = 1; i <= kRows; ++i) {
+        const FileRow r = RowOf(i, Texts::CodePage, Numbers::TwoDecimals);
+        const int row = i - 1;
+        DBFWriteIntegerAttribute(dbf, row, 0, r.id);
+        if (r.number) {
+            DBFWriteDoubleAttribute(dbf, row, 1, *r.number);
+        }
+        else {
+            DBFWriteNULLAttribute(dbf, row, 1);
+        }
+        if (r.text)
+            DBFWriteStringAttribute(dbf, row, 2, EncodeText(*r.text, "WINDOWS-1252").constData());
+        else
+            DBFWriteNULLAttribute(dbf, row, 2);
+        if (r.day)
+            DBFWriteAttributeDirectly(dbf, row, 3, r.day->toString("yyyyMMdd").toLatin1().data());
+        else
+            DBFWriteNULLAttribute(dbf, row, 3);
+        if (r.flag)
+            DBFWriteLogicalAttribute(dbf, row, 4, *r.flag ? 'T' : 'F');
+        else
+            DBFWriteNULLAttribute(dbf, row, 4);
+    }
+    DBFClose(dbf);
+    auto driver = std::make_unique<TConnectionBDE>();
+    driver->DatabaseName = folder;
+    return driver;
+}
+
 void PrintTo(const FileRoute& route, std::ostream* os)
 {
     *os << route.name;
@@ -156,7 +264,7 @@ TEST_P(FileValueConformance, EveryValueOfEveryRow)
     int i = 0;
     int wrong = 0;
     for (; !rows->Eof() && wrong < 10; rows->Next()) {
-        const FileRow want = RowOf(++i);
+        const FileRow want = RowOf(++i, route.texts, route.numbers);
         const auto check = [&](const char* name, bool equal, const QString& got) {
             if (!equal && ++wrong)
                 ADD_FAILURE() << "row " << i << " " << name << ": " << got.toStdString();
@@ -185,7 +293,10 @@ TEST_P(FileValueConformance, EveryValueOfEveryRow)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, FileValueConformance,
                          ::testing::Values(FileRoute{"Text", true, true, TextFile}, FileRoute{"Xml", true, true, XmlFile},
-                                           FileRoute{"Excel", false, false, ExcelFile}),
+                                           FileRoute{"Excel", false, false, ExcelFile},
+                                           FileRoute{"Paradox", true, true, ParadoxFile, Texts::CodePage},
+                                           FileRoute{"DBase", true, true, DBaseFile, Texts::CodePage,
+                                                     Numbers::TwoDecimals}),
                          [](const ::testing::TestParamInfo<FileRoute>& info) { return info.param.name; });
 
 } // namespace
