@@ -4,11 +4,14 @@
 // of every row, as written. Paradox and dBase tables are written with pxlib
 // and shapelib.
 #include "CodePage.h"
+#include "ConnectionADO.h"
 #include "ConnectionBDE.h"
 #include "ConnectionMDBXLS.h"
 #include "ConnectionTXT.h"
 #include "ConnectionXML.h"
 #include "DriverTestSupport.h"
+#include "OdbcTestSupport.h"
+#include "TestPaths.h"
 #include "TxtDriverTestSupport.h"
 #include "XlsxTestFile.h"
 
@@ -298,5 +301,44 @@ INSTANTIATE_TEST_SUITE_P(Drivers, FileValueConformance,
                                            FileRoute{"DBase", true, true, DBaseFile, Texts::CodePage,
                                                      Numbers::TwoDecimals}),
                          [](const ::testing::TestParamInfo<FileRoute>& info) { return info.param.name; });
+
+// Access files cannot be written here: the two rows of the fixture's
+// Table1 (tests/data/access), every type it holds, read natively and over
+// MDBTools' ODBC driver through ADO alike.
+TEST(AccessValueConformance, EveryValueOfTheFixturesTableNativelyAndOverMDBTools)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("testV2000.mdb");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORNAL_SOURCE_DIR "/datasources/drivers/tests/data/access/testV2000.mdb"),
+                            file));
+    const auto date = [](int y, int m, int d) { return Variant::fromDateTime(EncodeDate(y, m, d)).toString(); };
+    const std::string want = ("abcdefg|hijklmnop|2|222|333333333|444.555|" + date(1974, 9, 21) + "|3.5|True/a|b|0|0|0|0|" +
+                              date(1981, 12, 12) + "|0|False")
+                                 .toStdString();
+    const auto rows = [](TConnection& driver) {
+        auto query = driver.OpenQuery("SELECT A, B, C, D, E, F, G, H, I FROM Table1", {});
+        query->Open();
+        QStringList shown;
+        for (; !query->Eof(); query->Next()) {
+            QStringList values;
+            for (int f = 0; f < query->FieldCount(); ++f)
+                values << query->Fields()[f]->AsString();
+            shown << values.join(u'|');
+        }
+        shown.sort();
+        return shown;
+    };
+    TConnectionMDBXLS native;
+    native.SetFileName(file);
+    native.Connect();
+    EXPECT_EQ(rows(native).join(u'/').toStdString(), want) << "natively";
+    if (!CheckOdbcDriver("libmdbodbc.so"))
+        return;
+    UseTestOdbcIni();
+    TConnectionADO ado;
+    ado.SetPlainConnectionString("Driver={" + kMDBToolsOdbc + "};DBQ=" + file + ";Persist Security Info=True");
+    ado.Connect();
+    EXPECT_EQ(rows(ado).join(u'/').toStdString(), want) << "over MDBTools";
+}
 
 } // namespace
