@@ -14,8 +14,6 @@
 #include "WebDashboardCube.h"
 #include "WebDashboardGrid.h"
 
-#include <sqlite3.h>
-
 namespace vornal::web::test {
 namespace {
 
@@ -23,15 +21,6 @@ namespace {
 const char* kRows = "CREATE TABLE t (id INTEGER, v, n REAL);"
                     "INSERT INTO t VALUES (1, 'North', 5), (2, X'001B5B00FF', 3),"
                     " (3, 'a' || char(0) || 'b' || char(27) || '[31m', 2);";
-
-void WriteDatabase(const QString& file)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-    const int rc = sqlite3_exec(db, kRows, nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK);
-}
 
 QString ControlCharacters(const QString& text)
 {
@@ -49,7 +38,7 @@ protected:
     void SetUp() override
     {
         database_ = folder_.path() + QStringLiteral("/values.db");
-        WriteDatabase(database_);
+        CreateDatabaseFile(database_, QString::fromLatin1(kRows));
     }
 
     void loadItems(const QList<TestPanel>& panels, bool odbc = false)
