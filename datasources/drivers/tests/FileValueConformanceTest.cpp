@@ -4,6 +4,7 @@
 // of every row, as written. Paradox and dBase tables are written with pxlib
 // and shapelib.
 #include "CodePage.h"
+#include "DateTime.h"
 #include "ConnectionADO.h"
 #include "ConnectionBDE.h"
 #include "ConnectionMDBXLS.h"
@@ -16,10 +17,12 @@
 #include "XlsxTestFile.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -301,6 +304,109 @@ INSTANTIATE_TEST_SUITE_P(Drivers, FileValueConformance,
                                            FileRoute{"DBase", true, true, DBaseFile, Texts::CodePage,
                                                      Numbers::TwoDecimals}),
                          [](const ::testing::TestParamInfo<FileRoute>& info) { return info.param.name; });
+
+// Paradox's other types over many rows: short, currency, timestamp, time and
+// memo (held in t.mb past its first bytes), a null in each.
+TEST(ParadoxValueConformance, EveryOtherTypeOfEveryRow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.db");
+    pxdoc_t* doc = PX_new();
+    const struct {
+        const char* name;
+        char type;
+        int length;
+    } layout[] = {{"id", pxfLong, 4},       {"s", pxfShort, 2}, {"c", pxfCurrency, 8},
+                  {"ts", pxfTimestamp, 8}, {"tm", pxfTime, 4}, {"memo", pxfMemoBLOb, 14}};
+    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, 6 * sizeof(pxfield_t), "fields"));
+    for (int i = 0; i < 6; ++i)
+        fields[i] = {PX_strdup(doc, layout[i].name), layout[i].type, layout[i].length, 0};
+    ASSERT_GE(PX_create_file(doc, fields, 6, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB), 0);
+    PX_set_value(doc, "codepage", 1252);
+    ASSERT_GE(PX_set_blob_file(doc, QFile::encodeName(dir.filePath("t.mb")).constData()), 0);
+    struct Row {
+        std::optional<int> s;
+        std::optional<double> c;
+        std::optional<QDateTime> ts;
+        std::optional<int> tm; // milliseconds of the day
+        std::optional<QString> memo;
+    };
+    const auto rowOf = [](int i) {
+        Row r{i == 1 ? 32767 : i == 2 ? -32767 : (i % 2 ? -1 : 1) * i, (i % 2 ? -1 : 1) * (i + 0.25),
+              i == 1   ? QDateTime(QDate(1, 1, 1), QTime(0, 0))
+              : i == 2 ? QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))
+                       : QDateTime(QDate(2000, 1, 1).addDays(i), QTime(0, 0).addSecs(i * 7)),
+              i == 3 ? 0 : (i * 61001) % 86400000,
+              QStringLiteral("memo %1 äß€ ").arg(i).repeated(i % 4 + 1)};
+        switch (i % 50) {
+        case 15: r.s.reset(); break;
+        case 16: r.c.reset(); break;
+        case 17: r.ts.reset(); break;
+        case 18: r.tm.reset(); break;
+        case 19: r.memo.reset(); break;
+        default: break;
+        }
+        return r;
+    };
+    const auto msOf = [](const QDateTime& t) {
+        const QDate d = t.date();
+        return double(PX_GregorianToSdn(d.year(), d.month(), d.day()) - 1721425) * 86400000.0 +
+               t.time().msecsSinceStartOfDay();
+    };
+    QByteArray record(PX_get_recordsize(doc), '\0');
+    for (int i = 1; i <= kRows; ++i) {
+        const Row r = rowOf(i);
+        record.fill('\0');
+        char* data = record.data();
+        PX_put_data_long(doc, data, 4, i);
+        if (r.s)
+            PX_put_data_short(doc, data + 4, 2, short(*r.s));
+        if (r.c)
+            PX_put_data_double(doc, data + 6, 8, *r.c);
+        if (r.ts)
+            PX_put_data_double(doc, data + 14, 8, msOf(*r.ts));
+        if (r.tm)
+            PX_put_data_long(doc, data + 22, 4, *r.tm);
+        if (r.memo) {
+            QByteArray memo = EncodeText(*r.memo, "WINDOWS-1252");
+            PX_put_data_blob(doc, data + 26, 14, memo.data(), int(memo.size()));
+        }
+        ASSERT_GE(PX_put_record(doc, data), 0);
+    }
+    PX_close(doc);
+    PX_delete(doc);
+
+    TConnectionBDE driver;
+    driver.DatabaseName = dir.path();
+    driver.Connect();
+    auto rows = driver.OpenQuery("SELECT * FROM t ORDER BY id", {});
+    rows->Open();
+    int i = 0;
+    int wrong = 0;
+    for (; !rows->Eof() && wrong < 10; rows->Next()) {
+        const Row want = rowOf(++i);
+        const auto check = [&](const char* name, bool equal) {
+            if (!equal && ++wrong)
+                ADD_FAILURE() << "row " << i << " " << name << ": " << rows->FieldByName(name).AsString().toStdString();
+        };
+        const auto field = [&](const char* name) -> const TField& { return rows->FieldByName(name); };
+        check("s", field("s").IsNull() ? !want.s : want.s && field("s").AsInteger() == *want.s);
+        check("c", field("c").IsNull() ? !want.c : want.c && field("c").AsFloat() == *want.c);
+        const auto at = [](const QDateTime& t) {
+            const QDate d = t.date();
+            const QTime c = t.time();
+            return EncodeDate(d.year(), d.month(), d.day()) + EncodeTime(c.hour(), c.minute(), c.second(), c.msec());
+        };
+        // Within a millisecond (of the day count's double).
+        check("ts", field("ts").IsNull() ? !want.ts
+                                         : want.ts && std::abs(field("ts").AsDateTime() - at(*want.ts)) < 1e-8);
+        check("tm", field("tm").IsNull() ? !want.tm
+                                         : want.tm && std::llround(field("tm").AsDateTime() * 86400000.0) == *want.tm);
+        check("memo", field("memo").IsNull() ? !want.memo : want.memo && field("memo").AsString() == *want.memo);
+    }
+    if (wrong == 0)
+        EXPECT_EQ(i, kRows);
+}
 
 // Access files cannot be written here: the two rows of the fixture's
 // Table1 (tests/data/access), every type it holds, read natively and over
