@@ -1,6 +1,7 @@
 #include "CubeHtml.h"
 
 #include "Format.h"
+#include "HtmlText.h"
 
 #include <cmath>
 
@@ -14,7 +15,7 @@ QString cell(const char* tag, const QString& text, const QString& cssClass = {})
 {
     const QString open = cssClass.isEmpty() ? QStringLiteral("<%1>").arg(QLatin1String(tag))
                                             : QStringLiteral("<%1 class=\"%2\">").arg(QLatin1String(tag), cssClass);
-    return open + text.toHtmlEscaped() + QStringLiteral("</%1>").arg(QLatin1String(tag));
+    return open + htmlEscape(text) + QStringLiteral("</%1>").arg(QLatin1String(tag));
 }
 
 // Column header of `node` on header row `level`: the member of that level of
@@ -97,7 +98,7 @@ QStringList PivotHtmlPage(const QString& title, const PivotResult& result, const
 {
     QStringList lines{QStringLiteral("<!DOCTYPE html>"), QStringLiteral("<HTML>"), QStringLiteral("<HEAD>"),
                       QStringLiteral("<META charset=\"utf-8\">"),
-                      QStringLiteral("<TITLE>%1</TITLE>").arg(title.toHtmlEscaped()), QStringLiteral("</HEAD>"),
+                      QStringLiteral("<TITLE>%1</TITLE>").arg(htmlEscape(title)), QStringLiteral("</HEAD>"),
                       QStringLiteral("<BODY>")};
     lines << PivotTableLines(result, format);
     lines << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");

@@ -92,6 +92,16 @@ void sortMembers(CubeDimension& dimension)
         member = newIndex[member];
 }
 
+// A member's name: a text whole (a NUL inside it included), a blob by its kind
+// as the grid shows it, since its bytes are no text.
+QString MemberText(sqlite3_stmt* stmt, int column)
+{
+    if (sqlite3_column_type(stmt, column) == SQLITE_BLOB)
+        return QStringLiteral("(BLOB)");
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)) : QString();
+}
+
 } // namespace
 
 EtlDefinition ReadEtlFile(const QString& fileName)
@@ -204,8 +214,7 @@ OlapCube BuildCube(const EtlDefinition& etl)
     int step;
     while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         for (size_t d = 0; d < dimensionColumns.size(); ++d) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), dimensionColumns[d]));
-            const QString member = text ? QString::fromUtf8(text) : QString();
+            const QString member = MemberText(stmt.get(), dimensionColumns[d]);
             CubeDimension& dimension = cube.dimensions[d];
             auto it = memberIndex[d].constFind(member);
             if (it == memberIndex[d].constEnd()) {

@@ -15,6 +15,7 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -305,6 +306,10 @@ Variant ParadoxValue(TPxDocument& px, const pxfield_t& field, char* data)
 {
     pxdoc_t* doc = px.Doc();
     const int length = field.px_flen;
+    // Paradox writes a null as zero bytes, whatever the type (pxlib reads
+    // them as the smallest long).
+    if (std::all_of(data, data + length, [](char c) { return c == 0; }))
+        return Variant::null();
     switch (field.px_ftype) {
     case pxfAlpha: {
         TPxValue text{px};

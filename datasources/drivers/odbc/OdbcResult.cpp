@@ -81,10 +81,12 @@ std::optional<QByteArray> SQLiteBlobText(const QString& text)
 const QString kBlobText = QStringLiteral("(BLOB)");
 
 // The C type a fixed-size kind is read as; 0 for the kinds read as texts or bytes.
-SQLSMALLINT FixedCType(TOdbcKind kind)
+// Integers that fit 32 bits are read as such: some drivers (MDBTools')
+// convert an integer column to no wider C type than its own.
+SQLSMALLINT FixedCType(const TOdbcColumnType& type)
 {
-    switch (kind) {
-    case TOdbcKind::Integer: return SQL_C_SBIGINT;
+    switch (type.kind) {
+    case TOdbcKind::Integer: return type.type == ftLargeint ? SQL_C_SBIGINT : SQL_C_SLONG;
     case TOdbcKind::Unsigned: return SQL_C_UBIGINT;
     case TOdbcKind::Boolean: return SQL_C_BIT;
     // A single is read as a double: drivers step through a column of
@@ -102,6 +104,7 @@ SQLLEN FixedSize(SQLSMALLINT cType)
 {
     switch (cType) {
     case SQL_C_BIT: return 1;
+    case SQL_C_SLONG: return 4;
     case SQL_C_TYPE_DATE: return SQLLEN(sizeof(DATE_STRUCT));
     case SQL_C_TYPE_TIMESTAMP: return SQLLEN(sizeof(TIMESTAMP_STRUCT));
     default: return 8;
@@ -111,6 +114,7 @@ SQLLEN FixedSize(SQLSMALLINT cType)
 // Room for one value of a fixed-size C type.
 union TOdbcFixed {
     qint64 integer;
+    qint32 integer32;
     quint64 unsignedInteger;
     unsigned char bit;
     double number;
@@ -235,7 +239,7 @@ private:
     {
         if (PostgreTemporal(type))
             return false;
-        if (FixedCType(type.kind) != 0)
+        if (FixedCType(type) != 0)
             return true;
         if (type.kind == TOdbcKind::Untyped || !traits_.sizesBound)
             return false;
@@ -245,7 +249,7 @@ private:
     // The C type and bytes per row of a bound column.
     std::pair<SQLSMALLINT, SQLLEN> Layout(const TOdbcColumnType& type) const
     {
-        if (const SQLSMALLINT fixed = FixedCType(type.kind))
+        if (const SQLSMALLINT fixed = FixedCType(type))
             return {fixed, FixedSize(fixed)};
         if (type.kind == TOdbcKind::Bytes || type.kind == TOdbcKind::Bits)
             return {SQL_C_BINARY, SQLLEN(type.columnSize)};
@@ -292,7 +296,7 @@ private:
         const TOdbcBinding& binding = bindings_[size_t(c)];
         const SQLLEN indicator = binding.indicators[r];
         const char* data = binding.data.data() + binding.length * SQLLEN(r);
-        if (indicator != SQL_NULL_DATA && FixedCType(types_[size_t(c)].kind) == 0
+        if (indicator != SQL_NULL_DATA && FixedCType(types_[size_t(c)]) == 0
             && (indicator == SQL_NO_TOTAL || indicator > binding.length - Terminator(binding.cType)))
             throw Exception(QStringLiteral("The ODBC driver gave column %1 a value longer than the %2 it described.")
                                 .arg(defs_[c].Name)
@@ -315,7 +319,7 @@ private:
                              piece_.constData(), int(piece_.size()));
             return;
         }
-        if (const SQLSMALLINT fixed = FixedCType(type.kind)) {
+        if (const SQLSMALLINT fixed = FixedCType(type)) {
             TOdbcFixed value{};
             SQLLEN indicator = 0;
             Check(SQLGetData(statement_, column, fixed, &value, sizeof value, &indicator));
@@ -340,10 +344,10 @@ private:
             return;
         const TOdbcColumnType& type = types_[size_t(c)];
         TOdbcFixed fixed{};
-        if (FixedCType(type.kind) != 0)
+        if (FixedCType(type) != 0)
             std::memcpy(&fixed, data, size_t(FixedSize(cType)));
         switch (type.kind) {
-        case TOdbcKind::Integer: rows.SetInteger(c, fixed.integer); break;
+        case TOdbcKind::Integer: rows.SetInteger(c, cType == SQL_C_SLONG ? fixed.integer32 : fixed.integer); break;
         case TOdbcKind::Unsigned: rows.SetUnsigned(c, fixed.unsignedInteger); break;
         case TOdbcKind::Boolean: rows.SetValue(c, Variant(fixed.bit != 0)); break;
         case TOdbcKind::Single: rows.SetFloat(c, WidenFloat(float(fixed.number))); break;
