@@ -6,8 +6,10 @@
 #include "ConnectionMySQL.h"
 #include "ConnectionSQLite.h"
 #include "DriverTestSupport.h"
+#include "OwnServer.h"
 #include "ServerDriverTest.h"
 #include "StopFlag.h"
+#include "TestPaths.h"
 
 #include <sqlite3.h>
 
@@ -114,18 +116,21 @@ protected:
         return {id, post(id, clickOf(serialOf(page(id)), "lblDashboard" + linkOf(page(id), "Slow")))};
     }
 
-    // Slow.vdash on the environment's MariaDB server, its query sleeping ten
-    // minutes; that server, or none when there is none.
+    // Slow.vdash on that MariaDB server, its query sleeping ten minutes.
+    void sleepOn(const MySqlServer& server)
+    {
+        TConnectionMySQL driver;
+        UseServer(driver, server);
+        writeFile(serverFolder() + QStringLiteral("Slow.vdash"), TextProject(driver, QStringLiteral("SELECT SLEEP(600) AS r")));
+    }
+
+    // The same on the environment's MariaDB server; that server, or none when there is none.
     std::optional<MySqlServer> sleepOnMariaDB()
     {
         std::optional<MySqlServer> server;
         CheckServer(server);
-        if (server) {
-            TConnectionMySQL driver;
-            UseServer(driver, *server);
-            writeFile(serverFolder() + QStringLiteral("Slow.vdash"),
-                      TextProject(driver, QStringLiteral("SELECT SLEEP(600) AS r")));
-        }
+        if (server)
+            sleepOn(*server);
         return server;
     }
 
@@ -261,9 +266,15 @@ TEST_F(SlowQuery, ANewVisitorGetsInAndOpensAQuickDashboardWhileFortySessionsRunS
 
 TEST_F(SlowQuery, ANewVisitorIsServedWhileAHundredSessionsWaitOnMariaDBPastTheWaitPlaces)
 {
-    const std::optional<MySqlServer> server = sleepOnMariaDB();
-    if (!server)
+    // A server of its own: the sleeping statements take most of its
+    // connections, which the other tests' servers keep for themselves. It
+    // stops before the web server, ending them.
+    TOwnServer own(QStringLiteral(VORNAL_SOURCE_DIR "/scripts/test-server"), QStringLiteral("mariadb"));
+    own.Start();
+    if (IsSkipped() || HasFatalFailure())
         return;
+    const std::optional<MySqlServer> server = own.Settings<MySqlServer>();
+    sleepOn(*server);
     TConnectionSQLite quick;
     quick.DatabaseName = database_;
     writeFile(serverFolder() + QStringLiteral("Quick.vdash"), TextProject(quick, QStringLiteral("SELECT 6 * 7 AS r")));
