@@ -130,8 +130,14 @@ Totals BareLoop(const Server& server)
     return t;
 }
 
-Totals DriverLoop(TConnectionIB& driver)
+// Connects anew each time, as the bare loop attaches anew.
+Totals DriverLoop(const Server& server)
 {
+    TConnectionIB driver;
+    driver.DatabaseName = server.database;
+    driver.UserName = server.user;
+    driver.Password = {server.password, true};
+    driver.Connect();
     std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(kQuery, {});
     query->Open();
     TField& id = query->FieldByName("ID");
@@ -166,19 +172,16 @@ int main()
                         qEnvironmentVariable("VORNAL_FB_USER"), qEnvironmentVariable("VORNAL_FB_PASSWORD")};
     try {
         CreateTable(server);
-        TConnectionIB driver;
-        driver.DatabaseName = server.database;
-        driver.UserName = server.user;
-        driver.Password = {server.password, true};
-        driver.Connect();
-
         Totals bare, ours;
-        const auto [bareTime, ourTime] =
-            bench::FastestInTurn(3, [&] { bare = BareLoop(server); }, [&] { ours = DriverLoop(driver); });
+        const bench::AnchorAndOurs first =
+            bench::FirstInFreshProcess([&] { BareLoop(server); }, [&] { DriverLoop(server); });
+        const bench::AnchorAndOurs best =
+            bench::FastestInTurn(3, [&] { bare = BareLoop(server); }, [&] { ours = DriverLoop(server); });
         if (!(bare == ours) || bare.ids != (long long)kRows * (kRows - 1) / 2)
             throw std::runtime_error("the two loops read different rows");
-        driver.ExecSQL(QStringLiteral("DROP TABLE ") + kTable, {});
-        bench::PrintAgainstBareLoop(kRows, "bare client loop", bareTime, "driver query data set", ourTime);
+        Attachment(server).Run((std::string("DROP TABLE ") + kTable).c_str());
+        bench::PrintAgainstBareLoop(kRows, "bare client loop (attach, fetch)", "driver query data set (connect, open, walk)",
+                                    first, best);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -49,9 +49,11 @@ QString ConnectionString()
                                                         {"CHARSET", "utf8mb4"}});
 }
 
+// This run's table, named once so that the processes it forks read it too.
 QString Table()
 {
-    return QStringLiteral("bench_odbc_%1").arg(QCoreApplication::applicationPid());
+    static const QString name = QStringLiteral("bench_odbc_%1").arg(QCoreApplication::applicationPid());
+    return name;
 }
 
 QString Query()
@@ -143,14 +145,16 @@ try {
                         " DATE '2024-01-01' + INTERVAL (seq % 365) DAY FROM seq_0_to_99999",
                   {});
     Totals expected, got;
-    const auto [bare, ours] = bench::FastestInTurn(3, [&] { expected = BareLoop(); }, [&] { got = BackEndWalk(); });
+    const bench::AnchorAndOurs first = bench::FirstInFreshProcess([] { BareLoop(); }, [] { BackEndWalk(); });
+    const bench::AnchorAndOurs best =
+        bench::FastestInTurn(3, [&] { expected = BareLoop(); }, [&] { got = BackEndWalk(); });
     setup.Execute("DROP TABLE " + Table(), {});
     if (!(got == expected)) {
         std::printf("the back end read other values than the bare loop\n");
         return 1;
     }
-    bench::PrintAgainstBareLoop(kRows, "bare SQLFetch loop (connect, query, fetch bound columns)", bare,
-                                "ODBC back end query data set (connect, open, walk)", ours);
+    bench::PrintAgainstBareLoop(kRows, "bare SQLFetch loop (connect, query, fetch bound columns)",
+                                "ODBC back end query data set (connect, open, walk)", first, best);
     return 0;
 } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());

@@ -26,9 +26,11 @@ QString Env(const char* name)
     return qEnvironmentVariable(name);
 }
 
+// This run's table, named once so that the processes it forks read it too.
 QString Table()
 {
-    return QStringLiteral("bench_sales_%1").arg(QCoreApplication::applicationPid());
+    static const QString name = QStringLiteral("bench_sales_%1").arg(QCoreApplication::applicationPid());
+    return name;
 }
 
 QString Query()
@@ -107,14 +109,16 @@ try {
                         " DATE '2024-01-01' + (i % 365) FROM generate_series(0, :n - 1) AS i",
                   {{"n", Variant(kRows)}});
     Totals expected, got;
-    const auto [bare, ours] = bench::FastestInTurn(3, [&] { expected = BareLoop(); }, [&] { got = DriverWalk(); });
+    const bench::AnchorAndOurs first = bench::FirstInFreshProcess([] { BareLoop(); }, [] { DriverWalk(); });
+    const bench::AnchorAndOurs best =
+        bench::FastestInTurn(3, [&] { expected = BareLoop(); }, [&] { got = DriverWalk(); });
     setup.ExecSQL("DROP TABLE " + Table(), {});
     if (!(got == expected)) {
         std::printf("the driver read other values than the bare loop\n");
         return 1;
     }
-    bench::PrintAgainstBareLoop(kRows, "bare libpq loop", bare, "PostgreSQL driver query data set (connect, open, walk)",
-                                ours);
+    bench::PrintAgainstBareLoop(kRows, "bare libpq loop (connect, query, walk)",
+                                "PostgreSQL driver query data set (connect, open, walk)", first, best);
     return 0;
 } catch (const vornal::Exception& e) {
     std::printf("failed: %s\n", e.message().toUtf8().constData());

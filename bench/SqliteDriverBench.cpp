@@ -112,8 +112,10 @@ struct Dashboard : bench::SqliteGridDashboard {
     }
 };
 
-Totals ItemWalk(Dashboard& dashboard)
+// A new dashboard each time, as the bare loop opens its database anew.
+Totals ItemWalk(const QString& fileName)
 {
+    Dashboard dashboard(fileName);
     dashboard.item->Open();
     TDataSet& query = *dashboard.item->DataSet();
     TField& net = query.FieldByName("net");
@@ -131,16 +133,17 @@ try {
     const QString fileName = dir.path() + "/bench.db";
     CreateDatabase(fileName);
     bench::SqliteGridDashboard::RegisterClasses();
-    Dashboard dashboard(fileName);
     Totals expected, got;
-    const auto [bare, ours] =
-        bench::FastestInTurn(3, [&] { expected = BareLoop(fileName); }, [&] { got = ItemWalk(dashboard); });
+    const bench::AnchorAndOurs first =
+        bench::FirstInFreshProcess([&] { BareLoop(fileName); }, [&] { ItemWalk(fileName); });
+    const bench::AnchorAndOurs best =
+        bench::FastestInTurn(3, [&] { expected = BareLoop(fileName); }, [&] { got = ItemWalk(fileName); });
     if (!(got == expected)) {
         std::printf("the item read other values than the bare loop\n");
         return 1;
     }
-    bench::PrintAgainstBareLoop(kRows, "bare sqlite3 step loop (open, step, close)", bare,
-                                "dashboard item (substitute, bind, open, calculate, walk)", ours);
+    bench::PrintAgainstBareLoop(kRows, "bare sqlite3 step loop (open, step, close)",
+                                "new dashboard item (substitute, bind, open, calculate, walk)", first, best);
     return 0;
 } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());

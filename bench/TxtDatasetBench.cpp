@@ -90,6 +90,8 @@ int main()
 
         long long imported = 0;
         Totals t;
+        const bench::AnchorAndOurs first =
+            bench::FirstInFreshProcess([&] { ImportWithShell(path); }, [&] { LoadThroughDataSet(path); });
         const auto [shellTime, dataSetTime] = bench::FastestInTurn(
             kRounds, [&] { imported = ImportWithShell(path); }, [&] { t = LoadThroughDataSet(path); });
 
@@ -97,9 +99,10 @@ int main()
             std::fprintf(stderr, "row counts differ: shell %lld, data set id sum %lld\n", imported, t.ids);
             return 1;
         }
-        std::printf("sqlite3 .import: %.3f s\n", shellTime);
-        std::printf("text data set:   %.3f s (names %lld chars, active %lld)\n", dataSetTime, t.nameLength, t.active);
-        std::printf("ratio: %.2f\n", shellTime / dataSetTime);
+        std::printf("anchor: sqlite3 .import into memory\n");
+        std::printf("ours: text data set, open and read every field (names %lld chars, active %lld)\n", t.nameLength,
+                    t.active);
+        bench::PrintFirstAndBest(first, {shellTime, dataSetTime});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

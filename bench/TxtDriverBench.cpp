@@ -98,6 +98,8 @@ int main()
         WriteCsv(path);
 
         Totals shell, driver;
+        const bench::AnchorAndOurs first =
+            bench::FirstInFreshProcess([&] { ThroughShell(path); }, [&] { ThroughDriver(dir.path()); });
         const auto [shellTime, driverTime] = bench::FastestInTurn(
             5, [&] { shell = ThroughShell(path); }, [&] { driver = ThroughDriver(dir.path()); });
 
@@ -105,9 +107,9 @@ int main()
             std::fprintf(stderr, "results differ: shell %zu groups, driver %zu groups\n", shell.size(), driver.size());
             return 1;
         }
-        std::printf("sqlite3 shell import + query: %.3f s\n", shellTime);
-        std::printf("text driver connect to last row: %.3f s\n", driverTime);
-        std::printf("ratio: %.2f\n", shellTime / driverTime);
+        std::printf("anchor: sqlite3 shell import + query\n");
+        std::printf("ours: text driver connect to last row\n");
+        bench::PrintFirstAndBest(first, {shellTime, driverTime});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
