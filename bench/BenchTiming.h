@@ -80,18 +80,25 @@ template <std::invocable F> double InFreshProcess(F&& f)
 }
 
 // The anchor's and our first call, each in a fresh process forked before
-// either has run here: what a user opening a dashboard waits for.
+// either has run here: what a user opening a dashboard waits for. In turn,
+// kFreshProcesses fresh processes each; each side's fastest.
+constexpr int kFreshProcesses = 3;
 template <std::invocable Anchor, std::invocable Ours> AnchorAndOurs FirstInFreshProcess(Anchor&& anchor, Ours&& ours)
 {
-    return {InFreshProcess([&] { return Seconds(anchor); }), InFreshProcess([&] { return Seconds(ours); })};
+    AnchorAndOurs best;
+    for (int round = 0; round < kFreshProcesses; ++round) {
+        best.anchor = std::min(best.anchor, InFreshProcess([&] { return Seconds(anchor); }));
+        best.ours = std::min(best.ours, InFreshProcess([&] { return Seconds(ours); }));
+    }
+    return best;
 }
 
 // The first open in a fresh process beside the best of the warm rounds; the
 // goal is on the first.
 inline void PrintFirstAndBest(const AnchorAndOurs& first, const AnchorAndOurs& best)
 {
-    std::printf("first open, anchor: %.3f s\n", first.anchor);
-    std::printf("first open, ours: %.3f s\n", first.ours);
+    std::printf("first open in a fresh process (fastest of %d), anchor: %.3f s\n", kFreshProcesses, first.anchor);
+    std::printf("first open in a fresh process (fastest of %d), ours: %.3f s\n", kFreshProcesses, first.ours);
     std::printf("first open ratio: %.2f\n", first.anchor / first.ours);
     std::printf("best warm round, anchor: %.3f s\n", best.anchor);
     std::printf("best warm round, ours: %.3f s\n", best.ours);

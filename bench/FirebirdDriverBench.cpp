@@ -1,8 +1,9 @@
 // Opening and walking a 100,000-row query through the Firebird driver's query
 // data set, against a bare client-library fetch loop over the same query in
 // the same run. Needs the server of VORNAL_FB_HOST/PORT/USER/PASSWORD/DATABASE
-// (scripts/bench starts one). Prints both times and the ratio of the driver's
-// speed to the bare loop's (1 = as fast).
+// (scripts/bench starts one). Both sides open anew each time; the first open in a fresh process
+// ("first open ratio", what a user waits for) and the best warm round ("ratio")
+// are printed, each as bare time / ours (1 = as fast).
 #include "BenchTiming.h"
 #include "ConnectionIB.h"
 #include "SalesQueryBench.h"

@@ -1,8 +1,10 @@
 // Opening and walking a 100,000-row query through the ODBC back end's query
 // data set (MariaDB's ODBC driver), against a bare SQLFetch loop with bound
-// columns over the same query on the same server in the same run. Prints
-// both times and the ratio of the back end's speed to the bare loop's (1 = as
-// fast). The server comes from VORNAL_MYSQL_HOST, _PORT, _USER, _PASSWORD and
+// columns over the same query on the same server in the same run.
+// Both sides open anew each time; the first open in a fresh process
+// ("first open ratio", what a user waits for) and the best warm round ("ratio")
+// are printed, each as bare time / ours (1 = as fast).
+// The server comes from VORNAL_MYSQL_HOST, _PORT, _USER, _PASSWORD and
 // _DATABASE; the driver library is named by its path.
 #include "BenchTiming.h"
 #include "MySQLDialect.h"

@@ -1,7 +1,8 @@
 // One dashboard page (a chart, a gauge, texts and a table) recorded and
 // exported to a PDF file, against the same page recorded and exported as a
 // JPG picture, each the first export in a fresh process (what a user waits for
-// on the first export after opening) and the fastest of three rounds after.
+// on the first export after opening; the fastest of three such processes) and
+// the fastest of three rounds after.
 // Prints both times of each and the ratios JPG / PDF.
 #include "BenchPrinting.h"
 #include "BenchTiming.h"

@@ -1,8 +1,9 @@
 // Opening and walking a 100,000-row query through the PostgreSQL driver's
 // query data set, against a bare libpq loop over the same query on the same
-// server in the same run. Prints both times and the ratio of the driver's
-// speed to the bare loop's (1 = as fast). The server comes from VORNAL_PG_HOST,
-// _PORT, _USER, _PASSWORD and _DATABASE.
+// server in the same run. Both sides open anew each time; the first open in a fresh process
+// ("first open ratio", what a user waits for) and the best warm round ("ratio")
+// are printed, each as bare time / ours (1 = as fast).
+// The server comes from VORNAL_PG_HOST, _PORT, _USER, _PASSWORD and _DATABASE.
 #include "BenchTiming.h"
 #include "ConnectionPostgre.h"
 #include "SalesQueryBench.h"

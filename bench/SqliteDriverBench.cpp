@@ -2,8 +2,9 @@
 // has a %Var% placeholder and a :Var parameter, and the item one calculated
 // field; against a bare sqlite3 step loop over the same query (the placeholder
 // written in, the parameter bound, the calculated value computed in C++) on the
-// same file in the same run. Prints both times and the ratio of the item's
-// speed to the bare loop's (1 = as fast).
+// same file in the same run. Both sides open anew each time; the first open in a fresh process
+// ("first open ratio", what a user waits for) and the best warm round ("ratio")
+// are printed, each as bare time / ours (1 = as fast).
 #include "BenchTiming.h"
 #include "Field.h"
 #include "OneCpu.h"

@@ -1,8 +1,9 @@
 // Loading a 1,000,000-row CSV file through the text data set (open, then
 // every field of every record read), against the sqlite3 shell importing the
-// same file into an in-memory database in the same run. Prints both times
-// (each the fastest of three rounds) and the ratio of the shell's time to the
-// data set's (1 = as fast, higher = the data set is faster).
+// same file into an in-memory database in the same run. The shell is a new
+// process each time, the data set a new one. The first open in a fresh process
+// ("first open ratio", what a user waits for) and the best of three warm rounds
+// ("ratio") are printed, each as the shell's time / ours (higher = ours is faster).
 #include "BenchTiming.h"
 #include "ChunkedFileWriter.h"
 #include "OneCpu.h"

@@ -1,8 +1,10 @@
 // A GROUP BY (count, sum) over a 1,000,000-row CSV file through the text-file
 // driver, from connecting to the last result row, against the sqlite3 shell
 // importing the same file into memory and running the same query, in the same
-// run, each the fastest of five turns. The results are compared; prints both times and the ratio of the
-// shell's time to the driver's (1 = as fast, higher = the driver is faster).
+// run; the results are compared. The shell is a new process each time, the
+// driver a new connection. The first open in a fresh process ("first open
+// ratio", what a user waits for) and the best of five warm turns ("ratio") are
+// printed, each as the shell's time / ours (higher = ours is faster).
 #include "BenchTiming.h"
 #include "ChunkedFileWriter.h"
 #include "ConnectionTXT.h"
