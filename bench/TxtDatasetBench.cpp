@@ -7,9 +7,9 @@
 #include "BenchTiming.h"
 #include "ChunkedFileWriter.h"
 #include "OneCpu.h"
+#include "TextTableBench.h"
 #include "dsTxtDataset.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -72,11 +72,7 @@ Totals LoadThroughDataSet(const QString& path)
 
 long long ImportWithShell(const QString& path)
 {
-    QProcess shell;
-    shell.start("sqlite3", {":memory:", ".mode csv", ".import " + path + " t", "SELECT count(*) FROM t"});
-    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-        throw std::runtime_error("sqlite3 failed: " + shell.readAllStandardError().toStdString());
-    return shell.readAllStandardOutput().trimmed().toLongLong();
+    return bench::ImportWithShell(path, QStringLiteral("t"), QStringLiteral("SELECT count(*) FROM t")).trimmed().toLongLong();
 }
 
 } // namespace

@@ -7,10 +7,9 @@
 // printed, each as the shell's time / ours (higher = ours is faster).
 #include "BenchTiming.h"
 #include "ChunkedFileWriter.h"
-#include "ConnectionTXT.h"
 #include "OneCpu.h"
+#include "TextTableBench.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -40,17 +39,7 @@ using Totals = std::map<QString, std::pair<long long, double>>;
 Totals ThroughDriver(const QString& folder)
 {
     TConnectionTXT driver;
-    driver.Database = folder;
-    TTxtTable& table = *driver.Tables()->Add();
-    table.FileName = QStringLiteral("sales.csv");
-    table.Delimiter = u',';
-    table.CsvFormat = true;
-    table.Options.Include(tfoHeader);
-    table.DecimalSeparator = u'.';
-    table.Fields()->Add(QStringLiteral("id"), tdtInteger, 8);
-    table.Fields()->Add(QStringLiteral("region"), tdtString, 3);
-    table.Fields()->Add(QStringLiteral("amount"), tdtFloat, 8);
-    table.Fields()->Add(QStringLiteral("note"), tdtString, 12);
+    bench::AddSalesTable(driver, folder);
     driver.Connect();
     std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(kQuery, {});
     query->Open();
@@ -62,13 +51,8 @@ Totals ThroughDriver(const QString& folder)
 
 Totals ThroughShell(const QString& path)
 {
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral(":memory:"), QStringLiteral(".mode csv"),
-                                            QStringLiteral(".import ") + path + QStringLiteral(" sales"), kQuery});
-    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-        throw std::runtime_error("sqlite3 failed: " + shell.readAllStandardError().toStdString());
     Totals totals;
-    for (const QByteArray& line : shell.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : bench::ImportWithShell(path, QStringLiteral("sales"), kQuery).split('\n')) {
         const QList<QByteArray> cells = line.trimmed().split(',');
         if (cells.size() == 3)
             totals[QString::fromLatin1(cells[0])] = {cells[1].toLongLong(), cells[2].toDouble()};

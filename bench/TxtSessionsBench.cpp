@@ -9,11 +9,10 @@
 // which takes minutes and many GB here)
 #include "BenchTiming.h"
 #include "ChunkedFileWriter.h"
-#include "ConnectionTXT.h"
 #include "OneCpu.h"
 #include "ProcessMemory.h"
+#include "TextTableBench.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -47,17 +46,7 @@ long long WriteCsv(const QString& path, long long megabytes)
 long long ReadAll(const QString& folder)
 {
     TConnectionTXT driver;
-    driver.Database = folder;
-    TTxtTable& table = *driver.Tables()->Add();
-    table.FileName = QStringLiteral("sales.csv");
-    table.Delimiter = u',';
-    table.CsvFormat = true;
-    table.Options.Include(tfoHeader);
-    table.DecimalSeparator = u'.';
-    table.Fields()->Add(QStringLiteral("id"), tdtInteger, 10);
-    table.Fields()->Add(QStringLiteral("region"), tdtString, 3);
-    table.Fields()->Add(QStringLiteral("amount"), tdtFloat, 8);
-    table.Fields()->Add(QStringLiteral("note"), tdtString, 30);
+    bench::AddSalesTable(driver, folder);
     driver.Connect();
     std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(QStringLiteral("SELECT * FROM sales"), {});
     query->Open();
@@ -68,15 +57,6 @@ long long ReadAll(const QString& folder)
     return ids;
 }
 
-// The shell's import; answers the rows it counted.
-long long ImportWithShell(const QString& path)
-{
-    QProcess shell;
-    shell.start("sqlite3", {":memory:", ".mode csv", ".import " + path + " sales", "SELECT count(*) FROM sales"});
-    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-        throw std::runtime_error("sqlite3 failed: " + shell.readAllStandardError().toStdString());
-    return shell.readAllStandardOutput().trimmed().toLongLong();
-}
 
 } // namespace
 
@@ -89,7 +69,8 @@ try {
     const long long rows = WriteCsv(path, megabytes);
 
     long long imported = 0;
-    const double shellTime = bench::Seconds([&] { imported = ImportWithShell(path); });
+    const double shellTime = bench::Seconds([&] { imported = bench::ImportWithShell(path, QStringLiteral("t"), QStringLiteral("SELECT count(*) FROM t")).trimmed().toLongLong();
+    });
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     const double shellMb = double(children.ru_maxrss) / 1024;
