@@ -3,8 +3,9 @@
 // the bare sqlite3 prepare/step loop over every row of the same query on the
 // same file in the same run, then the time to scroll the grid to its last row
 // (the ratio: bare / scroll). The grid fetches its rows in steps as the view
-// reaches the end of what it has, so the scroll reaches the end again and
-// again; it prints how many reaches it took. At the last row it weighs what
+// reaches the end of what it has, doubling the rows it holds up to 65,536 more
+// a step, so the scroll reaches the end again and again: 21 times for these
+// rows, the count it prints. At the last row it weighs what
 // the grid and its data set hold against what the item's data set alone holds
 // with every row read, in a fresh process (memory ratio: grid / data set).
 #include "BenchTiming.h"
