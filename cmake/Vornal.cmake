@@ -1,8 +1,11 @@
 # vornal_program(<target>): the product's programs share one output folder,
-# bin/ in the build folder, so that each finds the others beside itself.
+# bin/ in the build folder, so that each finds the others beside itself, and
+# the libraries it loads (the Btrieve engine's) through a run path relative to
+# itself: a copied bin/ keeps working.
 set(VORNAL_PROGRAM_DIR ${PROJECT_BINARY_DIR}/bin)
 function(vornal_program target)
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORNAL_PROGRAM_DIR})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORNAL_PROGRAM_DIR}
+                                             BUILD_RPATH "$ORIGIN" VORNAL_PROGRAM ON)
 endfunction()
 
 # vornal_module(<target> [LAYERED [BATCH_BY_NAME]] [SUBDIRS <folders>...] [DEPS <targets>...]

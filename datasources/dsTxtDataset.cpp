@@ -5,6 +5,7 @@
 #include "dsDBFilter.h"
 #include "dsTxtRows.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -89,7 +90,15 @@ void TdsTxtDataset::LoadRows()
         throw ETxtException(QStringLiteral("TdsTxtDataset.InternalOpen: File : \"%1\" doesn't exists.").arg(fileName_));
     if (!file.open(QIODevice::ReadOnly))
         throw ETxtException(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName_, file.errorString()));
+    const qint64 sizeBefore = file.size();
+    const QDateTime modifiedBefore = file.fileTime(QFileDevice::FileModificationTime);
     text_ = DecodeDataFile(file, codePage_, &fileEncoding_);
+    // Written to while it was read (a log still being appended to): its
+    // last line may be cut.
+    const bool changed = file.pos() != file.size() || file.size() != sizeBefore ||
+                         file.fileTime(QFileDevice::FileModificationTime) != modifiedBefore;
+    if (changed && !text_.endsWith(u'\n') && !text_.endsWith(u'\r'))
+        text_.truncate(std::max(text_.lastIndexOf(u'\n'), text_.lastIndexOf(u'\r')) + 1);
     int unclosedQuoteLine = 0;
     rows_ = FindTxtRows(text_, delimiter_, fileType_ == tftDelimiter && csvFormat_, &unclosedQuoteLine);
     readErrors_.clear();
@@ -97,19 +106,20 @@ void TdsTxtDataset::LoadRows()
     badCells_.clear();
     linePlace_ = 0;
     lineAtPlace_ = 1;
+    if (changed)
+        AddReadError(QStringLiteral("The file changed while it was read: a last line without its line break "
+                                    "was left out; read it again for the rows added since."));
     if (unclosedQuoteLine > 0)
         AddReadError(QStringLiteral("Line %1: the quoted value that starts here is not closed; "
                                     "the rest of the file is read one row per line.")
                          .arg(unclosedQuoteLine));
-    if (fileType_ == tftDelimiter) {
-        // Blank lines are no records; a line of separators is one.
-        std::erase_if(rows_, [this](const TxtSpan& span) {
-            if (span.size > 0 && text_.at(span.start).unicode() > 32)
-                return false;
-            const QStringView row = QStringView(text_).sliced(span.start, span.size);
-            return TrimTxt(row).isEmpty() && !row.contains(delimiter_);
-        });
-    }
+    // Blank lines are no records; in a delimited file a line of separators is one.
+    std::erase_if(rows_, [this](const TxtSpan& span) {
+        if (span.size > 0 && text_.at(span.start).unicode() > 32)
+            return false;
+        const QStringView row = QStringView(text_).sliced(span.start, span.size);
+        return TrimTxt(row).isEmpty() && (fileType_ != tftDelimiter || !row.contains(delimiter_));
+    });
     headerText_.clear();
     if (options_.Contains(tfoHeader) && !rows_.empty()) {
         headerText_ = RowText(0).toString();

@@ -123,6 +123,28 @@ _cups_accepts() { # server queue pdf-dir
   return 1
 }
 
+# The programs of the system's cupsd, and two backends of our own that take a
+# job, wait a little and fail it with a reason (exit 1: an error, exit 5:
+# cancel the job).
+_cups_server_bin() { # dir
+  local bin="$1" f kind name code reason
+  mkdir -p "$bin/backend"
+  for f in /usr/lib/cups/*; do [ "$(basename "$f")" = backend ] || ln -s "$f" "$bin/"; done
+  for f in /usr/lib/cups/backend/*; do ln -s "$f" "$bin/backend/"; done
+  for kind in abort:1:"The fuser overheated" cancel:5:"The job was cancelled on the printer's panel"; do
+    IFS=: read -r name code reason <<<"$kind"
+    cat >"$bin/backend/vornal-$name" <<SH
+#!/bin/sh
+[ \$# -eq 0 ] && { echo 'direct vornal-$name "Unknown" "Vornal $name backend"'; exit 0; }
+cat >/dev/null
+sleep 2
+echo "ERROR: $reason" >&2
+exit $code
+SH
+    chmod 755 "$bin/backend/vornal-$name"
+  done
+}
+
 # A cupsd of our own on a free loopback port with one CUPS-PDF queue; any
 # system cupsd stays untouched. cups-pdf reads its settings for the queue from
 # /etc/cups/cups-pdf-<name>.conf for a device URI cups-pdf:/<name>; the queue
@@ -160,7 +182,7 @@ TempDir $dir/tmp
 ErrorLog $dir/log/error_log
 AccessLog $dir/log/access_log
 PageLog $dir/log/page_log
-ServerBin /usr/lib/cups
+ServerBin $dir/bin
 DataDir /usr/share/cups
 SystemGroup root
 CONF
@@ -172,6 +194,7 @@ Log $dir/log
 UserUMask 0022
 CONF
   CUPS_PDF_CONF="/etc/cups/cups-pdf-$queue.conf"
+  _cups_server_bin "$dir/bin"
   cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
   echo $! >"$dir/pid"
   _wait_for lpstat -h "127.0.0.1:$port" -r \
@@ -186,8 +209,13 @@ CONF
   lpadmin -h "127.0.0.1:$port" -d "$queue"
   _wait_for _cups_accepts "127.0.0.1:$port" "$queue" "$dir/pdf" \
     || { echo "the print queue took no job:"; cat "$dir/log/error_log"; return 1; }
+  # Queues that take a job and then fail it: the backend aborts (printed
+  # nothing, the policy ends the job) or cancels it at the printer.
+  lpadmin -h "127.0.0.1:$port" -p "VornalAbort$port" -E -v vornal-abort:/ -o printer-error-policy=abort-job
+  lpadmin -h "127.0.0.1:$port" -p "VornalCancel$port" -E -v vornal-cancel:/
   export CUPS_SERVER="127.0.0.1:$port" VORNAL_CUPS_SERVER="127.0.0.1:$port" \
-         VORNAL_CUPS_PRINTER="$queue" VORNAL_CUPS_PDF_DIR="$dir/pdf"
+         VORNAL_CUPS_PRINTER="$queue" VORNAL_CUPS_PDF_DIR="$dir/pdf" \
+         VORNAL_CUPS_ABORT_PRINTER="VornalAbort$port" VORNAL_CUPS_CANCEL_PRINTER="VornalCancel$port"
 }
 
 # Stops one server of start_servers, keeping its data and port, and starts it

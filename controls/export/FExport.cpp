@@ -77,7 +77,7 @@ TExportForm::TFormatChoice TExportForm::SelectedFormat() const
         return {TExportFormat::Html, QStringLiteral("htm"), QStringLiteral("HTML files (*.htm)")};
     if (rbXML->isChecked())
         return {TExportFormat::Xml, QStringLiteral("xml"), QStringLiteral("XML files (*.xml)")};
-    return {TExportFormat::Delimited, QStringLiteral("csv"), QStringLiteral("CSV dafiles (*.csv)")};
+    return {TExportFormat::Delimited, QStringLiteral("csv"), QStringLiteral("CSV files (*.csv)")};
 }
 
 void TExportForm::btnOkClick()

@@ -1,6 +1,7 @@
 #include "dsDBGridPrinter.h"
 
 #include "Exception.h"
+#include "GridPrintCell.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -148,12 +149,9 @@ void TdsDBGridPrinter::printRecord(const std::vector<Variant>& values, int rowHe
             } catch (const Exception&) {
                 continue; // a value the field's format cannot show
             }
-            // A value wider than its column ends in an ellipsis, not cut off unseen.
-            const QFontMetrics metrics(canvas.font(), canvas.device());
-            canvas.save();
-            canvas.setClipRect(QRect(QPoint(x, y), QPoint(right, UnitsToPixelsY(y_ + rowHeight))));
-            canvas.TextOut(x, y, metrics.elidedText(text, Qt::ElideRight, right - x));
-            canvas.restore();
+            const TColumnEh& column = grid_->Columns()[std::size_t(place.Column)];
+            DrawPrintedCell(canvas, QRect(QPoint(x, y), QPoint(right, UnitsToPixelsY(y_ + rowHeight))), 0,
+                            column.Alignment, IsNumericType(field->DataType()), text);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,6 +56,8 @@ public:
     // Pixels per inch of the screen: the resolution used without printers.
     virtual QSize ScreenResolution() const = 0;
     virtual std::vector<TDriverPaper> Papers() const = 0;
+    // Code of the selected printer's own paper; 0 when it names none.
+    virtual int DefaultPaperCode() const { return 0; }
     virtual void Setup(const TPrinterSetup& Setup) = 0;
     // For the paper set up, in printer pixels: the top left of the printable
     // area from the paper edge, the whole paper and the printable area.
@@ -71,6 +74,9 @@ public:
     virtual bool EndJob() = 0;
     virtual QString JobError() const { return {}; }
     virtual void AbortJob() = 0;
+    // Follows the job EndJob handed over while the printer works on it;
+    // OnFailure gets the reason, on the GUI thread, if it ends unprinted.
+    virtual void FollowJob(std::function<void(const QString& Reason)> OnFailure) { (void)OnFailure; }
 
     // The driver's dialog for the set-up paper and duplex; nothing when cancelled.
     virtual std::optional<TPrinterChoice> PropertiesDialog(QWidget* Parent) = 0;

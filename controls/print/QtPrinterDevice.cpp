@@ -1,5 +1,7 @@
 #include "QtPrinterDevice.h"
 
+#include "CupsJobWatch.h"
+
 #include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -26,23 +28,8 @@ QPageLayout qtReachableLayout(const QPrinter& printer)
     return layout;
 }
 
-// Why the newest job of this user on the printer with the title was ended
-// without being printed; empty while it is pending, printing or done.
-QString cupsJobFailure(const QString& printer, const QString& title)
-{
-    cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.toUtf8().constData(), 1, CUPS_WHICHJOBS_ALL);
-    const cups_job_t* newest = nullptr;
-    for (int i = 0; i < count; ++i)
-        if (QString::fromUtf8(jobs[i].title) == title && (!newest || jobs[i].id > newest->id))
-            newest = &jobs[i];
-    QString failure;
-    if (newest && (newest->state == IPP_JSTATE_ABORTED || newest->state == IPP_JSTATE_CANCELED))
-        failure = QStringLiteral("job %1 was %2").arg(newest->id).arg(
-            newest->state == IPP_JSTATE_ABORTED ? QStringLiteral("aborted") : QStringLiteral("cancelled"));
-    cupsFreeJobs(count, jobs);
-    return failure;
-}
+// How long a job waits for the print server to answer before it starts.
+constexpr int kReachMs = 3000;
 
 } // namespace
 
@@ -114,6 +101,11 @@ std::vector<TDriverPaper> QtPrinterDevice::Papers() const
     return papers;
 }
 
+int QtPrinterDevice::DefaultPaperCode() const
+{
+    return selected_ < 0 ? 0 : std::max(printers_[selected_].defaultPageSize().windowsId(), 0);
+}
+
 void QtPrinterDevice::Setup(const TPrinterSetup& Setup)
 {
     if (Setup.PaperCode == kCustomPaperCode && !Setup.CustomSize.isEmpty()) {
@@ -145,6 +137,12 @@ bool QtPrinterDevice::BeginJob(const QString& Title, TPaperOrientation Orientati
     printer_->setDocName(Title);
     printer_->setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer_->setCopyCount(1);
+    jobError_.clear();
+    jobId_ = 0;
+    if (!CupsServerReachable(kReachMs)) {
+        jobError_ = unreachable();
+        return false;
+    }
     if (!painter_.begin(printer_.get()))
         return false;
     placeOrigin();
@@ -169,7 +167,6 @@ bool QtPrinterDevice::NewPage()
 
 bool QtPrinterDevice::EndJob()
 {
-    jobError_.clear();
     // Qt hands the finished document to CUPS without telling the outcome; the
     // status of this thread's last CUPS request is that hand-over's.
     const bool ended = painter_.end();
@@ -177,11 +174,24 @@ bool QtPrinterDevice::EndJob()
     const QString reason = QString::fromUtf8(cupsLastErrorString());
     if (!ended || printer_->printerState() == QPrinter::Error)
         jobError_ = QStringLiteral("the document could not be completed");
+    else if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        jobError_ = unreachable();
     else if (status > IPP_STATUS_OK_EVENTS_COMPLETE)
         jobError_ = reason.isEmpty() ? QStringLiteral("CUPS status %1").arg(int(status)) : reason;
     else
-        jobError_ = cupsJobFailure(printer_->printerName(), printer_->docName());
+        jobId_ = CupsNewestJob(printer_->printerName(), printer_->docName());
     return jobError_.isEmpty();
+}
+
+QString QtPrinterDevice::unreachable() const
+{
+    return QStringLiteral("the print server %1 cannot be reached").arg(CupsServerName());
+}
+
+void QtPrinterDevice::FollowJob(std::function<void(const QString& Reason)> OnFailure)
+{
+    if (jobId_ > 0)
+        FollowCupsJob(jobId_, std::move(OnFailure));
 }
 
 void QtPrinterDevice::AbortJob()

@@ -2,7 +2,7 @@
 // The system's printers through QPrinter and QPrinterInfo: high resolution,
 // full-page painting, paper codes from QPageSize's Windows ids, one copy per
 // job (the engine emits copies itself). A job ends with a look at what CUPS,
-// which Qt sends it to, made of it.
+// which Qt sends it to, made of it, and is followed there while it prints.
 #include "PrinterDevice.h"
 
 #include <QList>
@@ -25,6 +25,7 @@ public:
     QSize Resolution() const override;
     QSize ScreenResolution() const override;
     std::vector<TDriverPaper> Papers() const override;
+    int DefaultPaperCode() const override;
     void Setup(const TPrinterSetup& Setup) override;
     QPoint PhysicalOffset() const override;
     QSize PhysicalSize() const override;
@@ -35,16 +36,19 @@ public:
     bool EndJob() override;
     QString JobError() const override { return jobError_; }
     void AbortJob() override;
+    void FollowJob(std::function<void(const QString& Reason)> OnFailure) override;
     std::optional<TPrinterChoice> PropertiesDialog(QWidget* Parent) override;
 
 private:
     void placeOrigin();
+    QString unreachable() const;
 
     QList<QPrinterInfo> printers_;
     int selected_ = -1;
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     QString jobError_;
+    int jobId_ = 0;
 };
 
 } // namespace vornal

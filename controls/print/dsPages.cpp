@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cmath>
 
 namespace vornal {
 
@@ -42,6 +43,23 @@ int TdsPage::PageHeight() const
 {
     const TdsPageSettings& s = Pages.Settings();
     return Orientation == s.Orientation() ? s.GetPageHeight() : s.GetPageWidth();
+}
+
+QSizeF TdsPage::RecordedSize() const
+{
+    return QSizeF(SizePixels.width() * 254.0 / DpiX, SizePixels.height() * 254.0 / DpiY);
+}
+
+QRectF TdsPage::PlaceOnPaper() const
+{
+    const QSizeF paper(PageWidth(), PageHeight());
+    const QSizeF recorded = RecordedSize();
+    if (recorded.isEmpty() || (PaperLengthsMatch(int(std::lround(recorded.width())), PageWidth()) &&
+                               PaperLengthsMatch(int(std::lround(recorded.height())), PageHeight())))
+        return QRectF(QPointF(), paper);
+    const double fit = std::min(paper.width() / recorded.width(), paper.height() / recorded.height());
+    const QSizeF placed = recorded * fit;
+    return QRectF(QPointF((paper.width() - placed.width()) / 2, (paper.height() - placed.height()) / 2), placed);
 }
 
 const QByteArray& TdsPage::Metafile()

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QPainter>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <deque>
@@ -67,6 +68,12 @@ public:
     // the other orientation.
     int PageWidth() const;
     int PageHeight() const;
+    // In units: the paper the page was recorded on, as it lies.
+    QSizeF RecordedSize() const;
+    // Where the page goes on the paper of PageWidth and PageHeight, in units:
+    // the whole paper when it is the recorded one, else scaled alike both
+    // ways to fit and centred.
+    QRectF PlaceOnPaper() const;
 
     // The recorded metafile, loaded back from the swap file when swapped out.
     const QByteArray& Metafile();

@@ -96,6 +96,17 @@ void PlayStretched(const emf::EmfPaintDevice& Page, QPainter& Target, const QRec
     Target.restore();
 }
 
+void PlayOnSheet(const emf::EmfPaintDevice& Page, const TdsPage& Recorded, QPainter& Target, const QRect& Sheet)
+{
+    const QRectF place = Recorded.PlaceOnPaper();
+    const double sx = double(Sheet.width()) / Recorded.PageWidth();
+    const double sy = double(Sheet.height()) / Recorded.PageHeight();
+    PlayStretched(Page, Target,
+                  QRectF(Sheet.left() + place.left() * sx, Sheet.top() + place.top() * sy, place.width() * sx,
+                         place.height() * sy)
+                      .toRect());
+}
+
 void ExportPagesToPdf(TdsPrinter& Printer, const QString& FileName, const std::vector<int>& Pages)
 {
     if (Pages.empty())
@@ -113,8 +124,6 @@ void ExportPagesToPdf(TdsPrinter& Printer, const QString& FileName, const std::v
     };
     writer.setPageLayout(layoutOf(Pages.front()));
     Printer.PrintBackground = true;
-    const double scaleX = double(writer.resolution()) / Printer.Resolution().width();
-    const double scaleY = double(writer.resolution()) / Printer.Resolution().height();
     QPainter painter;
     if (!painter.begin(&writer))
         throw Exception(QStringLiteral("Cannot create %1").arg(FileName));
@@ -123,7 +132,7 @@ void ExportPagesToPdf(TdsPrinter& Printer, const QString& FileName, const std::v
             writer.setPageLayout(layoutOf(Pages[i]));
             writer.newPage();
         }
-        Printer.DrawPage(&painter, painter, false, scaleX, scaleY, 0, 0, Pages[i]);
+        Printer.DrawPageOnPaper(painter, false, QSizeF(writer.resolution(), writer.resolution()), QPointF(), Pages[i]);
     }
     painter.end();
     commitOrThrow(file);
@@ -138,7 +147,7 @@ QImage JpgPagePicture(TdsPrinter& Printer, int Page)
                    unitsToDots(recorded.PageHeight(), kJpgPixelsPerInch), QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter painter(&picture);
-    PlayStretched(*prepared, painter, picture.rect());
+    PlayOnSheet(*prepared, recorded, painter, picture.rect());
     return picture;
 }
 

@@ -14,6 +14,7 @@ namespace vornal {
 namespace emf {
 class EmfPaintDevice;
 }
+class TdsPage;
 class TdsPrinter;
 
 // The pages an export or print covers: 0 every page, 1 the current page,
@@ -23,6 +24,9 @@ std::vector<int> ChosenPages(TdsPrinter& Printer, const QString& PagesText, int 
 
 // A prepared page stretched over Rect.
 void PlayStretched(const emf::EmfPaintDevice& Page, QPainter& Target, const QRect& Rect);
+// A prepared page where it goes on a sheet of the paper now set up
+// (TdsPage::PlaceOnPaper).
+void PlayOnSheet(const emf::EmfPaintDevice& Page, const TdsPage& Recorded, QPainter& Target, const QRect& Sheet);
 
 // One PDF page per page, titled with the engine's Title. Nothing is written
 // without pages; an existing file stays whole when writing fails.

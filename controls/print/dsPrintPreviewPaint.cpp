@@ -36,7 +36,7 @@ QImage TPrintPreviewForm::SheetImage()
         QPainter p(&sheet_);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        PlayStretched(*prepared_, p, sheet_.rect());
+        PlayOnSheet(*prepared_, preview_.Printer()->Pages()[sheetPage_ - 1], p, sheet_.rect());
     }
     return sheet_;
 }
@@ -115,9 +115,7 @@ void TPrintPreviewForm::drawMargins(QPainter& p, int w, int h)
 
 QString TPrintPreviewForm::PaperStatusText() const
 {
-    const TDriverPaper paper = preview_.Printer()->FindDriverPaper();
-    return paper.Name + QStringLiteral(" (") + QString::number(paper.Width / 10) + u'x' +
-           QString::number(paper.Height / 10) + u')';
+    return preview_.Printer()->PaperText();
 }
 
 void TPrintPreviewForm::paintStatus(QPainter& p)

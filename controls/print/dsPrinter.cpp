@@ -245,10 +245,11 @@ int TdsPrinter::AddPage()
     open->owned = std::move(device);
     TdsMetafileCanvas& canvas = open->canvas;
     applyFont(canvas);
+    // Every page starts filled with the brush, with no frame: a line along
+    // the paper's edge would show in a picture of the page.
+    canvas.fillRect(QRect(QPoint(0, 0), size), brush_);
     canvas.setPen(pen_);
     canvas.setBrush(brush_);
-    // Every page starts filled with the brush and framed with the pen.
-    canvas.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
     canvases_.push_back(std::move(open));
     return pages_->Count() - 1;
 }
@@ -286,7 +287,8 @@ std::unique_ptr<emf::EmfPaintDevice> TdsPrinter::PreparePage(QPainter* Target, i
         throw Exception(QStringLiteral("TdsPrinter.PreparePage (Page index out of bounds)."));
     currentPage_ = PageNumber - 1;
     TdsPage& page = (*pages_)[currentPage_];
-    const QSize size = pagePixelSize(page.PageWidth(), page.PageHeight(), page.DpiX, page.DpiY);
+    // The page as recorded, whatever paper is set up now.
+    const QSize size = page.SizePixels;
     auto prepared = std::make_unique<emf::EmfPaintDevice>(size, page.DpiX, page.DpiY);
     auto open = std::make_unique<OpenCanvas>(*prepared, nullptr);
     TdsMetafileCanvas& canvas = open->canvas;
@@ -303,6 +305,11 @@ std::unique_ptr<emf::EmfPaintDevice> TdsPrinter::PreparePage(QPainter* Target, i
     player.OnParseText = [this](TEMFParser& Sender, QString& Text) { DoParseText(Sender, Text); };
     player.LoadFromData(page.Metafile());
     player.Play();
+    // What is drawn on the page now starts from the engine's own pen, brush
+    // and font, whatever the recorded page selected last.
+    applyFont(canvas);
+    canvas.setPen(pen_);
+    canvas.setBrush(brush_);
 
     canvases_.push_back(std::move(open));
     canvasIndex_ = CanvasCount() - 1;
@@ -337,7 +344,7 @@ void TdsPrinter::DrawPage(QPainter* Target, QPainter& Canvas, bool Rotate, doubl
     player.ScaleY = scaleY;
     if (Rotate && page.Orientation != pageSettings_->Orientation()) {
         // A quarter turn: page point (x, y) lands at (H - y, x) on the turned paper.
-        const double height = prepared->size().height() * scaleY;
+        const double height = page.SizePixels.height() * scaleY;
         Canvas.setWorldTransform(QTransform(0, 1, -1, 0, height + OffsetX, OffsetY), true);
     } else {
         player.OffsetX = OffsetX;
@@ -351,6 +358,25 @@ void TdsPrinter::DrawPage(QPainter* Target, QPainter& Canvas, bool Rotate, doubl
         throw;
     }
     Canvas.restore();
+}
+
+void TdsPrinter::DrawPageOnPaper(QPainter& Canvas, bool Rotate, QSizeF TargetDpi, QPointF Origin, int PageNumber)
+{
+    const TdsPage& page = (*pages_)[PageNumber - 1];
+    const QRectF place = page.PlaceOnPaper();
+    const QSizeF recorded = page.RecordedSize();
+    const double scaleX = TargetDpi.width() / resolution_.width() * place.width() / recorded.width();
+    const double scaleY = TargetDpi.height() / resolution_.height() * place.height() / recorded.height();
+    const auto pixels = [](double units, double dpi) { return int(std::lround(units * dpi / 254)); };
+    if (Rotate && page.Orientation != pageSettings_->Orientation()) {
+        // Turned: the page's top edge runs down the paper's right side.
+        DrawPage(&Canvas, Canvas, true, scaleX, scaleY,
+                 int(Origin.x()) + pixels(page.PageHeight() - place.bottom(), TargetDpi.width()),
+                 int(Origin.y()) + pixels(place.left(), TargetDpi.height()), PageNumber);
+    } else {
+        DrawPage(&Canvas, Canvas, Rotate, scaleX, scaleY, int(Origin.x()) + pixels(place.left(), TargetDpi.width()),
+                 int(Origin.y()) + pixels(place.top(), TargetDpi.height()), PageNumber);
+    }
 }
 
 void TdsPrinter::DoPageSentToPrinter(int PageNumber)

@@ -108,6 +108,9 @@ public:
     // it was recorded at.
     void DrawPage(QPainter* Target, QPainter& Canvas, bool Rotate, double ScaleX, double ScaleY, int OffsetX,
                   int OffsetY, int PageNumber);
+    // The page on the settings' paper (TdsPage::PlaceOnPaper) of a target of
+    // TargetDpi pixels per inch whose paper corner is at Origin.
+    void DrawPageOnPaper(QPainter& Canvas, bool Rotate, QSizeF TargetDpi, QPointF Origin, int PageNumber);
 
     // Printers and paper
     void SendToPrinter();
@@ -121,6 +124,9 @@ public:
     QSize GetPaperMetrics(int PaperCode) const;
     QMargins GetPrinterMargins() const;
     void ShowDocumentProperties();
+    // The paper's name in the driver's or the standard sizes' words, with its
+    // size in millimetres: "A4 (210x297)".
+    QString PaperText() const;
 
 protected:
     virtual void DoPageSentToPrinter(int PageNumber);

@@ -3,9 +3,13 @@
 #include "dsPrinter.h"
 
 #include "Exception.h"
+#include "dsMsgBox.h"
 
 #include <QApplication>
+#include <QPageSize>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace vornal {
 
@@ -24,6 +28,12 @@ public:
 private:
     bool& flag_;
 };
+
+QString notPrinted(const QString& printer, const QString& reason)
+{
+    return QStringLiteral("The printer %1 did not print the job%2")
+        .arg(printer, reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason);
+}
 
 } // namespace
 
@@ -49,6 +59,11 @@ void TdsPrinter::SetPrinterIndex(int Index)
     device_->Select(index);
     printerIndex_ = index;
     UpdateResolution();
+    // The page starts on the printer's own paper.
+    const int paper = device_->DefaultPaperCode();
+    const std::vector<TDriverPaper> papers = device_->Papers();
+    if (std::any_of(papers.begin(), papers.end(), [paper](const TDriverPaper& p) { return p.Code == paper; }))
+        MatchPaperSize(paper);
 }
 
 TDriverPaper TdsPrinter::FindDriverPaper() const
@@ -112,6 +127,21 @@ QMargins TdsPrinter::GetPrinterMargins() const
                     PixelsToUnitsY(paper.height() - printable.height() - offset.y()));
 }
 
+QString TdsPrinter::PaperText() const
+{
+    TDriverPaper paper = FindDriverPaper();
+    if (paper.Code == kCustomPaperCode) {
+        // A standard size the driver does not list, either way round.
+        const QSize size = paper.Width <= paper.Height ? QSize(paper.Width, paper.Height)
+                                                       : QSize(paper.Height, paper.Width);
+        const QPageSize standard(QSizeF(size) / 10, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+        if (standard.id() != QPageSize::Custom)
+            paper.Name = standard.name();
+    }
+    return paper.Name + QStringLiteral(" (") + QString::number(paper.Width / 10) + u'x' +
+           QString::number(paper.Height / 10) + u')';
+}
+
 void TdsPrinter::ShowDocumentProperties()
 {
     if (!printersInstalled_)
@@ -169,17 +199,18 @@ void TdsPrinter::SendToPrinter()
 void TdsPrinter::printPlan(const std::vector<TPrintStep>& plan)
 {
     const QSize dpi = device_->Resolution();
-    const double scaleX = double(dpi.width()) / resolution_.width();
-    const double scaleY = double(dpi.height()) / resolution_.height();
-    if (!device_->BeginJob(Title, pageSettings_->Orientation()))
-        throw Exception(QStringLiteral("The printer could not start the job."));
+    if (!device_->BeginJob(Title, pageSettings_->Orientation())) {
+        const QString reason = device_->JobError();
+        throw Exception(reason.isEmpty() ? QStringLiteral("The printer could not start the job.")
+                                         : notPrinted(PrinterName(), reason));
+    }
     const QPoint offset = device_->PhysicalOffset();
     QPainter& canvas = device_->Painter();
     try {
         for (const TPrintStep& step : plan) {
             switch (step.Action) {
             case TPrintAction::Emit:
-                DrawPage(&canvas, canvas, true, scaleX, scaleY, -offset.x(), -offset.y(), step.Page);
+                DrawPageOnPaper(canvas, true, QSizeF(dpi), QPointF(-offset), step.Page);
                 break;
             case TPrintAction::Break:
                 if (!device_->NewPage())
@@ -192,11 +223,9 @@ void TdsPrinter::printPlan(const std::vector<TPrintStep>& plan)
         device_->AbortJob();
         throw;
     }
-    if (!device_->EndJob()) {
-        const QString reason = device_->JobError();
-        throw Exception(QStringLiteral("The printer %1 did not print the job%2").arg(
-            PrinterName(), reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason));
-    }
+    if (!device_->EndJob())
+        throw Exception(notPrinted(PrinterName(), device_->JobError()));
+    device_->FollowJob([printer = PrinterName()](const QString& reason) { ShowError(notPrinted(printer, reason)); });
 }
 
 } // namespace vornal

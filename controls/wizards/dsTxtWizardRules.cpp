@@ -57,12 +57,24 @@ void TTxtWizardRules::LoadFromFile(const QString& fileName, const QString& encod
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.read(kPreviewBytes + 1);
+    const bool cut = bytes.size() > kPreviewBytes;
+    if (cut)
+        bytes.truncate(kPreviewBytes);
     QString proposed = encoding;
-    if (proposed.isEmpty())
-        proposed = LooksLikeUtf8(bytes) ? QStringLiteral("UTF-8") : ProcessCodePage();
+    if (proposed.isEmpty()) {
+        // A character cut at the end is no sign against UTF-8.
+        const qsizetype lastBreak = bytes.lastIndexOf('\n');
+        proposed = LooksLikeUtf8(cut && lastBreak > 0 ? QByteArrayView(bytes).first(lastBreak) : QByteArrayView(bytes))
+                       ? QStringLiteral("UTF-8")
+                       : ProcessCodePage();
+    }
     TTextEncodingUsed used;
-    LoadText(DecodeDataText(bytes, proposed, &used));
+    QString text = DecodeDataText(bytes, proposed, &used);
+    // The part read ends with the last whole line in it.
+    if (const qsizetype lastBreak = std::max(text.lastIndexOf(u'\n'), text.lastIndexOf(u'\r')); cut && lastBreak > 0)
+        text.truncate(lastBreak + 1);
+    LoadText(text);
     Encoding = used.Encoding;
 }
 
@@ -84,15 +96,23 @@ int TTxtWizardRules::DetectFormat()
 {
     if (Lines.isEmpty())
         return 0;
-    // The first lines that are not empty, each counted outside double quotes.
+    // The first records that are not empty, each counted outside double
+    // quotes: a line break inside quotes joins the lines of one record.
     constexpr int kSampleLines = 10;
     QStringList sample;
+    QString record;
+    bool quoted = false;
     for (const QString& line : Lines) {
-        if (!line.isEmpty())
-            sample << line;
+        record = quoted ? record + u'\n' + line : line;
+        quoted = quoted != (line.count(u'"') % 2 == 1);
+        if (quoted || record.isEmpty())
+            continue;
+        sample << record;
         if (sample.size() == kSampleLines)
             break;
     }
+    if (quoted && sample.size() < kSampleLines)
+        sample << record;
     for (const QChar candidate : kCandidateDelimiters) {
         // The lines that hold the candidate must hold it alike, the first
         // line among them; one line alone must show four columns, two lines

@@ -46,10 +46,12 @@ public:
     // The text's lines (ending at CR, LF or both; a character with code 0
     // ends the text).
     void LoadText(const QString& text);
-    // The file decoded in encoding; empty: what the file looks like (a
-    // byte-order mark decides, else UTF-8 when the bytes are valid UTF-8 with
-    // characters beyond ASCII, else the process code page). Raises when it
-    // cannot be read.
+    // The first kPreviewBytes of the file (up to the last whole line in
+    // them) decoded in encoding; empty: what they look like (a byte-order
+    // mark decides, else UTF-8 when the bytes are valid UTF-8 with characters
+    // beyond ASCII, else the process code page). Raises when the file cannot
+    // be read.
+    static constexpr qsizetype kPreviewBytes = 1024 * 1024;
     void LoadFromFile(const QString& fileName, const QString& encoding = QString());
     // The encoding the lines were read in.
     QString Encoding;
@@ -60,8 +62,9 @@ public:
     void SetHasHeader(bool value);
 
     // 0 none, 1 fixed width, 2 delimited (Delimiter set): a candidate found
-    // alike, outside double quotes, in the first ten lines that are not empty
-    // and hold it, the first line among them.
+    // alike, outside double quotes, in the first ten records that are not
+    // empty and hold it, the first record among them (a record runs on past
+    // a line break inside double quotes).
     int DetectFormat();
     // Sets break flags where columns seem to start.
     void GuessBreaks();

@@ -2,6 +2,7 @@
 
 #include "DashboardVariables.h"
 #include "Params.h"
+#include "SqlStatementScan.h"
 
 #include <QSet>
 
@@ -9,16 +10,118 @@
 
 namespace vornal {
 
+namespace {
+
+// Where in the SQL text a placeholder stands.
+enum class TSqlContext {
+    Plain,        // outside quotes and comments
+    Text,         // a '...' string
+    EscapeText,   // PostgreSQL's E'...', whose backslashes escape
+    DoubleQuoted, // "...": a name, or a string where MySQL reads it as one
+    LineComment,  // -- or # up to the line's end
+    BlockComment, // /* ... */
+    Other,        // a quoted name, dollar quote or q'[...]'
+};
+
+TSqlContext ContextAt(const QString& sql, qsizetype i, const SqlLexicalRules& rules)
+{
+    const QChar c = sql[i];
+    if (c == u'\'') {
+        const bool escape = rules.escapeStrings && i > 0 && (sql[i - 1] == u'E' || sql[i - 1] == u'e')
+            && (i < 2 || !(sql[i - 2].isLetterOrNumber() || sql[i - 2] == u'_'));
+        return escape ? TSqlContext::EscapeText : TSqlContext::Text;
+    }
+    if (c == u'"')
+        return TSqlContext::DoubleQuoted;
+    if (c == u'#' || (c == u'-' && sql.mid(i, 2) == QLatin1String("--")))
+        return TSqlContext::LineComment;
+    return sql.mid(i, 2) == QLatin1String("/*") ? TSqlContext::BlockComment : TSqlContext::Other;
+}
+
+// A text that no quoting or comment form can end.
+bool IsPlainValue(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c == u' ' || c == u'_' || c == u'-' || c == u'.' || c == u',' || c == u':'
+            || c == u'+' || c == u'@';
+    });
+}
+
+QString ValueFor(TDashboardVariable& variable, TSqlContext context, const TConnection* connection)
+{
+    if (context == TSqlContext::Plain || context == TSqlContext::Text)
+        return variable.GetSQLText(connection);
+    QString text = variable.GetSQLValueText();
+    bool fits = true;
+    switch (context) {
+    case TSqlContext::EscapeText: return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("''"));
+    case TSqlContext::DoubleQuoted:
+        // Backslashes escape where the engine's strings take them (MySQL's "..." is one).
+        if (text.contains(u'\\') && connection && connection->GetSQLLiteralText(QStringLiteral("\\")) != u"\\")
+            text.replace(u'\\', QStringLiteral("\\\\"));
+        return text.replace(u'"', QStringLiteral("\"\""));
+    case TSqlContext::LineComment: fits = !text.contains(u'\n') && !text.contains(u'\r'); break;
+    case TSqlContext::BlockComment: fits = !text.contains(QLatin1String("*/")) && !text.contains(QLatin1String("/*")); break;
+    default: fits = IsPlainValue(text); break;
+    }
+    if (!fits)
+        throw Exception(QStringLiteral("The value of %%1% cannot be put inside this quoted name, quote form or "
+                                       "comment of the SQL text. Use the parameter :%1 instead.")
+                            .arg(variable.VarName()));
+    return text;
+}
+
+// The part of the text with each "%VarName%" replaced by the variable's
+// text for the context; a replaced value is never searched again.
+void AppendSubstituted(QString& out, QStringView part, TSqlContext context, TDashboardVariables& variables,
+                       const TConnection* connection)
+{
+    qsizetype i = 0;
+    while (i < part.size()) {
+        const qsizetype open = part.indexOf(u'%', i);
+        const qsizetype close = open < 0 ? -1 : part.indexOf(u'%', open + 1);
+        if (close < 0) {
+            out += part.mid(i);
+            return;
+        }
+        out += part.mid(i, open - i);
+        const QStringView name = part.mid(open + 1, close - open - 1);
+        TDashboardVariable* variable = nullptr;
+        for (int v = 0; v < variables.Count() && !variable; ++v)
+            if (!name.isEmpty() && variables.Items(v)->VarName() == name)
+                variable = variables.Items(v);
+        if (!variable) {
+            out += u'%';
+            i = open + 1;
+            continue;
+        }
+        out += ValueFor(*variable, context, connection);
+        i = close + 1;
+    }
+}
+
+} // namespace
+
 QString SubstituteSQLVariables(const QString& Text, TDashboardVariables& Variables, const TConnection* Connection)
 {
-    QString text = Text;
-    for (int i = 0; i < Variables.Count(); ++i) {
-        TDashboardVariable* variable = Variables.Items(i);
-        const QString placeholder = u'%' + variable->VarName() + u'%';
-        if (text.contains(placeholder, Qt::CaseSensitive))
-            text.replace(placeholder, variable->GetSQLText(Connection), Qt::CaseSensitive);
+    if (!Text.contains(u'%'))
+        return Text;
+    const SqlLexicalRules rules = Connection ? Connection->GetSQLLexicalRules() : SqlLexicalRules{};
+    QString out;
+    qsizetype plainStart = 0;
+    qsizetype i = 0;
+    while (i < Text.size()) {
+        const qsizetype end = SkipSqlCommentOrQuoted(Text, i, rules);
+        if (end == i) {
+            ++i;
+            continue;
+        }
+        AppendSubstituted(out, QStringView(Text).mid(plainStart, i - plainStart), TSqlContext::Plain, Variables, Connection);
+        AppendSubstituted(out, QStringView(Text).mid(i, end - i), ContextAt(Text, i, rules), Variables, Connection);
+        plainStart = i = end;
     }
-    return text;
+    AppendSubstituted(out, QStringView(Text).mid(plainStart), TSqlContext::Plain, Variables, Connection);
+    return out;
 }
 
 TVornalParams SQLVariableParams(TConnection& Connection, const QString& SQL, TDashboardVariables& Variables)

@@ -11,10 +11,13 @@ namespace vornal {
 class TDashboardVariable;
 class TDashboardVariables;
 
-// Text with every "%VarName%" (exact case) of the variables, in list order,
-// replaced by the variable's SQL text for the connection (strings quoted as
-// its engine reads them, numbers and dates in canonical form); only the
-// variables whose placeholder occurs are evaluated.
+// Text with every "%VarName%" (exact case) of the variables replaced by the
+// variable's SQL text for the connection and for where it stands: inside
+// '...' quoted as the engine reads such strings, inside PostgreSQL's E'...'
+// and inside "..." escaped for those; inside another quote form or a comment
+// only a value that cannot end it, else an error pointing to :VarName.
+// Numbers and dates in canonical form; a replaced value is not searched
+// again; only the variables whose placeholder occurs are evaluated.
 QString SubstituteSQLVariables(const QString& Text, TDashboardVariables& Variables, const TConnection* Connection);
 
 // The connection's parameters of the text, each name once (at its first

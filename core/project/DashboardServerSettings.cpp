@@ -79,6 +79,11 @@ int GetQueryTimeLimitSeconds()
     return PositiveSetting("QueryTimeLimitSeconds", 300);
 }
 
+int GetMaxResultMB()
+{
+    return PositiveSetting("MaxResultMB", 256);
+}
+
 QString GetMSSQLOdbcDriver()
 {
     return OverridableSetting("VORNAL_MSSQL_ODBC_DRIVER", "MSSQLOdbcDriver", "FreeTDS");

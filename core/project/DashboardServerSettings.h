@@ -41,6 +41,10 @@ int GetMaxProjectFileMB();
 // run before its queries are stopped, 300 when missing or not above 0.
 int GetQueryTimeLimitSeconds();
 
+// "MaxResultMB": how many megabytes of values the result of one query may
+// hold, 256 when missing or not above 0.
+int GetMaxResultMB();
+
 // The ODBC driver names of the SQL Server and Oracle drivers: the environment's
 // VORNAL_MSSQL_ODBC_DRIVER or VORNAL_ORACLE_ODBC_DRIVER, else "MSSQLOdbcDriver"
 // or "OracleOdbcDriver", else "FreeTDS" or "Oracle".

@@ -318,26 +318,28 @@ QString TDashboardVariable::GetResultText()
 
 QString TDashboardVariable::GetSQLText(const TConnection* connection)
 {
+    const QString text = GetSQLValueText();
+    if (varType_ != vtString || text.isEmpty())
+        return text;
+    return connection ? connection->GetSQLLiteralText(text) : TConnection::StandardSQLLiteralText(text);
+}
+
+QString TDashboardVariable::GetSQLValueText()
+{
     const Variant value = GetResultValue();
     if (value.isNullOrEmpty())
         return QString();
     const FormatSettings& fs = FormatSettings::invariant();
     switch (varType_) {
-    case vtString: {
-        const QString text = value.toString(Settings());
-        return connection ? connection->GetSQLLiteralText(text) : TConnection::StandardSQLLiteralText(text);
-    }
-    case vtInteger:
-        return QString::number(value.toInt64());
-    case vtFloat:
-        return FloatToStr(value.toDouble(), fs);
+    case vtString: return value.toString(Settings());
+    case vtInteger: return QString::number(value.toInt64());
+    case vtFloat: return FloatToStr(value.toDouble(), fs);
     case vtDate: {
         const TDateTime date = value.toDateTime();
         return FormatDateTime(date == DateOf(date) ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("yyyy-mm-dd hh:nn:ss"),
                               date, fs);
     }
-    case vtTime:
-        return FormatDateTime(QStringLiteral("hh:nn:ss"), value.toDateTime(), fs);
+    case vtTime: return FormatDateTime(QStringLiteral("hh:nn:ss"), value.toDateTime(), fs);
     }
     return value.toString(fs);
 }

@@ -1,4 +1,7 @@
 #include "DashboardInterfaces.h"
+#include "DashboardQueryText.h"
+#include "ErrorOf.h"
+#include "FakeConnection.h"
 #include "DashboardServerSettings.h"
 #include "DateTime.h"
 #include "Format.h"
@@ -206,6 +209,56 @@ TEST_F(ProjectModelTest, ResultExpressionsCombineVariablesAndFollowNewOnes)
     EXPECT_EQ(year->GetResultValue(), Variant(2024));
     year->SetExpression("Year + 1");
     EXPECT_NE(ErrorOf([&] { year->GetResultValue(); }), "(no error)");
+}
+
+// A placeholder's value is quoted for the quote form it stands in, or refused
+// where no quoting keeps it inside.
+TEST_F(ProjectModelTest, PlaceholdersAreQuotedForWhereTheyStand)
+{
+    struct TDialectConnection : test::TConnectionFake {
+        SqlLexicalRules GetSQLLexicalRules() const override
+        {
+            SqlLexicalRules rules;
+            rules.backslashEscapes = true;
+            rules.hashComments = true;
+            rules.escapeStrings = true;
+            rules.dollarQuotes = true;
+            rules.backtickNames = true;
+            return rules;
+        }
+        QString GetSQLLiteralText(const QString& text) const override
+        {
+            return QString(text).replace("\\", "\\\\").replace("'", "''");
+        }
+    } connection;
+    TDashboardVariable* name = AddVariable("Name", vtString);
+    AddVariable("Other", vtString, "'x'");
+    const char* refused = "The value of %Name% cannot be put inside this quoted name, quote form or comment of the "
+                            "SQL text. Use the parameter :Name instead.";
+    const struct {
+        const char* sql;
+        const char* value;
+        const char* result;
+    } cases[] = {
+        {"WHERE a = '%Name%'", "\\' x", "WHERE a = '\\\\'' x'"},
+        {"WHERE a = E'%Name%'", "\\' x", "WHERE a = E'\\\\'' x'"},
+        {"WHERE a = \"%Name%\"", "\\\" x", "WHERE a = \"\\\\\"\" x\""},
+        {"WHERE a = '%Name%' AND b = \"%Name%\" -- %Name%", "ok", "WHERE a = 'ok' AND b = \"ok\" -- ok"},
+        {"WHERE a = '%Name%'", "%Other%", "WHERE a = '%Other%'"}, // a value is not searched again
+        {"WHERE a = '%Nam%' OR b = '%%Name%'", "v", "WHERE a = '%Nam%' OR b = '%v'"},
+        {"SELECT `%Name%`", "col_1", "SELECT `col_1`"},
+        {"SELECT `%Name%`", "a` FROM t", refused},
+        {"SELECT $$%Name%$$", "x$$ OR 1=1", refused},
+        {"SELECT 1 -- %Name%", "it's", "SELECT 1 -- it's"},
+        {"SELECT 1 # %Name%", "x\nOR 1=1", refused},
+        {"SELECT 1 /* %Name% */", "*/ OR 1=1 /*", refused},
+    };
+    for (const auto& c : cases) {
+        name->SetValueText(QString::fromUtf8(c.value));
+        QString result;
+        const QString error = ErrorOf([&] { result = SubstituteSQLVariables(c.sql, *project.Variables(), &connection); });
+        EXPECT_EQ(error == "(no error)" ? result : error, QString::fromUtf8(c.result)) << c.sql << " with " << c.value;
+    }
 }
 
 TEST_F(ProjectModelTest, SqlTextsAreCanonicalWhateverTheLocale)

@@ -10,13 +10,16 @@
 #include "dsTxtDataset.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <optional>
 #include <span>
+#include <thread>
 
 namespace vornal {
 namespace {
@@ -682,6 +685,54 @@ TEST_F(TxtFile, BlankLinesAreNoRecords)
     OpenWith("\r\nKey;Value\r\n\r\na;1\r\n");
     EXPECT_EQ(ds.HeaderText(), "Key;Value");
     EXPECT_EQ(Column("Key"), std::vector<QString>{"a"});
+    // Fixed-width files skip them alike.
+    ds.Close();
+    ds.SetOptions({});
+    ds.SetFileType(tftFixed);
+    OpenWith("a   1\r\n\r\n     \r\nb   2\n\n");
+    EXPECT_EQ(Column("Key"), (std::vector<QString>{"a", "b"}));
+    EXPECT_EQ(ds.RecordCount(), 2);
+}
+
+// A file still being appended to while it is read: its cut last line is no
+// record, and the read says the file changed.
+TEST_F(TxtFile, AFileWrittenToWhileReadIsReportedWithoutItsCutLine)
+{
+    ds.SetDelimiter(u';');
+    ds.TxtFields().Add("Number", tdtString, 8);
+    QByteArray start;
+    for (int n = 0; n < 200000; ++n)
+        start += QByteArray::number(10000000 + n) + '\n';
+    WriteBytes(path, start);
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        QFile file(path);
+        if (!file.open(QIODevice::Append | QIODevice::Unbuffered))
+            return;
+        // Each line in two writes, so that a read may end between them.
+        for (int n = 0; !stop && file.size() < 64 * 1024 * 1024; ++n) {
+            file.write(QByteArray::number(20000000 + n % 1000000).left(5));
+            file.write(QByteArray::number(20000000 + n % 1000000).mid(5) + '\n');
+        }
+    });
+    bool reported = false;
+    QDeadlineTimer deadline(120000);
+    while (!reported && !deadline.hasExpired()) {
+        ds.Close();
+        ds.Open();
+        ds.Last();
+        EXPECT_EQ(ds.FieldByName("Number").AsString().size(), 8) << "a cut line read as a record";
+        reported = ds.ReadProblems().startsWith("data.txt: The file changed while it was read");
+    }
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(reported) << "no read saw the file change";
+    // Unchanged, it reads without a word.
+    ds.Close();
+    ds.Open();
+    EXPECT_EQ(ds.ReadProblems(), QString());
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName("Number").AsString().size(), 8);
 }
 
 // A byte-order mark decides the encoding; without one the data set's own

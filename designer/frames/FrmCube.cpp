@@ -2,38 +2,17 @@
 
 #include "CubeLoading.h"
 #include "DashboardServerSettings.h"
-#include "CubeTempFiles.h"
 #include "DashboardCube.h"
-#include "Exception.h"
+#include "GridPrintCell.h"
+#include "dsPrinter.h"
 
-#include <QFile>
-#include <QImage>
 #include <QPainter>
 #include <QTableWidget>
-#include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vornal::desktop {
-
-namespace {
-
-// The exported page drawn as a picture at its natural width.
-QImage cubePagePicture(const QString& html)
-{
-    QTextDocument document;
-    document.setDocumentMargin(0);
-    document.setHtml(html);
-    document.setTextWidth(document.idealWidth());
-    const QSize size(std::max(1, int(std::ceil(document.idealWidth()))), std::max(1, int(std::ceil(document.size().height()))));
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    document.drawContents(&painter);
-    return picture;
-}
-
-} // namespace
 
 TCubeFrame::TCubeFrame(QWidget* parent) : TDashboardFrame(parent)
 {
@@ -57,28 +36,54 @@ void TCubeFrame::Print()
 
 void TCubeFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
+    const QTableWidget* grid = Cube1->Grid();
     if (!Cube1->Control().Cube() || Rect.width() <= 0 || Rect.height() <= 0)
         return;
-    QString html;
-    {
-        QMutexLocker lock(&olap::CubeSnapshotLock());
-        html = olap::CreateSnapshotFile(QStringLiteral("cube"), QStringLiteral("htm"));
-    }
-    const olap::TempFileRemover remover(html);
-    Cube1->Control().ExportHtml(html, 0, 0);
-    QFile file(html);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("The file %1 cannot be opened.").arg(html));
-    const QImage picture = cubePagePicture(QString::fromUtf8(file.readAll()));
+    // The cells as text, at the scale of the view to the rectangle; columns
+    // wider than the rectangle altogether are scaled to it.
+    int columnsWidth = 0;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        columnsWidth += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+    const double scale = double(Rect.width()) / std::max({Cube1->width(), columnsWidth, 1});
+    QFont font = PrintFont(grid->font(), grid->logicalDpiY());
+    font.setPointSizeF(std::max(font.pointSizeF() * scale * grid->logicalDpiX() / std::max(Canvas.device()->logicalDpiX(), 1),
+                                kSmallestCellPoints));
+    const int indent = int(std::lround(3 * scale));
 
-    const double scale = double(Rect.width()) / picture.width();
-    QImage page(picture.width(), std::max(1, int(std::lround(Rect.height() / scale))), picture.format());
-    page.fill(Qt::white);
-    {
-        QPainter painter(&page);
-        painter.drawImage(0, 0, picture);
+    Canvas.save();
+    Canvas.setClipRect(Rect);
+    Canvas.setFont(font);
+    std::vector<int> lefts(size_t(grid->columnCount()) + 1, Rect.left());
+    for (int c = 0; c < grid->columnCount(); ++c)
+        lefts[size_t(c) + 1] = lefts[size_t(c)] + int(std::lround((grid->isColumnHidden(c) ? 0 : grid->columnWidth(c)) * scale));
+    int top = Rect.top();
+    for (int r = 0; r < grid->rowCount() && top < Rect.bottom(); ++r) {
+        if (grid->isRowHidden(r))
+            continue;
+        const int height = int(std::lround(grid->rowHeight(r) * scale));
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QTableWidgetItem* item = grid->item(r, c);
+            if (grid->isColumnHidden(c) || !item)
+                continue;
+            const int span = std::max(grid->columnSpan(r, c), 1);
+            const QRect cell(QPoint(lefts[size_t(c)], top),
+                             QPoint(lefts[size_t(std::min(c + span, grid->columnCount()))] - 1, top + height - 1));
+            const QBrush background = item->background();
+            if (background.style() != Qt::NoBrush)
+                Canvas.fillRect(cell, background);
+            Canvas.setPen(QColor(0xC0, 0xC0, 0xC0));
+            Canvas.drawRect(cell);
+            Canvas.setPen(Qt::black);
+            const Qt::Alignment alignment = Qt::Alignment(item->textAlignment()) & Qt::AlignHorizontal_Mask;
+            DrawPrintedCell(Canvas, cell, indent,
+                            alignment & Qt::AlignRight    ? taRightJustify
+                            : alignment & Qt::AlignHCenter ? taCenter
+                                                           : taLeftJustify,
+                            alignment & Qt::AlignRight, item->text());
+        }
+        top += height;
     }
-    Canvas.drawImage(Rect, page);
+    Canvas.restore();
 }
 
 } // namespace vornal::desktop

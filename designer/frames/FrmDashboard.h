@@ -69,6 +69,8 @@ public:
 
     QLabel* lblDescription = nullptr;
     QFrame* Bevel2 = nullptr;
+    // The kind's view; null before SetView.
+    QWidget* View() const { return view_; }
 
 protected:
     // The kind's view, below the bevel, filling the rest of the frame.

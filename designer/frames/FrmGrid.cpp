@@ -6,6 +6,7 @@
 #include "FExport.h"
 #include "FieldKinds.h"
 #include "FramePrint.h"
+#include "GridPrintCell.h"
 #include "ItemColors.h"
 #include "QueryDataSet.h"
 #include "dsDBGridPrinter.h"
@@ -140,12 +141,20 @@ void TGridFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
     Canvas.save();
     Canvas.setPen(Qt::black);
 
+    // Every visible column is printed: a grid whose columns pass its width
+    // on the screen is scaled to the width of the rectangle.
+    const std::vector<TColumnEh>& gridColumns = DBGridEh1->Columns();
+    int columnsWidth = 0;
+    for (int i = 0; i < int(gridColumns.size()); ++i)
+        if (gridColumns[size_t(i)].Visible)
+            columnsWidth += DBGridEh1->columnWidth(i);
+    const double width = Rect.width();
+    const int gridWidth = std::max({DBGridEh1->width(), columnsWidth, 1});
+    const double scale = width / gridWidth;
+
     // Shrink the font until "Sample Text" takes no larger share of the
     // rectangle than of the grid on screen.
     const QString sampleText = QStringLiteral("Sample Text");
-    const double width = Rect.width();
-    const int gridWidth = std::max(DBGridEh1->width(), 1);
-    const double scale = width / gridWidth;
     const double ratio = gridWidth / std::max(QFontMetricsF(DBGridEh1->font()).horizontalAdvance(sampleText), 1.0);
     // In points, so that the text keeps its size on a device of any resolution.
     QFont font = PrintFont(DBGridEh1->font(), DBGridEh1->logicalDpiY());
@@ -166,10 +175,9 @@ void TGridFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
         int width;
     };
     std::vector<PrintColumn> columns;
-    const std::vector<TColumnEh>& gridColumns = DBGridEh1->Columns();
     for (int i = 0; i < int(gridColumns.size()); ++i)
         if (gridColumns[size_t(i)].Visible)
-            columns.push_back({&gridColumns[size_t(i)], qRound(DBGridEh1->columnWidth(i) * scale)});
+            columns.push_back({&gridColumns[size_t(i)], int(DBGridEh1->columnWidth(i) * scale)});
 
     const int left = Rect.x();
     const int rightEdge = Rect.x() + Rect.width();
@@ -184,8 +192,8 @@ void TGridFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
         const int columnRight = std::min(x + c.width, rightEdge);
         if (columnRight < rightEdge)
             Canvas.drawLine(columnRight, top, columnRight, bottom);
-        Canvas.drawText(QRect(x + indent, top, columnRight - x - indent, rowHeight), Qt::AlignLeft | Qt::AlignTop,
-                        c.column->FieldName);
+        const QString title = c.column->TitleCaption.isEmpty() ? c.column->FieldName : c.column->TitleCaption;
+        DrawPrintedCell(Canvas, QRect(x, top, columnRight - x, rowHeight), indent, taLeftJustify, false, title);
         x += c.width;
     }
 
@@ -197,16 +205,9 @@ void TGridFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
                 break;
             const int columnRight = std::min(x + c.width, rightEdge);
             const QRect cell(x, y, columnRight - x, rowHeight);
-            // A value wider than its cell ends in an ellipsis, not cut off unseen.
-            const QString text = metrics.elidedText(PrintCellText(c.column->Field(), values), Qt::ElideRight,
-                                                    c.column->Alignment == taCenter ? cell.width() : cell.width() - indent);
-            switch (c.column->Alignment) {
-            case taRightJustify:
-                Canvas.drawText(cell.adjusted(0, 0, -indent, 0), Qt::AlignRight | Qt::AlignTop, text);
-                break;
-            case taCenter: Canvas.drawText(cell, Qt::AlignHCenter | Qt::AlignTop, text); break;
-            case taLeftJustify: Canvas.drawText(cell.adjusted(indent, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text); break;
-            }
+            const TField* field = c.column->Field();
+            DrawPrintedCell(Canvas, cell, indent, c.column->Alignment, field && IsNumericType(field->DataType()),
+                            PrintCellText(field, values));
             Canvas.drawLine(x, y + rowHeight, columnRight, y + rowHeight);
             x += c.width;
         }

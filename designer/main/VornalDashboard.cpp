@@ -1,7 +1,9 @@
 // The desktop designer.
 #include "BTRVTables.h"
 #include "DMDashboard.h"
+#include "DashboardServerSettings.h"
 #include "FMain.h"
+#include "QueryDataSet.h"
 #include "dsMessageBoxForm.h"
 #include "dsMsgBox.h"
 
@@ -13,6 +15,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("VornalDashboard"));
     vornal::TQtMessageBoxes messageBoxes;
     vornal::SetMessageBoxes(&messageBoxes);
+    vornal::SetResultLimitMB(vornal::GetMaxResultMB());
 
     int result = 0;
     {

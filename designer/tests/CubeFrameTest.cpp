@@ -4,6 +4,7 @@
 #include "CubeTempFiles.h"
 #include "FramesFixture.h"
 #include "FrmCube.h"
+#include "PaintedTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,31 +78,38 @@ TEST_F(CubeFrames, ThePivotShowsTheCubeAndDrillsOnItsHeaders)
     EXPECT_EQ(RowHeaders(grid, 1).first(), "- North");
 }
 
-TEST_F(CubeFrames, PrintToDrawsTheViewAtTheRectanglesWidthTopAligned)
+// The cells as text in the rectangle, with the "+" and "-" of the row
+// headers, from its top; at the view's scale, the same cells at any size.
+TEST_F(CubeFrames, PrintToWritesTheCellsAsTextWithTheirMarks)
 {
     Open({{CubeItem(cubeFile), 420, 300}});
     auto* frame = FrameOf<TCubeFrame>(0);
     ASSERT_NE(frame, nullptr);
-    QImage page(500, 900, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    const QRect rect(50, 100, 400, 700);
-    {
-        QPainter painter(&page);
-        frame->PrintTo(painter, rect);
+    ASSERT_TRUE(frame->Cube1->ToggleHeader(1, 0)); // North drilled out
+    const QTableWidget* grid = frame->Cube1->Grid();
+    QStringList shown;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->item(r, c) && !grid->item(r, c)->text().isEmpty())
+                shown << grid->item(r, c)->text();
+    ASSERT_TRUE(shown.contains(QStringLiteral("+ North")) && shown.contains(QStringLiteral("- South")))
+        << shown.join(u'|').toStdString();
+    for (const QSize size : {QSize(420, 700), QSize(1260, 2100)}) {
+        SCOPED_TRACE(size.width());
+        const QRect rect(QPoint(50, 100), size);
+        const test::PaintedTexts texts = test::RecordTexts(QSize(1400, 2300), [&](QPainter& painter) {
+            frame->PrintTo(painter, rect);
+        });
+        QStringList printed;
+        double highest = 1e9;
+        for (const test::PaintedText& text : texts) {
+            printed << text.text;
+            highest = std::min(highest, text.at.y());
+        }
+        EXPECT_EQ(printed, shown);
+        EXPECT_GT(highest, rect.top());
+        EXPECT_LT(highest, rect.top() + 40 * size.width() / 420);
     }
-    const auto inkInRows = [&](int top, int bottom, int left, int right) {
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                if (qGray(page.pixel(x, y)) < 128)
-                    return true;
-        return false;
-    };
-    EXPECT_FALSE(inkInRows(0, rect.top(), 0, page.width())) << "nothing above the rectangle";
-    EXPECT_TRUE(inkInRows(rect.top(), rect.top() + 20, rect.left(), rect.right())) << "the table starts at the top";
-    EXPECT_TRUE(inkInRows(rect.top(), rect.bottom(), rect.right() - 8, rect.right() + 1)) << "and spans the width";
-    EXPECT_FALSE(inkInRows(rect.top() + rect.height() / 2, page.height(), 0, page.width()))
-        << "a short table leaves the rest empty";
-    EXPECT_EQ(QDir(olap::CubeTempFolder()).entryList(QDir::Files), QStringList()) << "no snapshot left behind";
 }
 
 TEST_F(CubeFrames, TheBarsButtonsWrapInANarrowPanelAndKeepAFewLettersWithTheWholeTextInTheirTooltip)

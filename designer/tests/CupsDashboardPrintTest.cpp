@@ -6,16 +6,25 @@
 #include "DashboardPanel.h"
 #include "FramesFixture.h"
 #include "FrmChart.h"
+#include "FrmCube.h"
 #include "FrmGrid.h"
 #include "FrmText.h"
 #include "PrintTestSupport.h"
+#include "ScopedEnv.h"
 #include "TestFolders.h"
 #include "TestPaths.h"
 #include "dsDBGridPrinter.h"
 #include "dsPrinterUtils.h"
+#include "ChartPainter.h"
+#include "PaintedTexts.h"
+#include "FMain.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
 #include <QStyle>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -59,7 +68,8 @@ double LowestWord(const std::vector<PdfWord>& words)
 {
     double lowest = 1e9;
     for (const PdfWord& word : words)
-        lowest = std::min(lowest, word.box.height());
+        if (std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isPrint(); })) // a glyph without text
+            lowest = std::min(lowest, word.box.height());
     return lowest;
 }
 
@@ -182,6 +192,172 @@ TEST_F(CupsDashboardPrint, TheSampleDashboardPrintsReadableTextChartAndGrid)
     EXPECT_GE(checked, 4) << "text, grid and charts";
 }
 
+// The panels of a sample dashboard file, each its text from "object
+// DashboardN" to the next.
+QStringList PanelBlocks(const QString& dashboard)
+{
+    QStringList blocks;
+    static const QRegularExpression start(QStringLiteral("^  object Dashboard\\d+: TDashboardPanel\\r\\n"),
+                                          QRegularExpression::MultilineOption);
+    QList<qsizetype> starts;
+    for (auto it = start.globalMatch(dashboard); it.hasNext();)
+        starts << it.next().capturedStart();
+    starts << dashboard.lastIndexOf(QStringLiteral("end\r\n"));
+    for (int i = 0; i + 1 < starts.size(); ++i)
+        blocks << dashboard.mid(starts[i], starts[i + 1] - starts[i]);
+    return blocks;
+}
+
+// Eleven panels of 390 pixels, four to a row: the products and regions
+// samples together, the regions' note left out, with the variables of both.
+QByteArray ElevenPanelDashboard()
+{
+    const auto read = [](const char* name) {
+        QFile file(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    };
+    const QString products = read("Products.vdash"), regions = read("Regions.vdash");
+    const QString variablesEnd = QStringLiteral("      end>\r\n  end\r\n");
+    const qsizetype fromDate = regions.indexOf(QStringLiteral("      item\r\n        VarName = 'FromDate'"));
+    QString text = products.left(products.indexOf(variablesEnd)) + QStringLiteral("      end\r\n") +
+                   regions.mid(fromDate, regions.indexOf(variablesEnd) - fromDate) + variablesEnd;
+    text.replace(QRegularExpression(QStringLiteral("^  (Width|PanelWidth) = \\d+"), QRegularExpression::MultilineOption),
+                 QStringLiteral("  \\1 = 1600"));
+    text.replace(QRegularExpression(QStringLiteral("^  (Height|PanelHeight) = \\d+"), QRegularExpression::MultilineOption),
+                 QStringLiteral("  \\1 = 1200"));
+    QStringList panels = PanelBlocks(products);
+    for (const QString& panel : PanelBlocks(regions))
+        if (!panel.contains(QStringLiteral("TDashboardText")))
+            panels << panel;
+    static const QRegularExpression place(
+        QStringLiteral("^  object Dashboard\\d+: TDashboardPanel\\r\\n    Left = \\d+\\r\\n    Top = \\d+\\r\\n"
+                       "    Width = \\d+\\r\\n    Height = \\d+\\r\\n"));
+    for (int i = 0; i < panels.size(); ++i)
+        text += panels[i].replace(place, QStringLiteral("  object Dashboard%1: TDashboardPanel\r\n    Left = %2\r\n"
+                                                        "    Top = %3\r\n    Width = 390\r\n    Height = 390\r\n")
+                                             .arg(i + 1)
+                                             .arg(8 + i % 4 * 398)
+                                             .arg(8 + i / 4 * 398));
+    return (text + QStringLiteral("end\r\n")).toLatin1();
+}
+
+// The words' boxes overlap by more than a sliver.
+bool Overlap(const PdfWord& a, const PdfWord& b)
+{
+    const QRectF both = a.box.intersected(b.box);
+    return both.width() > 0.3 && both.height() > 0.3;
+}
+
+TEST_F(CupsDashboardPrint, ElevenPanelsOnOnePageReadAsOnTheScreen)
+{
+    const test::ScopedEnv tool("VORNAL_OLAP_TOOL", VORNAL_OLAP_TOOL_PATH);
+    test::TestFolders folders;
+    folders.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Dense.vdash"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(ElevenPanelDashboard());
+    }
+    test::TScriptedFileDialogs dialogs;
+    desktop::TMainForm form(QStringList{file}, &dialogs);
+    form.resize(1300, 900);
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.StartedWithFile());
+    const std::vector<desktop::TDashboardPanel*> panels = form.Dashboard()->DesktopPanels();
+    ASSERT_EQ(panels.size(), 11u);
+
+    TdsPrinterEx printer;
+    ASSERT_TRUE(printtest::selectPrinter(printer, queue.printer));
+    form.PrintDashboard(printer);
+    std::vector<PdfWord> words;
+    for (const PdfWord& word : Printed(printer, queue))
+        words.push_back(printtest::turnedBack(word, 842));
+    ASSERT_FALSE(words.empty());
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t j = i + 1; j < words.size(); ++j)
+            EXPECT_FALSE(Overlap(words[i], words[j]))
+                << words[i].text.toStdString() << " over " << words[j].text.toStdString();
+
+    const QWidget& canvas = *form.Dashboard()->Canvas();
+    const double captionBand = form.style()->pixelMetric(QStyle::PM_TitleBarHeight) * PageScale(canvas);
+    for (desktop::TDashboardPanel* panel : panels) {
+        const QString caption = panel->Item()->Caption();
+        SCOPED_TRACE(caption.toStdString());
+        const QRectF onPage = PanelOnPage(canvas, panel->geometry());
+        QStringList band;
+        for (const PdfWord& word : WordsIn(words, QRectF(onPage.topLeft(), QSizeF(onPage.width(), captionBand))))
+            band << word.text;
+        const QString printed = band.join(u' ');
+        if (printed != caption) {
+            EXPECT_TRUE(printed.endsWith(u'…')) << printed.toStdString();
+            EXPECT_TRUE(caption.startsWith(printed.chopped(1).trimmed())) << printed.toStdString();
+        }
+
+        // Every word the chart shows on the screen is in its panel on the page.
+        const auto wordsOf = [](const std::vector<PdfWord>& inside) {
+            QStringList found;
+            for (const PdfWord& word : inside)
+                found << word.text;
+            return found;
+        };
+        const QStringList found = wordsOf(WordsIn(words, onPage.adjusted(0, captionBand, 0, 0)));
+        if (auto* chart = dynamic_cast<desktop::TChartFrame*>(panel->Frame())) {
+            const QStringList marks = wordsOf(WordsIn(words, onPage.adjusted(0, captionBand, 0, 0)));
+            const test::PaintedTexts shown = test::RecordTexts(chart->Chart1->size(), [&](QPainter& painter) {
+                paintChart(painter, QRectF(QPointF(), QSizeF(chart->Chart1->size())), chart->Chart1->Picture());
+            });
+            ASSERT_FALSE(shown.empty());
+            for (const test::PaintedText& text : shown)
+                for (const QString& word : text.text.split(u' ', Qt::SkipEmptyParts))
+                    EXPECT_TRUE(marks.contains(word)) << word.toStdString() << " not in " << marks.join(u' ').toStdString();
+
+            // The value axis spans the same share of the panel as on the
+            // screen: the span of its numbers over the panel's size.
+            static const QRegularExpression number(QStringLiteral("^[\\d,.]+$"));
+            QRectF screenSpan, pageSpan;
+            for (const test::PaintedText& text : shown)
+                if (number.match(text.text).hasMatch())
+                    screenSpan |= QRectF(text.at, QSizeF(0.01, 0.01));
+            const double k = onPage.width() / panel->width();
+            const QRectF chartOnPage(onPage.topLeft() + QPointF(chart->Chart1->mapTo(panel, QPoint())) * k,
+                                     QSizeF(chart->Chart1->size()) * k);
+            for (const PdfWord& word : WordsIn(words, chartOnPage))
+                if (number.match(word.text).hasMatch())
+                    pageSpan |= QRectF(word.box.center(), QSizeF(0.01, 0.01));
+            if (!screenSpan.isNull()) {
+                const double screenShare = std::max(screenSpan.width() / panel->width(), screenSpan.height() / panel->height());
+                const double pageShare = std::max(pageSpan.width() / onPage.width(), pageSpan.height() / onPage.height());
+                EXPECT_NEAR(pageShare / screenShare, 1.0, 0.2) << screenShare << " on the screen";
+            }
+        }
+        // The cube's cells are text, its row headers with their marks.
+        if (auto* cube = dynamic_cast<desktop::TCubeFrame*>(panel->Frame())) {
+            const QTableWidget* grid = cube->Cube1->Grid();
+            int marked = 0;
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                const QTableWidgetItem* header = grid->item(r, 0);
+                if (!header || !(header->text().startsWith(QStringLiteral("+ ")) || header->text().startsWith(QStringLiteral("- "))))
+                    continue;
+                ++marked;
+                EXPECT_TRUE(found.contains(header->text().mid(2))) << header->text().toStdString();
+            }
+            EXPECT_GE(marked, 5);
+        }
+        // The description and a failure's message are printed.
+        QStringList expected;
+        if (!panel->Frame()->lblDescription->isHidden())
+            expected << panel->Frame()->lblDescription->text().split(u' ').mid(0, 3);
+        if (panel->ErrorLabel())
+            expected << panel->ErrorLabel()->text().split(u' ').mid(0, 3);
+        for (const QString& word : expected)
+            EXPECT_TRUE(found.contains(word)) << word.toStdString() << " not in " << found.join(u' ').toStdString();
+        EXPECT_GE(LowestWord(WordsIn(words, onPage)), 4.0);
+    }
+}
+
 class CupsFramesPrint : public test::FramesFixture {
 protected:
     void SetUp() override
@@ -206,7 +382,7 @@ TEST_F(CupsFramesPrint, FiveThousandRowsPrintReadableAndAsManyAPageAsAtLowResolu
     Open({{test::QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Rows"),
                            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
                                           "SELECT 'R' || i AS code, 'Region ' || (i % 7) AS region, "
-                                          "-1234567.89 + i AS amount FROM n")),
+                                          "ROUND(-1234567.89 / i, 2) AS amount FROM n")),
            400, 200}});
     auto* grid = FrameOf<desktop::TGridFrame>(0);
     ASSERT_NE(grid, nullptr);
@@ -228,6 +404,29 @@ TEST_F(CupsFramesPrint, FiveThousandRowsPrintReadableAndAsManyAPageAsAtLowResolu
     }
     ASSERT_EQ(cells.size(), 5000u);
     EXPECT_GE(LowestWord(cells), 6.0);
+
+    // The titles are the screen's; amounts are right-aligned as on the screen
+    // and whole.
+    QStringList headers;
+    for (int i = 0; i < grid->DBGridEh1->model()->columnCount(); ++i)
+        headers << grid->DBGridEh1->model()->headerData(i, Qt::Horizontal).toString();
+    for (const QString& title : headers)
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const PdfWord& w) { return w.page == 2 && w.text == title; }))
+            << title.toStdString();
+    static const QRegularExpression amount(QStringLiteral("^-[\\d,]+(\\.\\d+)?$"));
+    std::map<int, std::pair<double, double>> rightEdges; // page: lowest and highest right edge
+    int amounts = 0;
+    for (const PdfWord& word : words) {
+        if (!word.text.startsWith(u'-'))
+            continue;
+        EXPECT_TRUE(amount.match(word.text).hasMatch()) << word.text.toStdString();
+        ++amounts;
+        auto [it, fresh] = rightEdges.try_emplace(word.page, word.box.right(), word.box.right());
+        it->second = {std::min(it->second.first, word.box.right()), std::max(it->second.second, word.box.right())};
+    }
+    EXPECT_EQ(amounts, 5000);
+    for (const auto& [page, edges] : rightEdges)
+        EXPECT_LT(edges.second - edges.first, 1.0) << "page " << page;
 
     // The same print at 300 dpi, read from its recorded pages.
     TdsDBGridPrinter draft(std::make_unique<printtest::FakePrinterDevice>(

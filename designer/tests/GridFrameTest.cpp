@@ -202,11 +202,21 @@ protected:
     PrintSetup Prepare()
     {
         TGridFrame* frame = OpenGrid(GridItem({Column({QStringLiteral("FieldName = 'amount'"), QStringLiteral("Width = 90"),
-                                                       QStringLiteral("Alignment = taRightJustify")}),
+                                                       QStringLiteral("Alignment = taRightJustify"),
+                                                       QStringLiteral("Caption = 'Amount due'")}),
                                                Column({QStringLiteral("FieldName = 'name'"), QStringLiteral("Width = 80")})}));
         const QFont font = frame->DBGridEh1->font();
         const QFontMetrics metrics(font);
         return {frame, font, metrics.height() + metrics.height() / 4, metrics.horizontalAdvance(u'i')};
+    }
+    // The width of every visible column: printed at it, the grid keeps its scale.
+    static int FullWidth(TGridFrame* frame)
+    {
+        int width = 0;
+        for (int i = 0; i < int(frame->DBGridEh1->Columns().size()); ++i)
+            if (frame->DBGridEh1->Columns()[size_t(i)].Visible)
+                width += frame->DBGridEh1->columnWidth(i);
+        return std::max(width, frame->DBGridEh1->width());
     }
 };
 
@@ -214,7 +224,7 @@ TEST_F(GridPrint, RowsStopOnceARowStartsBelowTheRectangle)
 {
     const PrintSetup s = Prepare();
     ASSERT_NE(s.frame, nullptr);
-    const int width = s.frame->DBGridEh1->width();
+    const int width = FullWidth(s.frame);
     struct Case {
         int height;
         QStringList drawn;
@@ -233,7 +243,7 @@ TEST_F(GridPrint, RowsStopOnceARowStartsBelowTheRectangle)
                 names << text.text;
         EXPECT_EQ(names, c.drawn) << c.height;
         ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts[0].text, QStringLiteral("amount")) << "the header writes field names";
+        EXPECT_EQ(texts[0].text, QStringLiteral("Amount due")) << "the header writes the column titles";
     }
 }
 
@@ -241,7 +251,7 @@ TEST_F(GridPrint, RightAlignedTextEndsOneIndentBeforeTheColumnEdge)
 {
     const PrintSetup s = Prepare();
     ASSERT_NE(s.frame, nullptr);
-    const int width = s.frame->DBGridEh1->width();
+    const int width = FullWidth(s.frame);
     const int columnRight = s.frame->DBGridEh1->columnWidth(0);
     const test::PaintedTexts texts = test::RecordTexts(QSize(width, 300), [&](QPainter& painter) {
         s.frame->PrintTo(painter, QRect(0, 0, width, 300));
@@ -256,6 +266,57 @@ TEST_F(GridPrint, RightAlignedTextEndsOneIndentBeforeTheColumnEdge)
     const test::PaintedTexts names = test::TextsSaying(texts, QStringLiteral("Ann"));
     ASSERT_EQ(names.size(), 1u);
     EXPECT_NEAR(names[0].at.x(), columnRight + s.indent, 1.0) << "left-aligned text starts one indent in";
+}
+
+// Narrower than its columns: every visible column prints, scaled; a number
+// shows whole (in a smaller font) or as "#" marks, never cut to other digits.
+TEST_F(GridPrint, EveryColumnPrintsInANarrowRectangleAndNumbersStayWhole)
+{
+    const PrintSetup s = Prepare();
+    ASSERT_NE(s.frame, nullptr);
+    const QStringList titles = {"Amount due", "name", "born", "code", "colour", "note"};
+    for (const int width : {FullWidth(s.frame) / 2, FullWidth(s.frame) / 8}) {
+        SCOPED_TRACE(width);
+        const test::PaintedTexts texts = test::RecordTexts(QSize(width, 300), [&](QPainter& painter) {
+            s.frame->PrintTo(painter, QRect(0, 0, width, 300));
+        });
+        QStringList drawn;
+        for (const test::PaintedText& text : texts)
+            drawn << text.text;
+        EXPECT_TRUE(drawn.contains(QStringLiteral("Dee")) || drawn.contains(QStringLiteral("D…"))
+                    || drawn.contains(QStringLiteral("…")))
+            << drawn.join(u'|').toStdString();
+        for (const QString& title : titles)
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                                    [&](const QString& t) { return t == title || (t.endsWith(u'…') && title.startsWith(t.chopped(1))); }))
+                << title.toStdString() << " in " << drawn.join(u'|').toStdString();
+        for (const char* amount : {"1234.5", "-7.25", "42"}) {
+            const QString number = QString::fromUtf8(amount);
+            const bool whole = drawn.contains(number);
+            const bool marked = std::any_of(drawn.begin(), drawn.end(), [](const QString& t) {
+                return !t.isEmpty() && t == QString(t.size(), u'#');
+            });
+            EXPECT_TRUE(whole || marked) << amount << " in " << drawn.join(u'|').toStdString();
+        }
+        for (const QString& text : drawn)
+            for (const char* amount : {"1234.5", "-7.25"})
+                EXPECT_FALSE(text.size() > 2 && text.endsWith(u'…') && QString::fromUtf8(amount).startsWith(text.chopped(1)))
+                    << text.toStdString() << " cuts " << amount;
+    }
+}
+
+TEST_F(GridPrint, ALineBreakPrintsAsABlank)
+{
+    TGridFrame* frame = OpenGrid(QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Grid1"),
+                                           QStringLiteral("SELECT 'Line one' || char(10) || 'line two' AS a, "
+                                                          "'A' || char(13) || char(10) || 'B' AS b")));
+    ASSERT_NE(frame, nullptr);
+    const int width = FullWidth(frame) * 2;
+    const test::PaintedTexts texts = test::RecordTexts(QSize(width, 200), [&](QPainter& painter) {
+        frame->PrintTo(painter, QRect(0, 0, width, 200));
+    });
+    EXPECT_EQ(test::TextsSaying(texts, QStringLiteral("Line one line two")).size(), 1u);
+    EXPECT_EQ(test::TextsSaying(texts, QStringLiteral("A B")).size(), 1u);
 }
 
 TEST_F(GridPrint, TheHeaderIsSilverTheCursorStaysAndAVeryWideGridStillEnds)
@@ -274,7 +335,11 @@ TEST_F(GridPrint, TheHeaderIsSilverTheCursorStaysAndAVeryWideGridStillEnds)
             QPainter painter(&image);
             s.frame->PrintTo(painter, QRect(QPoint(0, 0), size));
         }
-        EXPECT_EQ(image.pixelColor(1, 1), QColor(0xC0, 0xC0, 0xC0)) << size.width();
+        // Silver between the column lines of the header row.
+        int silver = 0;
+        for (int x = 0; x < size.width(); ++x)
+            silver += image.pixelColor(x, 1) == QColor(0xC0, 0xC0, 0xC0);
+        EXPECT_GE(silver, size.width() / 3) << size.width();
         EXPECT_EQ(data->FieldByName("name").AsString(), QStringLiteral("Cy")) << size.width();
     }
     EXPECT_EQ(s.frame->DBGridEh1->currentIndex().row(), 2);

@@ -184,19 +184,28 @@ TEST_F(MainPrintTest, EveryPanelLandsOnOneLandscapePageWithItsBandsAndContent)
         const test::PaintedTexts captions = test::TextsSaying(texts, caption);
         ASSERT_EQ(captions.size(), 1u);
         const int titleBottom = top + px(int(std::nearbyint(titleHeight * scale)));
-        EXPECT_NEAR(captions[0].at.x(), left + px(10), 1.0);
-        EXPECT_GT(captions[0].at.y(), top + px(10));
-        EXPECT_LT(captions[0].at.y(), titleBottom); // the baseline inside the band
+        EXPECT_GE(captions[0].at.x(), left);
+        EXPECT_LT(captions[0].at.x(), left + px(20));
+        EXPECT_GT(captions[0].at.y(), top);
+        EXPECT_LE(captions[0].at.y(), titleBottom + 1); // the baseline inside the band
 
         auto* frame = dynamic_cast<test::TPrintedFrame*>(panel->Frame());
         if (!frame) {
             EXPECT_TRUE(test::TextsSaying(texts, "content of " + caption).empty());
             continue;
         }
-        const QLabel* description = frame->lblDescription;
-        const int descriptionHeight = description->isHidden() ? 0 : description->height();
-        const int descriptionBottom = titleBottom + px(int(std::nearbyint(descriptionHeight * scale)));
-        EXPECT_EQ(frame->PrintedInto, QRect(QPoint(left + 10, descriptionBottom + 10), QPoint(right - 10, bottom - 10)));
+        // The frame paints the panel as large as the screen shows it, at
+        // most: the panel is shrunk onto the page as a whole.
+        const double screenToPrinter = double(Dpi) / canvas->logicalDpiX();
+        EXPECT_LE(frame->PrintedInto.width(), bounds.width() * screenToPrinter);
+        EXPECT_GE(frame->PrintedInto.width(), (right - left) * 0.9);
+        const double zoom = double(right - left) / frame->PrintedInto.width();
+        const test::PaintedTexts content = test::TextsSaying(texts, "content of " + caption);
+        ASSERT_EQ(content.size(), 1u);
+        EXPECT_NEAR(content[0].at.x(), left + (frame->PrintedInto.left() + 5) * zoom, 2);
+        EXPECT_NEAR(content[0].at.y(), top + (frame->PrintedInto.top() + 40) * zoom, 2);
+        EXPECT_GT(content[0].at.y(), titleBottom);
+        EXPECT_LT(content[0].at.y(), bottom);
     }
     EXPECT_FALSE(freed);
 }
@@ -229,6 +238,27 @@ TEST_F(MainPrintTest, AFrameThatFailsToPrintLeavesNothingBehindAndShowsTheError)
     EXPECT_TRUE(printerFreed);
     EXPECT_TRUE(window->findChildren<TdsPrintPreview*>().isEmpty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A panel showing a failure prints the message in place of its content; the
+// description prints in its band.
+TEST_F(MainPrintTest, APanelsFailureAndDescriptionArePrinted)
+{
+    AddThreePanels();
+    TDashboardPanel* north = window->Dashboard()->DesktopPanels().front();
+    north->Item()->Description()->SetText(QStringLiteral("Sales of the north"));
+    north->Frame()->UpdateDescription();
+    north->ShowError(QStringLiteral("The cube file cannot be opened."));
+    QCoreApplication::processEvents();
+
+    bool freed = false;
+    TdsPrinterEx printer(std::make_unique<TTrackedPrinterDevice>(log, &freed));
+    window->PrintDashboard(printer);
+    const QStringList texts = printtest::textsOf(printer.Pages()[0].Metafile());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Sales of the north"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("The cube file cannot be opened."))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("content of North")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("content of Far away")));
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include "dsControlColors.h"
 #include "dsPrintPreview.h"
 #include "dsPrintPreviewForm.h"
+#include "dsEMFParser.h"
 #include "dsPrinterUtils.h"
+#include "EmfPaintDevice.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -25,6 +27,12 @@
 namespace vornal::desktop {
 
 namespace {
+
+// The smallest text a printed panel shrinks to, in points.
+constexpr double kSmallestPanelPoints = 5;
+// The highest resolution a panel is recorded at: texts and lines stay sharp
+// at any, pictures such as a chart's shading need no more.
+constexpr int kPanelDpi = 300;
 
 int RoundEven(double Value)
 {
@@ -40,6 +48,76 @@ QFont FittedFont(QFont Font, const QPaintDevice* Device, int Pixels)
         Font.setPointSizeF(points);
     }
     return Font;
+}
+
+// A widget's rectangle on its panel, in the panel's print pixels.
+QRect OnPanel(const QWidget* Widget, const QWidget* Panel, double Pixels)
+{
+    const QRect screen(Widget->mapTo(Panel, QPoint()), Widget->size());
+    return QRect(RoundEven(screen.x() * Pixels), RoundEven(screen.y() * Pixels), RoundEven(screen.width() * Pixels),
+                 RoundEven(screen.height() * Pixels));
+}
+
+// The text of a label in its rectangle, word-wrapped; on one line ending in
+// an ellipsis where the lines would not fit.
+void PrintLabelText(QPainter& Canvas, const QLabel& Label, const QRect& Rect, const QColor& Color)
+{
+    Canvas.save();
+    Canvas.setClipRect(Rect);
+    Canvas.setFont(PrintFont(Label.font(), Label.logicalDpiY()));
+    Canvas.setPen(Color);
+    const QFontMetrics metrics(Canvas.font(), Canvas.device());
+    const int flags = int(Label.alignment()) | Qt::TextWordWrap;
+    if (metrics.boundingRect(Rect, flags, Label.text()).height() <= Rect.height())
+        Canvas.drawText(Rect, flags, Label.text());
+    else
+        Canvas.drawText(Rect, int(Label.alignment()),
+                        metrics.elidedText(Label.text().simplified(), Qt::ElideRight, Rect.width()));
+    Canvas.restore();
+}
+
+// One panel at the origin, Size printer pixels large, at Pixels printer
+// pixels to the screen's: the caption in its band (cut with an ellipsis),
+// the description, a failure's message and the frame's own content.
+void PrintPanel(TdsMetafileCanvas& c, TDashboardPanel& Panel, QSize Size, int TitleHeight, double Pixels,
+                const QPalette& Palette)
+{
+    const QRect title(0, 0, Size.width(), TitleHeight);
+    c.fillRect(title, ToQColor(clInactiveCaption, Palette));
+    QFont bold = c.font();
+    bold.setBold(true);
+    const int pad = std::max(1, RoundEven(3 * Pixels));
+    const QFont caption = FittedFont(bold, c.device(), title.height() - pad);
+    const QFontMetrics metrics(caption, c.device());
+    c.save();
+    c.setClipRect(title);
+    c.setFont(caption);
+    c.TextOut(title.left() + pad, (title.height() - metrics.height()) / 2,
+              metrics.elidedText(Panel.Item() ? Panel.Item()->Caption() : QString(), Qt::ElideRight,
+                                 title.width() - 2 * pad));
+    c.restore();
+
+    // The bands and the view where the screen shows them.
+    TDashboardFrame* frame = Panel.Frame();
+    int contentTop = title.bottom() + 1;
+    if (frame && !frame->lblDescription->isHidden()) {
+        const QRect description = OnPanel(frame->lblDescription, &Panel, Pixels);
+        c.fillRect(description, ToQColor(clBtnFace, Palette));
+        PrintLabelText(c, *frame->lblDescription, description, Palette.color(QPalette::ToolTipText));
+        contentTop = description.bottom() + 1;
+    }
+    const int inset = std::max(1, RoundEven(2 * Pixels));
+    const QRect content = frame && frame->View() && !frame->View()->isHidden()
+                              ? OnPanel(frame->View(), &Panel, Pixels)
+                              : QRect(QPoint(inset, contentTop + inset), QPoint(Size.width() - inset, Size.height() - inset));
+    c.setPen(Qt::black);
+    c.setBrush(Qt::NoBrush);
+    if (QLabel* error = Panel.ErrorLabel(); error && !error->isHidden()) {
+        PrintLabelText(c, *error, content, error->palette().color(QPalette::WindowText));
+        return;
+    }
+    if (frame)
+        frame->PrintTo(c, content);
 }
 
 } // namespace
@@ -76,11 +154,19 @@ void TMainForm::PrintDashboard(TdsPrinterEx& Printer)
                                   double(page.GetPrintableHeight()) / std::max(1, canvas->height()));
     const int originX = margins.Left() + RoundEven((page.GetPrintableWidth() - canvas->width() * scale) / 2);
     const int originY = margins.Top() + RoundEven((page.GetPrintableHeight() - canvas->height() * scale) / 2);
+    const QFont regular = Printer.Font();
+
+    // A panel is painted at the size it shows on the screen, in printer
+    // pixels, and shrunk onto the page as a whole: its texts and charts keep
+    // their proportions. Texts go no smaller than a floor, the panel then
+    // painted somewhat smaller than the screen's.
+    const double screenPixels = double(Printer.Resolution().width()) / std::max(canvas->logicalDpiX(), 1);
+    const double shrink = Printer.UnitsToPixelsX(1000) * scale / 1000 / screenPixels;
+    const double textPoints = std::max(PrintFont(canvas->font(), canvas->logicalDpiY()).pointSizeF(), 1.0);
+    const double zoom = std::max(shrink, std::min(1.0, kSmallestPanelPoints / textPoints));
     const int titleHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     const QPalette palette = QApplication::palette();
-    const QFont regular = Printer.Font();
-    QFont bold = regular;
-    bold.setBold(true);
+    const double record = std::min(1.0, double(kPanelDpi) / std::max(Printer.Resolution().width(), 1));
 
     TdsMetafileCanvas& c = Printer.GetCanvas();
     for (QObject* child : canvas->children()) {
@@ -96,31 +182,25 @@ void TMainForm::PrintDashboard(TdsPrinterEx& Printer)
         c.setBrush(Qt::NoBrush);
         c.drawRect(QRect(QPoint(left, top), QPoint(right, bottom)));
 
-        const int titleBottom = top + Printer.UnitsToPixelsY(RoundEven(titleHeight * scale));
-        const QRect title(QPoint(left, top), QPoint(right, titleBottom));
-        c.fillRect(title, ToQColor(clInactiveCaption, palette));
-        // The caption in the middle of its band, its font made smaller where
-        // the band is lower than the text.
-        Printer.SetFont(FittedFont(bold, c.device(), title.height() - 2 * Printer.UnitsToPixelsY(5)));
+        // Recorded apart, at most at kPanelDpi (its pictures then stay
+        // small), then played shrunk into its place on the page.
+        const double pixels = screenPixels * shrink / zoom * record;
+        emf::EmfPaintDevice picture(
+            QSize(RoundEven((right - left) / zoom * record), RoundEven((bottom - top) / zoom * record)),
+            RoundEven(Printer.Resolution().width() * record), RoundEven(Printer.Resolution().height() * record));
+        {
+            TdsMetafileCanvas pc(&picture);
+            pc.setFont(regular);
+            PrintPanel(pc, *panel, picture.size(), RoundEven(titleHeight * pixels), pixels, palette);
+        }
         c.save();
-        c.setClipRect(title);
-        c.TextOut(left + Printer.UnitsToPixelsX(10),
-                  top + (title.height() - QFontMetrics(c.font(), c.device()).height()) / 2,
-                  panel->Item() ? panel->Item()->Caption() : QString());
+        TEMFParser player(c);
+        player.ScaleX = player.ScaleY = zoom / record;
+        player.OffsetX = left;
+        player.OffsetY = top;
+        player.LoadFromMetafile(picture);
+        player.Play();
         c.restore();
-
-        TDashboardFrame* frame = panel->Frame();
-        const int descriptionHeight =
-            frame && !frame->lblDescription->isHidden() ? frame->lblDescription->height() : 0;
-        const int descriptionBottom = titleBottom + Printer.UnitsToPixelsY(RoundEven(descriptionHeight * scale));
-        c.fillRect(QRect(QPoint(left, titleBottom), QPoint(right, descriptionBottom)), ToQColor(clBtnFace, palette));
-        Printer.SetFont(regular);
-
-        if (!frame)
-            continue;
-        const QRect content(QPoint(left + 10, descriptionBottom + 10), QPoint(right - 10, bottom - 10));
-        c.setBrush(Qt::NoBrush);
-        frame->PrintTo(c, content);
     }
     Printer.EndDoc();
 }

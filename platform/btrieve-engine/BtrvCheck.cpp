@@ -1,5 +1,6 @@
 // The file walk of `check`: every page by type, every record and tail, every
-// tree entry against its record, and the header's counts.
+// tree entry against its record, the leaves' links both ways, and the
+// header's counts.
 #include "BtrvFile.h"
 
 #include "BtrvCrc.h"
@@ -52,6 +53,27 @@ Status EngineFile::CheckTree(int key, std::vector<std::string>& problems, std::u
     if (s != kEndOfFile)
         problems.push_back("key " + std::to_string(key) + ": " + StatusMessage(s));
     return s == kEndOfFile ? kOk : s;
+}
+
+void EngineFile::CheckLeafLinks(int key, std::vector<std::string>& problems)
+{
+    std::uint32_t page = 0;
+    if (LeafFor(key, std::string(EntrySize(key), '\0'), false, page) != kOk)
+        return; // the walk of the entries reports it
+    // Each leaf's previous link names the leaf whose next link led to it.
+    std::uint32_t previous = 0;
+    for (std::uint32_t steps = 0; page != 0; ++steps) {
+        const std::uint8_t* data = nullptr;
+        if (steps >= pager_.PageCount() || ReadTreePage(key, page, true, data) != kOk) {
+            problems.push_back("key " + std::to_string(key) + ": leaf chain broken at page " + std::to_string(page));
+            return;
+        }
+        if (const std::uint32_t back = Load32(data + kTreePrevAt); back != previous)
+            problems.push_back(Where(page) + "previous leaf " + std::to_string(back) + ", reached from " +
+                               std::to_string(previous));
+        previous = page;
+        page = Load32(data + kTreeNextAt);
+    }
 }
 
 Status EngineFile::Check(std::vector<std::string>& problems)
@@ -129,6 +151,7 @@ Status EngineFile::Check(std::vector<std::string>& problems)
         if (CheckTree(int(k), problems, entries) == kOk && entries != inKey[k])
             problems.push_back("key " + std::to_string(k) + ": " + std::to_string(entries) + " entries for " +
                                std::to_string(inKey[k]) + " records");
+        CheckLeafLinks(int(k), problems);
     }
     // the free page chain ends
     std::uint32_t free = 0;

@@ -130,6 +130,7 @@ private:
     bool TreePageInPlace(std::uint32_t page, const std::uint8_t* data) const;
     Status FillAutoIncrement(std::string& record);
     Status CheckTree(int key, std::vector<std::string>& problems, std::uint64_t& entries);
+    void CheckLeafLinks(int key, std::vector<std::string>& problems);
 
     Pager pager_;
     FileSpec spec_;

@@ -221,7 +221,7 @@ private:
     void drawGrid()
     {
         const QPointF d = depthShift();
-        p_.setPen(QPen(QColor(0, 0, 0, 45), 0));
+        p_.setPen(QPen(QColor(210, 210, 210), 0));
         auto line = [&](QPointF a, QPointF b) {
             if (chart_.view3D)
                 p_.drawPolyline(QPolygonF({a, a + d, b + d}));

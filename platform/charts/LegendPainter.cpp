@@ -29,7 +29,7 @@ void drawEntry(QPainter& painter, const LegendGeometry& g, const QRectF& row, co
 void drawBox(QPainter& painter, double unit, const QRectF& box)
 {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 60));
+    painter.setBrush(QColor(195, 195, 195));
     painter.drawRect(box.translated(3 * unit, 3 * unit));
     painter.setPen(QPen(QColor(128, 128, 128), 0));
     painter.setBrush(Qt::white);

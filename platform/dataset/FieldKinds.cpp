@@ -153,10 +153,17 @@ Variant TFloatField::ConvertValue(const Variant& value) const
 
 QString TBCDField::GetText(const Variant& value, bool displayText) const
 {
-    if (!value.isString() || !FormatFor(displayText).isEmpty() || (displayText && Currency()))
+    if (!value.isString() || (displayText && Currency()))
         return TFloatField::GetText(ValueOfStored(value), displayText);
     QString text = value.toString();
-    return text.replace(u'.', formatSettings().decimalSeparator);
+    const QString format = FormatFor(displayText);
+    if (format.isEmpty())
+        return text.replace(u'.', formatSettings().decimalSeparator);
+    // Formatted from the digits themselves; a text that is no decimal (NaN) as it is.
+    QString canonical;
+    if (!TryCanonicalDecimal(text, u'.', canonical))
+        return text;
+    return FormatDecimal(format, canonical, formatSettings());
 }
 
 Variant TBCDField::ConvertValue(const Variant& value) const

@@ -24,6 +24,14 @@ inline constexpr bool IsBinaryType(TFieldType type)
            type == ftOraBlob;
 }
 
+// Types whose values are numbers.
+inline constexpr bool IsNumericType(TFieldType type)
+{
+    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftFloat || type == ftCurrency ||
+           type == ftBCD || type == ftAutoInc || type == ftLargeint || type == ftFMTBcd || type == ftLongWord ||
+           type == ftShortint || type == ftByte || type == ftExtended || type == ftSingle;
+}
+
 // Text alignment of a field or column.
 enum TAlignment : int { taLeftJustify, taRightJustify, taCenter };
 

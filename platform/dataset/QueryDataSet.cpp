@@ -3,7 +3,26 @@
 
 #include <QVarLengthArray>
 
+#include <atomic>
+#include <charconv>
+
 namespace vornal {
+
+namespace {
+
+std::atomic<int> resultLimitMB = 0;
+
+} // namespace
+
+void SetResultLimitMB(int megabytes)
+{
+    resultLimitMB = std::max(megabytes, 0);
+}
+
+int ResultLimitMB()
+{
+    return resultLimitMB;
+}
 
 void TRowBuffer::AppendRow()
 {
@@ -11,6 +30,14 @@ void TRowBuffer::AppendRow()
         store_.Reset(defs_.Count()); // the columns are described by now
     store_.AppendRow();
     row_ = store_.RowCount() - 1;
+    Count(8 * qint64(defs_.Count()));
+}
+
+void TRowBuffer::Refuse() const
+{
+    throw Exception(QStringLiteral("The result of the query is larger than %1 MB, the most one result may hold "
+                                   "(setting MaxResultMB): ask for fewer rows or columns.")
+                        .arg(limit_ / (1024 * 1024)));
 }
 
 bool TRowBuffer::SetDecimal(int column, const char* data, qsizetype size)
@@ -21,6 +48,13 @@ bool TRowBuffer::SetDecimal(int column, const char* data, qsizetype size)
         return false;
     SetUtf8(column, canonical.data(), length);
     return true;
+}
+
+void TRowBuffer::SetUnsigned(int column, quint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    SetUtf8(column, digits, end - digits);
 }
 
 bool TRowSource::Describe(const QString&, const TParams&, TFieldDefs&)

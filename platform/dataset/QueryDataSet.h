@@ -10,16 +10,35 @@
 
 namespace vornal {
 
+// How many megabytes of values one result may hold (0, the default: no
+// bound); a program sets it once from its settings. A fetch that passes it
+// stops with kResultLimitMessage.
+void SetResultLimitMB(int megabytes);
+int ResultLimitMB();
+
 // Where a row source puts the rows it fetches: start a row, then set its
-// cells by column index (those not set stay null).
+// cells by column index (those not set stay null). Every cell counts 8 bytes
+// and its text's length against the result bound.
 class TRowBuffer {
 public:
     void AppendRow();
-    void SetValue(int column, const Variant& value) { store_.Set(row_, column, value); }
-    void SetText(int column, QStringView text) { store_.SetText(row_, column, text); }
+    void SetValue(int column, const Variant& value)
+    {
+        Count(value.isString() ? value.toString().size() : 0);
+        store_.Set(row_, column, value);
+    }
+    void SetText(int column, QStringView text)
+    {
+        Count(text.size());
+        store_.SetText(row_, column, text);
+    }
+    // The current row's index, and a value set again in a row already appended.
+    int Row() const { return row_; }
+    void SetValueAt(int row, int column, const Variant& value) { store_.Set(row, column, value); }
     // A wide text gives the wide-string value that wide-string fields hold.
     void SetUtf8(int column, const char* data, qsizetype size, bool wide = false)
     {
+        Count(size);
         store_.SetUtf8(row_, column, data, size, wide);
     }
     void SetInteger(int column, qint64 value) { store_.SetInteger(row_, column, value); }
@@ -28,13 +47,25 @@ public:
     // A decimal text with "." as separator, in the canonical form that exact
     // decimal fields hold; false, with nothing set, when it is not a decimal.
     bool SetDecimal(int column, const char* data, qsizetype size);
+    // An unsigned 64-bit integer, as the decimal text of its digits.
+    void SetUnsigned(int column, quint64 value);
 
 private:
     friend class TQueryDataSet;
     TRowBuffer(TColumnStore& store, const TFieldDefs& defs) : store_(store), defs_(defs) {}
+    void Count(qint64 textBytes)
+    {
+        bytes_ += textBytes;
+        if (bytes_ > limit_ && limit_ > 0)
+            Refuse();
+    }
+    [[noreturn]] void Refuse() const;
+
     TColumnStore& store_;
     const TFieldDefs& defs_;
     int row_ = -1;
+    qint64 bytes_ = 0;
+    qint64 limit_ = qint64(ResultLimitMB()) * 1024 * 1024;
 };
 
 // The rest of a result that a source delivers in batches. The data set that

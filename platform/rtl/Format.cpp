@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace vornal {
@@ -25,31 +26,71 @@ struct Decimal {
     bool isZero() const { return digits.empty(); }
 };
 
-// Rounds half away from zero to at most `precision` significant digits and at
-// most `decimals` digits after the point. The digits come from the exact binary
-// value, so 1.005 (really 1.00499...) rounds to 1.00.
-Decimal toDecimal(double value, int precision, int decimals)
+// |value| as its significant digits 0.d1d2d3... x 10^exponent, unrounded;
+// negative for a value below zero. No digits means zero.
+struct Digits {
+    bool negative = false;
+    std::string all;
+    int exponent = 0;
+};
+
+// The digits of the exact binary value (1.005 is really 1.00499...).
+Digits binaryDigits(double value)
 {
-    Decimal d;
-    d.negative = std::signbit(value);
+    Digits x;
+    x.negative = value < 0;
     if (value == 0)
-        return d;
+        return x;
     // "d.ddd...e+XX", whatever the process locale says.
     char buf[64];
     const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 40).ptr;
-    std::string all(1, buf[0]);
+    x.all.assign(1, buf[0]);
     const char* p = buf + 2;
     while (*p != 'e')
-        all += *p++;
-    int exponent = 0;
-    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
-    ++exponent;
-    const int keep = std::min(precision, exponent + std::min(decimals, NoDecimalLimit));
+        x.all += *p++;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, x.exponent);
+    ++x.exponent;
+    return x;
+}
+
+// The digits of a canonical decimal text ("-12.50", "0.005").
+Digits decimalDigits(QStringView canonical)
+{
+    Digits x;
+    x.negative = canonical.startsWith(u'-');
+    int point = -1;
+    for (const QChar c : canonical.mid(x.negative ? 1 : 0)) {
+        if (c == u'.') {
+            point = int(x.all.size());
+            continue;
+        }
+        x.all += char(c.unicode());
+    }
+    x.exponent = point < 0 ? int(x.all.size()) : point;
+    const size_t leading = std::min(x.all.find_first_not_of('0'), x.all.size());
+    x.all.erase(0, leading);
+    x.exponent -= int(leading);
+    while (!x.all.empty() && x.all.back() == '0')
+        x.all.pop_back();
+    if (x.all.empty())
+        x = Digits{};
+    return x;
+}
+
+// Rounds half away from zero to at most `precision` significant digits and at
+// most `decimals` digits after the point.
+Decimal roundDigits(const Digits& x, int precision, int decimals)
+{
+    Decimal d;
+    d.negative = x.negative;
+    if (x.all.empty())
+        return d;
+    const int keep = std::min(precision, x.exponent + std::min(decimals, NoDecimalLimit));
     if (keep < 0)
         return d;
-    std::string digits = all.substr(0, size_t(keep));
-    d.exponent = exponent;
-    if (all[size_t(keep)] >= '5') {
+    std::string digits = x.all.substr(0, size_t(keep));
+    d.exponent = x.exponent;
+    if (size_t(keep) < x.all.size() && x.all[size_t(keep)] >= '5') {
         int i = keep - 1;
         while (i >= 0 && digits[size_t(i)] == '9')
             digits[size_t(i--)] = '0';
@@ -63,6 +104,13 @@ Decimal toDecimal(double value, int precision, int decimals)
     while (!digits.empty() && digits.back() == '0')
         digits.pop_back();
     d.digits = digits;
+    return d;
+}
+
+Decimal toDecimal(double value, int precision, int decimals)
+{
+    Decimal d = roundDigits(binaryDigits(value), precision, decimals);
+    d.negative = std::signbit(value);
     return d;
 }
 
@@ -311,23 +359,49 @@ private:
     bool intWritten_ = false;
 };
 
-// Formats with one section; nullopt-like empty result with `roundedToZero` set
-// when a non-zero value rounds to zero under this section.
-QString formatSection(const QString& section, double value, bool minus, const FormatSettings& fs,
+// Formats with one section, at most maxPrecision significant digits; empty
+// with `roundedToZero` set when a non-zero value rounds to zero under this
+// section, or with `tooLarge` when it has more integer digits than that.
+QString formatSection(const QString& section, const Digits& x, int maxPrecision, bool minus, const FormatSettings& fs,
                       bool* roundedToZero, bool* tooLarge)
 {
     const SectionLayout l = scanSection(section);
-    const Decimal d = l.scientific ? toDecimal(value, std::clamp(l.digitCount, 1, MaxPrecision), NoDecimalLimit)
-                                   : toDecimal(value, MaxPrecision, l.digitCount - l.decimalIndex);
-    if (!l.scientific && d.exponent > MaxPrecision) {
+    const Decimal d = l.scientific ? roundDigits(x, std::clamp(l.digitCount, 1, maxPrecision), NoDecimalLimit)
+                                   : roundDigits(x, maxPrecision, l.digitCount - l.decimalIndex);
+    if (!l.scientific && d.exponent > maxPrecision) {
         *tooLarge = true;
         return {};
     }
-    if (d.isZero() && value != 0) {
+    if (d.isZero() && !x.all.empty()) {
         *roundedToZero = true;
         return {};
     }
     return SectionWriter(section, l, d, fs).write(minus);
+}
+
+// A format of up to three sections (positive;negative;zero); none when the
+// value is too large for it.
+std::optional<QString> formatDigits(const QString& format, const Digits& x, int maxPrecision, const FormatSettings& fs)
+{
+    const QStringList sections = splitSections(format);
+    auto hasSection = [&](int i) { return sections.size() > i && !sections.at(i).isEmpty(); };
+    int chosen = 0;
+    if (x.negative && hasSection(1))
+        chosen = 1;
+    else if (x.all.empty() && hasSection(2))
+        chosen = 2;
+    bool roundedToZero = false;
+    bool tooLarge = false;
+    QString result =
+        formatSection(sections.at(chosen), x, maxPrecision, x.negative && chosen == 0, fs, &roundedToZero, &tooLarge);
+    if (tooLarge)
+        return std::nullopt;
+    if (roundedToZero) {
+        // A value shown as zero takes the zero section and never a minus sign.
+        const QString& zeroSection = hasSection(2) ? sections.at(2) : sections.at(0);
+        result = formatSection(zeroSection, Digits{}, maxPrecision, false, fs, &roundedToZero, &tooLarge);
+    }
+    return result;
 }
 
 } // namespace
@@ -341,24 +415,15 @@ QString FormatFloat(const QString& format, double value, const FormatSettings& f
 {
     if (format.isEmpty() || !std::isfinite(value))
         return formatGeneral(value, GeneralPrecision, fs);
-    const QStringList sections = splitSections(format);
-    auto hasSection = [&](int i) { return sections.size() > i && !sections.at(i).isEmpty(); };
-    int chosen = 0;
-    if (value < 0 && hasSection(1))
-        chosen = 1;
-    else if (value == 0 && hasSection(2))
-        chosen = 2;
-    bool roundedToZero = false;
-    bool tooLarge = false;
-    QString result = formatSection(sections.at(chosen), value, value < 0 && chosen == 0, fs, &roundedToZero, &tooLarge);
-    if (tooLarge)
-        return formatGeneral(value, GeneralPrecision, fs);
-    if (roundedToZero) {
-        // A value shown as zero takes the zero section and never a minus sign.
-        const QString& zeroSection = hasSection(2) ? sections.at(2) : sections.at(0);
-        result = formatSection(zeroSection, 0.0, false, fs, &roundedToZero, &tooLarge);
-    }
-    return result;
+    if (const std::optional<QString> text = formatDigits(format, binaryDigits(value), MaxPrecision, fs))
+        return *text;
+    return formatGeneral(value, GeneralPrecision, fs);
+}
+
+QString FormatDecimal(const QString& format, QStringView canonical, const FormatSettings& fs)
+{
+    // Every digit is exact: no limit of significant digits.
+    return *formatDigits(format, decimalDigits(canonical), NoDecimalLimit, fs);
 }
 
 QString IntToStr(qint64 value)

@@ -11,6 +11,9 @@ namespace vornal {
 // Numbers
 QString FloatToStr(double value, const FormatSettings& fs = FormatSettings::defaults()); // 15 significant digits
 QString FormatFloat(const QString& format, double value, const FormatSettings& fs = FormatSettings::defaults());
+// An exact decimal in its canonical form (DecimalText.h) under a non-empty
+// FormatFloat format, rounded from its own digits half away from zero.
+QString FormatDecimal(const QString& format, QStringView canonical, const FormatSettings& fs = FormatSettings::defaults());
 QString IntToStr(qint64 value);
 double StrToFloat(const QString& text, const FormatSettings& fs = FormatSettings::defaults()); // EConvertError
 bool TryStrToFloat(const QString& text, double& value, const FormatSettings& fs = FormatSettings::defaults());

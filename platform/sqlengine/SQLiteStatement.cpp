@@ -26,6 +26,8 @@ TFieldType DeclaredType(sqlite3_stmt* stmt, int column, int* size = nullptr)
 
 using TUntypedColumn = TSQLiteStatement::TUntypedColumn;
 
+const QString kBlobText = QStringLiteral("(BLOB)");
+
 std::vector<TUntypedColumn> UntypedColumns(sqlite3_stmt* stmt)
 {
     std::vector<TUntypedColumn> columns;
@@ -100,6 +102,9 @@ Variant SQLiteColumnValue(const TSQLiteText& codec, sqlite3_value* value, TField
         return Variant(codec.Decode(text, size));
     }
     default: {
+        // A blob in a column of texts is named as a blob field shows it: its bytes are no text.
+        if (IsStringFieldType(type))
+            return Variant(kBlobText);
         const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
         return Variant(QString::fromLatin1(bytes, sqlite3_value_bytes(value)));
     }
@@ -271,6 +276,24 @@ void TSQLiteStatement::TUntypedColumn::See(sqlite3_stmt* stmt)
     }
 }
 
+void TSQLiteStatement::TUntypedColumn::NameBlobs(sqlite3_stmt* stmt, TRowBuffer& rows)
+{
+    switch (sqlite3_column_type(stmt, column_)) {
+    case SQLITE_BLOB:
+        if (text_)
+            rows.SetValue(column_, Variant(kBlobText));
+        else
+            blobRows_.push_back(rows.Row());
+        break;
+    case SQLITE_TEXT:
+        for (const int row : blobRows_)
+            rows.SetValueAt(row, column_, Variant(kBlobText));
+        blobRows_.clear();
+        break;
+    default: break;
+    }
+}
+
 TFieldType TSQLiteStatement::TUntypedColumn::Type() const
 {
     if (text_)
@@ -330,6 +353,8 @@ bool TSQLiteStatement::ReadRows(TRowBuffer& rows, qint64 limit)
         SeeRow(stmt_, untyped_);
         for (int c = 0; c < int(types_.size()); ++c)
             StoreValue(text_, sqlite3_column_value(stmt_, c), c, types_[size_t(c)], rows);
+        for (TUntypedColumn& column : untyped_)
+            column.NameBlobs(stmt_, rows);
     }
     return true;
 }

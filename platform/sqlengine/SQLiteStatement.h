@@ -80,10 +80,14 @@ public:
         // No later value can change the type.
         bool Settled() const { return text_ || blob_; }
         TFieldType Type() const;
+        // Once the column holds texts, its blobs stored so far and from now
+        // on read "(BLOB)", as a blob field shows them.
+        void NameBlobs(sqlite3_stmt* stmt, TRowBuffer& rows);
 
     private:
         int column_;
         bool integer_ = false, real_ = false, text_ = false, blob_ = false;
+        std::vector<int> blobRows_; // rows holding a blob's bytes while no text was seen
     };
 
 private:

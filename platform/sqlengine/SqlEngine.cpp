@@ -1,6 +1,7 @@
 #include "SqlEngine.h"
 
 #include "SQLiteValues.h"
+#include "SharedRows.h"
 #include "StopFlag.h"
 
 #include <sqlite3.h>
@@ -62,6 +63,9 @@ struct TSqlEngine::Table {
     std::vector<TFieldDef> fields;
     bool editable = false;
     bool loaded = false;
+    // Loaded by a query from rows that engines share: the table is then a
+    // virtual table over them.
+    std::shared_ptr<TSharedRows> shared;
     // Kept while loaded for an editable table, to post changes to.
     std::shared_ptr<TDataSet> data;
     // The loaded rows have the rowids from firstRowid on, in the data set's
@@ -91,9 +95,9 @@ public:
     QString denied; // the message of a refusal, empty while none
     std::vector<Table*> used;
 
-    static int Callback(void* self, int action, const char* a, const char* b, const char*, const char*)
+    static int Callback(void* self, int action, const char* a, const char* b, const char* database, const char*)
     {
-        return static_cast<Authorizer*>(self)->Decide(action, a, b);
+        return static_cast<Authorizer*>(self)->Decide(action, a, b, database);
     }
 
     static void Changed(void* self, int operation, const char*, const char* table, sqlite3_int64 rowid)
@@ -106,7 +110,7 @@ public:
     }
 
 private:
-    int Decide(int action, const char* a, const char* b)
+    int Decide(int action, const char* a, const char* b, const char* database)
     {
         if (internal)
             return SQLITE_OK;
@@ -114,7 +118,7 @@ private:
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE: return SQLITE_OK;
         case SQLITE_FUNCTION: return IsDeniedFunction(b) ? Deny() : SQLITE_OK;
-        case SQLITE_READ: return Use(a) ? SQLITE_OK : Deny();
+        case SQLITE_READ: return Use(a) || IsRecursiveRead(a, database) ? SQLITE_OK : Deny();
         case SQLITE_INSERT: return ChangeTable(a) ? SQLITE_OK : Deny();
         case SQLITE_UPDATE: {
             Table* table = ChangeTable(a);
@@ -129,6 +133,13 @@ private:
         case SQLITE_DELETE: return ChangeTable(a) ? SQLITE_IGNORE : Deny();
         default: return Deny();
         }
+    }
+
+    // A recursive query's own rows are read without a database; the only
+    // other tables are SQLite's own (which a count also reads without one).
+    static bool IsRecursiveRead(const char* name, const char* database)
+    {
+        return !database && !QByteArray(name).toLower().startsWith("sqlite_");
     }
 
     // Functions that reach the file system or the library's memory.
@@ -187,14 +198,7 @@ sqlite3& TSqlEngine::Database()
 {
     if (db_)
         return *db_;
-    sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(":memory:", &db, flags, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        throw Exception(message);
-    }
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3* db = OpenMemoryDatabase(SQLITE_OPEN_NOMUTEX);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
@@ -204,6 +208,7 @@ sqlite3& TSqlEngine::Database()
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kEngineMaxValueBytes);
     // Sorts and temporary results stay in memory too.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    RegisterSharedRowsModule(*db);
     sqlite3_set_authorizer(db, &Authorizer::Callback, authorizer_.get());
     sqlite3_update_hook(db, &Authorizer::Changed, authorizer_.get());
     if (const StopFlag stop = CurrentStopFlag()) {
@@ -234,15 +239,9 @@ void TSqlEngine::RegisterTable(const QString& name, std::shared_ptr<ISqlTablePro
     table->fields = provider->Fields();
     table->editable = provider->Editable();
     table->provider = std::move(provider);
-    QStringList columns;
-    for (const TFieldDef& field : table->fields) {
-        const QString declaration = SQLiteDeclaration(field.DataType, field.Size, field.Precision);
-        columns << (declaration.isEmpty() ? QuoteSQLiteName(field.Name)
-                                          : QuoteSQLiteName(field.Name) + u' ' + declaration);
-    }
-    if (columns.isEmpty())
+    if (table->fields.empty())
         throw Exception(QStringLiteral("Table %1 has no columns.").arg(name));
-    Internal(QStringLiteral("CREATE TABLE ") + QuoteSQLiteName(name) + u'(' + columns.join(QStringLiteral(", ")) + u')');
+    CreateTable(*table);
     byName_.insert(name.toLower(), table.get());
     tables_.push_back(std::move(table));
 }
@@ -280,38 +279,37 @@ void TSqlEngine::Reset()
     stop_.reset();
 }
 
-void TSqlEngine::Load(Table& table)
+void TSqlEngine::CreateTable(const Table& table)
 {
+    Internal(QStringLiteral("CREATE TABLE ") + QuoteSQLiteName(table.name) + u'(' + SQLiteColumns(table.fields) + u')');
+}
+
+void TSqlEngine::Load(Table& table, bool query)
+{
+    const QString key = query ? table.provider->ShareKey() : QString();
+    if (!key.isEmpty()) {
+        ISqlTableProvider& provider = *table.provider;
+        table.shared = SharedRows(
+            key, table.fields, [&provider] { return provider.DataSet(); }, [&provider] { return provider.ReadProblems(); });
+        // The provider's own rows are not needed any more.
+        provider.DiscardChanges();
+        Internal(QStringLiteral("DROP TABLE ") + QuoteSQLiteName(table.name));
+        Internal(QStringLiteral("CREATE VIRTUAL TABLE ") + QuoteSQLiteName(table.name) +
+                 QStringLiteral(" USING vornal_shared(%1)").arg(table.shared->Id()));
+        table.loaded = true;
+        return;
+    }
     std::shared_ptr<TDataSet> data = table.provider->DataSet();
     if (!data)
         throw Exception(QStringLiteral("Table %1 has no data.").arg(table.name));
     if (!data->Active())
         data->Open();
-    std::vector<TField*> fields;
-    QStringList marks;
-    for (const TFieldDef& def : table.fields) {
-        fields.push_back(data->FindField(def.Name));
-        marks << QStringLiteral("?");
-    }
     TEngineInternalScope scope(authorizer_->internal);
     Internal(QStringLiteral("SAVEPOINT engine_load"));
     try {
-        TSQLiteStatement insert(Database(), QStringLiteral("INSERT INTO ") + QuoteSQLiteName(table.name)
-                                                + QStringLiteral(" VALUES (") + marks.join(u',') + u')');
-        data->DisableControls();
-        struct Enable {
-            TDataSet& d;
-            ~Enable() { d.EnableControls(); }
-        } enable{*data};
-        for (data->First(); !data->Eof(); data->Next()) {
-            for (size_t c = 0; c < fields.size(); ++c)
-                insert.BindValue(int(c) + 1, fields[c] ? fields[c]->Value() : Variant::null(),
-                                 table.fields[c].DataType);
-            insert.Step();
-            insert.Reset();
-            if (table.loadedRows++ == 0)
-                table.firstRowid = sqlite3_last_insert_rowid(db_);
-        }
+        const TInsertedRows inserted = InsertRows(Database(), table.name, table.fields, *data);
+        table.firstRowid = inserted.firstRowid;
+        table.loadedRows = inserted.count;
     } catch (...) {
         Internal(QStringLiteral("ROLLBACK TO engine_load"));
         Internal(QStringLiteral("RELEASE engine_load"));
@@ -326,7 +324,13 @@ void TSqlEngine::Load(Table& table)
 
 void TSqlEngine::Unload(Table& table)
 {
-    Internal(QStringLiteral("DELETE FROM ") + QuoteSQLiteName(table.name));
+    if (table.shared) {
+        Internal(QStringLiteral("DROP TABLE ") + QuoteSQLiteName(table.name));
+        CreateTable(table);
+        table.shared.reset();
+    } else {
+        Internal(QStringLiteral("DELETE FROM ") + QuoteSQLiteName(table.name));
+    }
     table.loaded = false;
     table.loadedRows = 0;
     table.recordsMapped = false;
@@ -343,6 +347,11 @@ std::unique_ptr<TSQLiteStatement> TSqlEngine::Prepare(const QString& sql, bool q
         throw Exception(QStringLiteral("Statement not allowed: ") + authorizer.word);
     authorizer.denied.clear();
     authorizer.used.clear();
+    // A change works on the engine's own tables: shared rows are read into them again.
+    if (!query)
+        for (const auto& table : tables_)
+            if (table->shared)
+                Unload(*table);
     std::unique_ptr<TSQLiteStatement> statement;
     try {
         statement = std::make_unique<TSQLiteStatement>(Database(), sql);
@@ -357,8 +366,9 @@ std::unique_ptr<TSQLiteStatement> TSqlEngine::Prepare(const QString& sql, bool q
     QStringList problems;
     for (Table* table : used) {
         if (!table->loaded)
-            Load(*table);
-        if (const QString text = table->provider->ReadProblems(); !text.isEmpty() && !problems.contains(text))
+            Load(*table, query);
+        const QString text = table->shared ? table->shared->ReadProblems() : table->provider->ReadProblems();
+        if (!text.isEmpty() && !problems.contains(text))
             problems << text;
     }
     readProblems_ = problems.join(u'\n');

@@ -6,7 +6,9 @@
 //
 // A registered table is created empty with its columns; its rows are read
 // from the provider's data set when a statement first uses it, and kept until
-// Reset. The engine is locked down: memory only, defensive mode, no
+// Reset. A query over a table whose provider gives a share key reads it
+// through rows shared with the other engines (SharedRows.h); a change reads
+// it into the engine's own table. The engine is locked down: memory only, defensive mode, no
 // extensions, no attached databases, untrusted schema; statements may read
 // registered tables and call plain functions, and change a table only when
 // its provider is editable and the engine allows writes, and only through
@@ -44,6 +46,11 @@ public:
     // After a failed statement: data may hold part of its changes and is no
     // longer used; the next DataSet() must give the rows as they were before.
     virtual void DiscardChanges() {}
+    // What identifies the rows DataSet() would give now (for a file: its
+    // path, size, time and how it is read); engines whose providers give the
+    // same key share one read of them for their queries. Empty (the
+    // default): the engine reads its own.
+    virtual QString ShareKey() { return QString(); }
 };
 
 class TSqlEngine {
@@ -84,7 +91,9 @@ private:
     // Prepares a user statement and loads the tables it uses; a query must
     // leave every table as it is.
     std::unique_ptr<TSQLiteStatement> Prepare(const QString& sql, bool query);
-    void Load(Table& table);
+    void CreateTable(const Table& table);
+    // A query loads shared rows where the provider offers them.
+    void Load(Table& table, bool query);
     void Unload(Table& table);
     void Internal(const QString& sql);
     // Runs a prepared statement, posts its changes to the data sets and saves

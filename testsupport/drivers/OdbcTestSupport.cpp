@@ -53,6 +53,8 @@ void UseTestOdbcIni()
     section(kSQLiteOdbc, OdbcDriverLibrary(QStringLiteral("libsqlite3odbc.so")));
     section(kFreeTdsOdbc, OdbcDriverLibrary(QStringLiteral("libtdsodbc.so")));
     section(kPostgreSQLOdbc, OdbcDriverLibrary(QStringLiteral("psqlodbcw.so")));
+    section(kPostgreSQLAnsiOdbc, OdbcDriverLibrary(QStringLiteral("psqlodbca.so")));
+    section(kMDBToolsOdbc, OdbcDriverLibrary(QStringLiteral("libmdbodbc.so")));
     section(kUnloadableOdbc, folder.path() + QStringLiteral("/missing/libnone.so"));
     drivers.close();
     QFile sources(folder.path() + QStringLiteral("/odbc.ini"));
@@ -82,7 +84,12 @@ QString MariaDBOdbcString(const MySqlServer& server)
 
 QString PostgreSQLOdbcString(const PgServer& server)
 {
-    return OdbcDriverConnectionString(kPostgreSQLOdbc, {{QStringLiteral("Server"), server.host},
+    return PostgreSQLOdbcString(server, kPostgreSQLOdbc);
+}
+
+QString PostgreSQLOdbcString(const PgServer& server, const QString& driver)
+{
+    return OdbcDriverConnectionString(driver, {{QStringLiteral("Server"), server.host},
                                                         {QStringLiteral("Port"), QString::number(server.port)},
                                                         {QStringLiteral("Database"), server.database},
                                                         {QStringLiteral("UID"), server.user},
@@ -92,6 +99,22 @@ QString PostgreSQLOdbcString(const PgServer& server)
 QString SQLiteOdbcString(const QString& file)
 {
     return OdbcDriverConnectionString(kSQLiteOdbc, {{QStringLiteral("Database"), file}});
+}
+
+TOdbcRedirect::TOdbcRedirect(QString connectionString, QStringList drivers)
+    : real_(Odbc()), connectionString_(std::move(connectionString)), drivers_(std::move(drivers))
+{
+    SetOdbc(this);
+}
+
+TOdbcRedirect::~TOdbcRedirect()
+{
+    SetOdbc(nullptr);
+}
+
+std::unique_ptr<IOdbcConnection> TOdbcRedirect::Connect(const QString&)
+{
+    return real_.Connect(connectionString_);
 }
 
 const TClassInfo& TOdbcTestConnection::StaticClassInfo()

@@ -13,6 +13,8 @@ inline const QString kMariaDBOdbc = QStringLiteral("MariaDB Test");
 inline const QString kSQLiteOdbc = QStringLiteral("SQLite3 Test");
 inline const QString kFreeTdsOdbc = QStringLiteral("FreeTDS Test");
 inline const QString kPostgreSQLOdbc = QStringLiteral("PostgreSQL Test");
+inline const QString kPostgreSQLAnsiOdbc = QStringLiteral("PostgreSQL ANSI Test");
+inline const QString kMDBToolsOdbc = QStringLiteral("MDBTools Test");
 // Registered, its library missing.
 inline const QString kUnloadableOdbc = QStringLiteral("Unloadable Test");
 
@@ -72,9 +74,29 @@ private:
 
 // The connection string of the MariaDB server through the tests' MariaDB driver.
 QString MariaDBOdbcString(const MySqlServer& server);
-// The connection string of the PostgreSQL server through the tests' PostgreSQL driver.
+// The connection string of the PostgreSQL server through the tests' PostgreSQL
+// driver (Unicode), or through the one named.
 QString PostgreSQLOdbcString(const PgServer& server);
+QString PostgreSQLOdbcString(const PgServer& server, const QString& driver);
 // The connection string of a SQLite file through the tests' SQLite driver.
 QString SQLiteOdbcString(const QString& file);
+
+// Installed for its life: every connection, whatever its string, goes to the
+// real ODBC driver of the given string; the listed drivers are those named.
+// Lets a driver that builds its own string (SQL Server, Oracle) run on a
+// database that is at hand.
+class TOdbcRedirect : public IOdbc {
+public:
+    TOdbcRedirect(QString connectionString, QStringList drivers);
+    ~TOdbcRedirect() override;
+    std::unique_ptr<IOdbcConnection> Connect(const QString& connectionString) override;
+    QStringList Drivers() override { return drivers_; }
+    QList<TOdbcDataSource> DataSources() override { return {}; }
+
+private:
+    IOdbc& real_;
+    QString connectionString_;
+    QStringList drivers_;
+};
 
 } // namespace vornal::test

@@ -19,6 +19,7 @@ struct FakePrinter {
     QSize dpi;
     std::vector<TDriverPaper> papers;
     QPoint offset; // printable area from the paper edge, in pixels
+    int defaultPaper = 0; // code of the printer's own paper
 };
 
 // State shared with the test after the engine took the device.
@@ -64,6 +65,7 @@ public:
     QSize Resolution() const override { return current().dpi; }
     QSize ScreenResolution() const override { return screen_; }
     std::vector<TDriverPaper> Papers() const override { return current().papers; }
+    int DefaultPaperCode() const override { return current().defaultPaper; }
     void Setup(const TPrinterSetup& Setup) override
     {
         log_->calls << QStringLiteral("setup");

@@ -75,6 +75,7 @@ TIWServerController::TIWServerController(TServerOptions options)
     config.reapInterval = std::clamp<std::chrono::milliseconds>(config.idleRelease / 4, std::chrono::seconds(1),
                                                                  config.reapInterval);
     config.queryTimeLimit = std::chrono::seconds(GetQueryTimeLimitSeconds());
+    SetResultLimitMB(GetMaxResultMB());
     // Tests shorten the idle time of a session.
     if (const int seconds = qEnvironmentVariableIntValue("VORNAL_SESSION_TIMEOUT_SECONDS"); seconds > 0)
         config.sessionTimeout = std::chrono::seconds(seconds);

@@ -1,6 +1,8 @@
 #pragma once
 // Small project files in the component text form for the server's tests.
 #include <QByteArray>
+#include <QList>
+#include <QString>
 #include <QString>
 
 namespace vornal::web::test {
@@ -84,6 +86,61 @@ inline QByteArray OnePanelProject(const QString& itemBlock, const QString& panel
                           "  end\r\n"
                           "end\r\n")
         .arg(panelName, itemBlock)
+        .toLatin1();
+}
+
+struct TextColumn {
+    QString name;
+    QString type; // empty: text
+    int size;
+};
+
+// A root with one text-file database "Text" over fileName in folder
+// (delimited by ";", with the table options given) and one panel holding the
+// given item block (indented by four).
+inline QByteArray TextTableProject(const QString& folder, const QString& fileName, const QList<TextColumn>& columns,
+                                   const QString& tableOptions, const QString& itemBlock)
+{
+    QString fields;
+    for (const TextColumn& column : columns)
+        fields += QStringLiteral("              item\r\n"
+                                 "                FieldName = '%1'\r\n"
+                                 "%2"
+                                 "                Size = %3\r\n"
+                                 "              end")
+                      .arg(column.name,
+                           column.type.isEmpty() ? QString()
+                                                 : QStringLiteral("                DataType = %1\r\n").arg(column.type))
+                      .arg(column.size) +
+                  (&column == &columns.last() ? QStringLiteral(">\r\n") : QStringLiteral("\r\n"));
+    return QStringLiteral("object TDashboard\r\n"
+                          "  Description = 'Text'\r\n"
+                          "  object DashboardProject: TDashboardProject\r\n"
+                          "    Databases = <\r\n"
+                          "      item\r\n"
+                          "        DatabaseName = 'Text'\r\n"
+                          "        ConnectionType = 'TConnectionTXT'\r\n"
+                          "        Connection.Database = '%1'\r\n"
+                          "        Connection.Tables = <\r\n"
+                          "          item\r\n"
+                          "            Fields = <\r\n"
+                          "%2"
+                          "            FileName = '%3'\r\n"
+                          "            Delimiter = ';'\r\n"
+                          "%4"
+                          "          end>\r\n"
+                          "      end>\r\n"
+                          "    Variables = <>\r\n"
+                          "  end\r\n"
+                          "  object Dashboard1: TDashboardPanel\r\n"
+                          "    Left = 8\r\n"
+                          "    Top = 8\r\n"
+                          "    Width = 400\r\n"
+                          "    Height = 300\r\n"
+                          "%5"
+                          "  end\r\n"
+                          "end\r\n")
+        .arg(folder, fields, fileName, tableOptions, itemBlock)
         .toLatin1();
 }
 

@@ -4,6 +4,13 @@
 #include "ServerFixture.h"
 #include "WebHtml.h"
 
+#include <QDir>
+
+// pxlib declares its functions without C linkage.
+extern "C" {
+#include <paradox.h>
+}
+
 using namespace vornal;
 using namespace vornal::web;
 using namespace vornal::web::test;
@@ -133,57 +140,61 @@ TEST_F(ConnectError, ItemsOfAFailedDatabaseShowItsMessageAndRenderEmpty)
 TEST_F(ConnectError, ReadErrorsOfATextFileShowAboveTheItem)
 {
     writeFile(serverFolder() + QStringLiteral("orders.csv"), "id;note\r\n1;a\r\nx;b\r\n2;\"open\r\n3;c\r\n");
-    const QByteArray project = QStringLiteral("object TDashboard\r\n"
-                                              "  Description = 'Orders'\r\n"
-                                              "  object DashboardProject: TDashboardProject\r\n"
-                                              "    Databases = <\r\n"
-                                              "      item\r\n"
-                                              "        DatabaseName = 'Text'\r\n"
-                                              "        ConnectionType = 'TConnectionTXT'\r\n"
-                                              "        Connection.Database = '%1'\r\n"
-                                              "        Connection.Tables = <\r\n"
-                                              "          item\r\n"
-                                              "            Fields = <\r\n"
-                                              "              item\r\n"
-                                              "                FieldName = 'id'\r\n"
-                                              "                DataType = tdtInteger\r\n"
-                                              "                Size = 4\r\n"
-                                              "              end\r\n"
-                                              "              item\r\n"
-                                              "                FieldName = 'note'\r\n"
-                                              "                Size = 10\r\n"
-                                              "              end>\r\n"
-                                              "            FileName = 'orders.csv'\r\n"
-                                              "            Delimiter = ';'\r\n"
-                                              "            CsvFormat = True\r\n"
-                                              "            Options = [tfoHeader]\r\n"
-                                              "          end>\r\n"
-                                              "      end>\r\n"
-                                              "    Variables = <>\r\n"
-                                              "  end\r\n"
-                                              "  object Dashboard1: TDashboardPanel\r\n"
-                                              "    Left = 8\r\n"
-                                              "    Top = 8\r\n"
-                                              "    Width = 400\r\n"
-                                              "    Height = 300\r\n"
-                                              "    object Orders: TDashboardGrid\r\n"
-                                              "      Caption = 'Orders'\r\n"
-                                              "      Database = 'Text'\r\n"
-                                              "      SQL.Strings = (\r\n"
-                                              "        'SELECT note FROM orders')\r\n"
-                                              "      CalculatedFields = <>\r\n"
-                                              "      Columns = <>\r\n"
-                                              "    end\r\n"
-                                              "  end\r\n"
-                                              "end\r\n")
-                                   .arg(serverFolder())
-                                   .toLatin1();
+    const QByteArray project =
+        TextTableProject(serverFolder(), QStringLiteral("orders.csv"),
+                         {{QStringLiteral("id"), QStringLiteral("tdtInteger"), 4}, {QStringLiteral("note"), {}, 10}},
+                         QStringLiteral("            CsvFormat = True\r\n"
+                                        "            Options = [tfoHeader]\r\n"),
+                         QStringLiteral("    object Orders: TDashboardGrid\r\n"
+                                        "      Caption = 'Orders'\r\n"
+                                        "      Database = 'Text'\r\n"
+                                        "      SQL.Strings = (\r\n"
+                                        "        'SELECT note FROM orders')\r\n"
+                                        "      CalculatedFields = <>\r\n"
+                                        "      Columns = <>\r\n"
+                                        "    end\r\n"));
     const std::string html = openDashboard(project);
     EXPECT_TRUE(showsError(html, 1,
                            QStringLiteral("orders.csv: Line 4: the quoted value that starts here is not closed; the rest "
                                           "of the file is read one row per line. (2 read errors)")))
         << html;
     EXPECT_TRUE(hasControl(html, "Dashboard1Frame")) << "the grid is shown all the same";
+}
+
+// A Paradox table whose header gives its currency field more than 8 bytes:
+// the panel names the file and the server goes on serving.
+TEST_F(ConnectError, ADamagedParadoxHeaderShowsInThePanelAndTheServerGoesOn)
+{
+    const QString folder = serverFolder() + QStringLiteral("tables/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("orders.db");
+    pxdoc_t* doc = PX_new();
+    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, 2 * sizeof(pxfield_t), "fields"));
+    fields[0] = {PX_strdup(doc, "id"), pxfLong, 4, 0};
+    fields[1] = {PX_strdup(doc, "amount"), pxfCurrency, 8, 0};
+    ASSERT_GE(PX_create_file(doc, fields, 2, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB), 0);
+    char record[12] = {};
+    PX_put_data_long(doc, record, 4, 1);
+    PX_put_data_double(doc, record + 4, 8, 2.5);
+    ASSERT_GE(PX_put_record(doc, record), 0);
+    PX_close(doc);
+    PX_delete(doc);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(0x7B)); // the length of "amount" in the field list
+    file.write("\x40");
+    file.close();
+
+    QByteArray project = ArchiveProject(folder);
+    project.replace("'TConnectionSQLite'", "'TConnectionBDE'");
+    const std::string html = openDashboard(project);
+    EXPECT_TRUE(showsError(html, 1,
+                           QStringLiteral("tables/orders.db is no Paradox table or is damaged: the type or "
+                                          "length of its field 2 is wrong.")))
+        << html;
+    const std::string again = formLogin("Anna", "pw");
+    EXPECT_FALSE(again.empty());
+    EXPECT_TRUE(shows(page(again), "Archive"));
 }
 
 TEST_F(ConnectError, AnItemOfAnUnknownDatabaseKeepsItsOwnOpenError)

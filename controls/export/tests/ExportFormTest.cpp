@@ -82,7 +82,7 @@ TEST(ExportForm, CancelledSaveKeepsTheDialogAndEachFormatAsksWithItsFilter)
         const char* suffix;
     };
     const Case cases[] = {
-        {d.form.rbCSV, "CSV dafiles (*.csv)", "csv"},   {d.form.rbTEXT, "TXT files (*.txt)", "txt"},
+        {d.form.rbCSV, "CSV files (*.csv)", "csv"},   {d.form.rbTEXT, "TXT files (*.txt)", "txt"},
         {d.form.rbXLS, "XLS files (*.xls)", "xls"},     {d.form.rbRTF, "RTF files (*.rtf)", "rtf"},
         {d.form.rbHTML, "HTML files (*.htm)", "htm"},   {d.form.rbXML, "XML files (*.xml)", "xml"},
     };

@@ -5,12 +5,16 @@
 #include "PrintTestSupport.h"
 #include "SampleDashboardPage.h"
 #include "TestPaths.h"
+#include "dsMsgBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cups/cups.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -104,20 +108,24 @@ TEST_F(CupsPrint, RangeOfPages)
     EXPECT_EQ(pageTexts(pdf).join(", "), "Page 2, Page 3");
 }
 
-// A queue of its own on the test's cupsd that rejects jobs, removed afterwards.
-class RefusingQueue {
+// A queue of its own on the test's cupsd writing PDF files like the model
+// queue (through cairo, which keeps the texts), with lpadmin's further
+// options; removed afterwards.
+class ExtraQueue {
 public:
-    RefusingQueue(const QString& model)
+    ExtraQueue(const QString& model, const QString& kind, const QStringList& options = {})
         : server_(qEnvironmentVariable("CUPS_SERVER")),
-          name_(QStringLiteral("VornalRefusing%1").arg(QCoreApplication::applicationPid()))
+          name_(QStringLiteral("Vornal%1%2").arg(kind).arg(QCoreApplication::applicationPid()))
     {
-        ok_ = QProcess::execute("lpadmin", {"-h", server_, "-p", name_, "-E", "-v", "cups-pdf:/" + model, "-P",
-                                            "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd"}) == 0
-           && QProcess::execute("cupsreject", {"-h", server_, "-r", "Paper jam in tray 2", name_}) == 0;
+        ok_ = QProcess::execute("lpadmin", QStringList{"-h", server_, "-p", name_, "-E", "-v", "cups-pdf:/" + model, "-P",
+                                                       "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd", "-o",
+                                                       "pdftops-renderer-default=pdftocairo"}
+                                               + options) == 0;
     }
-    ~RefusingQueue() { QProcess::execute("lpadmin", {"-h", server_, "-x", name_}); }
+    ~ExtraQueue() { QProcess::execute("lpadmin", {"-h", server_, "-x", name_}); }
     bool Ok() const { return ok_; }
     const QString& Name() const { return name_; }
+    const QString& Server() const { return server_; }
 
 private:
     QString server_;
@@ -127,8 +135,10 @@ private:
 
 TEST_F(CupsPrint, AJobTheQueueRefusesRaisesAnErrorNamingThePrinterAndTheReason)
 {
-    const RefusingQueue refusing(queue_);
-    ASSERT_TRUE(refusing.Ok()) << "lpadmin or cupsreject failed on " << qgetenv("CUPS_SERVER").toStdString();
+    const ExtraQueue refusing(queue_, QStringLiteral("Refusing"));
+    ASSERT_TRUE(refusing.Ok() && QProcess::execute("cupsreject", {"-h", refusing.Server(), "-r", "Paper jam in tray 2",
+                                                                  refusing.Name()}) == 0)
+        << "lpadmin or cupsreject failed on " << qgetenv("CUPS_SERVER").toStdString();
     TdsPrinter p;
     const int index = int(p.Printers().indexOf(refusing.Name()));
     ASSERT_GE(index, 0);
@@ -151,6 +161,125 @@ TEST_F(CupsPrint, AJobTheQueueRefusesRaisesAnErrorNamingThePrinterAndTheReason)
     recordPages(*engine_, 1);
     EXPECT_NO_THROW(engine_->SendToPrinter());
     EXPECT_FALSE(waitForPdf().isEmpty());
+}
+
+// Words 12 mm in from each corner of the page as the settings lay it out.
+void recordCorners(TdsPrinter& p)
+{
+    p.SetFont(QFont(QStringLiteral("Arial"), 12));
+    p.BeginDoc();
+    const TdsPageSettings& s = p.PageSettings();
+    const int in = 120, width = s.GetPageWidth(), height = s.GetPageHeight();
+    TdsMetafileCanvas& c = p.GetCanvas();
+    const QFontMetrics metrics(c.font(), c.device());
+    const auto at = [&](int x, int y, const QString& word, bool right) {
+        c.drawText(QPointF(p.UnitsToPixelsX(x) - (right ? metrics.horizontalAdvance(word) : 0), p.UnitsToPixelsY(y)), word);
+    };
+    at(in, in, QStringLiteral("NorthWest"), false);
+    at(width - in, in, QStringLiteral("NorthEast"), true);
+    at(in, height - in, QStringLiteral("SouthWest"), false);
+    at(width - in, height - in, QStringLiteral("SouthEast"), true);
+    p.EndDoc();
+}
+
+// Every corner word on the Letter pages of the PDF (612 x 792 points).
+void expectCornersOnLetter(const QString& pdf)
+{
+    const QString sizes = runTool("pdfinfo", {"-f", "1", "-l", "1", pdf});
+    EXPECT_TRUE(sizes.contains(QRegularExpression("size:\\s+612 x 792 pts"))) << sizes.toStdString();
+    QStringList found;
+    for (const PdfWord& word : pdfWords(pdf)) {
+        found << word.text;
+        EXPECT_TRUE(QRectF(0, 0, 612, 792).contains(word.box)) << word.text.toStdString() << " leaves the paper";
+    }
+    found.sort();
+    EXPECT_EQ(found.join(u' '), "NorthEast NorthWest SouthEast SouthWest");
+}
+
+TEST_F(CupsPrint, LetterPaperOfTheQueueOrChosenLaterKeepsEveryWordOnThePaper)
+{
+    const ExtraQueue letter(queue_, QStringLiteral("Letter"), {"-o", "PageSize=Letter"});
+    ASSERT_TRUE(letter.Ok());
+    TdsPrinter own;
+    ASSERT_TRUE(selectPrinter(own, letter.Name()));
+    EXPECT_EQ(own.PageSettings().PageSize(), psLetter) << "the page starts on the queue's paper";
+    own.Title = uniqueJobTitle(QStringLiteral("VornalLetter"));
+    recordCorners(own);
+    own.SendToPrinter();
+    const QString ownPdf = printtest::waitForPdf(pdfFolder_, own.Title);
+    ASSERT_FALSE(ownPdf.isEmpty());
+    expectCornersOnLetter(ownPdf);
+
+    // A4 landscape laid out, then Letter taken in the properties dialog.
+    TdsPrinter& p = *engine_;
+    p.PageSettings().SetPageSize(psA4);
+    p.PageSettings().SetOrientation(poLandscape);
+    recordCorners(p);
+    p.MatchPaperSize(1);
+    EXPECT_TRUE(p.PaperText().endsWith(QStringLiteral("(215x279)"))) << p.PaperText().toStdString();
+    p.SendToPrinter();
+    const QString chosenPdf = waitForPdf();
+    ASSERT_FALSE(chosenPdf.isEmpty());
+    expectCornersOnLetter(chosenPdf);
+}
+
+// Queues of scripts/servers.sh whose backend takes the job and fails it a
+// little later: the failure is reported once the window's events run.
+TEST_F(CupsPrint, AJobThePrinterEndsUnprintedIsReportedWithItsReason)
+{
+    struct Case {
+        const char* queueVariable;
+        const char* state;
+        const char* reason;
+    };
+    const Case cases[] = {{"VORNAL_CUPS_ABORT_PRINTER", "aborted", "The fuser overheated"},
+                          {"VORNAL_CUPS_CANCEL_PRINTER", "cancelled", "cancelled on the printer's panel"}};
+    THeadlessMessageBoxes& boxes = HeadlessMessageBoxes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queueVariable);
+        const QString queue = qEnvironmentVariable(c.queueVariable);
+        if (queue.isEmpty()) {
+            EXPECT_NE(qEnvironmentVariable("VORNAL_REQUIRE_SERVERS"), u"1") << c.queueVariable << " is not set";
+            continue;
+        }
+        boxes.clear();
+        TdsPrinter p;
+        ASSERT_TRUE(selectPrinter(p, queue));
+        p.Title = uniqueJobTitle(QStringLiteral("VornalFailing"));
+        p.SetFont(QFont(QStringLiteral("Arial"), 24));
+        recordPages(p, 1);
+        EXPECT_NO_THROW(p.SendToPrinter()) << "the queue takes the job";
+        QString reported;
+        QElapsedTimer timer;
+        timer.start();
+        while (reported.isEmpty() && timer.elapsed() < 90000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            for (const QString& message : boxes.messages())
+                if (message.contains(queue))
+                    reported = message;
+        }
+        EXPECT_TRUE(reported.contains(QStringLiteral("did not print the job"))) << reported.toStdString();
+        EXPECT_TRUE(reported.contains(QLatin1String(c.state))) << reported.toStdString();
+        EXPECT_TRUE(reported.contains(QLatin1String(c.reason))) << reported.toStdString();
+    }
+}
+
+TEST_F(CupsPrint, AnUnreachablePrintServerIsNamed)
+{
+    // Port 1 of the loopback: no service listens there.
+    const QString server = QStringLiteral("127.0.0.1:1");
+    recordPages(*engine_, 1);
+    cupsSetServer(server.toUtf8().constData());
+    QString message;
+    try {
+        engine_->SendToPrinter();
+    } catch (const Exception& e) {
+        message = e.message();
+    }
+    cupsSetServer(nullptr);
+    EXPECT_TRUE(message.contains(queue_)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("the print server %1 cannot be reached").arg(server)))
+        << message.toStdString();
 }
 
 // The first dark pixel of a rendered page, scanning rows from the top.
@@ -250,16 +379,16 @@ TEST_F(CupsPrint, DashboardPageMatchesThePagePaintedDirectly)
     printed = printed.copy(direct.rect());
 
     QImage diff = direct.convertToFormat(QImage::Format_RGB32);
-    // About 600 pixels of text edges differ between Qt's and poppler's
-    // antialiasing; a missing needle gives 1200, a shift of 3 pixels 28000.
+    // About 850 pixels of text edges differ between Qt's and poppler's
+    // antialiasing; a missing needle adds 1200, a shift of 3 pixels 28000.
     const int missing = unmatched(direct, printed, 2, 64, diff) + unmatched(printed, direct, 2, 64, diff);
-    if (missing > 800) {
+    if (missing > 1100) {
         const QDir out(QStringLiteral(VORNAL_BINARY_DIR));
         direct.save(out.filePath("print-dashboard-direct.png"));
         printed.save(out.filePath("print-dashboard-printed.png"));
         diff.save(out.filePath("print-dashboard-diff.png"));
     }
-    EXPECT_LE(missing, 800) << "pixels without a close match; images in " VORNAL_BINARY_DIR;
+    EXPECT_LE(missing, 1100) << "pixels without a close match; images in " VORNAL_BINARY_DIR;
 }
 
 } // namespace

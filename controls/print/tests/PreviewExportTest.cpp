@@ -247,6 +247,14 @@ TEST(JpgExport, PagesSizesAndNames)
             QImageReader reader(name);
             EXPECT_EQ(reader.format(), "jpeg") << c.name;
             EXPECT_EQ(reader.size(), c.size) << c.name;
+            // No line along the paper's edges.
+            const QImage picture(name);
+            int dark = 0;
+            for (int x = 0; x < picture.width(); ++x)
+                dark += (qGray(picture.pixel(x, 0)) < 200) + (qGray(picture.pixel(x, picture.height() - 1)) < 200);
+            for (int y = 0; y < picture.height(); ++y)
+                dark += (qGray(picture.pixel(0, y)) < 200) + (qGray(picture.pixel(picture.width() - 1, y)) < 200);
+            EXPECT_EQ(dark, 0) << c.name;
         }
     }
 }

@@ -225,6 +225,31 @@ TEST(PrintPreview, ClickOnPage)
     EXPECT_EQ(clicks, 1);
 }
 
+// A page laid out on A4, then Letter chosen: the sheet is Letter, the page
+// on it shrunk alike both ways (a square stays square), and the status names it.
+TEST(PrintPreview, ThePaperChosenAfterRecordingIsTheSheet)
+{
+    PreviewFixture f(0);
+    TdsPrinter& p = *f.engine.printer;
+    p.SetPen(QPen(Qt::NoPen));
+    p.BeginDoc();
+    p.GetCanvas().fillRect(QRect(600, 600, 1200, 1200), Qt::black);
+    p.EndDoc();
+    p.MatchPaperSize(1);
+    TPrintPreviewForm& form = f.show();
+    EXPECT_EQ(form.PaperStatusText(), QStringLiteral("Letter (215x279)"));
+    const QImage sheet = form.SheetImage();
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_NEAR(double(sheet.width()) / sheet.height(), 2159.0 / 2794, 0.01);
+    QRect square;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            if (qGray(sheet.pixel(x, y)) < 80)
+                square |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(square.isEmpty());
+    EXPECT_LE(std::abs(square.width() - square.height()), 2) << square.width() << "x" << square.height();
+}
+
 TEST(PrintPreview, RulersGridAndMargins)
 {
     PreviewFixture f;

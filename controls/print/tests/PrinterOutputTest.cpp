@@ -205,8 +205,8 @@ TEST(SendToPrinter, FailureAfterBeginAbortsAndReentryIsRefused)
     EXPECT_FALSE(e.log->ended);
 }
 
-// The first black pixel of a side replayed at a tenth of its size.
-QPoint firstMark(const QByteArray& side, QSize paper)
+// A side replayed at a tenth of its size.
+QImage replayedSide(const QByteArray& side, QSize paper)
 {
     QImage image(paper / 10, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -215,7 +215,13 @@ QPoint firstMark(const QByteArray& side, QSize paper)
     player.ScaleX = player.ScaleY = 0.1;
     player.LoadFromData(side);
     player.Play();
-    painter.end();
+    return image;
+}
+
+// The first black pixel of a side replayed at a tenth of its size.
+QPoint firstMark(const QByteArray& side, QSize paper)
+{
+    const QImage image = replayedSide(side, paper);
     for (int y = 2; y < image.height() - 2; ++y)
         for (int x = 2; x < image.width() - 2; ++x)
             if (qGray(image.pixel(x, y)) < 80)
@@ -258,6 +264,81 @@ TEST(SendToPrinter, PagesLandAtTheirPlaceOnAnyPrinterAndTurnOnAPortraitJob)
     p.SendToPrinter();
     ASSERT_EQ(e.log->sides.size(), 1u);
     expectNear(firstMark(e.log->sides[0], a4 / 2), QPoint(300, 600));
+}
+
+// The box of the black pixels of a side replayed at a tenth of its size.
+QRect markBounds(const QByteArray& side, QSize paper)
+{
+    const QImage image = replayedSide(side, paper);
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 80)
+                bounds |= QRect(x * 10, y * 10, 10, 10);
+    return bounds;
+}
+
+TEST(SendToPrinter, APageRecordedForOtherPaperIsScaledWholeOntoThePaperSetUp)
+{
+    Engine e = withPrinters();
+    TdsPrinter& p = *e.printer;
+    p.SetPen(QPen(Qt::NoPen));
+    // An A4 page (4960 x 7015 pixels) black but for a border of one inch.
+    p.BeginDoc();
+    p.GetCanvas().fillRect(QRect(600, 600, 4960 - 1200, 7015 - 1200), Qt::black);
+    p.PageSettings().SetOrientation(poLandscape);
+    p.NewPage();
+    p.GetCanvas().fillRect(QRect(600, 600, 7015 - 1200, 4960 - 1200), Qt::black);
+    p.EndDoc();
+    p.PageSettings().SetOrientation(poPortrait);
+
+    // Letter (5100 x 6600 pixels) chosen afterwards: the page shrinks by
+    // 6600 / 7015 and is centred across; the landscape page is turned first.
+    p.MatchPaperSize(1);
+    p.SendToPrinter();
+    ASSERT_EQ(e.log->sides.size(), 2u);
+    const double fit = 6600.0 / 7015;
+    const int across = int((5100 - 4960 * fit) / 2);
+    const QRect expected(across + int(600 * fit), int(600 * fit), int(3760 * fit), int(5815 * fit));
+    for (int side : {0, 1}) {
+        const QRect found = markBounds(e.log->sides[std::size_t(side)], QSize(5100, 6600));
+        SCOPED_TRACE(side);
+        EXPECT_LE((found.topLeft() - expected.topLeft()).manhattanLength(), 30) << found.x() << "," << found.y();
+        EXPECT_LE((found.bottomRight() - expected.bottomRight()).manhattanLength(), 30)
+            << found.right() << "," << found.bottom();
+    }
+}
+
+TEST(PrinterPapers, ThePrinterOwnPaperIsWhereThePageStartsAndPapersAreNamed)
+{
+    auto log = std::make_shared<FakePrinterLog>();
+    TdsPrinter p(std::make_unique<FakePrinterDevice>(
+        std::vector<FakePrinter>{{"Letter office", QSize(600, 600), standardPapers(), QPoint(), 1},
+                                 {"A3 plotter", QSize(600, 600), standardPapers(), QPoint(), 8},
+                                 {"Unknown paper", QSize(600, 600), standardPapers(), QPoint(), 999}},
+        log));
+    TdsPageSettings& s = p.PageSettings();
+    EXPECT_EQ(s.PageSize(), psLetter);
+    EXPECT_EQ(p.PaperText(), "Letter (215x279)");
+    p.SetPrinterIndex(1);
+    EXPECT_EQ(s.PageSize(), psA3);
+    p.SetPrinterIndex(2);
+    EXPECT_EQ(s.PageSize(), psA3) << "a paper the printer does not list leaves the page as it was";
+
+    // Names in either orientation, also of sizes the driver does not list.
+    const struct {
+        TPaperSize size;
+        TPaperOrientation orientation;
+        const char* text;
+    } names[] = {{psA4, poPortrait, "A4 (210x297)"},
+                 {psA4, poLandscape, "A4 (210x297)"},
+                 {psA5, poLandscape, "A5 (148x210)"},
+                 {psFanfold210x12in, poPortrait, "Custom size (210x304)"}};
+    for (const auto& n : names) {
+        s.SetPageSize(n.size);
+        s.SetOrientation(n.orientation);
+        EXPECT_EQ(p.PaperText(), n.text);
+    }
 }
 
 TEST(PrinterPapers, MatchingBothWays)

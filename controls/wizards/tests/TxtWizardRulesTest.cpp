@@ -2,6 +2,9 @@
 // column breaks, columns and their names, and what a click hits.
 #include "dsTxtWizardRules.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace vornal;
@@ -61,6 +64,8 @@ TEST(TxtWizardRules, DetectsTheFormatFromTheFirstLines)
         {"counts that differ beyond the second line", {"a;b;c", "1;2;3", "4;5;6;7"}, 1, QChar(0)},
         {"a first line without it", {"heading", "a;b;c", "1;2;3"}, 0, QChar(0)},
         {"no lines", {}, 0, QChar(0)},
+        {"a line break inside quotes", {"id,note,x", "1,\"two", "lines\",y", "2,plain,z"}, 2, u','},
+        {"a quote still open at the end", {"a;b;c", "1;2;3", "4;5;\"six", "and on"}, 2, u';'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,6 +243,31 @@ TEST(TxtWizardRules, OddFilesGiveFewLinesNeverACrash)
     EXPECT_EQ(scroll.Max, 1000000 - 70);
     EXPECT_EQ(scroll.LargeChange, 69);
     EXPECT_FALSE(TTxtWizardRules::ScrollRange(5, 70).Enabled);
+}
+
+// A big file: the preview reads its first part only, up to the last whole
+// line, and a UTF-8 character cut at the end of that part does not turn the
+// guess to the code page.
+TEST(TxtWizardRules, ThePreviewReadsTheFirstWholeLinesOfABigFile)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("big.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // 48 bytes a line: the part read ends inside a two-byte character.
+    const auto line = [](int n) { return QString("%1;").arg(n, 6, 10, QChar(u'0')) + QString(20, QChar(0xFC)); };
+    constexpr int kLines = 50000;
+    for (int n = 0; n < kLines; ++n)
+        file.write((line(n) + '\n').toUtf8());
+    file.close();
+    ASSERT_GT(file.size(), 2 * TTxtWizardRules::kPreviewBytes);
+    ASSERT_NE(TTxtWizardRules::kPreviewBytes % 48, 0);
+
+    TTxtWizardRules rules;
+    rules.LoadFromFile(file.fileName());
+    EXPECT_EQ(rules.Encoding, "UTF-8");
+    ASSERT_EQ(rules.Lines.size(), TTxtWizardRules::kPreviewBytes / 48);
+    for (int n = 0; n < rules.Lines.size(); ++n)
+        ASSERT_EQ(rules.Lines[n], line(n)) << n;
 }
 
 } // namespace

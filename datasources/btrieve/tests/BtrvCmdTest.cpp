@@ -5,7 +5,9 @@
 #include "BtrvFixture.h"
 #include "BtrvPager.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sstream>
@@ -112,4 +114,39 @@ TEST(BtrvCmd, DdfWritesTheDictionaryOfADescription)
     EXPECT_EQ(btrvcmd::RunDdf({"ddf", folder, json.toStdString()}, badOut, badErr), 1);
     EXPECT_NE(badErr.str().find("DDF description: \"type\" must be a whole number"), std::string::npos)
         << badErr.str();
+}
+
+// The tool copied without the build tree finds the engine library beside
+// itself, and only there.
+TEST(BtrvCmd, ACopiedProgramFolderFindsTheEngineBesideTheTool)
+{
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin/");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORNAL_BTRV_CMD_FILE), bin + "VornalBtrvCmd"));
+    const QString json = dir.filePath("shop.json");
+    QFile file(json);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"tables": [{"id": 1, "name": "Items", "location": "ITEMS.BTR",
+                  "fields": [{"name": "Code", "type": 14, "size": 2}],
+                  "indexes": [{"name": "ByCode", "segments": [{"field": "Code"}]}]}]})");
+    file.close();
+    const auto ddf = [&] {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("VORNAL_BTRV_LIBRARY");
+        environment.remove("LD_LIBRARY_PATH");
+        tool.setProcessEnvironment(environment);
+        tool.start(bin + "VornalBtrvCmd", {"ddf", dir.filePath("db"), json});
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        return std::pair(tool.exitCode(), QString::fromLocal8Bit(tool.readAllStandardError()));
+    };
+    const auto [withoutCode, withoutError] = ddf();
+    EXPECT_NE(withoutCode, 0) << "the build tree's library must not be reached";
+    EXPECT_TRUE(withoutError.contains("Status 20")) << "the engine is not loaded: " << withoutError.toStdString();
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORNAL_BTRV_LIBRARY_FILE), bin + "libwbtrv32.so"));
+    const auto [code, error] = ddf();
+    EXPECT_EQ(code, 0) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("db/ITEMS.BTR")));
 }

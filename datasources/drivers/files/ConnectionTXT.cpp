@@ -4,7 +4,9 @@
 #include "dsFileUtils.h"
 #include "dsTxtDataset.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 namespace vornal {
 
@@ -65,6 +67,43 @@ TTxtTables::TTxtTables(TPersistent* owner) : TCollection(TTxtTable::StaticClassI
 
 // --- the engine's view of a table ---
 
+namespace {
+
+// The file as it is now and every setting that decides the rows read from
+// it; empty when there is no file (reading it gives the message).
+QString ShareKeyOf(const TdsTxtDataset& data)
+{
+    const QFileInfo file(data.FileName());
+    if (!file.isFile())
+        return QString();
+    QStringList key{file.canonicalFilePath(),
+                    QString::number(file.size()),
+                    QString::number(file.lastModified().toMSecsSinceEpoch()),
+                    QString::number(file.metadataChangeTime().toMSecsSinceEpoch()),
+                    QString::number(int(data.FileType())),
+                    data.Delimiter(),
+                    QString::number(data.CsvFormat()),
+                    QString::number(data.Options().Mask()),
+                    data.ThousandSeparator(),
+                    data.DecimalSeparator(),
+                    data.FloatFormat(),
+                    data.CurrencyFormat(),
+                    data.DateFormat(),
+                    data.TimeFormat(),
+                    data.EmptyDate(),
+                    data.EmptyTime(),
+                    data.BoolTrue(),
+                    data.BoolFalse(),
+                    data.CodePage()};
+    for (int i = 0; i < data.TxtFields().Count(); ++i) {
+        const TTxtField& field = *data.TxtFields().Items(i);
+        key << field.DisplayName() << QString::number(int(field.DataType())) << QString::number(field.Size());
+    }
+    return key.join(QChar(0x1F));
+}
+
+} // namespace
+
 // Gives the engine the table's columns from its definition, and its rows from
 // a text data set read when a statement first uses the table. The data set
 // is kept while the engine holds the rows, to post changes to.
@@ -92,6 +131,9 @@ public:
     }
 
     bool Editable() const override { return true; }
+
+    // Queries of every session share one read of a file that did not change.
+    QString ShareKey() override { return ShareKeyOf(*driver_.CreateTxtDataSet(name_)); }
 
     QString ReadProblems() override
     {

@@ -40,27 +40,38 @@ QString DBaseCodePage(DBFHandle dbf)
     return DesktopCodePage(text);
 }
 
-// Checks what shapelib takes on trust: the header's record count must fit the file.
-void CheckDBaseSize(const QString& path)
+// Checks what shapelib takes on trust: the header's record count must fit
+// the file, and the fields (read up to the header's end or its terminator)
+// their records.
+void CheckDBaseHeader(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("%1 cannot be opened: %2").arg(path, file.errorString()));
-    const QByteArray head = file.read(12);
+    const QByteArray head = file.read(0x10000);
     if (head.size() < 12)
         throw Exception(QStringLiteral("%1 is no dBase table or is damaged.").arg(path));
-    auto byte = [&head](int i) { return qint64(quint8(head[i])); };
+    auto byte = [&head](qint64 i) { return qint64(quint8(head[i])); };
     const qint64 records = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
     const qint64 headerLength = byte(8) | byte(9) << 8;
     const qint64 recordLength = byte(10) | byte(11) << 8;
     if (headerLength + records * recordLength > file.size())
         throw Exception(QStringLiteral("%1 is damaged: it holds fewer records than its header says.").arg(path));
+    // Each field is described in 32 bytes after the first 32; character
+    // fields keep a high byte of their width where numbers keep decimals.
+    qint64 width = 1; // the deletion mark
+    for (qint64 at = 32; at + 32 <= qMin(headerLength, qint64(head.size())) && byte(at) != 0x0D; at += 32) {
+        const char type = head[at + 11];
+        width += byte(at + 16) + (type == 'N' || type == 'F' ? 0 : byte(at + 17) << 8);
+    }
+    if (width > recordLength)
+        throw Exception(QStringLiteral("%1 is damaged: its fields do not fit its records.").arg(path));
 }
 
 struct TDbfFile {
     explicit TDbfFile(const QString& path)
     {
-        CheckDBaseSize(path);
+        CheckDBaseHeader(path);
         dbf = DBFOpen(QFile::encodeName(path).constData(), "rb");
         if (!dbf)
             throw Exception(QStringLiteral("%1 is no dBase table or is damaged.").arg(path));

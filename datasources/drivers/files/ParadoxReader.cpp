@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstring>
 
 namespace vornal {
 
@@ -26,19 +27,82 @@ namespace {
 constexpr long kParadoxSdnOffset = 1721425;
 constexpr double kMsPerDay = 86400000.0;
 
+// The length a field of the type must have in the header (for BCD its
+// number of decimals, at most 32; the record holds 17 bytes): pxlib copies
+// that many bytes into buffers of the type's size. Unknown types fit none.
+bool ParadoxLengthFits(char type, int length)
+{
+    switch (type) {
+    case pxfLogical: return length == 1;
+    case pxfShort: return length == 2;
+    case pxfDate:
+    case pxfLong:
+    case pxfTime:
+    case pxfAutoInc: return length == 4;
+    case pxfCurrency:
+    case pxfNumber:
+    case pxfTimestamp: return length == 8;
+    case pxfBCD: return length <= 32;
+    case pxfAlpha:
+    case pxfBytes: return length >= 1;
+    case pxfMemoBLOb:
+    case pxfBLOb:
+    case pxfFmtMemoBLOb:
+    case pxfOLE:
+    case pxfGraphic: return length >= 10;
+    default: return false;
+    }
+}
+
+// Checks the field list pxlib reads from the header: every field's type and
+// length, their sum against the record size, and the names, which pxlib
+// copies up to their terminating zero.
+void CheckParadoxFields(const uchar* h, qint64 headerSize, qint64 recordSize, const auto& damaged)
+{
+    const int fileType = h[0x04];
+    const int version = h[0x39];
+    if ((fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB) || version < 3 || version > 12)
+        throw damaged("its file type or version is not a table's");
+    const qint64 count = qFromLittleEndian<quint16>(h + 0x21);
+    // Tables of version 4.0 and later have an extended header; 7.0 and later a longer table name.
+    const qint64 infoStart = version >= 5 ? 0x78 : 0x58;
+    const qint64 namesStart = infoStart + count * 2 + 4 + count * 4 + (version >= 12 ? 261 : 79);
+    if (count == 0 || count > 255 || namesStart > headerSize)
+        throw damaged("its number of fields does not fit its header");
+    qint64 sum = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        const char type = char(h[infoStart + 2 * i]);
+        const int length = h[infoStart + 2 * i + 1];
+        if (!ParadoxLengthFits(type, length))
+            throw damaged(QStringLiteral("the type or length of its field %1 is wrong").arg(i + 1));
+        sum += type == pxfBCD ? 17 : length;
+    }
+    if (sum != recordSize)
+        throw damaged("its fields do not fill its records");
+    qint64 at = namesStart;
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 end = at + 256 < headerSize ? at + 256 : headerSize;
+        const void* zero = memchr(h + at, 0, size_t(end - at));
+        if (!zero)
+            throw damaged("its field names do not fit its header");
+        at = static_cast<const uchar*>(zero) - h + 1;
+    }
+}
+
 // Checks what pxlib takes on trust before it opens a file: sizes and block
-// numbers that reach past the file, and the data block chain, whose walk in
-// pxlib never ends on a block beyond the file. Encrypted tables are refused:
-// a changed key byte turns the chain into noise pxlib follows forever.
+// numbers that reach past the file, the field list, and the data block
+// chain, whose walk in pxlib never ends on a block beyond the file.
+// Encrypted tables are refused: a changed key byte turns the chain into
+// noise pxlib follows forever.
 void CheckParadoxHeader(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("%1 cannot be opened: %2").arg(path, file.errorString()));
-    const auto damaged = [&path](const char* why) {
-        return Exception(QStringLiteral("%1 is no Paradox table or is damaged: %2.").arg(path, QLatin1String(why)));
+    const auto damaged = [&path](const QString& why) {
+        return Exception(QStringLiteral("%1 is no Paradox table or is damaged: %2.").arg(path, why));
     };
-    const QByteArray head = file.read(0x60);
+    const QByteArray head = file.read(0x10000);
     if (head.size() < 0x58)
         throw damaged("the header is cut short");
     const auto* h = reinterpret_cast<const uchar*>(head.constData());
@@ -67,6 +131,7 @@ void CheckParadoxHeader(const QString& path)
                            (extended && head.size() >= 0x60 && qFromLittleEndian<quint32>(h + 0x5C) != 0);
     if (encrypted)
         throw Exception(QStringLiteral("%1 is an encrypted Paradox table, which cannot be read.").arg(path));
+    CheckParadoxFields(h, headerSize, recordSize, damaged);
     // Each block starts with the number of the next one.
     qint64 block = firstBlock;
     for (qint64 steps = 0; block != 0; ++steps) {
@@ -154,8 +219,9 @@ public:
                 throw Exception(QStringLiteral("The blob file of %1 is damaged.").arg(path_));
             start = block + qint64(quint8(entry[0])) * 16;
         }
+        // A size past the file's end is damage, not memory to take.
         QByteArray bytes;
-        if (blobs_.seek(start))
+        if (start + qint64(size) <= blobs_.size() && blobs_.seek(start))
             bytes = blobs_.read(size);
         if (bytes.size() != qint64(size))
             throw Exception(QStringLiteral("The blob file of %1 is damaged.").arg(path_));
@@ -209,8 +275,11 @@ TFieldType ParadoxFieldType(char type)
     }
 }
 
+// Days beyond the year 9999 (or not a number) give 0, as other dates no calendar holds.
 TDateTime ParadoxDate(double days)
 {
+    if (!(days >= 0 && days < 3652060))
+        return 0;
     int year = 0;
     int month = 0;
     int day = 0;
@@ -221,18 +290,27 @@ TDateTime ParadoxDate(double days)
     return date + (days - std::floor(days));
 }
 
+// Memory pxlib hands out for a value, freed whatever the call returned.
+struct TPxValue {
+    TPxDocument& px;
+    char* value = nullptr;
+    ~TPxValue()
+    {
+        if (value)
+            px.Free(value);
+    }
+};
+
 Variant ParadoxValue(TPxDocument& px, const pxfield_t& field, char* data)
 {
     pxdoc_t* doc = px.Doc();
     const int length = field.px_flen;
     switch (field.px_ftype) {
     case pxfAlpha: {
-        char* value = nullptr;
-        if (PX_get_data_alpha(doc, data, length, &value) <= 0 || !value)
+        TPxValue text{px};
+        if (PX_get_data_alpha(doc, data, length, &text.value) <= 0 || !text.value)
             return Variant::null();
-        const QString text = px.Text(value, int(qstrlen(value)));
-        px.Free(value);
-        return Variant(text);
+        return Variant(px.Text(text.value, int(qstrlen(text.value))));
     }
     case pxfDate: {
         long days = 0;
@@ -255,12 +333,15 @@ Variant ParadoxValue(TPxDocument& px, const pxfield_t& field, char* data)
         return PX_get_data_double(doc, data, length, &value) > 0 ? Variant(value) : Variant::null();
     }
     case pxfBCD: {
-        char* value = nullptr;
-        if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(data), field.px_fdc, &value) <= 0 || !value)
+        // A value whose own count of decimals is not the field's is damaged
+        // (pxlib would refuse it and keep its buffer).
+        if ((quint8(data[0]) & 0x3F) != field.px_fdc)
             return Variant::null();
-        const double number = QString::fromLatin1(value).toDouble();
-        px.Free(value);
-        return Variant(number);
+        TPxValue number{px};
+        if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(data), field.px_fdc, &number.value) <= 0 ||
+            !number.value)
+            return Variant::null();
+        return Variant(QString::fromLatin1(number.value).toDouble());
     }
     case pxfLogical: {
         char value = 0;
@@ -278,12 +359,10 @@ Variant ParadoxValue(TPxDocument& px, const pxfield_t& field, char* data)
         return Variant::fromDateTime(ParadoxDate(ms / kMsPerDay));
     }
     case pxfBytes: {
-        char* value = nullptr;
-        if (PX_get_data_bytes(doc, data, length, &value) <= 0 || !value)
+        TPxValue bytes{px};
+        if (PX_get_data_bytes(doc, data, length, &bytes.value) <= 0 || !bytes.value)
             return Variant::null();
-        const QString bytes = QString::fromLatin1(value, length);
-        px.Free(value);
-        return Variant(bytes);
+        return Variant(QString::fromLatin1(bytes.value, length));
     }
     default: { // blobs and memos
         const std::optional<QByteArray> bytes = px.Blob(data, length);

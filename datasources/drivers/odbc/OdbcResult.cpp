@@ -3,6 +3,7 @@
 
 #include "DateTime.h"
 #include "DecimalText.h"
+#include "PostgreValues.h"
 
 #include <QRegularExpression>
 
@@ -58,10 +59,26 @@ std::optional<qint64> DurationMilliseconds(const QString& text)
 
 // What an untyped column has held.
 struct TUntypedSeen {
-    bool integer = false, real = false, text = false;
+    bool integer = false, real = false, text = false, blob = false;
+    std::vector<int> blobRows; // rows holding a blob's bytes while no text was seen
 
-    TFieldType Type() const { return text ? ftString : real ? ftFloat : integer ? ftLargeint : ftString; }
+    TFieldType Type() const
+    {
+        return text ? ftString : blob ? ftBlob : real ? ftFloat : integer ? ftLargeint : ftString;
+    }
 };
+
+// A blob as SQLite's driver writes it as a text: X'00FF'.
+std::optional<QByteArray> SQLiteBlobText(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^X'((?:[0-9A-F]{2})*)'$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QByteArray::fromHex(match.captured(1).toLatin1());
+}
+
+const QString kBlobText = QStringLiteral("(BLOB)");
 
 // The C type a fixed-size kind is read as; 0 for the kinds read as texts or bytes.
 SQLSMALLINT FixedCType(TOdbcKind kind)
@@ -70,7 +87,9 @@ SQLSMALLINT FixedCType(TOdbcKind kind)
     case TOdbcKind::Integer: return SQL_C_SBIGINT;
     case TOdbcKind::Unsigned: return SQL_C_UBIGINT;
     case TOdbcKind::Boolean: return SQL_C_BIT;
-    case TOdbcKind::Single: return SQL_C_FLOAT;
+    // A single is read as a double: drivers step through a column of
+    // SQL_C_FLOAT in the size of SQLFLOAT (a double), not of a float.
+    case TOdbcKind::Single:
     case TOdbcKind::Float: return SQL_C_DOUBLE;
     case TOdbcKind::Date: return SQL_C_TYPE_DATE;
     case TOdbcKind::DateTime: return SQL_C_TYPE_TIMESTAMP;
@@ -83,7 +102,6 @@ SQLLEN FixedSize(SQLSMALLINT cType)
 {
     switch (cType) {
     case SQL_C_BIT: return 1;
-    case SQL_C_FLOAT: return SQLLEN(sizeof(float));
     case SQL_C_TYPE_DATE: return SQLLEN(sizeof(DATE_STRUCT));
     case SQL_C_TYPE_TIMESTAMP: return SQLLEN(sizeof(TIMESTAMP_STRUCT));
     default: return 8;
@@ -95,7 +113,6 @@ union TOdbcFixed {
     qint64 integer;
     quint64 unsignedInteger;
     unsigned char bit;
-    float single;
     double number;
     DATE_STRUCT date;
     TIMESTAMP_STRUCT timestamp;
@@ -216,6 +233,8 @@ private:
     // driver vouches for up to a limit.
     bool Bindable(const TOdbcColumnType& type) const
     {
+        if (PostgreTemporal(type))
+            return false;
         if (FixedCType(type.kind) != 0)
             return true;
         if (type.kind == TOdbcKind::Untyped || !traits_.sizesBound)
@@ -228,7 +247,7 @@ private:
     {
         if (const SQLSMALLINT fixed = FixedCType(type.kind))
             return {fixed, FixedSize(fixed)};
-        if (type.kind == TOdbcKind::Bytes)
+        if (type.kind == TOdbcKind::Bytes || type.kind == TOdbcKind::Bits)
             return {SQL_C_BINARY, SQLLEN(type.columnSize)};
         // A decimal's sign, point and leading zero, or a duration's sign and hours beyond two digits.
         const SQLLEN characters = SQLLEN(type.columnSize) + (type.kind == TOdbcKind::Text ? 0 : 32);
@@ -281,10 +300,21 @@ private:
         Store(rows, c, binding.cType, data, indicator);
     }
 
+    bool PostgreTemporal(const TOdbcColumnType& type) const
+    {
+        return traits_.postgreTemporalText && (type.kind == TOdbcKind::Date || type.kind == TOdbcKind::DateTime);
+    }
+
     void ReadValue(TRowBuffer& rows, int c)
     {
         const TOdbcColumnType& type = types_[size_t(c)];
         const auto column = SQLUSMALLINT(c + 1);
+        if (PostgreTemporal(type)) {
+            if (ReadPieces(statement_, column, SQL_C_CHAR, piece_))
+                StorePgValue(rows, c, {type.kind == TOdbcKind::Date ? TPgKind::Date : TPgKind::DateTime, type.type},
+                             piece_.constData(), int(piece_.size()));
+            return;
+        }
         if (const SQLSMALLINT fixed = FixedCType(type.kind)) {
             TOdbcFixed value{};
             SQLLEN indicator = 0;
@@ -292,7 +322,7 @@ private:
             Store(rows, c, fixed, reinterpret_cast<const char*>(&value), indicator);
             return;
         }
-        const SQLSMALLINT cType = type.kind == TOdbcKind::Bytes ? SQL_C_BINARY
+        const SQLSMALLINT cType = type.kind == TOdbcKind::Bytes || type.kind == TOdbcKind::Bits ? SQL_C_BINARY
             : type.kind == TOdbcKind::Untyped                   ? SQL_C_WCHAR
                                                                 : textType_;
         if (!ReadPieces(statement_, column, cType, piece_))
@@ -314,22 +344,26 @@ private:
             std::memcpy(&fixed, data, size_t(FixedSize(cType)));
         switch (type.kind) {
         case TOdbcKind::Integer: rows.SetInteger(c, fixed.integer); break;
-        case TOdbcKind::Unsigned:
-            if (fixed.unsignedInteger > quint64(std::numeric_limits<qint64>::max()))
-                rows.SetFloat(c, double(fixed.unsignedInteger));
-            else
-                rows.SetInteger(c, qint64(fixed.unsignedInteger));
-            break;
+        case TOdbcKind::Unsigned: rows.SetUnsigned(c, fixed.unsignedInteger); break;
         case TOdbcKind::Boolean: rows.SetValue(c, Variant(fixed.bit != 0)); break;
-        case TOdbcKind::Single: rows.SetFloat(c, WidenFloat(fixed.single)); break;
+        case TOdbcKind::Single: rows.SetFloat(c, WidenFloat(float(fixed.number))); break;
         case TOdbcKind::Float: rows.SetFloat(c, fixed.number); break;
         case TOdbcKind::Decimal: {
             // Every digit kept: the field holds the canonical decimal text.
             if (cType == SQL_C_CHAR && rows.SetDecimal(c, data, qsizetype(length)))
                 break;
-            const QString text = DecodeText(cType, data, length);
+            const QString text = DecodeText(cType, data, length).trimmed();
             QString canonical;
-            rows.SetValue(c, Variant(TryCanonicalDecimal(text.trimmed(), u'.', canonical) ? canonical : text));
+            if (TryCanonicalDecimal(text, u'.', canonical)) {
+                rows.SetValue(c, Variant(canonical));
+                break;
+            }
+            bool isNumber = false;
+            const double number = text.toDouble(&isNumber);
+            if (isNumber && std::isfinite(number))
+                rows.SetFloat(c, number); // a double's text ("1.0e+35") shown as the double it is
+            else
+                rows.SetValue(c, Variant(text)); // "NaN", "Infinity" as the server writes them
             break;
         }
         case TOdbcKind::Date: {
@@ -366,14 +400,33 @@ private:
                 rows.SetText(c, QStringView(reinterpret_cast<const char16_t*>(data), qsizetype(length) / 2));
             break;
         case TOdbcKind::Bytes: rows.SetValue(c, Variant(QString::fromLatin1(data, qsizetype(length)))); break;
+        case TOdbcKind::Bits: {
+            quint64 bits = 0;
+            for (SQLLEN i = 0; i < length; ++i)
+                bits = (bits << 8) | quint8(data[i]);
+            rows.SetInteger(c, qint64(bits));
+            break;
+        }
         case TOdbcKind::Untyped: break;
         }
     }
 
-    // A number only where the text is the number's own form ("007" stays a text).
+    // A number only where the text is the number's own form ("007" stays a text);
+    // a blob as its bytes until the column holds texts, then as "(BLOB)", as a
+    // blob field shows it.
     void StoreUntyped(TRowBuffer& rows, int c, const QString& text)
     {
         TUntypedSeen& seen = seen_[size_t(c)];
+        if (const std::optional<QByteArray> bytes = SQLiteBlobText(text)) {
+            seen.blob = true;
+            if (seen.text) {
+                rows.SetValue(c, Variant(kBlobText));
+                return;
+            }
+            rows.SetValue(c, Variant(QString::fromLatin1(*bytes)));
+            seen.blobRows.push_back(rows.Row());
+            return;
+        }
         bool ok = false;
         const qint64 integer = text.toLongLong(&ok);
         if (ok && QString::number(integer) == text) {
@@ -389,6 +442,9 @@ private:
         }
         rows.SetValue(c, Variant(text));
         seen.text = true;
+        for (const int row : seen.blobRows)
+            rows.SetValueAt(row, c, Variant(kBlobText));
+        seen.blobRows.clear();
     }
 
     SQLHSTMT statement_;
@@ -411,7 +467,10 @@ TOdbcColumnType OdbcColumnType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT de
         case SQL_TINYINT:
         case SQL_SMALLINT: return {TOdbcKind::Integer, isUnsigned && sqlType == SQL_SMALLINT ? ftWord : ftSmallint};
         case SQL_INTEGER: return {TOdbcKind::Integer, isUnsigned ? ftLargeint : ftInteger};
-        case SQL_BIGINT: return {isUnsigned ? TOdbcKind::Unsigned : TOdbcKind::Integer, ftLargeint};
+        case SQL_BIGINT:
+            if (isUnsigned)
+                return {TOdbcKind::Unsigned, ftFMTBcd};
+            return {TOdbcKind::Integer, ftLargeint};
         case SQL_REAL: return {TOdbcKind::Single, ftFloat};
         case SQL_FLOAT:
         case SQL_DOUBLE: return {TOdbcKind::Float, ftFloat};

@@ -12,7 +12,8 @@
 namespace vornal {
 
 // How a result column is read and stored.
-enum class TOdbcKind { Integer, Unsigned, Boolean, Single, Float, Decimal, Date, Time, DateTime, Text, Bytes, Untyped };
+// Bits: a bit string (MySQL's BIT(n)) read as bytes and shown as the number they make.
+enum class TOdbcKind { Integer, Unsigned, Boolean, Single, Float, Decimal, Date, Time, DateTime, Text, Bytes, Bits, Untyped };
 
 struct TOdbcColumnType {
     TOdbcKind kind;
@@ -29,6 +30,9 @@ struct TOdbcResultTraits {
     bool utf8Text = false;         // texts read as SQL_C_CHAR are UTF-8 (else they are read wide)
     bool sizesBound = false;       // no text or binary value exceeds its column's described size
     bool getDataAnyColumn = false; // SQLGetData reads columns before the last bound one (SQL_GD_ANY_COLUMN)
+    // Dates and timestamps read as psqlODBC's text and kept as that text where
+    // it is no date: its date struct turns an infinite date into today's.
+    bool postgreTemporalText = false;
 };
 
 // Every row of the executed statement appended to rows; the untyped columns'

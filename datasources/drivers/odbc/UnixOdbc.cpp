@@ -65,7 +65,13 @@ std::unique_ptr<TOdbcHandle> NewEnvironment()
 bool IsGuessedSQLiteType(const QString& typeName)
 {
     return typeName == QLatin1String("integer") || typeName == QLatin1String("double")
-        || typeName == QLatin1String("varchar");
+        || typeName == QLatin1String("varchar") || typeName == QLatin1String("blob");
+}
+
+bool IsSQLiteDecimalType(const QString& typeName)
+{
+    return typeName.startsWith(QLatin1String("decimal"), Qt::CaseInsensitive)
+        || typeName.startsWith(QLatin1String("numeric"), Qt::CaseInsensitive);
 }
 
 // A prepared statement, its parameters bound from values that it keeps.
@@ -121,6 +127,13 @@ public:
             TOdbcColumnType type = OdbcColumnType(sqlType, size, decimals, isUnsigned == SQL_TRUE);
             if (sqliteTypes && IsGuessedSQLiteType(ColumnTypeName(c)))
                 type = {TOdbcKind::Untyped, ftString};
+            // SQLite's driver describes a declared DECIMAL or NUMERIC as a text: a decimal as natively.
+            else if (sqliteTypes && type.kind == TOdbcKind::Text && IsSQLiteDecimalType(ColumnTypeName(c)))
+                type = {TOdbcKind::Decimal, ftFMTBcd, decimals, size};
+            // MySQL's BIT(n), which its drivers describe as a binary, is the number its bits make.
+            if (type.kind == TOdbcKind::Bytes && type.type != ftBlob
+                && ColumnTypeName(c).compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0)
+                type = {TOdbcKind::Bits, ftLargeint, 0, size};
             // The server checks nulls itself: a column it fills (a default, an identity) needs no value here.
             defs.Add(FromOdbcWide(name, nameLength), type.type, type.size, false);
             types.push_back(type);
@@ -274,6 +287,14 @@ public:
                                      SQLSMALLINT(completed.size()), &length, SQL_DRIVER_NOPROMPT));
         connected_ = true;
         const TOdbcDbmsKind kind = OdbcDbmsKind(DbmsName());
+        // psqlODBC's ANSI build takes no wide texts, in which every text is read.
+        if (kind == TOdbcDbmsKind::PostgreSQL
+            && InfoText(SQL_DRIVER_NAME).value_or(QString()).startsWith(QLatin1String("psqlodbca"))) {
+            SQLDisconnect(dbc_.Get());
+            throw EOdbcError(QStringLiteral("The \"PostgreSQL ANSI\" ODBC driver cannot read Unicode texts. Connect "
+                                            "through the \"PostgreSQL Unicode\" driver instead."),
+                             QStringLiteral("IM001"));
+        }
         sqlite_ = kind == TOdbcDbmsKind::SQLite;
         ReadResultTraits(kind);
     }
@@ -397,6 +418,7 @@ private:
         SQLUINTEGER getData = 0;
         if (SQL_SUCCEEDED(SQLGetInfoW(dbc_.Get(), SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)))
             traits_.getDataAnyColumn = (getData & SQL_GD_ANY_COLUMN) != 0;
+        traits_.postgreTemporalText = kind == TOdbcDbmsKind::PostgreSQL;
         if (kind != TOdbcDbmsKind::MySQL)
             return;
         traits_.sizesBound = true;
@@ -411,8 +433,10 @@ private:
         if (!SQL_SUCCEEDED(
                 SQLGetInfoW(dbc_.Get(), info, OdbcWide(text), SQLSMALLINT(text.size() * sizeof(SQLWCHAR)), &length)))
             return std::nullopt;
-        const qsizetype characters = length / qsizetype(sizeof(SQLWCHAR));
-        return FromOdbcWide(text, std::min<qsizetype>(characters, qsizetype(text.size()) - 1));
+        // Some drivers (MDBTools) count the terminator in the length.
+        const qsizetype characters = std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(text.size()) - 1);
+        const auto end = std::find(text.begin(), text.begin() + characters, u'\0');
+        return FromOdbcWide(text, end - text.begin());
     }
 
     // No schema argument for an empty schema: drivers without schemas refuse one.

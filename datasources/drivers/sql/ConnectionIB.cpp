@@ -207,7 +207,8 @@ QString TConnectionIB::GetTableScript(const QString& tableName)
                        "coalesce(r.rdb$character_length, r.rdb$field_length) as flength "
                        "from rdb$relation_fields f "
                        "join rdb$fields r on f.rdb$field_source = r.rdb$field_name "
-                       "where f.rdb$relation_name = :p0 "
+                       // A name longer than the catalogue's names finds nothing, not a truncation error.
+                       "where f.rdb$relation_name = cast(:p0 as varchar(1024)) "
                        "order by 1, f.rdb$field_position"),
         {tableName});
     if (columns.isEmpty())

@@ -58,7 +58,11 @@ TColumnType ColumnType(const MYSQL_FIELD& field)
     case MYSQL_TYPE_YEAR: return {TColumnKind::Integer, ftSmallint};
     case MYSQL_TYPE_INT24: return {TColumnKind::Integer, ftInteger};
     case MYSQL_TYPE_LONG: return {TColumnKind::Integer, isUnsigned ? ftLargeint : ftInteger};
-    case MYSQL_TYPE_LONGLONG: return {isUnsigned ? TColumnKind::Unsigned : TColumnKind::Integer, ftLargeint};
+    // Unsigned 64-bit integers beyond the signed range are kept as their digits.
+    case MYSQL_TYPE_LONGLONG:
+        if (isUnsigned)
+            return {TColumnKind::Unsigned, ftFMTBcd};
+        return {TColumnKind::Integer, ftLargeint};
     case MYSQL_TYPE_FLOAT: return {TColumnKind::Single, ftFloat};
     case MYSQL_TYPE_DOUBLE: return {TColumnKind::Float, ftFloat};
     case MYSQL_TYPE_DECIMAL:
@@ -306,14 +310,7 @@ void StoreValue(TRowBuffer& rows, int c, const TResultColumn& column)
 {
     switch (column.kind) {
     case TColumnKind::Integer: rows.SetInteger(c, column.integer); break;
-    case TColumnKind::Unsigned: {
-        const auto value = static_cast<unsigned long long>(column.integer);
-        if (value > static_cast<unsigned long long>(std::numeric_limits<qint64>::max()))
-            rows.SetFloat(c, double(value));
-        else
-            rows.SetInteger(c, qint64(value));
-        break;
-    }
+    case TColumnKind::Unsigned: rows.SetUnsigned(c, static_cast<quint64>(column.integer)); break;
     case TColumnKind::Boolean: rows.SetValue(c, Variant(column.integer != 0)); break;
     case TColumnKind::Single: rows.SetFloat(c, WidenFloat(column.single)); break;
     case TColumnKind::Float: rows.SetFloat(c, column.number); break;

@@ -183,12 +183,12 @@ void StorePgValue(TRowBuffer& rows, int column, const TPgColumnType& type, const
             rows.SetInteger(column, value);
         break;
     }
-    case TPgKind::Decimal: {
-        // Every digit kept: the field holds the canonical decimal text.
-        if (rows.SetDecimal(column, text, length))
-            break;
-        [[fallthrough]]; // "NaN", "Infinity"
-    }
+    case TPgKind::Decimal:
+        // Every digit kept: the field holds the canonical decimal text; "NaN"
+        // and "Infinity" as the server writes them.
+        if (!rows.SetDecimal(column, text, length))
+            rows.SetUtf8(column, text, length);
+        break;
     case TPgKind::Float: {
         double value = 0;
         // from_chars takes no "+" but reads "NaN" and "Infinity".

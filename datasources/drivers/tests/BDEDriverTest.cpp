@@ -32,7 +32,7 @@ struct ParadoxOrder {
     const char* note;
 };
 
-// orders.db in code page 1252: ID (long), CustID (short), Total (number), Note (memo, kept in orders.mb).
+// orders.db in code page 1252: ID (long), CustID (short), Total (currency), Note (memo, kept in orders.mb).
 void WriteParadoxOrders(const QString& path, const std::vector<ParadoxOrder>& orders)
 {
     pxdoc_t* doc = PX_new();
@@ -41,7 +41,7 @@ void WriteParadoxOrders(const QString& path, const std::vector<ParadoxOrder>& or
         const char* name;
         char type;
         int length;
-    } layout[] = {{"ID", pxfLong, 4}, {"CustID", pxfShort, 2}, {"Total", pxfNumber, 8}, {"Note", pxfMemoBLOb, 11}};
+    } layout[] = {{"ID", pxfLong, 4}, {"CustID", pxfShort, 2}, {"Total", pxfCurrency, 8}, {"Note", pxfMemoBLOb, 11}};
     for (int i = 0; i < 4; ++i)
         fields[i] = {PX_strdup(doc, layout[i].name), layout[i].type, layout[i].length, 0};
     ASSERT_GE(PX_create_file(doc, fields, 4, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB), 0);
@@ -256,6 +256,16 @@ TEST_F(BDEDriver, DamagedParadoxHeadersGiveMessagesAtOnce)
         {0x0D, 0x40, damaged + "it holds fewer blocks than its header says."},
         {0x0E, 0x09, damaged + "its first or last block lies beyond its blocks."},
         {0x09, 0x40, damaged + "it holds fewer records than its header says."},
+        // The field list from 0x78: the currency Total longer than its 8 bytes
+        // (pxlib would copy them into an 8-byte buffer), a type pxlib does not
+        // know, the memo longer than the records hold, too many fields.
+        {0x7D, 0x40, damaged + "the type or length of its field 3 is wrong."},
+        {0x7C, 0x2A, damaged + "the type or length of its field 3 is wrong."},
+        {0x79, 0x02, damaged + "the type or length of its field 1 is wrong."},
+        {0x7F, 0x14, damaged + "its fields do not fill its records."},
+        {0x22, 0x10, damaged + "its number of fields does not fit its header."},
+        {0x04, 0x01, damaged + "its file type or version is not a table's."},
+        {0x39, 0x0D, damaged + "its file type or version is not a table's."},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -281,6 +291,28 @@ TEST_F(BDEDriver, DamagedParadoxHeadersGiveMessagesAtOnce)
     file.write(QByteArray("\x07\x00", 2));
     file.close();
     EXPECT_EQ(ErrorOf([&] { driver.Connect(); }), damaged + "its chain of blocks is broken.");
+    // Field names that run on to the end of the header.
+    SetUp();
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(0x78 + 4 * 2 + 4 + 4 * 4 + 261));
+    file.write(QByteArray(headerSize - file.pos(), 'N'));
+    file.close();
+    EXPECT_EQ(ErrorOf([&] { driver.Connect(); }), damaged + "its field names do not fit its header.");
+    EXPECT_EQ(ErrorOf([&] { ReadDesktopTable(path); }), damaged + "its field names do not fit its header.");
+}
+
+// A dBase field wider than the records: shapelib would read past each record.
+TEST_F(BDEDriver, ADBaseFieldWiderThanItsRecordsIsRefused)
+{
+    const QString path = folder + "customers.dbf";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(32 + 32 + 16)); // NAME's width
+    file.write("\xC8");
+    file.close();
+    const QString message = path + " is damaged: its fields do not fit its records.";
+    EXPECT_EQ(ErrorOf([&] { driver.Connect(); }), message);
+    EXPECT_EQ(ErrorOf([&] { ReadDesktopTable(path); }), message);
 }
 
 } // namespace

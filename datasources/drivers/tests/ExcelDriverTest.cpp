@@ -162,6 +162,24 @@ TEST_F(ExcelDriverTest, XlsxSheetsBecomeTypedTables)
         << "numbers in the header row name their columns";
 }
 
+// A recursive query only reads: it runs, over a sheet too, and an endless one
+// ends when its work is stopped.
+TEST_F(ExcelDriverTest, RecursiveQueriesRunAndStopWithTheirWork)
+{
+    TConnectionMDBXLS driver;
+    driver.SetFileName(Write("book.xlsx", Workbook(false, kDataSheet)));
+    driver.Connect();
+    EXPECT_EQ(Rows(driver, "WITH RECURSIVE c(t) AS (SELECT 1 UNION ALL SELECT t + 1 FROM c WHERE t < 500) "
+                           "SELECT count(*) FROM c"),
+              QStringList{"500"});
+    EXPECT_EQ(Rows(driver, "WITH RECURSIVE c(n, a) AS (SELECT 1, Amount FROM [Data$] WHERE Name = 'Ann' "
+                           "UNION ALL SELECT n + 1, a * 2 FROM c WHERE n < 3) SELECT max(a) FROM c"),
+              QStringList{"42"});
+    driver.Disconnect();
+    ExpectTheStopFlagEndsAStatement(driver, "WITH RECURSIVE c(t) AS (SELECT 1 UNION ALL SELECT t + 1 FROM c) "
+                                            "SELECT count(*) FROM c");
+}
+
 TEST_F(ExcelDriverTest, The1904DateSystemAndNoHeaderRow)
 {
     TConnectionADO driver;

@@ -106,6 +106,7 @@ TEST_F(IBDriverTest, ListsUserTablesFieldsAndTheTableScript)
     Exec("DROP TABLE " + scripted);
     EXPECT_TRUE(driver.SupportsTableScript());
     EXPECT_EQ(driver.GetTableScript("NO_SUCH_TABLE"), "Unable to retrieve struct");
+    EXPECT_EQ(driver.GetTableScript(QString(40, u'X')), "Unable to retrieve struct") << "longer than any name";
     EXPECT_EQ(driver.GetTableScript(table + "' OR 1=1 OR 'a'='"), "Unable to retrieve struct")
         << "a quote in the name changes nothing in the catalogue query";
 }

@@ -163,8 +163,13 @@ void RunInjectionCorpus(const InjectionEngine& engine)
     grid->SetProject(project);
 
     const QString select = "SELECT id, txt FROM " + tables.values + " WHERE ";
-    const std::pair<QString, QString> forms[] = {{"'%Var%'", select + engine.equals.arg("'%Var%'") + " ORDER BY id"},
-                                                 {":Var", select + engine.equals.arg(":Var") + " ORDER BY id"}};
+    std::vector<std::pair<QString, QString>> forms{{"'%Var%'", select + engine.equals.arg("'%Var%'") + " ORDER BY id"},
+                                                   {":Var", select + engine.equals.arg(":Var") + " ORDER BY id"}};
+    // PostgreSQL's escape strings, and "..." where the engine reads it as a string.
+    if (connection.GetSQLLexicalRules().escapeStrings)
+        forms.emplace_back("E'%Var%'", select + engine.equals.arg("E'%Var%'") + " ORDER BY id");
+    if (engine.doubleQuotedStrings)
+        forms.emplace_back("\"%Var%\"", select + engine.equals.arg("\"%Var%\"") + " ORDER BY id");
     for (size_t i = 0; i < texts.size(); ++i) {
         const InjectionText& t = texts[i];
         QList<int> expected;

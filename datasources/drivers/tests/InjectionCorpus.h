@@ -1,6 +1,7 @@
 #pragma once
 // The injection corpus every SQL driver's tests run: each text is put into a
-// string variable that an item's query uses as '%Var%' and as :Var, and the
+// string variable that an item's query uses as '%Var%' and as :Var (and as
+// E'%Var%' and "%Var%" where the engine reads those as strings), and the
 // item must show exactly the rows whose text equals it, never a row of the
 // table holding a secret. A driver's test connects its engine and calls
 // RunInjectionCorpus once per mode the engine can read texts in.
@@ -42,6 +43,9 @@ struct InjectionEngine {
     // The condition of the rows whose txt equals the value %1, exactly: case
     // and trailing blanks count.
     QString equals = QStringLiteral("txt = %1");
+    // True where the engine reads "..." as a string (MySQL's default mode):
+    // the corpus also runs as "%Var%".
+    bool doubleQuotedStrings = false;
     // False for an engine whose texts cannot hold a NUL: those texts are left out.
     bool storesNul = true;
     // For an engine that cannot create tables with SQL (a file driver):

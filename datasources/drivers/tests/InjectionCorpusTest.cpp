@@ -16,7 +16,10 @@
 #include "FakeOdbc.h"
 #include "InjectionCorpus.h"
 #include "OdbcTestSupport.h"
+#include "TestPaths.h"
 #include "XlsxTestFile.h"
+
+#include <QFile>
 
 using namespace vornal;
 using namespace vornal::test;
@@ -79,6 +82,7 @@ TEST_F(InjectionCorpusMySQL, DefaultMode)
     InjectionEngine engine = Engine();
     // Binary and without trailing-blank padding: equal means the same characters.
     engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
+    engine.doubleQuotedStrings = true;
     engine.prepare = [](TConnection& c) {
         c.ExecSQL("SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '')", {});
         EXPECT_EQ(c.GetSQLLiteralText("\\'"), "\\\\''");
@@ -90,6 +94,7 @@ TEST_F(InjectionCorpusMySQL, NoBackslashEscapes)
 {
     InjectionEngine engine = Engine();
     engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
+    engine.doubleQuotedStrings = true;
     engine.prepare = [](TConnection& c) {
         c.ExecSQL("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')", {});
         EXPECT_EQ(c.GetSQLLiteralText("\\'"), "\\''") << "the session's mode is followed";
@@ -186,6 +191,7 @@ TEST(InjectionCorpusOdbc, MariaDB)
             SCOPED_TRACE(std::string(route.name) + (backslashes ? ", default mode" : ", NO_BACKSLASH_ESCAPES"));
             InjectionEngine engine = OdbcRouteEngine(route, MariaDBOdbcString(*server));
             engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
+            engine.doubleQuotedStrings = true;
             engine.prepare = [backslashes](TConnection& c) {
                 c.ExecSQL(backslashes ? "SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '')"
                                       : "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')",
@@ -231,19 +237,6 @@ TEST(InjectionCorpusOdbc, SQLite)
 // The SQL Server and Oracle drivers with their own dialects, their ODBC
 // connection answered by Debian's SQLite ODBC driver, which reads string
 // literals as both servers do.
-class SQLiteBehindOdbc : public IOdbc {
-public:
-    explicit SQLiteBehindOdbc(QString file) : real_(Odbc()), file_(std::move(file)) { SetOdbc(this); }
-    ~SQLiteBehindOdbc() override { SetOdbc(nullptr); }
-    std::unique_ptr<IOdbcConnection> Connect(const QString&) override { return real_.Connect(SQLiteOdbcString(file_)); }
-    QStringList Drivers() override { return {"FreeTDS", "Oracle"}; }
-    QList<TOdbcDataSource> DataSources() override { return {}; }
-
-private:
-    IOdbc& real_;
-    QString file_;
-};
-
 TEST(InjectionCorpusOdbc, SqlServerAndOracleDialects)
 {
     if (!CheckOdbcDriver("libsqlite3odbc.so"))
@@ -268,7 +261,7 @@ TEST(InjectionCorpusOdbc, SqlServerAndOracleDialects)
         QTemporaryDir dir;
         const QString file = dir.path() + "/corpus.db";
         CreateDatabaseFile(file, "");
-        SQLiteBehindOdbc odbc(file);
+        TOdbcRedirect odbc(SQLiteOdbcString(file), {"FreeTDS", "Oracle"});
         InjectionEngine engine;
         engine.driverClass = driverClass;
         engine.storesNul = false;
@@ -296,6 +289,24 @@ TEST(InjectionCorpusOdbc, UnknownDatabaseRefusesQuotesAndBackslashes)
     odbc.dbmsName = "Firebird";
     ado.Connect();
     EXPECT_EQ(ado.GetSQLLiteralText("\\'"), "\\''");
+}
+
+// MDBTools' driver counts the terminator in the name it reports: the message
+// names the database without it.
+TEST(InjectionCorpusOdbc, TheUnknownDatabaseIsNamedWithoutItsTerminator)
+{
+    if (!CheckOdbcDriver("libmdbodbc.so"))
+        return;
+    UseTestOdbcIni();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("test.mdb");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORNAL_SOURCE_DIR "/datasources/drivers/tests/data/access/testV2000.mdb"), file));
+    TConnectionADO ado;
+    ado.SetPlainConnectionString("Driver={" + kMDBToolsOdbc + "};DBQ=" + file + ";Persist Security Info=True");
+    ado.Connect();
+    const QString error = ErrorOf([&] { ado.GetSQLLiteralText("O'Brien"); });
+    EXPECT_TRUE(error.startsWith("The string rules of the database \"MDBTOOLS\" behind")) << error.toStdString();
+    EXPECT_FALSE(error.contains(QChar(0)));
 }
 
 } // namespace

@@ -137,11 +137,11 @@ TEST_F(MySQLDriverTest, ReadsTypedColumnsNullsAndDates)
     const TColumnTypes types{
         {"id", ftInteger},   {"name", ftString},    {"score", ftFloat}, {"born", ftDate},    {"seen", ftDateTime},
         {"at", ftTime},      {"active", ftBoolean}, {"photo", ftBlob},  {"amount", ftFMTBcd}, {"note", ftMemo},
-        {"big", ftLargeint}, {"flags", ftLargeint}, {"small", ftSmallint}, {"yr", ftSmallint}};
+        {"big", ftFMTBcd},   {"flags", ftLargeint}, {"small", ftSmallint}, {"yr", ftSmallint}};
     ExpectColumnTypes(*query, types);
     ExpectTheFirstRowsValues(*query);
-    EXPECT_DOUBLE_EQ(query->FieldByName("big").Value().toDouble(), 18446744073709551615.0)
-        << "an unsigned value beyond the signed range is kept as a number";
+    EXPECT_EQ(query->FieldByName("big").AsString(), "18446744073709551615")
+        << "an unsigned value beyond the signed range keeps its digits";
     EXPECT_EQ(query->FieldByName("flags").AsInteger(), 5);
     EXPECT_EQ(query->FieldByName("small").AsInteger(), -5);
     EXPECT_EQ(query->FieldByName("yr").AsInteger(), 2021);

@@ -242,7 +242,7 @@ TEST_F(PostgreDriverTest, ReadsTypedColumnsNullsAndDates)
     // No day count holds them: they keep the server's text.
     EXPECT_EQ(odd->FieldByName("d").DisplayText(), "infinity");
     EXPECT_EQ(odd->FieldByName("bc").DisplayText(), "0044-03-15 BC");
-    EXPECT_TRUE(std::isnan(odd->FieldByName("nan").AsFloat()));
+    EXPECT_EQ(odd->FieldByName("nan").DisplayText(), "NaN");
 }
 
 TEST_F(PostgreDriverTest, DescribesColumnsWithoutRunningTheQuery)

@@ -79,6 +79,34 @@ protected:
     QList<TFieldType> lastTypes;
 };
 
+// Connections over one file share what they read of it while it stays as it
+// is: a file written since, or read by another definition, is read again.
+TEST_F(TxtDriverTest, AReadIsSharedOnlyWhileTheFileAndItsDefinitionStay)
+{
+    const auto regions = [](TConnectionTXT& connection) {
+        std::unique_ptr<TQueryDataSet> query = connection.OpenQuery("SELECT group_concat(Region, '/') FROM sales", {});
+        query->Open();
+        return TxtRows(*query);
+    };
+    EXPECT_EQ(regions(driver), QStringList{"North/South; East/North"});
+    TConnectionTXT same;
+    same.Assign(&driver);
+    EXPECT_EQ(regions(same), QStringList{"North/South; East/North"});
+
+    Write("sales.csv", kSales + "4;West;1.00;2024-03-01;N;11:00:00\r\n");
+    TConnectionTXT later;
+    later.Assign(&driver);
+    EXPECT_EQ(regions(later), QStringList{"North/South; East/North/West"}) << "the file changed";
+    EXPECT_EQ(regions(driver), QStringList{"North/South; East/North"}) << "kept until the connection is reset";
+
+    TConnectionTXT narrower;
+    narrower.Assign(&driver);
+    narrower.FindTable("sales").Fields()->Items(1)->SetSize(5);
+    EXPECT_EQ(regions(narrower), QStringList{"North/South/North/West"}) << "another definition";
+    driver.Disconnect();
+    EXPECT_EQ(regions(driver), QStringList{"North/South; East/North/West"});
+}
+
 TEST_F(TxtDriverTest, ErrorsNameTheFolderTheTableOrTheFile)
 {
     EXPECT_EQ(ErrorOf([&] { driver.Connect(); }), "(no error)");

@@ -279,3 +279,42 @@ TEST(EngineBadFiles, FileCutAtEveryPageBoundary)
     }
     std::filesystem::remove_all(root);
 }
+
+// The check follows the leaves' links both ways: a previous link that skips
+// ahead or back, its page sealed again, is damage even though every forward
+// walk still succeeds.
+TEST(EngineBadFiles, CheckFollowsPreviousLeafLinks)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("btrvprev" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const std::string fixture = MakeFixture(root);
+    const auto check = [&fixture] {
+        EngineFile file(PosixIo(), {});
+        std::vector<std::string> problems;
+        EXPECT_EQ(file.Open(fixture), kOk);
+        file.Check(problems);
+        file.Close();
+        return problems;
+    };
+    EXPECT_EQ(check(), std::vector<std::string>{}) << "the clean file";
+    Bytes good = ReadAll(fixture);
+    const std::vector<std::uint32_t> chain = LeafChain(good);
+    ASSERT_GE(chain.size(), 8u);
+    const struct {
+        std::size_t leaf;
+        std::uint32_t previous;
+    } cases[] = {{0, chain[7]}, {1, chain[7]}, {5, chain[2]}, {3, 0}};
+    for (const auto& c : cases) {
+        Bytes spoiled = good;
+        Store32(PageAt(spoiled, chain[c.leaf]) + format::kTreePrevAt, c.previous);
+        Reseal(spoiled, chain[c.leaf]);
+        WriteAll(fixture, spoiled);
+        const std::string expected = "page " + std::to_string(chain[c.leaf]) + ": previous leaf " +
+                                     std::to_string(c.previous) + ", reached from " +
+                                     std::to_string(c.leaf == 0 ? 0 : chain[c.leaf - 1]);
+        EXPECT_EQ(check(), std::vector<std::string>{expected}) << "leaf " << c.leaf;
+        std::filesystem::remove(fixture + ".vwal");
+    }
+    std::filesystem::remove_all(root);
+}

@@ -90,6 +90,39 @@ TEST(FormatFloat, UsesTheSettingsSeparators)
     EXPECT_EQ(FloatToStr(-1.5, fs), "-1,5");
 }
 
+// An exact decimal is rounded from its own digits, half away from zero, and
+// keeps every integer digit; the same format as FormatFloat otherwise.
+TEST(FormatDecimal, RoundsTheDigitsThemselves)
+{
+    const struct {
+        const char* format;
+        const char* decimal;
+        const char* expected;
+    } cases[] = {
+        {"#,##0.00", "12345678901234567.89", "12,345,678,901,234,567.89"},
+        {"#,##0.00", "2.675", "2.68"},
+        {"#,##0.00", "1.005", "1.01"},
+        {"#,##0.00", "-1.005", "-1.01"},
+        {"#,##0.00", "2.665", "2.67"},
+        {"#,##0.00", "9999999999999999999999999999.9999999999", "10,000,000,000,000,000,000,000,000,000.00"},
+        {"#,##0.00", "-9999999999999999999999999999.9999999999", "-10,000,000,000,000,000,000,000,000,000.00"},
+        {"#,##0.00", "0.004", "0.00"},
+        {"#,##0.00", "-0.004", "0.00"}, // shown as zero: no minus sign
+        {"#,##0.00", "0", "0.00"},
+        {"0.####", "0.00005", "0.0001"},
+        {"0", "99.5", "100"},
+        {"#,##0", "18446744073709551615", "18,446,744,073,709,551,615"},
+        {"0.00E+00", "12345678901234567.89", "1.23E+16"},
+        {"#,##0;(#,##0);Zero", "-1234.5", "(1,235)"},
+        {"#,##0;(#,##0);Zero", "0.4", "Zero"},
+        {"\"Total \"#,##0.0", "1234.25", "Total 1,234.3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDecimal(QString::fromUtf8(c.format), QString::fromUtf8(c.decimal)), QString::fromUtf8(c.expected))
+            << c.format << " with " << c.decimal;
+    EXPECT_EQ(FormatDecimal("#,##0.00", u"1234567.125", commaDecimal()), "1.234.567,13");
+}
+
 TEST(FloatToStr, FifteenSignificantDigitsInGeneralForm)
 {
     const struct {

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vornal {
 namespace {
 
@@ -38,6 +40,7 @@ public:
         return data;
     }
     bool Editable() const override { return editable_; }
+    QString ShareKey() override { return key; }
     void SaveChanges(TDataSet& saved) override
     {
         EXPECT_EQ(&saved, data.get());
@@ -57,12 +60,36 @@ public:
     std::optional<QString> saveFailure;
     std::optional<QString> failure;
     std::shared_ptr<TMemDataSet> data;
+    QString key;
 
 private:
     std::vector<TFieldDef> fields_;
     std::vector<std::vector<Variant>> rows_;
     bool editable_;
 };
+
+// Opens the query on an engine and gives its rows as text, one line per row,
+// values joined by "|"; types gets the column types.
+QStringList RowsOf(const std::shared_ptr<TSqlEngine>& engine, const QString& sql,
+                   const std::function<void(TQueryDataSet&)>& bind = {}, QList<TFieldType>* types = nullptr)
+{
+    TQueryDataSet query(std::make_shared<TSqlEngineRowSource>(engine));
+    query.SetSQL(sql);
+    if (bind)
+        bind(query);
+    query.Open();
+    QStringList rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        QStringList values;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            values << query.Fields()[i]->AsString();
+        rows << values.join(u'|');
+    }
+    if (types)
+        for (const TFieldDef& def : query.FieldDefs())
+            *types << def.DataType;
+    return rows;
+}
 
 TFieldDef Def(const QString& name, TFieldType type, int size = 0)
 {
@@ -108,22 +135,8 @@ protected:
     // Opens the query and gives its rows as text, one line per row, values joined by "|".
     QStringList Rows(const QString& sql, const std::function<void(TQueryDataSet&)>& bind = {})
     {
-        TQueryDataSet query(std::make_shared<TSqlEngineRowSource>(engine));
-        query.SetSQL(sql);
-        if (bind)
-            bind(query);
-        query.Open();
-        QStringList rows;
-        for (query.First(); !query.Eof(); query.Next()) {
-            QStringList values;
-            for (int i = 0; i < query.FieldCount(); ++i)
-                values << query.Fields()[i]->AsString();
-            rows << values.join(u'|');
-        }
         lastTypes.clear();
-        for (const TFieldDef& def : query.FieldDefs())
-            lastTypes << def.DataType;
-        return rows;
+        return RowsOf(engine, sql, bind, &lastTypes);
     }
 
     QString ErrorOf(const std::function<void()>& work)
@@ -220,6 +233,8 @@ TEST_F(SqlEngineTest, RefusesEverythingBeyondReadingAndFunctions)
         {"SELECT length(randomblob(1000000000))", "string or blob too big"},
         {"SELECT length(zeroblob(100000001))", "string or blob too big"},
         {"SELECT * FROM sqlite_master", "Statement not allowed: SELECT"},
+        {"SELECT count(*) FROM sqlite_master", "Statement not allowed: SELECT"},
+        {"SELECT count(*) FROM SQLITE_SCHEMA", "Statement not allowed: SELECT"},
         {"SELECT * FROM pragma_table_info('Customers')", "Statement not allowed: SELECT"},
         {"INSERT INTO Customers VALUES ('Cy', 'Kyiv')", "Statement not allowed: INSERT"},
         {"UPDATE [Sheet1$] SET Amount = 0", "Statement not allowed: UPDATE"},
@@ -235,6 +250,36 @@ TEST_F(SqlEngineTest, RefusesEverythingBeyondReadingAndFunctions)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_EQ(Rows("SELECT count(*) FROM Customers"), QStringList{"2"}) << "nothing was changed or dropped";
     QDir::setCurrent(previous);
+}
+
+TEST_F(SqlEngineTest, RecursiveQueriesReadButChangeNothing)
+{
+    EXPECT_EQ(Rows("WITH RECURSIVE c(t) AS (SELECT 1 UNION ALL SELECT t + 1 FROM c WHERE t < 1000) "
+                   "SELECT count(*) FROM c"),
+              QStringList{"1000"});
+    EXPECT_EQ(Rows("WITH RECURSIVE c(n, name) AS (SELECT 1, Name FROM Customers UNION ALL "
+                   "SELECT n + 1, name FROM c WHERE n < 3) SELECT count(*) FROM c"),
+              QStringList{"6"})
+        << "reading a table from inside the recursion";
+    EXPECT_EQ(Rows("WITH RECURSIVE a(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM a WHERE x < 3), "
+                   "b(y) AS (SELECT x * 10 FROM a) SELECT sum(y) FROM b"),
+              QStringList{"60"});
+    // Neither a recursive name nor one of its columns reaches what the lock-down refuses.
+    const struct {
+        const char* sql;
+        const char* message;
+    } refused[] = {
+        {"WITH RECURSIVE c(t) AS (SELECT 1 UNION ALL SELECT t + 1 FROM c WHERE t < 3) SELECT * FROM sqlite_master",
+         "Statement not allowed: WITH"},
+        {"WITH RECURSIVE sqlite_master(t) AS (SELECT 1 UNION ALL SELECT t + 1 FROM sqlite_master WHERE t < 3) "
+         "SELECT * FROM main.sqlite_master",
+         "Statement not allowed: WITH"},
+        {"WITH RECURSIVE c(t) AS (SELECT 1 UNION ALL SELECT t + 1 FROM c WHERE t < 3) DELETE FROM Customers",
+         "Statement not allowed: WITH"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(ErrorOf([&] { engine->Execute(c.sql, TParams()); }), c.message) << c.sql;
+    EXPECT_EQ(Rows("SELECT count(*) FROM Customers"), QStringList{"2"});
 }
 
 TEST_F(SqlEngineTest, ChangesReachAnEditableTableOnlyWhereWritesAreAllowed)
@@ -329,6 +374,77 @@ TEST_F(SqlEngineTest, ADamagedSourceFailsAtFirstUse)
         << "a later use tries again";
 
     EXPECT_EQ(ErrorOf([&] { engine->RegisterTable("broken", Customers()); }), "Table broken is registered already.");
+}
+
+// Engines whose providers give one key share one read of the rows, even
+// when they ask at once; a new key reads again, and rows no engine holds any
+// more are read again too. A change works on the engine's own copy.
+TEST_F(SqlEngineTest, EnginesShareOneReadOfTheRowsUnderOneKey)
+{
+    const QString sql = "SELECT count(*), sum(Amount), group_concat(Customer), max(Day), min(Paid) FROM [Sheet1$]";
+    const QStringList expected = Rows(sql);
+    ASSERT_EQ(expected, QStringList{"3|17|Ann,Bob,Ann|2024-02-01|0"});
+    std::vector<std::shared_ptr<CountingProvider>> providers;
+    std::vector<std::shared_ptr<TSqlEngine>> engines;
+    const auto addEngine = [&](const QString& key) {
+        providers.push_back(Orders(true));
+        providers.back()->key = key;
+        engines.push_back(std::make_shared<TSqlEngine>());
+        engines.back()->RegisterTable("Sheet1$", providers.back());
+        engines.back()->SetWritesAllowed(true);
+    };
+    const auto reads = [&] {
+        int opens = 0;
+        for (const auto& provider : providers)
+            opens += provider->opens;
+        return opens;
+    };
+    for (int i = 0; i < 4; ++i)
+        addEngine("orders 1");
+    std::vector<QStringList> results(engines.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < engines.size(); ++i)
+        threads.emplace_back([&, i] { results[i] = RowsOf(engines[i], sql); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const QStringList& result : results)
+        EXPECT_EQ(result, expected);
+    EXPECT_EQ(reads(), 1);
+    QList<TFieldType> ownTypes, sharedTypes;
+    EXPECT_EQ(RowsOf(engines[0], "SELECT * FROM [Sheet1$]", {}, &sharedTypes),
+              RowsOf(engine, "SELECT * FROM [Sheet1$]", {}, &ownTypes));
+    EXPECT_EQ(sharedTypes, ownTypes);
+    for (const auto& provider : providers)
+        EXPECT_EQ(provider->data, nullptr) << "no provider keeps its own rows";
+
+    addEngine("orders 2");
+    EXPECT_EQ(RowsOf(engines.back(), sql), expected);
+    EXPECT_EQ(reads(), 2) << "another key is another read";
+
+    EXPECT_EQ(engines[0]->Execute("UPDATE [Sheet1$] SET Amount = 1 WHERE Id = 1", TParams()), 1);
+    EXPECT_EQ(RowsOf(engines[0], "SELECT sum(Amount) FROM [Sheet1$]"), QStringList{"7.5"});
+    EXPECT_EQ(providers[0]->saves, 1);
+    EXPECT_EQ(RowsOf(engines[1], "SELECT sum(Amount) FROM [Sheet1$]"), QStringList{"17"})
+        << "the shared rows stay as read";
+
+    const int before = reads();
+    for (const auto& e : engines)
+        e->Reset();
+    addEngine("orders 1");
+    EXPECT_EQ(RowsOf(engines.back(), sql), expected);
+    EXPECT_EQ(reads(), before + 1) << "rows no engine held were dropped";
+}
+
+// One query's result is bounded by the program's setting.
+TEST_F(SqlEngineTest, AResultPastTheBoundStopsWithItsMessage)
+{
+    SetResultLimitMB(1);
+    const QString error = ErrorOf([&] { Rows("SELECT Customer, zeroblob(400000) FROM [Sheet1$]"); });
+    SetResultLimitMB(0);
+    EXPECT_EQ(error, "The result of the query is larger than 1 MB, the most one result may hold (setting MaxResultMB): "
+                     "ask for fewer rows or columns.");
+    EXPECT_EQ(Rows("SELECT length(zeroblob(400000)) FROM [Sheet1$]"), QStringList({"400000", "400000", "400000"}));
+    EXPECT_EQ(Rows("SELECT Customer, zeroblob(400000) FROM [Sheet1$]").size(), 3) << "no bound once it is off";
 }
 
 } // namespace

@@ -1,0 +1,269 @@
+#include "SharedRows.h"
+
+#include "SQLiteStatement.h"
+#include "SQLiteValues.h"
+
+#include <QStringList>
+
+#include <map>
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace vornal {
+
+namespace {
+
+// Readers of one key wait for each other; the rows live as long as an engine holds them.
+struct Slot {
+    std::mutex reading;
+    std::weak_ptr<TSharedRows> rows;
+};
+
+std::mutex cacheLock;
+std::map<QString, std::shared_ptr<Slot>> slotsByKey;
+std::map<quint64, std::weak_ptr<TSharedRows>> byId;
+quint64 nextId = 1;
+
+std::shared_ptr<TSharedRows> RowsOfId(quint64 id)
+{
+    std::lock_guard lock(cacheLock);
+    const auto it = byId.find(id);
+    return it == byId.end() ? nullptr : it->second.lock();
+}
+
+// --- the virtual table over shared rows: read-only, scanned in rowid order ---
+
+struct SharedTab : sqlite3_vtab {
+    std::shared_ptr<TSharedRows> rows;
+};
+
+struct SharedCursor : sqlite3_vtab_cursor {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = SQLITE_DONE;
+};
+
+int Connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab** out, char** error)
+{
+    const std::shared_ptr<TSharedRows> rows = argc > 3 ? RowsOfId(QByteArray(argv[3]).toULongLong()) : nullptr;
+    if (!rows) {
+        *error = sqlite3_mprintf("the shared rows of this table are gone");
+        return SQLITE_ERROR;
+    }
+    const QByteArray schema = (QStringLiteral("CREATE TABLE x(") + rows->Columns() + u')').toUtf8();
+    if (const int rc = sqlite3_declare_vtab(db, schema.constData()); rc != SQLITE_OK)
+        return rc;
+    sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
+    auto* table = new SharedTab();
+    table->rows = rows;
+    *out = table;
+    return SQLITE_OK;
+}
+
+int Disconnect(sqlite3_vtab* table)
+{
+    delete static_cast<SharedTab*>(table);
+    return SQLITE_OK;
+}
+
+int BestIndex(sqlite3_vtab* table, sqlite3_index_info* info)
+{
+    const qint64 rows = static_cast<SharedTab*>(table)->rows->RowCount();
+    info->estimatedRows = rows;
+    info->estimatedCost = double(rows) + 1;
+    return SQLITE_OK;
+}
+
+int Open(sqlite3_vtab* table, sqlite3_vtab_cursor** out)
+{
+    auto* cursor = new SharedCursor();
+    const int rc = sqlite3_prepare_v2(&static_cast<SharedTab*>(table)->rows->Database(), "SELECT rowid, * FROM t", -1,
+                                      &cursor->stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(cursor->stmt);
+        delete cursor;
+        return rc;
+    }
+    *out = cursor;
+    return SQLITE_OK;
+}
+
+int Close(sqlite3_vtab_cursor* cursor)
+{
+    auto* c = static_cast<SharedCursor*>(cursor);
+    sqlite3_finalize(c->stmt);
+    delete c;
+    return SQLITE_OK;
+}
+
+int Next(sqlite3_vtab_cursor* cursor)
+{
+    auto* c = static_cast<SharedCursor*>(cursor);
+    c->rc = sqlite3_step(c->stmt);
+    return c->rc == SQLITE_ROW || c->rc == SQLITE_DONE ? SQLITE_OK : c->rc;
+}
+
+int Filter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**)
+{
+    sqlite3_reset(static_cast<SharedCursor*>(cursor)->stmt);
+    return Next(cursor);
+}
+
+int Eof(sqlite3_vtab_cursor* cursor)
+{
+    return static_cast<SharedCursor*>(cursor)->rc != SQLITE_ROW;
+}
+
+int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
+{
+    sqlite3_result_value(context, sqlite3_column_value(static_cast<SharedCursor*>(cursor)->stmt, column + 1));
+    return SQLITE_OK;
+}
+
+int Rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid)
+{
+    *rowid = sqlite3_column_int64(static_cast<SharedCursor*>(cursor)->stmt, 0);
+    return SQLITE_OK;
+}
+
+const sqlite3_module& SharedModule()
+{
+    static const sqlite3_module module = [] {
+        sqlite3_module m{};
+        m.xCreate = Connect;
+        m.xConnect = Connect;
+        m.xBestIndex = BestIndex;
+        m.xDisconnect = Disconnect;
+        m.xDestroy = Disconnect;
+        m.xOpen = Open;
+        m.xClose = Close;
+        m.xFilter = Filter;
+        m.xNext = Next;
+        m.xEof = Eof;
+        m.xColumn = Column;
+        m.xRowid = Rowid;
+        return m;
+    }();
+    return module;
+}
+
+} // namespace
+
+TSharedRows::TSharedRows(quint64 id, const std::vector<TFieldDef>& fields) : id_(id), columns_(SQLiteColumns(fields))
+{
+    db_ = OpenMemoryDatabase(SQLITE_OPEN_FULLMUTEX);
+    sqlite3_exec(db_, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+    TSQLiteStatement(*db_, QStringLiteral("CREATE TABLE t(") + columns_ + u')').Execute(TParams());
+}
+
+TSharedRows::~TSharedRows()
+{
+    sqlite3_close_v2(db_);
+    {
+        std::lock_guard lock(cacheLock);
+        byId.erase(id_);
+    }
+#ifdef __GLIBC__
+    // The table's pages were many small blocks: give the freed ones back.
+    malloc_trim(0);
+#endif
+}
+
+std::shared_ptr<TSharedRows> SharedRows(const QString& key, const std::vector<TFieldDef>& fields,
+                                        const std::function<std::shared_ptr<TDataSet>()>& read,
+                                        const std::function<QString()>& problems)
+{
+    std::shared_ptr<Slot> slot;
+    quint64 id = 0;
+    {
+        std::lock_guard lock(cacheLock);
+        std::erase_if(slotsByKey, [&key](const auto& entry) {
+            return entry.first != key && entry.second.use_count() == 1 && entry.second->rows.expired();
+        });
+        std::shared_ptr<Slot>& found = slotsByKey[key];
+        if (!found)
+            found = std::make_shared<Slot>();
+        slot = found;
+        id = nextId++;
+    }
+    std::lock_guard reading(slot->reading);
+    if (std::shared_ptr<TSharedRows> rows = slot->rows.lock())
+        return rows;
+    auto rows = std::make_shared<TSharedRows>(id, fields);
+    std::shared_ptr<TDataSet> data = read();
+    if (!data)
+        throw Exception(QStringLiteral("The table has no data."));
+    if (!data->Active())
+        data->Open();
+    TSQLiteStatement(rows->Database(), QStringLiteral("BEGIN")).Execute(TParams());
+    rows->rows_ = InsertRows(rows->Database(), QStringLiteral("t"), fields, *data).count;
+    TSQLiteStatement(rows->Database(), QStringLiteral("COMMIT")).Execute(TParams());
+    data.reset();
+    rows->problems_ = problems();
+    {
+        std::lock_guard lock(cacheLock);
+        byId[id] = rows;
+    }
+    slot->rows = rows;
+    return rows;
+}
+
+sqlite3* OpenMemoryDatabase(int threading)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | threading,
+                        nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw Exception(message);
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    return db;
+}
+
+void RegisterSharedRowsModule(sqlite3& db)
+{
+    sqlite3_create_module_v2(&db, "vornal_shared", &SharedModule(), nullptr, nullptr);
+}
+
+QString SQLiteColumns(const std::vector<TFieldDef>& fields)
+{
+    QStringList columns;
+    for (const TFieldDef& field : fields) {
+        const QString declaration = SQLiteDeclaration(field.DataType, field.Size, field.Precision);
+        columns << (declaration.isEmpty() ? QuoteSQLiteName(field.Name)
+                                          : QuoteSQLiteName(field.Name) + u' ' + declaration);
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
+TInsertedRows InsertRows(sqlite3& db, const QString& table, const std::vector<TFieldDef>& fields, TDataSet& data)
+{
+    std::vector<TField*> columns;
+    QStringList marks;
+    for (const TFieldDef& def : fields) {
+        columns.push_back(data.FindField(def.Name));
+        marks << QStringLiteral("?");
+    }
+    TSQLiteStatement insert(db, QStringLiteral("INSERT INTO ") + QuoteSQLiteName(table) + QStringLiteral(" VALUES (") +
+                                    marks.join(u',') + u')');
+    data.DisableControls();
+    struct Enable {
+        TDataSet& d;
+        ~Enable() { d.EnableControls(); }
+    } enable{data};
+    TInsertedRows inserted;
+    for (data.First(); !data.Eof(); data.Next()) {
+        for (size_t c = 0; c < columns.size(); ++c)
+            insert.BindValue(int(c) + 1, columns[c] ? columns[c]->Value() : Variant::null(), fields[c].DataType);
+        insert.Step();
+        insert.Reset();
+        if (inserted.count++ == 0)
+            inserted.firstRowid = sqlite3_last_insert_rowid(&db);
+    }
+    return inserted;
+}
+
+} // namespace vornal
