@@ -5,11 +5,10 @@
 // larger file shows as a fraction of that. Records are inserted in random key
 // order, so the walk visits them in random order, and the larger file (about
 // 130 MB) outgrows the CPU caches where the smaller nearly fits; no walk in
-// key order grows linearly then. Beside it, the floor of that: the records
-// gathered in key order from the file's bytes already in memory ("floor walk
-// ratio", and "walk scaling ratio" = ours / the floor's), and SQLite with the
-// same records inserted in the same order into a table indexed on the key,
-// walked through the index ("sqlite walk ratio").
+// key order grows linearly then. The anchor: SQLite with the same records
+// inserted in the same order into a table indexed on the key, walked through
+// the index ("sqlite walk ratio"); "walk ratio against sqlite" is the
+// engine's walk ratio / SQLite's.
 #include "BTRVAPI32.h"
 #include "BenchTiming.h"
 #include "BtrvBenchFiles.h"
@@ -21,9 +20,6 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
-#include <memory>
 #include <numeric>
 #include <random>
 #include <stdexcept>
@@ -161,40 +157,6 @@ double WalkSqlite(const std::string& path, std::int32_t count)
     return seconds;
 }
 
-// Seconds of the bare floor of a walk through the file: with its bytes in
-// memory, each record gathered in key order from its place in insertion order.
-double WalkFloor(const QString& path, std::int32_t count)
-{
-    std::vector<std::uint32_t> place(static_cast<std::size_t>(count) + 1);
-    const std::vector<std::int32_t> order = InsertOrder(count);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        place[static_cast<std::size_t>(order[i])] = static_cast<std::uint32_t>(i);
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
-    if (fd < 0)
-        throw std::runtime_error("cannot open the file for the floor walk");
-    const std::size_t size = static_cast<std::size_t>(QFileInfo(path).size());
-    if (size < std::size_t(count) * kWalkRecordLength)
-        throw std::runtime_error("the file is smaller than its records");
-    char record[kWalkRecordLength];
-    long long sum = 0;
-    std::unique_ptr<char[]> bytes(new char[size]);
-    constexpr std::size_t kPage = 4096;
-    for (std::size_t at = 0; at < size; at += kPage)
-        if (::pread(fd, bytes.get() + at, std::min(kPage, size - at), off_t(at)) <= 0)
-            throw std::runtime_error("cannot read the file for the floor walk");
-    const double seconds = bench::Seconds([&] {
-        for (std::int32_t id = 1; id <= count; ++id) {
-            std::memcpy(record, bytes.get() + std::size_t(place[std::size_t(id)]) * kWalkRecordLength,
-                        kWalkRecordLength);
-            sum += record[kWalkRecordLength - 1];
-        }
-    });
-    ::close(fd);
-    if (sum == 0)
-        throw std::runtime_error("the floor walk read nothing");
-    return seconds;
-}
-
 } // namespace
 
 int main()
@@ -213,28 +175,24 @@ int main()
             // Each walk's fastest of two, as on a shared machine one disturbed
             // round decides nothing.
             double smallWalk = 1e9, largeWalk = 1e9, smallSqlite = 1e9, largeSqlite = 1e9;
-            double smallFloor = 1e9, largeFloor = 1e9;
             for (int round = 0; round < 2; ++round) {
                 smallWalk = std::min(smallWalk, Walk(small, 100000));
                 largeWalk = std::min(largeWalk, Walk(large, 1000000));
                 smallSqlite = std::min(smallSqlite, WalkSqlite(smallDb, 100000));
                 largeSqlite = std::min(largeSqlite, WalkSqlite(largeDb, 1000000));
-                smallFloor = std::min(smallFloor, WalkFloor(small, 100000));
-                largeFloor = std::min(largeFloor, WalkFloor(large, 1000000));
             }
             const double ratio = 10 * smallWalk / largeWalk;
             const double sqliteRatio = 10 * smallSqlite / largeSqlite;
-            const double floorRatio = 10 * smallFloor / largeFloor;
-            std::printf("%-34s %10s %10s %10s\n", "walk in key order, seconds", "engine", "floor", "SQLite");
-            std::printf("%-34s %10.3f %10.3f %10.3f\n", "100,000 records", smallWalk, smallFloor, smallSqlite);
-            std::printf("%-34s %10.3f %10.3f %10.3f\n", "1,000,000 records", largeWalk, largeFloor, largeSqlite);
-            const double largeMb = double(QFileInfo(large).size()) / 1e6;
-            std::printf("%-34s %10.1f %10.1f %10.1f\n", "file size, MB", largeMb, largeMb,
+            std::printf("engine walk, 100,000 records: %.3f s\n", smallWalk);
+            std::printf("engine walk, 1,000,000 records: %.3f s\n", largeWalk);
+            std::printf("SQLite walk, 100,000 records: %.3f s\n", smallSqlite);
+            std::printf("SQLite walk, 1,000,000 records: %.3f s\n", largeSqlite);
+            std::printf("engine file, 1,000,000 records: %.1f MB\n", double(QFileInfo(large).size()) / 1e6);
+            std::printf("SQLite file, 1,000,000 records: %.1f MB\n",
                         double(QFileInfo(QString::fromStdString(largeDb)).size()) / 1e6);
             std::printf("walk ratio: %.2f\n", ratio);
             std::printf("sqlite walk ratio: %.2f\n", sqliteRatio);
-            std::printf("floor walk ratio: %.2f\n", floorRatio);
-            std::printf("walk scaling ratio: %.2f\n", ratio / floorRatio);
+            std::printf("walk ratio against sqlite: %.2f\n", ratio / sqliteRatio);
             return 0;
         });
 }

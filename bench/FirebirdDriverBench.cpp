@@ -1,8 +1,9 @@
 // Opening and walking a 100,000-row query through the Firebird driver's query
 // data set, against a bare client-library fetch loop over the same query in
 // the same run. Needs the server of VORNAL_FB_HOST/PORT/USER/PASSWORD/DATABASE
-// (scripts/bench starts one). Prints both times and the ratio of the driver's
-// speed to the bare loop's (1 = as fast).
+// (scripts/bench starts one). Both sides open anew each time; the first open in a fresh process
+// ("first open ratio", what a user waits for) and the best warm round ("ratio")
+// are printed, each as bare time / ours (1 = as fast).
 #include "BenchTiming.h"
 #include "ConnectionIB.h"
 #include "SalesQueryBench.h"
@@ -130,8 +131,14 @@ Totals BareLoop(const Server& server)
     return t;
 }
 
-Totals DriverLoop(TConnectionIB& driver)
+// Connects anew each time, as the bare loop attaches anew.
+Totals DriverLoop(const Server& server)
 {
+    TConnectionIB driver;
+    driver.DatabaseName = server.database;
+    driver.UserName = server.user;
+    driver.Password = {server.password, true};
+    driver.Connect();
     std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(kQuery, {});
     query->Open();
     TField& id = query->FieldByName("ID");
@@ -166,19 +173,16 @@ int main()
                         qEnvironmentVariable("VORNAL_FB_USER"), qEnvironmentVariable("VORNAL_FB_PASSWORD")};
     try {
         CreateTable(server);
-        TConnectionIB driver;
-        driver.DatabaseName = server.database;
-        driver.UserName = server.user;
-        driver.Password = {server.password, true};
-        driver.Connect();
-
         Totals bare, ours;
-        const auto [bareTime, ourTime] =
-            bench::FastestInTurn(3, [&] { bare = BareLoop(server); }, [&] { ours = DriverLoop(driver); });
+        const bench::AnchorAndOurs first =
+            bench::FirstInFreshProcess([&] { BareLoop(server); }, [&] { DriverLoop(server); });
+        const bench::AnchorAndOurs best =
+            bench::FastestInTurn(3, [&] { bare = BareLoop(server); }, [&] { ours = DriverLoop(server); });
         if (!(bare == ours) || bare.ids != (long long)kRows * (kRows - 1) / 2)
             throw std::runtime_error("the two loops read different rows");
-        driver.ExecSQL(QStringLiteral("DROP TABLE ") + kTable, {});
-        bench::PrintAgainstBareLoop(kRows, "bare client loop", bareTime, "driver query data set", ourTime);
+        Attachment(server).Run((std::string("DROP TABLE ") + kTable).c_str());
+        bench::PrintAgainstBareLoop(kRows, "bare client loop (attach, fetch)", "driver query data set (connect, open, walk)",
+                                    first, best);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

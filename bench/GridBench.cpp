@@ -1,10 +1,13 @@
 // A grid item over a 1,000,000-row, five-column SQLite query: the time from
-// opening the item to the first painted screen of an 800 x 600 grid and the
-// memory it then holds, against the bare sqlite3 prepare/step loop over every
-// row of the same query on the same file in the same run and the memory it
-// holds at its last row (both with their statement open), then the time to
-// scroll the grid to its last row. Prints the ratios bare / grid for the
-// first screen and for the scroll (the ratio), and grid / bare for memory.
+// opening the item to the first painted screen of an 800 x 600 grid, against
+// the bare sqlite3 prepare/step loop over every row of the same query on the
+// same file in the same run, then the time to scroll the grid to its last row
+// (the ratio: bare / scroll). The grid fetches its rows in steps as the view
+// reaches the end of what it has, doubling the rows it holds up to 65,536 more
+// a step, so the scroll reaches the end again and again: 21 times for these
+// rows, the count it prints. At the last row it weighs what
+// the grid and its data set hold against what the item's data set alone holds
+// with every row read, in a fresh process (memory ratio: grid / data set).
 #include "BenchTiming.h"
 #include "FrmGrid.h"
 #include "OneCpu.h"
@@ -85,6 +88,15 @@ try {
     CreateDatabase(fileName);
     bench::SqliteGridDashboard::RegisterClasses();
 
+    // The item's data set alone, every row read, in a process that has opened nothing.
+    const long dataSetHeld = long(bench::InFreshProcess([&] {
+        bench::SqliteGridDashboard alone(fileName, "Big", kQuery);
+        const long before = ResidentKb();
+        alone.item->Open();
+        alone.item->DataSet()->Last();
+        return double(ResidentKb() - before);
+    }));
+
     long long sum = 0;
     long bareHeld = 0;
     const double bare = bench::Seconds([&] { sum = BareLoop(fileName, bareHeld); });
@@ -101,16 +113,17 @@ try {
         frame.BindItem(dashboard.item);
         frame.DBGridEh1->viewport()->grab();
     });
-    const long gridGrowth = ResidentKb() - gridBefore;
     TDBGridEh* grid = frame.DBGridEh1;
     if (grid->model()->index(0, 0).data().toString() != QStringLiteral("1")) {
         std::printf("the grid shows other rows than the query\n");
         return 1;
     }
+    int reaches = 0;
     const double scroll = bench::Seconds([&] {
         do {
             grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
             QApplication::processEvents();
+            ++reaches;
         } while (grid->model()->canFetchMore(QModelIndex()));
         grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum()); // the last fetch's rows
         QApplication::processEvents();
@@ -120,14 +133,17 @@ try {
         std::printf("the grid scrolled to row %d of %d\n", grid->rowAt(grid->viewport()->height() - 2), kRows);
         return 1;
     }
+    const long gridHeld = ResidentKb() - gridBefore;
 
     std::printf("rows: %d (checksum %lld)\n", kRows, sum);
     std::printf("bare sqlite3 prepare/step loop over all rows: %.3f s, memory growth %ld kB\n", bare, bareHeld);
-    std::printf("grid item, open to first painted 800 x 600 screen: %.3f s, memory growth %ld kB\n", firstScreen,
-                gridGrowth);
+    std::printf("grid item, open to first painted 800 x 600 screen: %.3f s\n", firstScreen);
     std::printf("scrolling the grid to its last row: %.3f s\n", scroll);
+    std::printf("reaches of the end to arrive at the last row: %d\n", reaches);
+    std::printf("grid at its last row, memory growth: %ld kB\n", gridHeld);
+    std::printf("its data set alone with every row read, memory growth: %ld kB\n", dataSetHeld);
     std::printf("first screen ratio: %.2f\n", bare / firstScreen);
-    std::printf("memory ratio: %.2f\n", double(gridGrowth) / double(bareHeld));
+    std::printf("memory ratio: %.2f\n", double(gridHeld) / double(std::max(dataSetHeld, 1L)));
     std::printf("ratio: %.2f\n", bare / scroll);
     return 0;
 } catch (const std::exception& e) {

@@ -1,8 +1,10 @@
 // Opening and walking a 100,000-row query through the ODBC back end's query
 // data set (MariaDB's ODBC driver), against a bare SQLFetch loop with bound
-// columns over the same query on the same server in the same run. Prints
-// both times and the ratio of the back end's speed to the bare loop's (1 = as
-// fast). The server comes from VORNAL_MYSQL_HOST, _PORT, _USER, _PASSWORD and
+// columns over the same query on the same server in the same run.
+// Both sides open anew each time; the first open in a fresh process
+// ("first open ratio", what a user waits for) and the best warm round ("ratio")
+// are printed, each as bare time / ours (1 = as fast).
+// The server comes from VORNAL_MYSQL_HOST, _PORT, _USER, _PASSWORD and
 // _DATABASE; the driver library is named by its path.
 #include "BenchTiming.h"
 #include "MySQLDialect.h"
@@ -49,9 +51,11 @@ QString ConnectionString()
                                                         {"CHARSET", "utf8mb4"}});
 }
 
+// This run's table, named once so that the processes it forks read it too.
 QString Table()
 {
-    return QStringLiteral("bench_odbc_%1").arg(QCoreApplication::applicationPid());
+    static const QString name = QStringLiteral("bench_odbc_%1").arg(QCoreApplication::applicationPid());
+    return name;
 }
 
 QString Query()
@@ -143,14 +147,16 @@ try {
                         " DATE '2024-01-01' + INTERVAL (seq % 365) DAY FROM seq_0_to_99999",
                   {});
     Totals expected, got;
-    const auto [bare, ours] = bench::FastestInTurn(3, [&] { expected = BareLoop(); }, [&] { got = BackEndWalk(); });
+    const bench::AnchorAndOurs first = bench::FirstInFreshProcess([] { BareLoop(); }, [] { BackEndWalk(); });
+    const bench::AnchorAndOurs best =
+        bench::FastestInTurn(3, [&] { expected = BareLoop(); }, [&] { got = BackEndWalk(); });
     setup.Execute("DROP TABLE " + Table(), {});
     if (!(got == expected)) {
         std::printf("the back end read other values than the bare loop\n");
         return 1;
     }
-    bench::PrintAgainstBareLoop(kRows, "bare SQLFetch loop (connect, query, fetch bound columns)", bare,
-                                "ODBC back end query data set (connect, open, walk)", ours);
+    bench::PrintAgainstBareLoop(kRows, "bare SQLFetch loop (connect, query, fetch bound columns)",
+                                "ODBC back end query data set (connect, open, walk)", first, best);
     return 0;
 } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());

@@ -1,8 +1,10 @@
 // Export of one recorded dashboard page (a chart, a gauge, texts and a table)
 // recorded at 1200 pixels per inch, as a printer records it: to PDF and to
 // JPG, against painting the same page straight into a PDF writer and into a
-// 120-pixel-per-inch picture written as JPG, in the same run. What a user
-// waits for is one page; the goal is under 2 s each.
+// 120-pixel-per-inch picture written as JPG, in the same run; and the export
+// to PDF against the export of the same page as a picture ("pdf against
+// picture ratio"). What a user waits for is one page; the goal is under 2 s
+// each.
 #include "BenchPrinting.h"
 #include "BenchTiming.h"
 #include "SampleDashboardPage.h"
@@ -71,5 +73,6 @@ int main(int argc, char** argv)
     std::printf("%-34s %10.2f s (anchor)\n", "painting into a JPG picture", directJpg);
     std::printf("pdf ratio: %.2f\n", directPdf / pdf);
     std::printf("jpg ratio: %.2f\n", directJpg / jpg);
+    std::printf("pdf against picture ratio: %.2f\n", jpg / pdf);
     return 0;
 }

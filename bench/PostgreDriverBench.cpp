@@ -1,8 +1,9 @@
 // Opening and walking a 100,000-row query through the PostgreSQL driver's
 // query data set, against a bare libpq loop over the same query on the same
-// server in the same run. Prints both times and the ratio of the driver's
-// speed to the bare loop's (1 = as fast). The server comes from VORNAL_PG_HOST,
-// _PORT, _USER, _PASSWORD and _DATABASE.
+// server in the same run. Both sides open anew each time; the first open in a fresh process
+// ("first open ratio", what a user waits for) and the best warm round ("ratio")
+// are printed, each as bare time / ours (1 = as fast).
+// The server comes from VORNAL_PG_HOST, _PORT, _USER, _PASSWORD and _DATABASE.
 #include "BenchTiming.h"
 #include "ConnectionPostgre.h"
 #include "SalesQueryBench.h"
@@ -26,9 +27,11 @@ QString Env(const char* name)
     return qEnvironmentVariable(name);
 }
 
+// This run's table, named once so that the processes it forks read it too.
 QString Table()
 {
-    return QStringLiteral("bench_sales_%1").arg(QCoreApplication::applicationPid());
+    static const QString name = QStringLiteral("bench_sales_%1").arg(QCoreApplication::applicationPid());
+    return name;
 }
 
 QString Query()
@@ -107,14 +110,16 @@ try {
                         " DATE '2024-01-01' + (i % 365) FROM generate_series(0, :n - 1) AS i",
                   {{"n", Variant(kRows)}});
     Totals expected, got;
-    const auto [bare, ours] = bench::FastestInTurn(3, [&] { expected = BareLoop(); }, [&] { got = DriverWalk(); });
+    const bench::AnchorAndOurs first = bench::FirstInFreshProcess([] { BareLoop(); }, [] { DriverWalk(); });
+    const bench::AnchorAndOurs best =
+        bench::FastestInTurn(3, [&] { expected = BareLoop(); }, [&] { got = DriverWalk(); });
     setup.ExecSQL("DROP TABLE " + Table(), {});
     if (!(got == expected)) {
         std::printf("the driver read other values than the bare loop\n");
         return 1;
     }
-    bench::PrintAgainstBareLoop(kRows, "bare libpq loop", bare, "PostgreSQL driver query data set (connect, open, walk)",
-                                ours);
+    bench::PrintAgainstBareLoop(kRows, "bare libpq loop (connect, query, walk)",
+                                "PostgreSQL driver query data set (connect, open, walk)", first, best);
     return 0;
 } catch (const vornal::Exception& e) {
     std::printf("failed: %s\n", e.message().toUtf8().constData());

@@ -1,6 +1,9 @@
-// Writes a project of 1,000 panels as component text and reads it back, against
-// the floor of reading the same bytes line by line. Prints MB/s and the speed of
-// reading and of writing as ratios to the floor's (1 = as fast).
+// Writes a project of 1,000 panels as component text and reads it back. The
+// read's floor is reading the same bytes line by line; the write's is saving
+// the same bytes, already made, as a project is saved (a new file synced to
+// the disk, then renamed over the old), so that both sides of the write meet
+// the same disk. Prints MB/s and the speed of reading and of writing as ratios
+// to their floors' (1 = as fast).
 #include "BenchTiming.h"
 #include "DashboardBar.h"
 #include "DashboardFile.h"
@@ -8,6 +11,7 @@
 #include "DashboardHeadless.h"
 #include "DashboardItemKinds.h"
 #include "OneCpu.h"
+#include "SaveFile.h"
 #include "dsDfmUtils.h"
 
 #include <QCoreApplication>
@@ -67,16 +71,30 @@ int main(int argc, char** argv)
     double writeSeconds = 1e9;
     double readSeconds = 1e9;
     double floorSeconds = 1e9;
+    double writeFloorSeconds = 1e9;
 
     headless::TDashboard source;
     BuildProject(source, 1000);
 
+    WriteDashboardFile(source, file);
+    QFile written(file);
+    written.open(QIODevice::ReadOnly);
+    const QByteArray bytes = written.readAll();
+    written.close();
+    const QString copy = dir.filePath("Copy.vdash");
+    // In turn, so that both sides meet the disk in the same state.
     for (int r = 0; r < rounds; ++r) {
-        const auto start = bench::Clock::now();
+        auto start = bench::Clock::now();
+        if (!SaveFileBytes(copy, bytes)) {
+            std::fprintf(stderr, "cannot save the floor's copy\n");
+            return 1;
+        }
+        writeFloorSeconds = std::min(writeFloorSeconds, bench::Seconds(start));
+        start = bench::Clock::now();
         WriteDashboardFile(source, file);
         writeSeconds = std::min(writeSeconds, bench::Seconds(start));
     }
-    const double megabytes = QFile(file).size() / 1e6;
+    const double megabytes = bytes.size() / 1e6;
 
     int panelsRead = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -110,8 +128,10 @@ int main(int argc, char** argv)
     std::printf("project text: %.2f MB, %lld lines (fastest of %d rounds)\n", megabytes, lines, rounds);
     std::printf("write: %.1f ms (%.1f MB/s)\n", writeSeconds * 1e3, megabytes / writeSeconds);
     std::printf("read:  %.1f ms (%.1f MB/s)\n", readSeconds * 1e3, megabytes / readSeconds);
-    std::printf("line-by-line floor: %.1f ms (%.1f MB/s)\n", floorSeconds * 1e3, megabytes / floorSeconds);
+    std::printf("line-by-line read floor: %.1f ms (%.1f MB/s)\n", floorSeconds * 1e3, megabytes / floorSeconds);
+    std::printf("saving the same bytes, write floor: %.1f ms (%.1f MB/s)\n", writeFloorSeconds * 1e3,
+                megabytes / writeFloorSeconds);
     std::printf("read ratio: %.3f\n", floorSeconds / readSeconds);
-    std::printf("write ratio: %.3f\n", floorSeconds / writeSeconds);
+    std::printf("write ratio: %.3f\n", writeFloorSeconds / writeSeconds);
     return 0;
 }

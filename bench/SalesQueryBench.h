@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmarks share that walk a sales query (id, name, amount, day)
 // through a driver and through a bare client loop.
+#include "BenchTiming.h"
 #include "DataSet.h"
 #include "Field.h"
 
@@ -44,14 +45,15 @@ inline SalesTotals WalkSales(TDataSet& query)
     return WalkSales<SalesTotals>(query, [](SalesTotals&) {});
 }
 
-// The row count, both times and the ratio of the bare loop's time to ours.
-inline void PrintAgainstBareLoop(int rows, const char* bareLoop, double bareSeconds, const char* ours,
-                                 double ourSeconds)
+// The row count, what each side is, and their times and ratios (bare / ours)
+// on the first open in a fresh process and in the best warm round.
+inline void PrintAgainstBareLoop(int rows, const char* bareLoop, const char* ours, const AnchorAndOurs& first,
+                                 const AnchorAndOurs& best)
 {
     std::printf("rows: %d\n", rows);
-    std::printf("%s: %.3f s\n", bareLoop, bareSeconds);
-    std::printf("%s: %.3f s\n", ours, ourSeconds);
-    std::printf("ratio: %.2f\n", bareSeconds / ourSeconds);
+    std::printf("anchor: %s\n", bareLoop);
+    std::printf("ours: %s\n", ours);
+    PrintFirstAndBest(first, best);
 }
 
 } // namespace vornal::bench

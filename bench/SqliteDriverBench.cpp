@@ -2,8 +2,9 @@
 // has a %Var% placeholder and a :Var parameter, and the item one calculated
 // field; against a bare sqlite3 step loop over the same query (the placeholder
 // written in, the parameter bound, the calculated value computed in C++) on the
-// same file in the same run. Prints both times and the ratio of the item's
-// speed to the bare loop's (1 = as fast).
+// same file in the same run. Both sides open anew each time; the first open in a fresh process
+// ("first open ratio", what a user waits for) and the best warm round ("ratio")
+// are printed, each as bare time / ours (1 = as fast).
 #include "BenchTiming.h"
 #include "Field.h"
 #include "OneCpu.h"
@@ -112,8 +113,10 @@ struct Dashboard : bench::SqliteGridDashboard {
     }
 };
 
-Totals ItemWalk(Dashboard& dashboard)
+// A new dashboard each time, as the bare loop opens its database anew.
+Totals ItemWalk(const QString& fileName)
 {
+    Dashboard dashboard(fileName);
     dashboard.item->Open();
     TDataSet& query = *dashboard.item->DataSet();
     TField& net = query.FieldByName("net");
@@ -131,16 +134,17 @@ try {
     const QString fileName = dir.path() + "/bench.db";
     CreateDatabase(fileName);
     bench::SqliteGridDashboard::RegisterClasses();
-    Dashboard dashboard(fileName);
     Totals expected, got;
-    const auto [bare, ours] =
-        bench::FastestInTurn(3, [&] { expected = BareLoop(fileName); }, [&] { got = ItemWalk(dashboard); });
+    const bench::AnchorAndOurs first =
+        bench::FirstInFreshProcess([&] { BareLoop(fileName); }, [&] { ItemWalk(fileName); });
+    const bench::AnchorAndOurs best =
+        bench::FastestInTurn(3, [&] { expected = BareLoop(fileName); }, [&] { got = ItemWalk(fileName); });
     if (!(got == expected)) {
         std::printf("the item read other values than the bare loop\n");
         return 1;
     }
-    bench::PrintAgainstBareLoop(kRows, "bare sqlite3 step loop (open, step, close)", bare,
-                                "dashboard item (substitute, bind, open, calculate, walk)", ours);
+    bench::PrintAgainstBareLoop(kRows, "bare sqlite3 step loop (open, step, close)",
+                                "new dashboard item (substitute, bind, open, calculate, walk)", first, best);
     return 0;
 } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());

@@ -1,5 +1,6 @@
 // UPPER of 2,000,000 "ß" (each becomes "SS") through the expression language,
-// against QString::toUpper of 2,000,000 "a" (no character grows) in the same run.
+// against QString::toUpper of 2,000,000 "a" (no character grows) in the same
+// run, each the fastest of five turns (ours compiled anew each turn).
 #include "BenchTiming.h"
 #include "dsExpr.h"
 #include "dsExprFunctions.h"
@@ -18,19 +19,22 @@ int main()
 {
     TdsExprEnvironment environment;
     RegisterStandardFunctions(environment);
-    TdsRPNExpr expr;
-    expr.SetEnvironment(&environment);
-    expr.SetExpression(QStringLiteral("UPPER(STRINGOFCHAR('ß'; %1))").arg(kLength));
-    expr.Compile();
     Variant result;
-    const double ours = bench::Seconds([&] { result = expr.Evaluate(); });
+    const QString plain(kLength, u'a');
+    QString upper;
+    const auto [anchor, ours] =
+        bench::FastestInTurn(5, [&] { upper = plain.toUpper(); }, [&] {
+        // A new expression each turn: it keeps the value of its constant parts.
+        TdsRPNExpr expr;
+        expr.SetEnvironment(&environment);
+        expr.SetExpression(QStringLiteral("UPPER(STRINGOFCHAR('ß'; %1))").arg(kLength));
+        expr.Compile();
+        result = expr.Evaluate();
+    });
     if (result.toString().size() != 2 * kLength) {
         std::fprintf(stderr, "UPPER gave %lld characters\n", static_cast<long long>(result.toString().size()));
         return 1;
     }
-    const QString plain(kLength, u'a');
-    QString upper;
-    const double anchor = bench::Seconds([&] { upper = plain.toUpper(); });
     std::printf("UPPER of %d 'ß': %.3f s\n", kLength, ours);
     std::printf("QString::toUpper of %d 'a': %.3f s\n", kLength, anchor);
     std::printf("ratio: %.2f\n", anchor / ours);

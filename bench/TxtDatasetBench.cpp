@@ -1,14 +1,15 @@
 // Loading a 1,000,000-row CSV file through the text data set (open, then
 // every field of every record read), against the sqlite3 shell importing the
-// same file into an in-memory database in the same run. Prints both times
-// (each the fastest of three rounds) and the ratio of the shell's time to the
-// data set's (1 = as fast, higher = the data set is faster).
+// same file into an in-memory database in the same run. The shell is a new
+// process each time, the data set a new one. The first open in a fresh process
+// ("first open ratio", what a user waits for) and the best of three warm rounds
+// ("ratio") are printed, each as the shell's time / ours (higher = ours is faster).
 #include "BenchTiming.h"
 #include "ChunkedFileWriter.h"
 #include "OneCpu.h"
+#include "TextTableBench.h"
 #include "dsTxtDataset.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -71,11 +72,7 @@ Totals LoadThroughDataSet(const QString& path)
 
 long long ImportWithShell(const QString& path)
 {
-    QProcess shell;
-    shell.start("sqlite3", {":memory:", ".mode csv", ".import " + path + " t", "SELECT count(*) FROM t"});
-    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-        throw std::runtime_error("sqlite3 failed: " + shell.readAllStandardError().toStdString());
-    return shell.readAllStandardOutput().trimmed().toLongLong();
+    return bench::ImportWithShell(path, QStringLiteral("t"), QStringLiteral("SELECT count(*) FROM t")).trimmed().toLongLong();
 }
 
 } // namespace
@@ -90,6 +87,8 @@ int main()
 
         long long imported = 0;
         Totals t;
+        const bench::AnchorAndOurs first =
+            bench::FirstInFreshProcess([&] { ImportWithShell(path); }, [&] { LoadThroughDataSet(path); });
         const auto [shellTime, dataSetTime] = bench::FastestInTurn(
             kRounds, [&] { imported = ImportWithShell(path); }, [&] { t = LoadThroughDataSet(path); });
 
@@ -97,9 +96,10 @@ int main()
             std::fprintf(stderr, "row counts differ: shell %lld, data set id sum %lld\n", imported, t.ids);
             return 1;
         }
-        std::printf("sqlite3 .import: %.3f s\n", shellTime);
-        std::printf("text data set:   %.3f s (names %lld chars, active %lld)\n", dataSetTime, t.nameLength, t.active);
-        std::printf("ratio: %.2f\n", shellTime / dataSetTime);
+        std::printf("anchor: sqlite3 .import into memory\n");
+        std::printf("ours: text data set, open and read every field (names %lld chars, active %lld)\n", t.nameLength,
+                    t.active);
+        bench::PrintFirstAndBest(first, {shellTime, dataSetTime});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,14 +1,15 @@
 // A GROUP BY (count, sum) over a 1,000,000-row CSV file through the text-file
 // driver, from connecting to the last result row, against the sqlite3 shell
 // importing the same file into memory and running the same query, in the same
-// run, each the fastest of five turns. The results are compared; prints both times and the ratio of the
-// shell's time to the driver's (1 = as fast, higher = the driver is faster).
+// run; the results are compared. The shell is a new process each time, the
+// driver a new connection. The first open in a fresh process ("first open
+// ratio", what a user waits for) and the best of five warm turns ("ratio") are
+// printed, each as the shell's time / ours (higher = ours is faster).
 #include "BenchTiming.h"
 #include "ChunkedFileWriter.h"
-#include "ConnectionTXT.h"
 #include "OneCpu.h"
+#include "TextTableBench.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -38,17 +39,7 @@ using Totals = std::map<QString, std::pair<long long, double>>;
 Totals ThroughDriver(const QString& folder)
 {
     TConnectionTXT driver;
-    driver.Database = folder;
-    TTxtTable& table = *driver.Tables()->Add();
-    table.FileName = QStringLiteral("sales.csv");
-    table.Delimiter = u',';
-    table.CsvFormat = true;
-    table.Options.Include(tfoHeader);
-    table.DecimalSeparator = u'.';
-    table.Fields()->Add(QStringLiteral("id"), tdtInteger, 8);
-    table.Fields()->Add(QStringLiteral("region"), tdtString, 3);
-    table.Fields()->Add(QStringLiteral("amount"), tdtFloat, 8);
-    table.Fields()->Add(QStringLiteral("note"), tdtString, 12);
+    bench::AddSalesTable(driver, folder);
     driver.Connect();
     std::unique_ptr<TQueryDataSet> query = driver.OpenQuery(kQuery, {});
     query->Open();
@@ -60,13 +51,8 @@ Totals ThroughDriver(const QString& folder)
 
 Totals ThroughShell(const QString& path)
 {
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral(":memory:"), QStringLiteral(".mode csv"),
-                                            QStringLiteral(".import ") + path + QStringLiteral(" sales"), kQuery});
-    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-        throw std::runtime_error("sqlite3 failed: " + shell.readAllStandardError().toStdString());
     Totals totals;
-    for (const QByteArray& line : shell.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : bench::ImportWithShell(path, QStringLiteral("sales"), kQuery).split('\n')) {
         const QList<QByteArray> cells = line.trimmed().split(',');
         if (cells.size() == 3)
             totals[QString::fromLatin1(cells[0])] = {cells[1].toLongLong(), cells[2].toDouble()};
@@ -98,6 +84,8 @@ int main()
         WriteCsv(path);
 
         Totals shell, driver;
+        const bench::AnchorAndOurs first =
+            bench::FirstInFreshProcess([&] { ThroughShell(path); }, [&] { ThroughDriver(dir.path()); });
         const auto [shellTime, driverTime] = bench::FastestInTurn(
             5, [&] { shell = ThroughShell(path); }, [&] { driver = ThroughDriver(dir.path()); });
 
@@ -105,9 +93,9 @@ int main()
             std::fprintf(stderr, "results differ: shell %zu groups, driver %zu groups\n", shell.size(), driver.size());
             return 1;
         }
-        std::printf("sqlite3 shell import + query: %.3f s\n", shellTime);
-        std::printf("text driver connect to last row: %.3f s\n", driverTime);
-        std::printf("ratio: %.2f\n", shellTime / driverTime);
+        std::printf("anchor: sqlite3 shell import + query\n");
+        std::printf("ours: text driver connect to last row\n");
+        bench::PrintFirstAndBest(first, {shellTime, driverTime});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

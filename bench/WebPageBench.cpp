@@ -5,24 +5,23 @@
 // static stylesheet under the same connections in the same run (the floor of
 // the HTTP layer).
 //
-// The browsers are spread over at most 64 client threads (up to 64 sessions
-// each browser has its own), so that the client costs the same at 64 and at
-// 256 sessions: 256 client threads on the machine's few CPUs measured mostly
-// their own scheduling. Each browser is connected and past its first request
-// before the clock starts. Two loads. Saturated: each thread asks for its
-// browsers' pages in turn, again as soon as it has an answer; the requests
-// per second are the server's capacity, the 99th-percentile latency is the
-// queue of the requests in flight (threads / rate), shown for reference.
+// Each browser has a client thread of its own, so that every session can have
+// a request in flight at once; each is connected and past its first request
+// before the clock starts, and a request's latency runs from when its browser
+// meant to send it. Two loads. Saturated: each browser asks for its page
+// again as soon as it has an answer; the requests per second are the server's
+// capacity, the 99th-percentile latency the wait with every session asking.
 // Paced: each browser pauses 0-200 ms after each answer (ten requests a second
-// on average, far more than a person clicks); the 99th percentile, the best of
-// three rounds, is what a user waits while the server holds that many sessions.
+// on average, far more than a person clicks); its 99th percentile is the best
+// of three rounds.
 //
-// Besides the table: the median of one keep-alive stylesheet answer, a line
-// of full renders after a post (each session clicks its filter's refresh
-// button, which runs the panels' queries again, then loads the page) at 64
-// sessions, the ratio of page to static requests per second at 64 sessions,
-// and for 256 sessions the ratio of the 64-session p99 to the 256-session p99
-// of the paced load, for pages and for the stylesheet.
+// Each figure is printed on a line of its own, named. Besides them: the median
+// of one keep-alive stylesheet answer, the full renders after a post (each
+// session clicks its filter's refresh button, which runs the panels' queries
+// again, then loads the page) at 64 sessions, the ratio of page to static
+// requests per second at 64 sessions, and for 256 sessions the ratio of the
+// 64-session saturated p99 to the 256-session one, for pages and for the
+// stylesheet.
 //
 // WebPageBench [build folder]   (default: the folder above this program's)
 #include "BenchTiming.h"
@@ -65,12 +64,11 @@ const int kSessionCounts[] = {1, 8, 64, 256};
 constexpr int kConnectionsPerBrowser = 6;
 constexpr int kRatioSessions = 64;
 constexpr int kScaledSessions = 256;
-constexpr int kMaxRequests = 4000;                   // over all threads of one run
+constexpr int kMaxRequests = 20000;                  // over all browsers of one run
 constexpr auto kMaxTime = std::chrono::seconds(3);   // of one run
 constexpr auto kPacedTime = std::chrono::seconds(2); // of one round of the paced load
 constexpr int kPacedRounds = 3;
 constexpr int kMeanPauseMs = 100; // between a paced browser's requests
-constexpr int kClientThreads = 64;
 
 struct Result {
     double rps = 0;
@@ -209,8 +207,9 @@ struct LoadBrowser {
 };
 
 // The browser asks for its page once more, after a click on the page's filter
-// refresh button with posts; answers how long that took in milliseconds.
-double Ask(LoadBrowser& b, bool posts)
+// refresh button with posts; answers the milliseconds from `meant` (when the
+// browser meant to send) to the answer.
+double Ask(LoadBrowser& b, bool posts, Clock::time_point meant)
 {
     const char* path = b.page->path.c_str();
     httplib::Params click;
@@ -219,7 +218,6 @@ double Ask(LoadBrowser& b, bool posts)
                  {"_control", Match(b.html, R"re(data-vw-control="(RefreshButton[^"]*)")re", "refresh button")},
                  {"_event", "click"}};
     }
-    const Clock::time_point sent = Clock::now();
     if (posts) {
         auto res = b.client->Post(path, click);
         if (!res || res->status != 303)
@@ -228,21 +226,19 @@ double Ask(LoadBrowser& b, bool posts)
     auto res = b.client->Get(path);
     if (!res || res->status != 200 || res->body.empty())
         throw std::runtime_error("a request failed under load");
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - meant).count();
     b.html = std::move(res->body);
     return ms;
 }
 
-// The browsers of the pages, spread over at most kClientThreads client
-// threads, so that the client costs the same at every number of sessions.
-// Each browser connects and asks once before the clock starts. Saturated, a
-// thread asks for its browsers' pages in turn, each again as soon as the
-// thread is free, until the run's request or time bound. Paced, each browser
-// asks again a random 0 to 2 * kMeanPauseMs after its answer, when its thread
-// is free. Every answer must be 200 (303 for a click).
+// The browsers of the pages, each on a client thread of its own. Each browser
+// connects and asks once before the clock starts. Saturated, a browser asks
+// again as soon as it has its answer, until the run's request or time bound.
+// Paced, it asks again a random 0 to 2 * kMeanPauseMs after its answer. Every
+// answer must be 200 (303 for a click).
 Result Load(int port, const std::vector<SessionPage>& paths, bool posts = false, bool paced = false)
 {
-    const size_t clients = std::min(paths.size(), size_t(kClientThreads));
+    const size_t clients = paths.size();
     std::atomic<long> issued{0};
     std::atomic<bool> failed{false};
     std::vector<std::vector<double>> latencies(clients);
@@ -256,29 +252,24 @@ Result Load(int port, const std::vector<SessionPage>& paths, bool posts = false,
             std::minstd_rand random(unsigned(t) + 1);
             std::uniform_int_distribution<int> pauseMs(0, 2 * kMeanPauseMs);
             const auto pause = [&] { return paced ? std::chrono::milliseconds(pauseMs(random)) : Clock::duration(); };
-            std::vector<LoadBrowser> browsers;
+            LoadBrowser b{nullptr, &paths[t], {}, {}};
             try {
-                for (size_t i = t; i < paths.size(); i += clients) {
-                    browsers.push_back({BrowserClient(port, paths[i].cookie), &paths[i], {}, {}});
-                    Ask(browsers.back(), false);
-                }
+                b.client = BrowserClient(port, paths[t].cookie);
+                Ask(b, false, Clock::now());
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "WebPageBench: %s\n", e.what());
                 failed = true;
             }
             ready.count_down();
             go.wait();
-            for (LoadBrowser& b : browsers)
-                b.due = begin + pause();
+            b.due = begin + pause();
             const Clock::time_point deadline = begin + (paced ? kPacedTime : kMaxTime);
             try {
-                while (!failed && !browsers.empty()) {
-                    LoadBrowser& b = *std::min_element(browsers.begin(), browsers.end(),
-                                                       [](const auto& x, const auto& y) { return x.due < y.due; });
+                while (!failed) {
                     std::this_thread::sleep_until(b.due);
                     if (Clock::now() >= deadline || issued.fetch_add(1) >= most)
                         break;
-                    latencies[t].push_back(Ask(b, posts));
+                    latencies[t].push_back(Ask(b, posts, b.due));
                     b.due = Clock::now() + pause();
                 }
             } catch (const std::exception& e) {
@@ -389,9 +380,6 @@ int main(int argc, char** argv)
         }
 
         std::printf("static stylesheet, one keep-alive connection: median %.3f ms\n", StaticKeepAliveMedianMs(port));
-        std::printf("%-9s %10s %10s %12s %12s %12s %12s\n", "", "saturated", "", "", "", "paced", "");
-        std::printf("%-9s %10s %10s %12s %12s %12s %12s\n", "sessions", "page rps", "static rps", "page p99 ms",
-                    "static p99 ms", "page p99 ms", "static p99 ms");
         double ratio = 0;
         double pageP99[2] = {0, 0}, staticP99[2] = {0, 0}; // at kRatioSessions and kScaledSessions
         for (int sessions : kSessionCounts) {
@@ -403,12 +391,16 @@ int main(int argc, char** argv)
             const Result asset = Load(port, staticPaths);
             const double pacedPage = PacedP99(port, pagePaths);
             const double pacedAsset = PacedP99(port, staticPaths);
-            std::printf("%-9d %10.0f %10.0f %12.2f %12.2f %12.2f %12.2f\n", sessions, page.rps, asset.rps, page.p99ms,
-                        asset.p99ms, pacedPage, pacedAsset);
+            std::printf("%d sessions, saturated, page requests per second: %.0f\n", sessions, page.rps);
+            std::printf("%d sessions, saturated, static requests per second: %.0f\n", sessions, asset.rps);
+            std::printf("%d sessions, saturated, page p99 ms: %.2f\n", sessions, page.p99ms);
+            std::printf("%d sessions, saturated, static p99 ms: %.2f\n", sessions, asset.p99ms);
+            std::printf("%d sessions, paced, page p99 ms: %.2f\n", sessions, pacedPage);
+            std::printf("%d sessions, paced, static p99 ms: %.2f\n", sessions, pacedAsset);
             if (sessions == kRatioSessions || sessions == kScaledSessions) {
                 const int at = sessions == kScaledSessions;
-                pageP99[at] = pacedPage;
-                staticP99[at] = pacedAsset;
+                pageP99[at] = page.p99ms;
+                staticP99[at] = asset.p99ms;
             }
             if (sessions == kRatioSessions)
                 ratio = page.rps / asset.rps;
@@ -422,8 +414,8 @@ int main(int argc, char** argv)
                         posted.rps, posted.p99ms);
         }
         std::printf("ratio: %.4f\n", ratio);
-        std::printf("%d-session page ratio: %.4f\n", kScaledSessions, pageP99[0] / pageP99[1]);
-        std::printf("%d-session static ratio: %.4f\n", kScaledSessions, staticP99[0] / staticP99[1]);
+        std::printf("%d-session saturated page p99 ratio: %.4f\n", kScaledSessions, pageP99[0] / pageP99[1]);
+        std::printf("%d-session saturated static p99 ratio: %.4f\n", kScaledSessions, staticP99[0] / staticP99[1]);
         controller.server().stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "WebPageBench: %s\n", e.what());

@@ -131,14 +131,14 @@ QString ChangeCase(const QString& text, bool upper)
         }
         return result;
     }
-    constexpr qsizetype kSlice = 16;
+    constexpr qsizetype kSlice = 64;
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
         qsizetype n = std::min(kSlice, text.size() - i);
         if (i + n < text.size() && text.at(i + n - 1).isHighSurrogate())
             --n;
-        const QString slice = text.mid(i, n);
+        const QString slice = QString::fromRawData(text.constData() + i, n); // no copy: only read
         result += upper ? slice.toUpper() : slice.toLower();
         CheckExprTextLength(result.size());
         i += n;

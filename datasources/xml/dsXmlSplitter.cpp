@@ -117,8 +117,56 @@ void TXmlSplitter::Scan(const QByteArray& bytes)
         return;
     }
     out_.reserve(out_.size() + bytes.size() + 64);
-    for (const char b : bytes)
-        Take(b);
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* const stop = PlainRun(p, end);
+        if (stop == p) {
+            Take(*p++);
+            continue;
+        }
+        if (state_ == sContent) {
+            run_ += stop - p;
+            significant_ = significant_ || !std::all_of(p, stop, IsXmlSpace);
+        }
+        EmitRun(p, stop);
+        p = stop;
+    }
+}
+
+const char* TXmlSplitter::PlainRun(const char* p, const char* end) const
+{
+    switch (state_) {
+    case sTag:
+        while (p < end && *p != '"' && *p != '\'' && *p != '>')
+            ++p;
+        return p;
+    case sQuoted: {
+        const void* quote = std::memchr(p, quote_, std::size_t(end - p));
+        return quote ? static_cast<const char*>(quote) : end;
+    }
+    case sContent: {
+        // Short of the place a break may fall.
+        const char* const limit = p + std::clamp<qint64>(kXmlSplitBytes - run_, 0, end - p);
+        while (p < limit && *p != '<' && *p != '&')
+            ++p;
+        return p;
+    }
+    default:
+        return p;
+    }
+}
+
+void TXmlSplitter::EmitRun(const char* p, const char* end)
+{
+    out_.append(p, end - p);
+    previous_ = end[-1];
+    if (counting_ == cBytes) {
+        characters_ += end - p;
+        return;
+    }
+    for (; p < end; ++p) // as Emit counts
+        characters_ += ((uchar(*p) & 0xC0) != 0x80) + (uchar(*p) >= 0xF0);
 }
 
 bool TXmlSplitter::MayBreakBefore(char b) const

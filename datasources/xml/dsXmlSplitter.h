@@ -44,6 +44,9 @@ private:
     void Scan(const QByteArray& bytes);
     void Take(char b);
     void Emit(char b);
+    // The bytes from p on that Take would only emit, the state unchanged.
+    const char* PlainRun(const char* p, const char* end) const;
+    void EmitRun(const char* p, const char* end);
     void Split(const char* text);
     // A break may fall before b.
     bool MayBreakBefore(char b) const;

@@ -94,7 +94,9 @@ std::optional<TColor> IdentToColor(QStringView ident)
 
 QString ColorToString(TColor color)
 {
-    return ColorToIdent(color).value_or(QString::number(color));
+    if (auto ident = ColorToIdent(color))
+        return *std::move(ident);
+    return QString::number(color); // only when unnamed: value_or would build it every time
 }
 
 std::optional<TColor> StringToColor(QStringView text)

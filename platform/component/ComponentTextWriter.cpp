@@ -276,10 +276,8 @@ QString FloatToText(double value, TFloatKind kind)
 
 void TTextOutput::WriteIndent()
 {
-    static constexpr char16_t kBlanks[] = u"                                                                ";
-    constexpr qsizetype kRun = std::size(kBlanks) - 1;
-    for (qsizetype left = qsizetype(level_) * 2; left > 0; left -= kRun)
-        Write(QStringView(kBlanks, std::min(left, kRun)));
+    if (level_ > 0)
+        text_.append(size_t(level_) * 2, u' ');
 }
 
 void TTextOutput::WriteInteger(qint64 value)

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 
 namespace vornal {
 
@@ -54,13 +55,14 @@ QString ExcelTableName(const QString& sheetName)
 
 QString ExcelNumberText(double value)
 {
-    // The fewest digits that read back the same value.
-    for (int precision = 1; precision < 17; ++precision) {
-        const QString text = QString::number(value, 'g', precision);
-        if (text.toDouble() == value)
-            return text;
-    }
-    return QString::number(value, 'g', 17);
+    // The fewest digits that read back the same value: those of the shortest
+    // scientific form that does.
+    char shortest[32];
+    const char* end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+    int digits = 0;
+    for (const char* c = shortest; c != end && *c != 'e'; ++c)
+        digits += *c >= '0' && *c <= '9';
+    return QString::number(value, 'g', std::clamp(digits, 1, 17));
 }
 
 TExcelSheetProvider::TExcelSheetProvider(std::shared_ptr<const TExcelSheet> sheet, bool header)
@@ -103,7 +105,13 @@ TExcelSheetProvider::TExcelSheetProvider(std::shared_ptr<const TExcelSheet> shee
             case VarType::Boolean: k.boolean = true; break;
             default: k.text = true; break;
             }
-            k.width = std::max(k.width, int(ExcelCellText(cell.value).size()));
+        }
+    // Widths only where the column is text: a number or date column needs none.
+    for (qsizetype r = firstRow_; r <= lastRow_; ++r)
+        for (const TExcelCell& cell : rows[size_t(r)]) {
+            TExcelColumnKinds& k = kinds[size_t(cell.column - firstColumn)];
+            if (k.Type() == ftWideString)
+                k.width = std::max(k.width, int(ExcelCellText(cell.value).size()));
         }
 
     std::vector<QString> names(static_cast<size_t>(columns));

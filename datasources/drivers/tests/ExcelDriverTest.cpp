@@ -4,6 +4,7 @@
 #include "ConnectionADO.h"
 #include "ConnectionMDBXLS.h"
 #include "DriverTestSupport.h"
+#include "ExcelSheet.h"
 #include "MemDataSet.h"
 #include "XlsxReader.h"
 #include "XlsxTestFile.h"
@@ -277,6 +278,30 @@ TEST_F(ExcelDriverTest, FilesAreReadOnly)
     EXPECT_FALSE(table->CanModify());
     EXPECT_EQ(driver.GetPreviewSQL("My Sheet$"), "SELECT * FROM [My Sheet$]");
     EXPECT_EQ(Rows(driver, driver.GetPreviewSQL("My Sheet$")), QStringList{"2|Bob"});
+}
+
+// A number in a text column reads as the fewest digits that give it back.
+TEST(ExcelSheet, NumberTextIsTheShortestThatReadsBack)
+{
+    const struct {
+        double value;
+        QString text;
+    } cases[] = {
+        {0, "0"},
+        {5, "5"},
+        {-2.5, "-2.5"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.0 / 3, "0.3333333333333333"},
+        {123456789012.0, "123456789012"},
+        {1e21, "1e+21"},
+        {0.00001234, "1.234e-05"},
+        {5e-324, "5e-324"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExcelNumberText(c.value), c.text) << c.value;
+        EXPECT_EQ(ExcelNumberText(c.value).toDouble(), c.value) << c.value;
+    }
 }
 
 TEST(MDBXLSDriver, ConnectionStringsByExtension)
