@@ -31,7 +31,6 @@ Label* topLabel(Region& region, const QColor& background)
     return label;
 }
 
-// Web users see paths below the server folder relative to it.
 } // namespace
 
 const TClassInfo& TDashboard::StaticClassInfo()
