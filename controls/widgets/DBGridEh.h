@@ -2,8 +2,8 @@
 // The read-only data grid: a table view over a DataSetTableModel with column
 // titles, a row indicator, resizable columns, column and row lines and memo
 // text drawn. Its rows are of one height, so that a large result costs the
-// view nothing per row. Its current row follows the data set's cursor and moves it when
-// the user picks another row.
+// view nothing per row. Its current row follows the data set's cursor and
+// moves it when the user picks another row.
 #include "DataSetTableModel.h"
 #include "UniformTableView.h"
 
