@@ -12,21 +12,17 @@ constexpr int kGridMaxDefaultChars = 40;
 constexpr int kGridCellPadding = 8;
 } // namespace
 
-TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent), model_(new DataSetTableModel(this))
+TDBGridEh::TDBGridEh(QWidget* parent) : TUniformTableView(parent), model_(new DataSetTableModel(this))
 {
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFrameShape(QFrame::NoFrame);
-    setShowGrid(true);
-    setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("\u25B8")) + kGridCellPadding * 2);
+    SetIndicatorWidth(fontMetrics().horizontalAdvance(QStringLiteral("\u25B8")) + kGridCellPadding * 2);
     titleFont_ = font();
 
     connect(model_, &DataSetTableModel::ColumnsRebuilt, this, [this] {
@@ -70,7 +66,7 @@ void TDBGridEh::ApplyColumns()
         if (column.Width > 0)
             setColumnWidth(i, column.Width);
     }
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    SetRowHeight(fontMetrics().height() + 4);
     FollowDataSet(model_->CurrentRow());
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 // The read-only data grid: a table view over a DataSetTableModel with column
 // titles, a row indicator, resizable columns, column and row lines and memo
-// text drawn. Its current row follows the data set's cursor and moves it when
-// the user picks another row.
+// text drawn. Its rows are of one height, so that a large result costs the
+// view nothing per row. Its current row follows the data set's cursor and
+// moves it when the user picks another row.
 #include "DataSetTableModel.h"
-
-#include <QTableView>
+#include "UniformTableView.h"
 
 namespace vornal {
 
-class TDBGridEh : public QTableView {
+class TDBGridEh : public TUniformTableView {
     Q_OBJECT
 public:
     explicit TDBGridEh(QWidget* parent = nullptr);
