@@ -63,9 +63,10 @@ struct TSqlEngine::Table {
     std::vector<TFieldDef> fields;
     bool editable = false;
     bool loaded = false;
-    // Loaded by a query from rows that engines share: the table is then a
-    // virtual table over them.
+    // Loaded by a query from rows that engines share, or over the provider's
+    // scanner: the table is then a virtual table over them.
     std::shared_ptr<TSharedRows> shared;
+    bool scanned = false;
     // Kept while loaded for an editable table, to post changes to.
     std::shared_ptr<TDataSet> data;
     // The loaded rows have the rowids from firstRowid on, in the data set's
@@ -209,6 +210,10 @@ sqlite3& TSqlEngine::Database()
     // Sorts and temporary results stay in memory too.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     RegisterSharedRowsModule(*db);
+    RegisterScanModule(*db, [this](const QString& name) {
+        const Table* table = FindTable(name);
+        return table ? TScanSource{table->fields, table->provider} : TScanSource();
+    });
     sqlite3_set_authorizer(db, &Authorizer::Callback, authorizer_.get());
     sqlite3_update_hook(db, &Authorizer::Changed, authorizer_.get());
     if (const StopFlag stop = CurrentStopFlag()) {
@@ -286,6 +291,14 @@ void TSqlEngine::CreateTable(const Table& table)
 
 void TSqlEngine::Load(Table& table, bool query)
 {
+    if (query && table.provider->Scanner()) {
+        Internal(QStringLiteral("DROP TABLE ") + QuoteSQLiteName(table.name));
+        Internal(QStringLiteral("CREATE VIRTUAL TABLE ") + QuoteSQLiteName(table.name) +
+                 QStringLiteral(" USING vornal_scan"));
+        table.scanned = true;
+        table.loaded = true;
+        return;
+    }
     const QString key = query ? table.provider->ShareKey() : QString();
     if (!key.isEmpty()) {
         ISqlTableProvider& provider = *table.provider;
@@ -324,10 +337,11 @@ void TSqlEngine::Load(Table& table, bool query)
 
 void TSqlEngine::Unload(Table& table)
 {
-    if (table.shared) {
+    if (table.shared || table.scanned) {
         Internal(QStringLiteral("DROP TABLE ") + QuoteSQLiteName(table.name));
         CreateTable(table);
         table.shared.reset();
+        table.scanned = false;
     } else {
         Internal(QStringLiteral("DELETE FROM ") + QuoteSQLiteName(table.name));
     }
@@ -347,10 +361,10 @@ std::unique_ptr<TSQLiteStatement> TSqlEngine::Prepare(const QString& sql, bool q
         throw Exception(QStringLiteral("Statement not allowed: ") + authorizer.word);
     authorizer.denied.clear();
     authorizer.used.clear();
-    // A change works on the engine's own tables: shared rows are read into them again.
+    // A change works on the engine's own tables: shared and scanned rows are read into them again.
     if (!query)
         for (const auto& table : tables_)
-            if (table->shared)
+            if (table->shared || table->scanned)
                 Unload(*table);
     std::unique_ptr<TSQLiteStatement> statement;
     try {

@@ -6,18 +6,20 @@
 //
 // A registered table is created empty with its columns; its rows are read
 // from the provider's data set when a statement first uses it, and kept until
-// Reset. A query over a table whose provider gives a share key reads it
-// through rows shared with the other engines (SharedRows.h); a change reads
-// it into the engine's own table. The engine is locked down: memory only, defensive mode, no
-// extensions, no attached databases, untrusted schema; statements may read
-// registered tables and call plain functions, and change a table only when
-// its provider is editable and the engine allows writes, and only through
-// Execute: a query (Fetch) never changes a table, whatever its first word.
-// Anything else is refused with "Statement not allowed: " and the statement's
-// first word.
+// Reset. A query over a table whose provider gives a scanner reads the rows
+// where they lie at each run (TableScan.h); over one whose provider gives a
+// share key, through rows shared with the other engines (SharedRows.h); a
+// change reads either into the engine's own table. The engine is locked
+// down: memory only, defensive mode, no extensions, no attached databases,
+// untrusted schema; statements may read registered tables and call plain
+// functions, and change a table only when its provider is editable and the
+// engine allows writes, and only through Execute: a query (Fetch) never
+// changes a table, whatever its first word. Anything else is refused with
+// "Statement not allowed: " and the statement's first word.
 #include "QueryDataSet.h"
 #include "SQLiteStatement.h"
 #include "StopFlag.h"
+#include "TableScan.h"
 
 #include <QHash>
 #include <memory>
@@ -51,6 +53,10 @@ public:
     // same key share one read of them for their queries. Empty (the
     // default): the engine reads its own.
     virtual QString ShareKey() { return QString(); }
+    // Where the rows can be read where they lie, for queries (a provider that
+    // gives one must give the same rows through DataSet for changes); null
+    // (the default): they are loaded.
+    virtual ISqlTableScanner* Scanner() { return nullptr; }
 };
 
 class TSqlEngine {

@@ -2,7 +2,7 @@
 // The desktop-table driver: DatabaseName (used as written, no macro
 // expansion) is a folder, or an alias of the [Aliases] section of the shared
 // settings file (alias = folder, names ignoring case). Its Paradox (.db) and
-// dBase (.dbf) files are read into the local SQL engine (DesktopTables.h),
+// dBase (.dbf) files are tables of the local SQL engine (DesktopTables.h),
 // where queries run in SQLite's dialect. Nothing changes the files: ExecSQL
 // and ExecQuery raise, table data sets are read-only, there are no
 // transactions.
@@ -37,7 +37,7 @@ class TConnectionBDE : public TConnection {
     QString Folder() const;
 
     // Reads the folder's table headers (a damaged one fails with a message
-    // naming its file); rows are read when a statement first uses a table.
+    // naming its file); rows are read when a statement uses a table.
     void Connect() override;
     void Disconnect() override;
     bool IsConnected() const override { return connected_; }

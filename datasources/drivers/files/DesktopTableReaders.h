@@ -28,14 +28,20 @@ private:
     QString path_;
 };
 
-class TDBaseReader : public TDesktopTableReader {
+// Queries read a dBase file where it lies, pass by pass.
+class TDBaseReader : public TDesktopTableReader, public ISqlTableScanner {
 public:
     explicit TDBaseReader(const QString& path);
     std::shared_ptr<TDataSet> DataSet() override;
+    ISqlTableScanner* Scanner() override { return this; }
+    qint64 EstimatedRows() override { return records_; }
+    std::unique_ptr<ISqlTableScan> Open() override;
 
 private:
     QString path_;
     QString codePage_;
+    bool asciiAsIs_ = false; // the code page decodes bytes below 128 as ASCII
+    int records_ = 0;
 };
 
 } // namespace vornal

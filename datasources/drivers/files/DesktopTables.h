@@ -1,10 +1,10 @@
 #pragma once
 // Desktop tables: Paradox (.db, read by pxlib, blobs from the .mb file beside
 // it) and dBase (.dbf, read by shapelib; memos, kept in .dbt files that
-// shapelib does not read, come empty) files of a folder, read whole into
-// memory as read-only tables of the local SQL engine. Texts are converted
-// from each file's code page (its header or .cpg file, else the process
-// code page).
+// shapelib does not read, come empty) files of a folder, as read-only tables
+// of the local SQL engine: a Paradox table is read whole into memory, a dBase
+// table is read where it lies by each query. Texts are converted from each
+// file's code page (its header or .cpg file, else the process code page).
 #include "SqlEngine.h"
 
 #include <QList>
@@ -22,7 +22,7 @@ QList<TDesktopTableFile> ListDesktopTables(const QString& folder);
 
 // The table of a .db or .dbf file (by its extension, ignoring case): its
 // header is read at once (a damaged one raises a message naming the file),
-// its rows when the engine first uses it.
+// its rows when the engine uses it.
 std::shared_ptr<ISqlTableProvider> OpenDesktopTable(const QString& path);
 
 // Every row of a desktop table file, typed as its fields, without the engine.

@@ -173,6 +173,55 @@ TEST_F(BDEDriver, DBaseValuesAreTypedAndTextsDecoded)
     EXPECT_FALSE(rows->CanModify()) << "read-only";
 }
 
+// Each query reads the dBase file as it is then, its deleted records skipped;
+// a file whose fields changed since Connect gives a message naming it.
+TEST_F(BDEDriver, DBaseQueriesReadTheFileAsItIsAndSkipDeletedRecords)
+{
+    const QString path = folder + "customers.dbf";
+    DBFHandle dbf = DBFOpen(QFile::encodeName(path).constData(), "r+b");
+    ASSERT_TRUE(dbf);
+    DBFMarkRecordDeleted(dbf, 0, 1);
+    DBFClose(dbf);
+    driver.Connect();
+    const auto names = [&] {
+        auto query = driver.OpenQuery("SELECT NAME FROM customers ORDER BY ID", {});
+        query->Open();
+        return Rows(*query);
+    };
+    EXPECT_EQ(names(), QStringList{QString::fromUtf8("José")});
+    EXPECT_EQ(Rows(*ReadDesktopTable(path)).size(), 1);
+
+    WriteDBase(path, "LDID/87", {{10, "Ann", "20200115", 'T', 1}, {20, "Bo", "20200116", 'F', 2}, {30, "Cy", "20200117", 'T', 3}});
+    EXPECT_EQ(names(), (QStringList{"Ann", "Bo", "Cy"}));
+
+    DBFHandle other = DBFCreateEx(QFile::encodeName(path).constData(), "LDID/87");
+    DBFAddField(other, "ID", FTInteger, 5, 0);
+    DBFWriteIntegerAttribute(other, 0, 0, 1);
+    DBFClose(other);
+    EXPECT_EQ(ErrorOf(names), path + " was changed while it was read.");
+}
+
+// Joins between dBase tables of many records: the inner table's rows are
+// looked up by value, records read across the blocks of the file.
+TEST_F(BDEDriver, JoinsBetweenDBaseTablesFindTheirRows)
+{
+    std::vector<DBaseCustomer> ledger, people;
+    for (int i = 0; i < 2000; ++i)
+        ledger.push_back({i, "c" + QByteArray::number(i % 50), "20200101", 'T', i * 0.25});
+    for (int k = 0; k < 50; ++k)
+        people.push_back({k, "c" + QByteArray::number(k), "19991231", k % 2 == 0 ? 'T' : 'F', 0});
+    WriteDBase(folder + "ledger.dbf", "LDID/87", ledger);
+    WriteDBase(folder + "people.dbf", "LDID/87", people);
+    driver.Connect();
+    for (const QString on : {"p.NAME = l.NAME", "p.ID = l.ID % 50"}) {
+        auto query = driver.OpenQuery("SELECT count(*), sum(l.BALANCE) FROM ledger l JOIN people p ON " + on
+                                          + " WHERE p.ACTIVE",
+                                      {});
+        query->Open();
+        EXPECT_EQ(Rows(*query), QStringList{"1000|249750"}) << on.toStdString();
+    }
+}
+
 TEST_F(BDEDriver, ConnectChecksTheFolderOrAliasAndIsConnectedFollows)
 {
     EXPECT_FALSE(driver.IsConnected());

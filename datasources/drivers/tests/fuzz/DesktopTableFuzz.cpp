@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a desktop table through the shipped readers (pxlib
-// and shapelib behind them): the first byte chooses a Paradox table (0), a
-// dBase table (1), or a Paradox table and its blob file separated by four
-// bytes 0x1e (2). Only the readers' own exceptions may come out.
+// and shapelib behind them), whole and, where a reader scans, by a scan: the
+// first byte chooses a Paradox table (0), a dBase table (1), or a Paradox
+// table and its blob file separated by four bytes 0x1e (2). Only the readers'
+// own exceptions may come out.
 #include "DesktopTables.h"
 
 #include <QFile>
@@ -40,7 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Write(path, table);
     try {
-        ReadDesktopTable(path);
+        const std::shared_ptr<ISqlTableProvider> table = OpenDesktopTable(path);
+        table->DataSet();
+        if (ISqlTableScanner* scanner = table->Scanner()) {
+            const std::unique_ptr<ISqlTableScan> scan = scanner->Open();
+            const int columns = int(table->Fields().size());
+            TScanValue value;
+            while (scan->Next())
+                for (int c = 0; c < columns; ++c)
+                    scan->Column(c, value);
+        }
     } catch (const Exception&) {
     }
     return 0;
