@@ -1,6 +1,7 @@
 #include "BtrvPager.h"
 
 #include "BtrvCrc.h"
+#include "BtrvPatch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,10 +13,23 @@ namespace btrv {
 
 namespace {
 
+// log header: magic, page size, salt, version (0 in logs of version 1),
+// checksum at 28
 constexpr char kLogMagic[8] = {'V', 'B', 'T', 'R', 'V', 'L', 'O', 'G'};
 constexpr std::size_t kLogHeader = 32;
-constexpr std::size_t kFrameHeader = 16;
-constexpr std::size_t kFrameSize = kFrameHeader + kPageSize;
+constexpr std::size_t kLogVersionAt = 16;
+constexpr std::uint32_t kLogVersion = 2;
+// A frame of version 2: page, page count (non-zero on a commit's last frame),
+// salt, length of the ranges that follow, checksum chained over the header
+// and the ranges.
+constexpr std::size_t kFrameHeader = 20;
+constexpr std::size_t kMaxFrameBody = kPageSize + 4;
+// A frame of version 1: page, page count, salt, checksum chained over the
+// header and the page's own checksum, the whole page.
+constexpr std::size_t kPageFrameHeader = 16;
+constexpr std::size_t kPageFrameSize = kPageFrameHeader + kPageSize;
+// A log that grew past this (a large transaction) is cut back when it starts over.
+constexpr std::uint64_t kLogKeep = 16u << 20;
 
 std::uint32_t NewSalt()
 {
@@ -25,13 +39,6 @@ std::uint32_t NewSalt()
         salt = std::uint32_t(generator());
     while (salt == 0);
     return salt;
-}
-
-std::unique_ptr<std::uint8_t[]> CopyPage(const std::uint8_t* data)
-{
-    auto copy = std::make_unique<std::uint8_t[]>(kPageSize);
-    std::memcpy(copy.get(), data, kPageSize);
-    return copy;
 }
 
 void SealPage(std::uint8_t* page)
@@ -51,10 +58,23 @@ Status WriteStatus(int error)
 
 // Chained over the frame header and the page's own checksum, which covers the
 // page's bytes (a frame is only taken when its page is sealed too).
-std::uint32_t FrameChecksum(std::uint32_t seed, const std::uint8_t* header, const std::uint8_t* page)
+std::uint32_t PageFrameChecksum(std::uint32_t seed, const std::uint8_t* header, const std::uint8_t* page)
 {
     return Crc32(page + kPageBody, 4, Crc32(header, 12, seed));
 }
+
+std::uint32_t FrameChecksum(std::uint32_t seed, const std::uint8_t* header, const std::uint8_t* body,
+                            std::size_t length)
+{
+    return Crc32(body, length, Crc32(header, 16, seed));
+}
+
+// A committed frame found in the log: its page and where its bytes are.
+struct LogFrame {
+    std::uint32_t page;
+    std::uint64_t at;
+    std::uint32_t length;
+};
 
 } // namespace
 
@@ -117,42 +137,75 @@ Status Pager::Recover()
     if (!log)
         return kIoError;
     std::uint8_t header[kLogHeader];
-    std::map<std::uint32_t, std::uint64_t> latest, pending;
-    std::uint32_t pageCount = 0;
-    bool committed = false;
+    std::vector<LogFrame> frames, pending;
+    std::uint32_t pageCount = 0, version = 0;
     if (log->ReadAt(0, header, kLogHeader) == static_cast<long long>(kLogHeader) && std::memcmp(header, kLogMagic, 8) == 0 &&
         Load32(header + 8) == kPageSize && Load32(header + 28) == Crc32(header, 28)) {
+        version = Load32(header + kLogVersionAt);
+        if (version != 0 && version != kLogVersion)
+            return kDamagedFile;
         const std::uint32_t salt = Load32(header + 12);
         std::uint32_t checksum = salt;
-        std::vector<std::uint8_t> frame(kFrameSize);
-        for (std::uint64_t offset = kLogHeader;; offset += kFrameSize) {
-            if (log->ReadAt(offset, frame.data(), kFrameSize) != static_cast<long long>(kFrameSize))
-                break;
-            if (Load32(frame.data() + 8) != salt ||
-                Load32(frame.data() + 12) != FrameChecksum(checksum, frame.data(), frame.data() + kFrameHeader) ||
-                !PageSealed(frame.data() + kFrameHeader))
-                break;
-            checksum = Load32(frame.data() + 12);
-            pending[Load32(frame.data())] = offset + kFrameHeader;
+        std::vector<std::uint8_t> frame(std::max(kPageFrameSize, kFrameHeader + kMaxFrameBody));
+        for (std::uint64_t offset = kLogHeader;;) {
+            if (version == 0) {
+                if (log->ReadAt(offset, frame.data(), kPageFrameSize) != static_cast<long long>(kPageFrameSize))
+                    break;
+                const std::uint8_t* page = frame.data() + kPageFrameHeader;
+                if (Load32(frame.data() + 8) != salt ||
+                    Load32(frame.data() + 12) != PageFrameChecksum(checksum, frame.data(), page) || !PageSealed(page))
+                    break;
+                checksum = Load32(frame.data() + 12);
+                pending.push_back({Load32(frame.data()), offset + kPageFrameHeader, kPageSize});
+                offset += kPageFrameSize;
+            } else {
+                if (log->ReadAt(offset, frame.data(), kFrameHeader) != static_cast<long long>(kFrameHeader))
+                    break;
+                const std::uint32_t length = Load32(frame.data() + 12);
+                if (Load32(frame.data() + 8) != salt || length > kMaxFrameBody ||
+                    log->ReadAt(offset + kFrameHeader, frame.data() + kFrameHeader, length) !=
+                        static_cast<long long>(length) ||
+                    Load32(frame.data() + 16) !=
+                        FrameChecksum(checksum, frame.data(), frame.data() + kFrameHeader, length))
+                    break;
+                checksum = Load32(frame.data() + 16);
+                pending.push_back({Load32(frame.data()), offset + kFrameHeader, length});
+                offset += kFrameHeader + length;
+            }
             if (const std::uint32_t count = Load32(frame.data() + 4)) {
-                for (const auto& [page, at] : pending)
-                    latest[page] = at;
+                frames.insert(frames.end(), pending.begin(), pending.end());
                 pending.clear();
                 pageCount = count;
-                committed = true;
             }
         }
     }
-    if (committed) {
-        std::vector<std::uint8_t> page(kPageSize);
-        for (const auto& [number, at] : latest) {
-            if (number >= pageCount)
+    if (!frames.empty()) {
+        // each page as the file holds it, the frames' changes applied in order
+        std::map<std::uint32_t, std::vector<std::uint8_t>> pages;
+        std::vector<std::uint8_t> body(kMaxFrameBody);
+        for (const LogFrame& f : frames) {
+            if (f.page >= pageCount)
                 continue;
-            if (log->ReadAt(at, page.data(), kPageSize) != static_cast<long long>(kPageSize))
+            auto [it, fresh] = pages.try_emplace(f.page);
+            std::vector<std::uint8_t>& page = it->second;
+            if (fresh) {
+                page.assign(kPageSize, 0);
+                if (file_->ReadAt(std::uint64_t(f.page) * kPageSize, page.data(), kPageSize) < 0)
+                    return kIoError;
+            }
+            if (log->ReadAt(f.at, body.data(), f.length) != static_cast<long long>(f.length))
                 return kIoError;
+            if (version == 0)
+                std::memcpy(page.data(), body.data(), kPageSize);
+            else if (!ApplyPatches(body.data(), f.length, page.data(), kPageSize))
+                return kDamagedFile;
+        }
+        for (const auto& [number, page] : pages)
+            if (!PageSealed(page.data()))
+                return kDamagedFile;
+        for (const auto& [number, page] : pages)
             if (const int e = file_->WriteAt(std::uint64_t(number) * kPageSize, page.data(), kPageSize))
                 return WriteStatus(e);
-        }
         if (file_->Size() != std::uint64_t(pageCount) * kPageSize)
             if (const int e = file_->Truncate(std::uint64_t(pageCount) * kPageSize))
                 return WriteStatus(e);
@@ -182,6 +235,7 @@ Status Pager::Close()
     lastEntry_ = nullptr;
     pages_.clear();
     dirty_.clear();
+    logPages_.clear();
     return status;
 }
 
@@ -210,7 +264,7 @@ Status Pager::Load(std::uint32_t page, Entry*& entry)
     if (it == pages_.end()) {
         if (page >= filePageCount_)
             return kDamagedFile;
-        auto data = std::make_unique<std::uint8_t[]>(kPageSize);
+        auto data = NewPage();
         const long long n = file_->ReadAt(std::uint64_t(page) * kPageSize, data.get(), kPageSize);
         if (n < 0)
             return kIoError;
@@ -232,6 +286,21 @@ void Pager::Trim()
         std::clamp<std::size_t>(pageCount_, options_.cachePages, std::max(options_.cachePages, options_.maxCachePages));
     if (pages_.size() > budget + logFrames_ + dirty_.size())
         Evict();
+}
+
+std::unique_ptr<std::uint8_t[]> Pager::NewPage()
+{
+    if (spare_.empty())
+        return std::make_unique_for_overwrite<std::uint8_t[]>(kPageSize);
+    std::unique_ptr<std::uint8_t[]> page = std::move(spare_.back());
+    spare_.pop_back();
+    return page;
+}
+
+void Pager::Release(std::unique_ptr<std::uint8_t[]> page)
+{
+    if (page && spare_.size() < 64)
+        spare_.push_back(std::move(page));
 }
 
 bool Pager::ReadUnchecked(std::uint32_t page, std::uint8_t* data)
@@ -271,10 +340,12 @@ Status Pager::Write(std::uint32_t page, std::uint8_t*& data)
     if (!e->dirty) {
         undo_.push_back({page, nullptr});
         undoPages_.insert(page);
-        e->dirty = CopyPage(e->committed.get());
+        e->dirty = NewPage();
+        std::memcpy(e->dirty.get(), e->committed.get(), kPageSize);
         dirty_.push_back(page);
     } else if (undoPages_.insert(page).second) {
-        undo_.push_back({page, CopyPage(e->dirty.get())});
+        undo_.push_back({page, NewPage()});
+        std::memcpy(undo_.back().dirty.get(), e->dirty.get(), kPageSize);
     }
     data = e->dirty.get();
     return kOk;
@@ -289,7 +360,7 @@ Status Pager::Append(std::uint32_t& page, std::uint8_t*& data)
     page = pageCount_++;
     Entry& e = pages_[page];
     e.committed.reset();
-    e.dirty = std::make_unique<std::uint8_t[]>(kPageSize);
+    e.dirty = NewPage();
     std::memset(e.dirty.get(), 0, kPageSize);
     e.lastUse = ++useClock_;
     undo_.push_back({page, nullptr});
@@ -382,21 +453,28 @@ Status Pager::WriteLogHeader()
     std::memcpy(header, kLogMagic, 8);
     Store32(header + 8, kPageSize);
     Store32(header + 12, salt_);
+    Store32(header + kLogVersionAt, kLogVersion);
     Store32(header + 28, Crc32(header, 28));
     if (const int e = log_->WriteAt(0, header, kLogHeader))
         return WriteStatus(e);
     return kOk;
 }
 
+// Frames of the old salt that stay behind the new header end every replay
+// at the first of them; the header is synced before a new frame is written.
 Status Pager::ResetLog()
 {
     salt_ = NewSalt();
     logFrames_ = 0;
     logChecksum_ = salt_;
+    logEnd_ = kLogHeader;
     if (const Status s = WriteLogHeader(); s != kOk)
         return s;
-    if (const int e = log_->Truncate(kLogHeader))
-        return WriteStatus(e);
+    if (logSize_ > kLogKeep) {
+        if (const int e = log_->Truncate(kLogHeader))
+            return WriteStatus(e);
+        logSize_ = kLogHeader;
+    }
     if (const int e = log_->Sync())
         return WriteStatus(e);
     logDirty_ = false;
@@ -412,35 +490,45 @@ Status Pager::Commit()
         log_ = io_.Open(path_ + ".vwal", true, false, error);
         if (!log_)
             return WriteStatus(error);
+        logSize_ = log_->Size();
         if (const Status s = ResetLog(); s != kOk) {
             log_.reset();
             return s;
         }
     }
-    std::vector<std::uint8_t> batch(dirty_.size() * kFrameSize);
+    batch_.clear();
     std::uint32_t checksum = logChecksum_;
     for (std::size_t i = 0; i < dirty_.size(); ++i) {
-        Entry& e = pages_.at(dirty_[i]);
+        const Entry& e = pages_.at(dirty_[i]);
         SealPage(e.dirty.get());
-        std::uint8_t* frame = batch.data() + i * kFrameSize;
+        const std::size_t at = batch_.size();
+        batch_.resize(at + kFrameHeader);
+        AppendPatches(e.committed.get(), e.dirty.get(), kPageSize, batch_);
+        std::uint8_t* frame = batch_.data() + at;
+        const std::size_t length = batch_.size() - at - kFrameHeader;
         Store32(frame, dirty_[i]);
         Store32(frame + 4, i + 1 == dirty_.size() ? pageCount_ : 0);
         Store32(frame + 8, salt_);
-        std::memcpy(frame + kFrameHeader, e.dirty.get(), kPageSize);
-        checksum = FrameChecksum(checksum, frame, frame + kFrameHeader);
-        Store32(frame + 12, checksum);
+        Store32(frame + 12, std::uint32_t(length));
+        checksum = FrameChecksum(checksum, frame, frame + kFrameHeader, length);
+        Store32(frame + 16, checksum);
     }
-    if (const int e = log_->WriteAt(kLogHeader + std::uint64_t(logFrames_) * kFrameSize, batch.data(), batch.size()))
+    if (const int e = log_->WriteAt(logEnd_, batch_.data(), batch_.size()))
         return WriteStatus(e);
     if (options_.syncEveryCommit)
         if (const int e = log_->Sync())
             return WriteStatus(e);
     logDirty_ = !options_.syncEveryCommit;
     logFrames_ += std::uint32_t(dirty_.size());
+    logEnd_ += batch_.size();
+    logSize_ = std::max(logSize_, logEnd_);
     logChecksum_ = checksum;
     for (std::uint32_t page : dirty_) {
         Entry& e = pages_.at(page);
+        Release(std::move(e.committed));
         e.committed = std::move(e.dirty);
+        if (!e.inLog)
+            logPages_.push_back(page);
         e.inLog = true;
     }
     dirty_.clear();
@@ -459,12 +547,8 @@ Status Pager::Checkpoint()
             return WriteStatus(e);
         logDirty_ = false;
     }
-    std::vector<std::uint32_t> written;
-    for (auto& [page, e] : pages_)
-        if (e.inLog)
-            written.push_back(page);
-    std::sort(written.begin(), written.end());
-    for (std::uint32_t page : written)
+    std::sort(logPages_.begin(), logPages_.end());
+    for (std::uint32_t page : logPages_)
         if (const int e = file_->WriteAt(std::uint64_t(page) * kPageSize, pages_.at(page).committed.get(), kPageSize))
             return WriteStatus(e);
     if (file_->Size() > std::uint64_t(committedPageCount_) * kPageSize)
@@ -472,8 +556,9 @@ Status Pager::Checkpoint()
             return WriteStatus(e);
     if (const int e = file_->Sync())
         return WriteStatus(e);
-    for (std::uint32_t page : written)
+    for (std::uint32_t page : logPages_)
         pages_.at(page).inLog = false;
+    logPages_.clear();
     filePageCount_ = committedPageCount_;
     return ResetLog();
 }

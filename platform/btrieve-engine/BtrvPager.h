@@ -1,11 +1,13 @@
 // Pages of one engine file with a write-ahead log beside it.
 //
-// Changes are made to in-memory copies of pages. Committing appends those
-// pages to the log as one batch of checksummed frames whose last frame marks
-// the commit; only a checkpoint copies committed pages into the file, after
-// the log is synced. Opening replays the committed frames of a log that a
-// dead process left behind, so a change is either whole or absent. Each page
-// of the file ends with a checksum of its bytes.
+// Changes are made to in-memory copies of pages. Committing appends to the log
+// one batch of checksummed frames, each holding the byte ranges in which a
+// page differs from its last committed state, the last frame marking the
+// commit; only a checkpoint copies committed pages into the file, after the
+// log is synced, and then starts the log over with a new salt. Opening replays
+// the committed frames of a log that a dead process left behind onto the
+// file's pages, so a change is either whole or absent. Each page of the file
+// ends with a checksum of its bytes.
 #pragma once
 
 #include "BtrvIo.h"
@@ -88,6 +90,8 @@ private:
     };
 
     Status Load(std::uint32_t page, Entry*& entry);
+    std::unique_ptr<std::uint8_t[]> NewPage();
+    void Release(std::unique_ptr<std::uint8_t[]> page);
     Status Commit();
     Status Recover();
     Status ResetLog();
@@ -105,6 +109,9 @@ private:
     std::uint32_t lastPage_ = 0;
     Entry* lastEntry_ = nullptr;
     std::vector<std::uint32_t> dirty_; // pages with dirty bytes, in first-change order
+    std::vector<std::uint32_t> logPages_; // pages with committed bytes in the log
+    std::vector<std::unique_ptr<std::uint8_t[]>> spare_; // page buffers to reuse
+    std::vector<std::uint8_t> batch_;  // the frames of one commit
     std::vector<Undo> undo_;
     std::unordered_set<std::uint32_t> undoPages_; // pages with an undo entry
     bool inOperation_ = false;
@@ -115,6 +122,8 @@ private:
     std::uint64_t useClock_ = 0;
     std::uint32_t salt_ = 0;
     std::uint32_t logFrames_ = 0;
+    std::uint64_t logEnd_ = 0; // where the next frame goes
+    std::uint64_t logSize_ = 0;
     std::uint32_t logChecksum_ = 0;
     bool logDirty_ = false; // frames written since the last log sync
 };

@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 using namespace btrv;
 using namespace enginetest;
@@ -44,18 +42,6 @@ TEST(BtrvChecksum, IsZlibsCrc32AtEveryLengthAndSeed)
             for (const std::uint32_t seed : {0u, 1u, 0x5A17u, 0xFFFFFFFFu})
                 EXPECT_EQ(Crc32(bytes.data() + offset, size, seed), ReferenceCrc32(bytes.data() + offset, size, seed))
                     << size << " bytes from " << offset << ", seed " << seed;
-}
-
-Bytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 std::uint8_t* PageAt(Bytes& file, std::uint32_t page)

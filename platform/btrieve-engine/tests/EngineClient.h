@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,18 @@ inline Bytes Le(std::uint64_t v, int n)
     for (int i = 0; i < n; ++i)
         b[std::size_t(i)] = char((v >> (8 * i)) & 0xFF);
     return b;
+}
+
+inline Bytes ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteAll(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 inline std::uint32_t Le32(const Bytes& b, std::size_t at)
