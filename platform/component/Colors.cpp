@@ -1,17 +1,18 @@
 #include "Colors.h"
 #include "NameCompare.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vornal {
 namespace {
 
-struct ColorName {
+struct NamedColor {
     TColor color;
     const char* name;
 };
 
-constexpr std::array<ColorName, 52> kColorNames{{
+constexpr std::array<NamedColor, 52> kColorNames{{
     {clBlack, "clBlack"},
     {clMaroon, "clMaroon"},
     {clGreen, "clGreen"},
@@ -66,6 +67,16 @@ constexpr std::array<ColorName, 52> kColorNames{{
     {clWindowText, "clWindowText"},
 }};
 
+// The same by colour, for the look-up of a name (no colour has two).
+constexpr auto kNamesByColor = [] {
+    auto sorted = kColorNames;
+    std::sort(sorted.begin(), sorted.end(), [](const NamedColor& a, const NamedColor& b) { return a.color < b.color; });
+    return sorted;
+}();
+static_assert(std::adjacent_find(kNamesByColor.begin(), kNamesByColor.end(), [](const NamedColor& a, const NamedColor& b) {
+                  return a.color == b.color;
+              }) == kNamesByColor.end());
+
 // A classic light desktop scheme, indexed by system colour number.
 constexpr std::array<TColor, 31> kSystemColors{{
     0xC8C8C8, 0xA56E3A, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000,
@@ -76,27 +87,21 @@ constexpr std::array<TColor, 31> kSystemColors{{
 
 } // namespace
 
-std::optional<QString> ColorToIdent(TColor color)
+QLatin1StringView ColorName(TColor color)
 {
-    for (const ColorName& entry : kColorNames)
-        if (entry.color == color)
-            return QString::fromLatin1(entry.name);
-    return std::nullopt;
+    const auto entry = std::lower_bound(kNamesByColor.begin(), kNamesByColor.end(), color,
+                                        [](const NamedColor& e, TColor c) { return e.color < c; });
+    if (entry != kNamesByColor.end() && entry->color == color)
+        return QLatin1StringView(entry->name);
+    return {};
 }
 
 std::optional<TColor> IdentToColor(QStringView ident)
 {
-    for (const ColorName& entry : kColorNames)
+    for (const NamedColor& entry : kColorNames)
         if (SameName(ident, entry.name))
             return entry.color;
     return std::nullopt;
-}
-
-QString ColorToString(TColor color)
-{
-    if (auto ident = ColorToIdent(color))
-        return *std::move(ident);
-    return QString::number(color); // only when unnamed: value_or would build it every time
 }
 
 std::optional<TColor> StringToColor(QStringView text)

@@ -66,12 +66,11 @@ constexpr TColor clMenuBar = clSystemColor | 30;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
-// The colour's name ("clWhite"), or nothing for a colour without one.
-std::optional<QString> ColorToIdent(TColor color);
+// The colour's name ("clWhite"); empty for a colour without one, which the
+// project files write as a decimal number.
+QLatin1StringView ColorName(TColor color);
 // The colour of a name, ignoring case; nothing for an unknown name.
 std::optional<TColor> IdentToColor(QStringView ident);
-// The name, else the value in decimal.
-QString ColorToString(TColor color);
 // A name, a decimal number or "$" + hexadecimal digits; nothing otherwise.
 std::optional<TColor> StringToColor(QStringView text);
 // The plain 0x00BBGGRR colour: system colours resolve to a fixed classic scheme,

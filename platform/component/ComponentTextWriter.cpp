@@ -7,6 +7,8 @@
 #include "FileText.h"
 
 #include <QSet>
+#include <QtEndian>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -24,11 +26,52 @@ bool WritesQuoted(QChar c)
     return CodePageHasChar(c);
 }
 
+// The end of the run from i, before end, of characters written as they are
+// between quotes. Plain ASCII is checked four characters at a time: none
+// below a blank, none a quote.
+qsizetype QuotedRunEnd(QStringView text, qsizetype i, qsizetype end)
+{
+    constexpr quint64 kOnes = 0x0001000100010001ULL;
+    constexpr quint64 kTops = 0x8000800080008000ULL;
+    for (; end - i >= 4; i += 4) {
+        const quint64 four = qFromLittleEndian<quint64>(text.utf16() + i);
+        if (four & 0xFF80FF80FF80FF80ULL)
+            break;
+        // A lane below the limit borrows into its top bit.
+        if (((four - kOnes * 0x20) | ((four ^ (kOnes * '\'')) - kOnes)) & kTops)
+            break;
+    }
+    while (i < end && WritesQuoted(text[i]))
+        ++i;
+    return i;
+}
+
+void WriteSet(TTextOutput& out, const TEnumInfo& info, quint64 mask)
+{
+    out.Write("[");
+    bool first = true;
+    for (int i = 0; i < 64; ++i) {
+        if (!(mask & (quint64(1) << i)))
+            continue;
+        if (!first)
+            out.Write(", ");
+        if (i < info.Count())
+            out.Write(QLatin1StringView(info.names[size_t(i)]));
+        else
+            out.WriteInteger(i);
+        first = false;
+    }
+    out.Write("]");
+}
+
 void WriteOrdinal(TTextOutput& out, const TPropInfo& p, qint64 value)
 {
     switch (p.kind) {
     case TTypeKind::Boolean:
-        out.Write(value ? u"True" : u"False");
+        if (value)
+            out.Write("True");
+        else
+            out.Write("False");
         return;
     case TTypeKind::Enumeration:
         if (value >= 0 && value < p.enumInfo->Count())
@@ -37,10 +80,13 @@ void WriteOrdinal(TTextOutput& out, const TPropInfo& p, qint64 value)
             out.WriteInteger(value);
         return;
     case TTypeKind::Set:
-        out.Write(SetToString(*p.enumInfo, quint64(value)));
+        WriteSet(out, *p.enumInfo, quint64(value));
         return;
     case TTypeKind::Color:
-        out.Write(ColorToString(TColor(value)));
+        if (const QLatin1StringView name = ColorName(TColor(value)); !name.isEmpty())
+            out.Write(name);
+        else
+            out.WriteInteger(TColor(value));
         return;
     default:
         out.WriteInteger(value);
@@ -58,23 +104,24 @@ private:
     void WriteComponent(const TComponent& component)
     {
         out_.WriteIndent();
-        out_.Write(u"object ");
+        out_.Write("object ");
         if (!component.Name().isEmpty()) {
             out_.Write(component.Name());
-            out_.Write(u": ");
+            out_.Write(": ");
         }
-        out_.Write(component.ClassName());
+        out_.Write(component.ClassInfo().name);
         out_.EndLine();
         out_.Indent();
         WriteObjectProperties(component);
         // Kept children are written unless a child of that name was.
-        const bool keepsChildren = !component.UnreadChildren().empty();
         QSet<QString> childNames;
+        QSet<QString>* const names = component.UnreadChildren().empty() ? nullptr : &childNames;
+        // Two pointers: the callback fits in std::function without an allocation.
         component.GetChildren(
-            [&](TComponent* child) {
+            [this, names](TComponent* child) {
                 WriteComponent(*child);
-                if (keepsChildren && !child->Name().isEmpty())
-                    childNames.insert(child->Name().toLower());
+                if (names && !child->Name().isEmpty())
+                    names->insert(child->Name().toLower());
             },
             &root_);
         for (const auto& kept : component.UnreadChildren())
@@ -82,43 +129,52 @@ private:
                 out_.WriteLines(kept.lines);
         out_.Outdent();
         out_.WriteIndent();
-        out_.Write(u"end");
+        out_.Write("end");
         out_.EndLine();
     }
 
     // The object's properties, then the kept lines it does not write itself.
     void WriteObjectProperties(const TPersistent& object)
     {
+        // Its property paths start after those of the objects it is in.
+        const qsizetype start = path_.size();
         if (object.UnreadProperties().empty()) {
-            WriteProperties(object, QString(), nullptr);
+            WriteProperties(object, start, nullptr);
             return;
         }
         QSet<QString> written;
-        WriteProperties(object, QString(), &written);
+        WriteProperties(object, start, &written);
         for (const auto& kept : object.UnreadProperties())
             if (!written.contains(kept.name.toLower()))
                 out_.WriteLines(kept.lines);
     }
 
-    // Adds the lower-cased name of each property written to written, if given.
-    void WriteProperties(const TPersistent& object, const QString& prefix, QSet<QString>* written)
+    // Writes the properties with the path from start in path_ before each
+    // name; adds the lower-cased path of each property written to written,
+    // if given.
+    void WriteProperties(const TPersistent& object, qsizetype start, QSet<QString>* written)
     {
         for (const auto& info : object.ClassInfo().properties) {
             const TPropInfo& p = *info;
             if (!p.IsStored(object))
                 continue;
-            // Built only for a property that is written.
-            const auto path = [&] { return prefix.isEmpty() ? p.name : prefix + p.name; };
             if (p.kind == TTypeKind::Object) {
                 TPersistent* value = p.getObject(object);
-                if (!value || dynamic_cast<TComponent*>(value))
+                if (!value)
                     continue;
-                if (auto* collection = dynamic_cast<TCollection*>(value)) {
-                    BeginProperty(path(), written);
-                    WriteCollection(*collection);
+                const TClassInfo& valueClass = value->ClassInfo();
+                if (valueClass.InheritsFrom(TComponent::StaticClassInfo()))
+                    continue;
+                if (valueClass.InheritsFrom(TCollection::StaticClassInfo())) {
+                    BeginProperty(p, start, written);
+                    WriteCollection(static_cast<const TCollection&>(*value));
                     out_.EndLine();
                 } else {
-                    WriteProperties(*value, path() + u'.', written);
+                    const qsizetype end = path_.size();
+                    path_ += p.name;
+                    path_ += u'.';
+                    WriteProperties(*value, start, written);
+                    path_.truncate(end);
                 }
                 continue;
             }
@@ -126,66 +182,72 @@ private:
                 qint64 value = p.getOrd(object);
                 if (p.defaultValue && *p.defaultValue == value)
                     continue;
-                BeginProperty(path(), written);
+                BeginProperty(p, start, written);
                 WriteOrdinal(out_, p, value);
             } else if (p.kind == TTypeKind::Float) {
                 double value = p.getFloat(object);
                 if (value == 0)
                     continue;
-                BeginProperty(path(), written);
+                BeginProperty(p, start, written);
                 out_.WriteFloat(value, p.floatKind);
             } else if (p.kind == TTypeKind::String) {
                 QString value = p.getString(object);
                 if (value.isEmpty())
                     continue;
-                BeginProperty(path(), written);
+                BeginProperty(p, start, written);
                 out_.WriteString(value);
             } else if (p.kind == TTypeKind::StringList) {
                 QStringList value = p.getStringList(object);
                 if (value.isEmpty())
                     continue;
-                BeginProperty(path(), written);
+                BeginProperty(p, start, written);
                 out_.WriteStringList(value);
             } else if (p.kind == TTypeKind::Binary) {
                 QByteArray value = p.getBinary(object);
                 if (value.isEmpty())
                     continue;
-                BeginProperty(path(), written);
+                BeginProperty(p, start, written);
                 out_.WriteBinary(value);
             }
             out_.EndLine();
         }
     }
 
-    void BeginProperty(const QString& path, QSet<QString>* written)
+    void BeginProperty(const TPropInfo& p, qsizetype start, QSet<QString>* written)
     {
+        const QStringView prefix = QStringView(path_).mid(start);
         if (written)
-            written->insert(path.toLower());
+            written->insert((prefix.toString() + p.name).toLower());
         out_.WriteIndent();
-        out_.Write(path);
-        out_.Write(u" = ");
+        if (!prefix.isEmpty())
+            out_.Write(prefix);
+        out_.Write(p.name);
+        out_.Write(" = ");
     }
 
     void WriteCollection(const TCollection& collection)
     {
-        out_.Write(u"<");
+        out_.Write("<");
         out_.Indent();
         for (int i = 0; i < collection.Count(); ++i) {
             out_.NewLine();
-            out_.Write(u"item");
+            out_.Write("item");
             out_.EndLine();
             out_.Indent();
             WriteObjectProperties(*collection.Items(i));
             out_.Outdent();
             out_.WriteIndent();
-            out_.Write(u"end");
+            out_.Write("end");
         }
         out_.Outdent();
-        out_.Write(u">");
+        out_.Write(">");
     }
 
     const TComponent& root_;
     TTextOutput& out_;
+    // The path of the nested object being written ("Font."), for the
+    // property names; one buffer for the whole text.
+    QString path_;
 };
 
 } // namespace
@@ -206,11 +268,9 @@ QString ComponentText(const TComponent& root)
 
 void WriteComponentFile(const QString& fileName, const TComponent& root, QFileDevice::Permissions permissions)
 {
-    QByteArray bytes;
-    TTextOutput out(&bytes);
+    TTextOutput out{TCodePageEncoder()};
     ComponentWriter(root, out).Write();
-    out.Finish();
-    WriteFileBytes(fileName, bytes, permissions);
+    WriteFileBytes(fileName, out.TakeBytes(), permissions);
 }
 
 QString FloatToText(double value, TFloatKind kind)
@@ -274,10 +334,20 @@ QString FloatToText(double value, TFloatKind kind)
     return (negative ? QStringLiteral("-") : QString()) + text + suffix;
 }
 
-void TTextOutput::WriteIndent()
+void TTextOutput::WriteAnyIndent()
 {
-    if (level_ > 0)
-        text_.append(size_t(level_) * 2, u' ');
+    if (level_ <= 0)
+        return;
+    const size_t size = size_t(level_) * 2;
+    if (!encoder_) {
+        text_.append(size, u' ');
+    } else if (asciiAsIs_) {
+        std::memset(Reserve(qsizetype(size)), ' ', size);
+        cur_ += size;
+    } else {
+        for (size_t i = 0; i < size; ++i)
+            Write(" ");
+    }
 }
 
 void TTextOutput::WriteInteger(qint64 value)
@@ -287,23 +357,21 @@ void TTextOutput::WriteInteger(qint64 value)
     Write(QLatin1StringView(digits, end - digits));
 }
 
-void TTextOutput::Flush()
+void TTextOutput::Grow(qsizetype size)
 {
-    const QByteArray chunk =
-        EncodeText(QString::fromRawData(reinterpret_cast<const QChar*>(text_.data()), qsizetype(text_.size())));
-    // Doubled ahead of need: appending chunk by chunk would otherwise move the
-    // whole text again for each one.
-    const qsizetype needed = encoded_->size() + chunk.size();
-    if (encoded_->capacity() < needed)
-        encoded_->reserve(2 * needed);
-    encoded_->append(chunk);
-    text_.clear();
+    constexpr qsizetype kFirst = 64 * 1024;
+    const qsizetype used = cur_ ? cur_ - bytes_.data() : 0;
+    bytes_.resize(std::max({2 * bytes_.size(), used + size, kFirst}));
+    cur_ = bytes_.data() + used;
+    end_ = bytes_.data() + bytes_.size();
 }
 
-void TTextOutput::Finish()
+QByteArray TTextOutput::TakeBytes()
 {
-    if (encoded_)
-        Flush();
+    if (cur_)
+        bytes_.truncate(cur_ - bytes_.data());
+    cur_ = end_ = nullptr;
+    return std::move(bytes_);
 }
 
 void TTextOutput::NewLine()
@@ -325,7 +393,7 @@ void TTextOutput::WriteString(QStringView text)
 {
     const qsizetype length = text.size();
     if (length == 0) {
-        Write(u"''");
+        Write("''");
         return;
     }
     Indent();
@@ -336,22 +404,20 @@ void TTextOutput::WriteString(QStringView text)
     while (i < length) {
         bool lineBreak = false;
         if (WritesQuoted(text[i])) {
-            qsizetype j = i;
-            do
-                ++i;
-            while (i < length && WritesQuoted(text[i]) && i - pieceStart < kStringPiece);
+            const qsizetype j = i;
+            i = QuotedRunEnd(text, i + 1, std::min(length, pieceStart + kStringPiece));
             lineBreak = i - pieceStart >= kStringPiece;
-            Write(u"'");
+            Write("'");
             Write(QStringView(text).mid(j, i - j));
-            Write(u"'");
+            Write("'");
         } else {
-            Write(u"#");
+            Write("#");
             WriteInteger(text[i].unicode());
             ++i;
             lineBreak = i - pieceStart >= kStringPiece;
         }
         if (lineBreak && i < length) {
-            Write(u" +");
+            Write(" +");
             NewLine();
             pieceStart = i;
         }
@@ -361,30 +427,30 @@ void TTextOutput::WriteString(QStringView text)
 
 void TTextOutput::WriteBinary(QByteArrayView bytes)
 {
-    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    Write(u"{");
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    Write("{");
     Indent();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (i % kBinaryLine == 0)
             NewLine();
         const auto byte = uchar(bytes[i]);
-        const char16_t digits[2] = {kHex[byte >> 4], kHex[byte & 15]};
-        Write(QStringView(digits, 2));
+        const char digits[2] = {kHex[byte >> 4], kHex[byte & 15]};
+        Write(QLatin1StringView(digits, 2));
     }
     Outdent();
-    Write(u"}");
+    Write("}");
 }
 
 void TTextOutput::WriteStringList(const QStringList& list)
 {
-    Write(u"(");
+    Write("(");
     Indent();
     for (const QString& line : list) {
         NewLine();
         WriteString(line);
     }
     Outdent();
-    Write(u")");
+    Write(")");
 }
 
 void TTextOutput::WriteValue(const TTextValue& value)
@@ -405,30 +471,30 @@ void TTextOutput::WriteValue(const TTextValue& value)
         Write(value.Text());
         break;
     case TTextValue::Kind::Set:
-        Write(u"[");
+        Write("[");
         for (qsizetype i = 0; i < value.Members().size(); ++i) {
             if (i > 0)
-                Write(u", ");
+                Write(", ");
             Write(value.Members()[i]);
         }
-        Write(u"]");
+        Write("]");
         break;
     case TTextValue::Kind::List:
-        Write(u"(");
+        Write("(");
         Indent();
         for (const TTextValue& element : value.Elements()) {
             NewLine();
             WriteValue(element);
         }
         Outdent();
-        Write(u")");
+        Write(")");
         break;
     case TTextValue::Kind::Collection:
-        Write(u"<");
+        Write("<");
         Indent();
         for (const TTextItem& item : value.Items()) {
             NewLine();
-            Write(u"item");
+            Write("item");
             if (item.order)
                 Write(QStringLiteral(" [%1]").arg(*item.order));
             EndLine();
@@ -437,10 +503,10 @@ void TTextOutput::WriteValue(const TTextValue& value)
                 WriteProperty(property);
             Outdent();
             WriteIndent();
-            Write(u"end");
+            Write("end");
         }
         Outdent();
-        Write(u">");
+        Write(">");
         break;
     case TTextValue::Kind::Binary:
         WriteBinary(value.Bytes());
@@ -452,7 +518,7 @@ void TTextOutput::WriteProperty(const TTextProperty& property)
 {
     WriteIndent();
     Write(property.name);
-    Write(u" = ");
+    Write(" = ");
     WriteValue(property.value);
     EndLine();
 }
@@ -462,18 +528,18 @@ void TTextOutput::WriteObject(const TTextObject& object)
     WriteIndent();
     switch (object.keyword) {
     case TTextObject::Keyword::Object:
-        Write(u"object ");
+        Write("object ");
         break;
     case TTextObject::Keyword::Inherited:
-        Write(u"inherited ");
+        Write("inherited ");
         break;
     case TTextObject::Keyword::Inline:
-        Write(u"inline ");
+        Write("inline ");
         break;
     }
     if (!object.name.isEmpty()) {
         Write(object.name);
-        Write(u": ");
+        Write(": ");
     }
     Write(object.className);
     if (object.position)
@@ -486,7 +552,7 @@ void TTextOutput::WriteObject(const TTextObject& object)
         WriteObject(child);
     Outdent();
     WriteIndent();
-    Write(u"end");
+    Write("end");
     EndLine();
 }
 

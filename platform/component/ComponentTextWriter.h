@@ -1,12 +1,15 @@
 #pragma once
 // Writer of the component text form: object blocks, property lines by the
 // streaming rules, and the values in their text notation.
+#include "CodePage.h"
 #include "ComponentTextTree.h"
 #include "PropertyInfo.h"
 
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
+#include <cstring>
+#include <optional>
 #include <string>
 
 namespace vornal {
@@ -30,25 +33,61 @@ QString FloatToText(double value, TFloatKind kind = TFloatKind::Double);
 // Text being built line by line at an indentation level.
 class TTextOutput {
 public:
+    // Text kept as QString: Text(), Lines().
     TTextOutput() = default;
-    // Encodes the text into the files' code page as it goes, a chunk at a
-    // time, so that the whole text is never held twice; Finish() encodes the
-    // rest.
-    explicit TTextOutput(QByteArray* encoded) : encoded_(encoded) {}
-    void Finish();
+    // Text encoded as it is written, into one buffer that grows by doubling:
+    // TakeBytes().
+    explicit TTextOutput(const TCodePageEncoder& encoder) : encoder_(encoder), asciiAsIs_(encoder.AsciiAsIs()) {}
 
     void Indent() { ++level_; }
     void Outdent() { --level_; }
-    void Write(QStringView text) { text_.append(text.utf16(), size_t(text.size())); }
-    void Write(QLatin1StringView text) { text_.append(text.begin(), text.end()); }
-    void WriteIndent();
-    void NewLine();  // ends the line and indents the next one
-    void EndLine()
+    void Write(QStringView text)
     {
-        text_ += u"\r\n";
-        if (encoded_ && text_.size() >= kChunk)
-            Flush();
+        if (!encoder_) {
+            text_.append(text.utf16(), size_t(text.size()));
+            return;
+        }
+        char* out = Reserve(encoder_->MaxBytes(text.size()));
+        const qsizetype ascii = asciiAsIs_ ? NarrowAscii(text, out) : 0;
+        cur_ = ascii == text.size() ? out + ascii : encoder_->Encode(text.sliced(ascii), out + ascii);
     }
+    // ASCII text: keywords, numbers, names from the program's own tables.
+    void Write(QLatin1StringView text)
+    {
+        if (asciiAsIs_) {
+            std::memcpy(Reserve(text.size()), text.data(), size_t(text.size()));
+            cur_ += text.size();
+        } else if (encoder_) {
+            cur_ = encoder_->Encode(text, Reserve(encoder_->MaxBytes(text.size())));
+        } else {
+            text_.append(text.begin(), text.end());
+        }
+    }
+    // An ASCII literal.
+    template <size_t N>
+    void Write(const char (&text)[N])
+    {
+        if (asciiAsIs_) {
+            std::memcpy(Reserve(N - 1), text, N - 1);
+            cur_ += N - 1;
+        } else {
+            Write(QLatin1StringView(text, qsizetype(N - 1)));
+        }
+    }
+    void WriteIndent()
+    {
+        // Blanks for the usual depths are copied in one fixed piece.
+        static constexpr char kBlanks[] = "                                ";
+        constexpr int kMaxLevel = (sizeof kBlanks - 1) / 2;
+        if (asciiAsIs_ && level_ >= 0 && level_ <= kMaxLevel) {
+            std::memcpy(Reserve(sizeof kBlanks - 1), kBlanks, sizeof kBlanks - 1);
+            cur_ += 2 * level_;
+        } else {
+            WriteAnyIndent();
+        }
+    }
+    void NewLine();  // ends the line and indents the next one
+    void EndLine() { Write("\r\n"); }
     // Each line indented at the current level.
     void WriteLines(const QStringList& lines);
 
@@ -65,14 +104,27 @@ public:
 
     QStringList Lines() const;
     QString Text() const { return QString::fromUtf16(text_.data(), qsizetype(text_.size())); }
+    QByteArray TakeBytes();
 
 private:
-    static constexpr size_t kChunk = 32 * 1024;
-    void Flush();
+    // Room for size more bytes at cur_.
+    char* Reserve(qsizetype size)
+    {
+        if (end_ - cur_ < size)
+            Grow(size);
+        return cur_;
+    }
+    void Grow(qsizetype size);
+    // Any indent: the text form, deep levels, code pages that change ASCII.
+    void WriteAnyIndent();
 
     std::u16string text_;
     int level_ = 0;
-    QByteArray* encoded_ = nullptr;
+    std::optional<TCodePageEncoder> encoder_;
+    bool asciiAsIs_ = false;
+    QByteArray bytes_;
+    char* cur_ = nullptr;
+    char* end_ = nullptr;
 };
 
 } // namespace vornal

@@ -11,7 +11,8 @@ bool CodePageHasChar(QChar c)
 {
     if (c.unicode() < 128)
         return true;
-    return EncodeText(QString(c)) != QByteArrayLiteral("?");
+    static const TCodePageEncoder encoder;
+    return encoder.Has(c);
 }
 
 QStringList SplitLines(const QString& text)

@@ -29,7 +29,7 @@ class TStrings : public TPersistent {
     // Lines joined, each followed by CR LF; setting splits at CR LF, CR or LF.
     QString Text() const;
     void SetText(const QString& text);
-    QStringList ToStringList() const;
+    virtual QStringList ToStringList() const;
     void SetStrings(const QStringList& lines);
     void AddStrings(const TStrings& other);
     bool Equals(const TStrings& other) const;
@@ -89,6 +89,7 @@ class TStringList : public TStrings {
     void Sort();
 
     const QStringList& Lines() const { return lines_; }
+    QStringList ToStringList() const override { return lines_; }
 
     std::function<void(TStringList*)> OnChange;
 

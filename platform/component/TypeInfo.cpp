@@ -19,19 +19,4 @@ int TEnumInfo::Value(QStringView name) const
     return -1;
 }
 
-QString SetToString(const TEnumInfo& info, quint64 mask)
-{
-    QString text = QStringLiteral("[");
-    bool first = true;
-    for (int i = 0; i < 64; ++i) {
-        if (!(mask & (quint64(1) << i)))
-            continue;
-        if (!first)
-            text += QStringLiteral(", ");
-        text += info.Name(i);
-        first = false;
-    }
-    return text + u']';
-}
-
 } // namespace vornal

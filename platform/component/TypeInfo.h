@@ -53,7 +53,4 @@ private:
     quint64 mask_ = 0;
 };
 
-// "[a, b]": the member names of a set mask in ordinal order.
-QString SetToString(const TEnumInfo& info, quint64 mask);
-
 } // namespace vornal

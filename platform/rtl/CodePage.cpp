@@ -21,8 +21,6 @@
 
 namespace vornal {
 
-namespace {
-
 // Conversion tables of one single-byte code page, built once through iconv.
 struct CodePageTable {
     std::array<char32_t, 256> toUnicode{};
@@ -30,6 +28,8 @@ struct CodePageTable {
     bool asciiAsIs = true; // bytes below 128 are the ASCII characters
     bool bmpOnly = true;   // every byte decodes to one UTF-16 unit
 };
+
+namespace {
 
 std::shared_ptr<const CodePageTable> buildTable(const QString& name)
 {
@@ -257,41 +257,102 @@ QByteArray EncodeText(const QString& text, const QString& codePage)
 {
     if (IsUtf8Encoding(codePage))
         return text.toUtf8();
-    const CodePageTable& table = tableFor(codePage);
-    // One byte for each character: a surrogate pair is one, a lone surrogate "?".
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char* out = bytes.data();
-    const bool asciiAsIs = table.asciiAsIs;
-    for (const QChar *p = text.constData(), *end = p + text.size(); p < end; ++p) {
-        if (asciiAsIs) {
-            // ASCII runs are narrowed a block at a time.
-            constexpr qsizetype kBlock = 16;
-            while (end - p >= kBlock) {
-                char16_t high = 0;
-                for (qsizetype k = 0; k < kBlock; ++k)
-                    high |= p[k].unicode();
-                if (high >= 0x80)
-                    break;
-                for (qsizetype k = 0; k < kBlock; ++k)
-                    out[k] = char(p[k].unicode());
-                out += kBlock;
-                p += kBlock;
+    const TCodePageEncoder encoder(codePage);
+    QByteArray bytes(encoder.MaxBytes(text.size()), Qt::Uninitialized);
+    bytes.truncate(encoder.Encode(text, bytes.data()) - bytes.constData());
+    return bytes;
+}
+
+TCodePageEncoder::TCodePageEncoder(const QString& codePage)
+{
+    if (!IsUtf8Encoding(codePage))
+        table_ = &tableFor(codePage);
+}
+
+char* TCodePageEncoder::Encode(QStringView text, char* out) const
+{
+    const QChar* p = text.data();
+    const QChar* const end = p + text.size();
+    if (!table_) {
+        // As QString::toUtf8: a surrogate without its pair becomes "?".
+        for (; p < end; ++p) {
+            const qsizetype ascii = NarrowAscii(QStringView(p, end), out);
+            out += ascii;
+            p += ascii;
+            if (p == end)
+                break;
+            char32_t c = p->unicode();
+            if (QChar::isSurrogate(c)) {
+                if (!QChar::isHighSurrogate(c) || p + 1 == end || !p[1].isLowSurrogate()) {
+                    *out++ = '?';
+                    continue;
+                }
+                c = QChar::surrogateToUcs4(char16_t(c), (++p)->unicode());
             }
+            if (c < 0x800) {
+                *out++ = char(0xC0 | (c >> 6));
+            } else if (c < 0x10000) {
+                *out++ = char(0xE0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            } else {
+                *out++ = char(0xF0 | (c >> 18));
+                *out++ = char(0x80 | ((c >> 12) & 0x3F));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            }
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+        return out;
+    }
+    const CodePageTable& table = *table_;
+    // One byte for each character: a surrogate pair is one, a lone surrogate "?".
+    const bool asciiAsIs = table.asciiAsIs;
+    for (; p < end; ++p) {
+        if (asciiAsIs) {
+            const qsizetype ascii = NarrowAscii(QStringView(p, end), out);
+            out += ascii;
+            p += ascii;
             if (p == end)
                 break;
         }
         const char16_t u = p->unicode();
-        if (u < 128 && table.asciiAsIs) {
-            *out++ = char(u);
-            continue;
-        }
         char32_t c = u;
         if (QChar::isHighSurrogate(u) && p + 1 < end && p[1].isLowSurrogate())
             c = QChar::surrogateToUcs4(u, (++p)->unicode());
         *out++ = table.fromUnicode.value(c, '?');
     }
-    bytes.truncate(out - bytes.constData());
-    return bytes;
+    return out;
+}
+
+char* TCodePageEncoder::Encode(QLatin1StringView text, char* out) const
+{
+    const char* const begin = text.data();
+    const qsizetype size = text.size();
+    if (table_ && table_->asciiAsIs) {
+        uchar high = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            high |= uchar(out[i] = begin[i]);
+        if (high < 0x80)
+            return out + size;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c(uchar(begin[i]));
+        out = Encode(QStringView(&c, 1), out);
+    }
+    return out;
+}
+
+bool TCodePageEncoder::AsciiAsIs() const
+{
+    return !table_ || table_->asciiAsIs;
+}
+
+bool TCodePageEncoder::Has(QChar c) const
+{
+    if (c == u'?')
+        return true;
+    char bytes[3];
+    const char* end = Encode(QStringView(&c, 1), bytes);
+    return end - bytes != 1 || bytes[0] != '?';
 }
 
 QString UnencodableCharacters(const QString& text, const QString& codePage)

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
+#include <QtEndian>
 
 namespace vornal {
 
@@ -23,6 +24,49 @@ QString DecodeText(QByteArrayView bytes, const QString& codePage = ProcessCodePa
 // The whole text of a file open for reading; Exception when it cannot be read.
 QString DecodeFile(QFile& file, const QString& codePage = ProcessCodePage());
 QByteArray EncodeText(const QString& text, const QString& codePage = ProcessCodePage());
+
+// Narrows the ASCII characters at the start of text to out, four at a time
+// where it can; returns how many there were.
+inline qsizetype NarrowAscii(QStringView text, char* out)
+{
+    const char16_t* const units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; size - i >= 4; i += 4) {
+        quint64 four = qFromLittleEndian<quint64>(units + i);
+        if (four & 0xFF80FF80FF80FF80ULL)
+            break;
+        four = (four | (four >> 8)) & 0x0000FFFF0000FFFFULL;
+        four = (four | (four >> 16)) & 0xFFFFFFFFULL;
+        qToLittleEndian(quint32(four), out + i);
+    }
+    for (; i < size && units[i] < 0x80; ++i)
+        out[i] = char(units[i]);
+    return i;
+}
+
+struct CodePageTable;
+
+// Encodes text piece by piece straight into a buffer, the code page found
+// once: the pieces give the bytes EncodeText gives for them together, as long
+// as no piece ends between the two halves of a surrogate pair.
+class TCodePageEncoder {
+public:
+    explicit TCodePageEncoder(const QString& codePage = ProcessCodePage());
+
+    // Room Encode needs for units UTF-16 units.
+    qsizetype MaxBytes(qsizetype units) const { return table_ ? units : 3 * units; }
+    // Writes the encoded text at out; returns the end of what it wrote.
+    char* Encode(QStringView text, char* out) const;
+    char* Encode(QLatin1StringView text, char* out) const;
+    // Whether the code page has c, taken alone (else it encodes as "?").
+    bool Has(QChar c) const;
+    // Whether ASCII text is its own encoding.
+    bool AsciiAsIs() const;
+
+private:
+    const CodePageTable* table_ = nullptr; // null for UTF-8
+};
 // The characters of text the code page lacks, each once; empty when it can
 // hold all of them.
 QString UnencodableCharacters(const QString& text, const QString& codePage = ProcessCodePage());

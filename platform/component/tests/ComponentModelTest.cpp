@@ -260,10 +260,12 @@ TEST(ClassRegistry, ClassDescriptionsListAncestorsPropertiesFirst)
 
 TEST(Colors, NamesAndNumbers)
 {
-    EXPECT_EQ(ColorToString(clNone), "clNone");
-    EXPECT_EQ(ColorToString(clBtnFace), "clBtnFace");
-    EXPECT_EQ(ColorToString(0x00FFFFFF), "clWhite");
-    EXPECT_EQ(ColorToString(0x123456), "1193046");
+    // The lowest and highest named values and some between.
+    for (const char* name : {"clScrollBar", "clMenuBar", "clBlack", "clBtnFace", "clWhite", "clNone", "clDefault"})
+        EXPECT_EQ(ColorName(*IdentToColor(QString::fromLatin1(name))), QLatin1StringView(name)) << name;
+    EXPECT_EQ(ColorName(0x00FFFFFF), "clWhite");
+    EXPECT_TRUE(ColorName(0x123456).isEmpty());
+    EXPECT_TRUE(ColorName(clSystemColor | 25).isEmpty()); // no name between two named ones
     EXPECT_EQ(StringToColor(u"CLRED"), clRed);
     EXPECT_EQ(StringToColor(u"$FF000005"), clWindow);
     EXPECT_EQ(StringToColor(u"-16777201"), clBtnFace);

@@ -1,6 +1,10 @@
+#include "CodePage.h"
+#include "ComponentTextReader.h"
 #include "ComponentTextWriter.h"
 #include "TestClasses.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vornal;
@@ -192,6 +196,79 @@ TEST(ComponentTextWriter, RedeclaredPropertiesKeepTheirPlace)
     EXPECT_FALSE(WriteComponentText(plain).contains("  Width = 0"));
     // The ancestor's description is unchanged.
     EXPECT_FALSE(TTestWidget::StaticClassInfo().FindProperty(u"Width")->defaultValue.has_value());
+}
+
+// Objects nested deeper than the usual indents, with text of every sort.
+QString DeepText(int depth)
+{
+    const QString caption = QString::fromUtf8("'Gr\u00fc\u00dfe \u20ac \u0160'#937#55357#56832#9");
+    QString text;
+    for (int level = 0; level < depth; ++level) {
+        const QString indent(2 * level, u' ');
+        text += indent + QStringLiteral("object Level%1: TThing\n").arg(level);
+        text += indent + QStringLiteral("  Caption = ") + caption + u'\n';
+        text += indent + QStringLiteral("  Styles = [fsBold, fsItalic]\n");
+        text += indent + QStringLiteral("  Lines.Strings = (\n") + indent + QStringLiteral("    'a'\n") + indent +
+                QStringLiteral("    ") + caption + QStringLiteral(")\n");
+        text += indent + QStringLiteral("  Items = <\n") + indent + QStringLiteral("    item\n") + indent +
+                QStringLiteral("      Ratio = 0.5\n") + indent + QStringLiteral("    end>\n");
+        text += indent + QStringLiteral("  Data = {\n") + indent + QStringLiteral("    00FF10}\n");
+    }
+    for (int level = depth - 1; level >= 0; --level)
+        text += QString(2 * level, u' ') + QStringLiteral("end\n");
+    return text;
+}
+
+TEST(ComponentTextWriter, EncodedOutputIsTheTextInTheCodePage)
+{
+    const TTextTree tree = ParseComponentText(DeepText(20));
+    TTextOutput text;
+    text.WriteObject(tree.Root());
+    ASSERT_TRUE(text.Text().contains(QString(40, u' ') + "Caption")) << "deeper than the usual indents";
+    for (const char* codePage : {"WINDOWS-1252", "WINDOWS-1250", "UTF-8", "IBM037"}) {
+        TTextOutput encoded{TCodePageEncoder(codePage)};
+        encoded.WriteObject(tree.Root());
+        EXPECT_EQ(encoded.TakeBytes(), EncodeText(text.Text(), codePage)) << codePage;
+    }
+}
+
+TEST(ComponentTextWriter, FileHoldsTheTextInTheCodePage)
+{
+    RegisterTestClasses();
+    TTestWidget root;
+    // Kept lines of what could not be read, nested objects, every kind.
+    TComponentTextReader([](const QString&) { return true; }).ReadRoot(root, QStringList{
+        "object TTestWidget",
+        "  Bogus = 'B\u00e4r'",
+        "  Kind = 'net'",
+        "  Settings.Host = 'db'",
+        "  object Url1: TUnknownThing",
+        "    Url = 'http://x'",
+        "  end",
+        "end",
+    });
+    root.caption = QString::fromUtf8("Gr\u00fc\u00dfe \u20ac \u03a9\U0001F600 it's") + QString(70, u'x');
+    root.color = clBtnFace;
+    root.styles = {fsBold, fsUnderline};
+    root.stamp = 45000.25;
+    root.lines.SetStrings({"select *", QString::fromUtf8("from \u0160")});
+    root.items.Add()->name = "a";
+    root.data = QByteArray::fromHex("00FF10");
+    TTestWidget* parent = &root;
+    for (int level = 0; level < 20; ++level) {
+        auto* child = new TTestWidget(&root);
+        child->SetName(QStringLiteral("Level%1").arg(level));
+        child->SetParentComponent(parent);
+        child->color = 0x123456;
+        parent = child;
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Root.vdash");
+    WriteComponentFile(file, root);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), EncodeText(ComponentText(root)));
 }
 
 TEST(FloatToText, EighteenDecimalsFromSixteenSignificantDigits)

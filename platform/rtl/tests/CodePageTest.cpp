@@ -59,6 +59,36 @@ TEST(CodePage, LongTextsEncodeLikeTheirCharactersOneByOne)
     }
 }
 
+TEST(CodePage, EncoderGivesInPiecesWhatEncodeTextGivesWhole)
+{
+    // ASCII runs around the four-character blocks, characters of each page,
+    // a pair, and surrogates without their pair.
+    QString text = QString::fromUtf8("Plain text, then \u00e9\u20ac\u0160\u0105\u0416 and \U0001F600 ");
+    text += QChar(char16_t(0xD800)) + QStringLiteral("x") + QChar(char16_t(0xDC00)) + QStringLiteral("ab") +
+            QChar(char16_t(0xD800));
+    const char16_t singles[] = {u'a', u'?', u'\'', 0x80, 0xE9, 0x20AC, 0x0160, 0x0416, 0x03A9, 0xD800, 0xDC00};
+    for (const char* codePage : {"WINDOWS-1252", "WINDOWS-1250", "KOI8-R", "IBM037", "UTF-8"}) {
+        const TCodePageEncoder encoder(codePage);
+        const QByteArray whole = EncodeText(text, codePage);
+        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+            if (cut > 0 && text[cut - 1].isHighSurrogate() && cut < text.size() && text[cut].isLowSurrogate())
+                continue; // pieces never end inside a pair
+            QByteArray bytes(encoder.MaxBytes(text.size()), Qt::Uninitialized);
+            char* end = encoder.Encode(QStringView(text).first(cut), bytes.data());
+            end = encoder.Encode(QStringView(text).sliced(cut), end);
+            bytes.truncate(end - bytes.constData());
+            EXPECT_EQ(bytes, whole) << codePage << " cut at " << cut;
+        }
+        const QLatin1StringView latin1("ASCII then \xe9\xfc\xa0.");
+        QByteArray bytes(encoder.MaxBytes(latin1.size()), Qt::Uninitialized);
+        bytes.truncate(encoder.Encode(latin1, bytes.data()) - bytes.constData());
+        EXPECT_EQ(bytes, EncodeText(QString(latin1), codePage)) << codePage;
+        for (const char16_t c : singles)
+            EXPECT_EQ(encoder.Has(QChar(c)), c == u'?' || EncodeText(QString(QChar(c)), codePage) != "?")
+                << codePage << " " << int(c);
+    }
+}
+
 TEST(CodePage, OtherCodePages)
 {
     EXPECT_EQ(DecodeText("\x8a\xb9", "WINDOWS-1250"), QString::fromUtf8("Šą"));
