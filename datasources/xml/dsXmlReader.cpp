@@ -105,6 +105,27 @@ void TXmlNodeReader::CheckDeclarations()
     Fail(message);
 }
 
+void TXmlNodeReader::ClearText()
+{
+    if (text_.isDetached())
+        text_.resize(0);
+    else
+        text_.clear();
+}
+
+const QString& TXmlNodeReader::ElementName(QStringView name)
+{
+    for (const QString& known : names_)
+        if (known.size() == name.size() && known == name)
+            return known;
+    if (names_.size() < kKeptNames) {
+        names_.push_back(name.toString());
+        return names_.back();
+    }
+    other_ = name.toString();
+    return other_;
+}
+
 QXmlStreamReader::TokenType TXmlNodeReader::NextToken()
 {
     for (;;) {
@@ -135,18 +156,23 @@ TXmlNodeReader::Token TXmlNodeReader::Next()
         enter_ = false;
     }
     for (;;) {
+        // Released before Qt's reader moves on, which then keeps its buffers
+        // (clear() would give this copy a buffer of its own).
+        if (!attributes_.isEmpty())
+            attributes_ = QXmlStreamAttributes();
+        if (!text_.isEmpty())
+            ClearText();
         QXmlStreamReader::TokenType token = pending_ ? xml_.tokenType() : NextToken();
         pending_ = false;
         line_ = xml_.lineNumber();
-        attributes_.clear();
-        text_.clear();
         switch (token) {
         case QXmlStreamReader::StartElement:
             if (depth_ >= kMaxDepth)
                 Fail(QStringLiteral("Nesting too deep"));
             kind_ = xnkElement;
-            name_ = xml_.qualifiedName().toString();
-            attributes_ = xml_.attributes();
+            name_ = ElementName(xml_.qualifiedName());
+            if (QXmlStreamAttributes attributes = xml_.attributes(); !attributes.isEmpty())
+                attributes_ = std::move(attributes);
             enter_ = true;
             return xtNode;
         case QXmlStreamReader::EndElement:

@@ -70,6 +70,10 @@ public:
     [[noreturn]] void FailAt(const QString& message, qint64 line, qint64 column) const;
 
 private:
+    // Empties the text, keeping its buffer unless another holds it.
+    void ClearText();
+    // An element's name, kept for the next elements of that name.
+    const QString& ElementName(QStringView name);
     // The next token of Qt's reader that makes a node or ends one.
     QXmlStreamReader::TokenType NextToken();
     void CheckDeclarations();
@@ -95,6 +99,10 @@ private:
     bool enter_ = false;
     bool done_ = false;
     qsizetype textLimit_ = 0;
+    // The first element names met; other_ holds a name beyond them.
+    static constexpr size_t kKeptNames = 32;
+    std::vector<QString> names_;
+    QString other_;
 };
 
 // Path: "/" then a name, then "/" and the rest of the path. Takes the first

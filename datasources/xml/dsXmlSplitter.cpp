@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -13,9 +14,22 @@ namespace {
 // Bytes read before the encoding is decided: room for an XML declaration.
 constexpr qsizetype kXmlHeadBytes = 1024;
 
-bool IsXmlSpace(char b)
+// What a byte is to the plain runs.
+enum : quint8 { kSpace = 1, kEndsText = 2, kEndsTag = 4 };
+constexpr std::array<quint8, 256> kByteKinds = [] {
+    std::array<quint8, 256> kinds{};
+    for (const char b : {' ', '\t', '\n', '\r'})
+        kinds[uchar(b)] |= kSpace;
+    for (const char b : {'<', '&'})
+        kinds[uchar(b)] |= kEndsText;
+    for (const char b : {'"', '\'', '>'})
+        kinds[uchar(b)] |= kEndsTag;
+    return kinds;
+}();
+
+bool Is(const char* p, quint8 kind)
 {
-    return b == ' ' || b == '\t' || b == '\n' || b == '\r';
+    return kByteKinds[uchar(*p)] & kind;
 }
 
 // The encoding an XML declaration at the start of head names, empty without
@@ -112,33 +126,66 @@ void TXmlSplitter::Decide()
 
 void TXmlSplitter::Scan(const QByteArray& bytes)
 {
-    if (state_ == sPass) {
+    if (state_ == sPass || bytes.isEmpty()) {
         out_ += bytes;
         return;
     }
-    out_.reserve(out_.size() + bytes.size() + 64);
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    const char* p = begin;
+    counted_ = passed_ = p;
     while (p < end) {
-        const char* const stop = PlainRun(p, end);
-        if (stop == p) {
-            Take(*p++);
+        p = PlainRun(p, end);
+        if (p == end)
+            break;
+        // A start or end tag ends a text, as Take would find a byte later.
+        if (state_ == sContent && *p == '<' && end - p > 1 && p[1] != '!' && p[1] != '?') {
+            run_ = 0;
+            significant_ = false;
+            state_ = sTag;
+            ++p;
             continue;
         }
-        if (state_ == sContent) {
-            run_ += stop - p;
-            significant_ = significant_ || !std::all_of(p, stop, IsXmlSpace);
-        }
-        EmitRun(p, stop);
-        p = stop;
+        if (p > begin)
+            previous_ = p[-1];
+        Take(p++);
     }
+    CountTo(end);
+    previous_ = end[-1];
+    if (passed_ == begin && out_.isEmpty())
+        out_ = bytes;
+    else
+        out_.append(passed_, end - passed_);
 }
 
-const char* TXmlSplitter::PlainRun(const char* p, const char* end) const
+void TXmlSplitter::CountTo(const char* at)
+{
+    const char* p = counted_;
+    counted_ = at;
+    if (counting_ == cBytes) {
+        characters_ += at - p;
+        return;
+    }
+    // A UTF-16 unit a character, two above the BMP; ASCII eight bytes at a time.
+    for (; at - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        if ((word & 0x8080808080808080ULL) == 0) {
+            characters_ += 8;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i)
+            characters_ += ((uchar(p[i]) & 0xC0) != 0x80) + (uchar(p[i]) >= 0xF0);
+    }
+    for (; p < at; ++p)
+        characters_ += ((uchar(*p) & 0xC0) != 0x80) + (uchar(*p) >= 0xF0);
+}
+
+const char* TXmlSplitter::PlainRun(const char* p, const char* end)
 {
     switch (state_) {
     case sTag:
-        while (p < end && *p != '"' && *p != '\'' && *p != '>')
+        while (p < end && !Is(p, kEndsTag))
             ++p;
         return p;
     case sQuoted: {
@@ -147,26 +194,21 @@ const char* TXmlSplitter::PlainRun(const char* p, const char* end) const
     }
     case sContent: {
         // Short of the place a break may fall.
+        const char* const start = p;
         const char* const limit = p + std::clamp<qint64>(kXmlSplitBytes - run_, 0, end - p);
-        while (p < limit && *p != '<' && *p != '&')
+        if (!significant_) {
+            while (p < limit && Is(p, kSpace))
+                ++p;
+            significant_ = p < limit && !Is(p, kEndsText);
+        }
+        while (p < limit && !Is(p, kEndsText))
             ++p;
+        run_ += p - start;
         return p;
     }
     default:
         return p;
     }
-}
-
-void TXmlSplitter::EmitRun(const char* p, const char* end)
-{
-    out_.append(p, end - p);
-    previous_ = end[-1];
-    if (counting_ == cBytes) {
-        characters_ += end - p;
-        return;
-    }
-    for (; p < end; ++p) // as Emit counts
-        characters_ += ((uchar(*p) & 0xC0) != 0x80) + (uchar(*p) >= 0xF0);
 }
 
 bool TXmlSplitter::MayBreakBefore(char b) const
@@ -176,27 +218,21 @@ bool TXmlSplitter::MayBreakBefore(char b) const
     return counting_ == cBytes || (uchar(b) & 0xC0) != 0x80;
 }
 
-void TXmlSplitter::Split(const char* text)
+void TXmlSplitter::Split(const char* at, const char* text)
 {
+    CountTo(at);
     breaks_.push_back(characters_);
+    out_.append(passed_, at - passed_);
+    passed_ = at;
     const qsizetype n = qsizetype(std::strlen(text));
     out_.append(text, n);
     characters_ += n;
     run_ = 0;
 }
 
-void TXmlSplitter::Emit(char b)
+void TXmlSplitter::Take(const char* at)
 {
-    out_ += b;
-    previous_ = b;
-    if (counting_ == cBytes)
-        ++characters_;
-    else // a UTF-16 unit a character, two above the BMP
-        characters_ += ((uchar(b) & 0xC0) != 0x80) + (uchar(b) >= 0xF0);
-}
-
-void TXmlSplitter::Take(char b)
-{
+    const char b = *at;
     switch (state_) {
     case sContent:
         if (b == '<') {
@@ -205,10 +241,10 @@ void TXmlSplitter::Take(char b)
             break;
         }
         if (MayBreakBefore(b))
-            Split("<![CDATA[]]>");
+            Split(at, "<![CDATA[]]>");
         if (b == '&')
             state_ = sReference;
-        significant_ = significant_ || !IsXmlSpace(b);
+        significant_ = significant_ || !Is(&b, kSpace);
         ++run_;
         break;
     case sReference:
@@ -246,8 +282,8 @@ void TXmlSplitter::Take(char b)
             markup_.clear();
         } else {
             state_ = sTag;
-            Take(b);
-            return; // emitted by sTag
+            Take(at);
+            return;
         }
         break;
     }
@@ -285,7 +321,7 @@ void TXmlSplitter::Take(char b)
         break;
     case sUntil:
         if (inCData_ && MayBreakBefore(b)) {
-            Split("]]><![CDATA[");
+            Split(at, "]]><![CDATA[");
             markup_.clear();
         }
         if (inCData_)
@@ -300,7 +336,6 @@ void TXmlSplitter::Take(char b)
     case sDetect:
     case sPass: break;
     }
-    Emit(b);
 }
 
 } // namespace vornal

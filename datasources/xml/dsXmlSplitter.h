@@ -41,13 +41,17 @@ private:
     enum Counting { cUtf8, cBytes };
 
     void Decide();
+    // Passes bytes on, a break added wherever one falls; only the breaks copy them.
     void Scan(const QByteArray& bytes);
-    void Take(char b);
-    void Emit(char b);
-    // The bytes from p on that Take would only emit, the state unchanged.
-    const char* PlainRun(const char* p, const char* end) const;
-    void EmitRun(const char* p, const char* end);
-    void Split(const char* text);
+    // The byte at (in the bytes Scan passes on) moves the state on.
+    void Take(const char* at);
+    // Passes over the bytes from p on that change no state but a text's run:
+    // where the next byte Take must see lies.
+    const char* PlainRun(const char* p, const char* end);
+    // Adds text before the byte at.
+    void Split(const char* at, const char* text);
+    // Counts the characters passed on up to the byte at.
+    void CountTo(const char* at);
     // A break may fall before b.
     bool MayBreakBefore(char b) const;
 
@@ -58,13 +62,16 @@ private:
     bool sourceDone_ = false;
     State state_ = sDetect;
     Counting counting_ = cUtf8;
-    qint64 characters_ = 0; // Qt's count of the characters emitted
+    qint64 characters_ = 0; // Qt's count of the characters passed on
     std::vector<qint64> breaks_; // where each break starts, by that count
+    // While Scan runs: the bytes counted and those passed on so far.
+    const char* counted_ = nullptr;
+    const char* passed_ = nullptr;
     // Character data since the last markup that ends a text.
     qint64 run_ = 0;
     bool significant_ = false;
     bool inCData_ = false;
-    char previous_ = 0;
+    char previous_ = 0; // the byte before the one Take is given
     // sMarkup: the bytes after "<"; sUntil: its end and the state after it;
     // sQuoted: the quote and the state after it.
     QByteArray markup_;

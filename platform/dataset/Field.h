@@ -94,6 +94,8 @@ public:
     // reads directly), and the conversion SetValue applies.
     QString TextOf(const Variant& value, bool displayText) const;
     Variant Convert(const Variant& value) const;
+    // Value() is the value as stored (see StoredValue).
+    bool PlainStored() const { return plainStored_; }
 
     const FormatSettings& formatSettings() const;
 

@@ -193,27 +193,60 @@ TDateTime SQLiteNumberToDateTime(double number)
     return kUnixEpoch + number / 86400.0;
 }
 
-QString SQLiteDateTimeText(TDateTime value, TFieldType type)
+int SQLiteDateTimeChars(TDateTime value, TFieldType type, char* out)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
     DecodeDate(value, year, month, day);
     DecodeTime(value, hour, minute, second, msec);
-    const QString date = QStringLiteral("%1-%2-%3")
-                             .arg(year, 4, 10, QChar(u'0'))
-                             .arg(month, 2, 10, QChar(u'0'))
-                             .arg(day, 2, 10, QChar(u'0'));
-    QString time = QStringLiteral("%1:%2:%3")
-                       .arg(hour, 2, 10, QChar(u'0'))
-                       .arg(minute, 2, 10, QChar(u'0'))
-                       .arg(second, 2, 10, QChar(u'0'));
-    if (msec)
-        time += QStringLiteral(".%1").arg(msec, 3, 10, QChar(u'0'));
+    char* p = out;
+    // At least width digits, zeros in front (a minus before them).
+    const auto number = [&p](int n, int width) {
+        if (n < 0) {
+            *p++ = '-';
+            n = -n;
+            --width;
+        }
+        char digits[12];
+        int count = 0;
+        do {
+            digits[count++] = char('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        for (; width > count; --width)
+            *p++ = '0';
+        while (count > 0)
+            *p++ = digits[--count];
+    };
     const bool hasTime = hour || minute || second || msec;
-    if (type == ftDate || (type != ftTime && type != ftTimeStamp && !hasTime))
-        return date;
-    if (type == ftTime || (type != ftTimeStamp && std::trunc(value) == 0))
-        return time;
-    return date + u' ' + time;
+    const bool date = !(type == ftTime || (type != ftDate && type != ftTimeStamp && std::trunc(value) == 0 && hasTime));
+    const bool time = type != ftDate && (type == ftTime || type == ftTimeStamp || hasTime);
+    if (date) {
+        number(year, 4);
+        *p++ = '-';
+        number(month, 2);
+        *p++ = '-';
+        number(day, 2);
+        if (time)
+            *p++ = ' ';
+    }
+    if (time) {
+        number(hour, 2);
+        *p++ = ':';
+        number(minute, 2);
+        *p++ = ':';
+        number(second, 2);
+        if (msec) {
+            *p++ = '.';
+            number(msec, 3);
+        }
+    }
+    return int(p - out);
+}
+
+QString SQLiteDateTimeText(TDateTime value, TFieldType type)
+{
+    char text[kSQLiteDateTimeChars];
+    return QString::fromLatin1(text, SQLiteDateTimeChars(value, type, text));
 }
 
 } // namespace vornal

@@ -41,5 +41,8 @@ TDateTime SQLiteNumberToDateTime(double number);
 // typed ftTimeStamp both parts always (ftDateTime is what any date value
 // gives a parameter, so it decides nothing).
 QString SQLiteDateTimeText(TDateTime value, TFieldType type = ftUnknown);
+// The same text into out (room for kSQLiteDateTimeChars): its length.
+constexpr int kSQLiteDateTimeChars = 40;
+int SQLiteDateTimeChars(TDateTime value, TFieldType type, char* out);
 
 } // namespace vornal

@@ -1,9 +1,14 @@
 #include "SharedRows.h"
 
+#include "ColumnStore.h"
+#include "Field.h"
 #include "SQLiteStatement.h"
 #include "SQLiteValues.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <bit>
 
 #include <map>
 #include <mutex>
@@ -239,16 +244,82 @@ QString SQLiteColumns(const std::vector<TFieldDef>& fields)
     return columns.join(QStringLiteral(", "));
 }
 
+namespace {
+
+// Binds the current record's value of a field to an insert, straight from the
+// data set's store where it keeps the value as Value() gives it.
+class TColumnBinder {
+public:
+    TColumnBinder(TSQLiteStatement& insert, int index, TField* field, TFieldType type)
+        : insert_(insert), index_(index), field_(field), type_(type),
+          plain_(field && field->PlainStored() && !IsBinaryType(type))
+    {
+    }
+
+    void Bind()
+    {
+        int row = 0;
+        int column = 0;
+        const TColumnStore* store = plain_ ? field_->DataSet()->StoredCell(*field_, row, column) : nullptr;
+        if (!store) {
+            insert_.BindValue(index_, field_ ? field_->Value() : Variant::null(), type_);
+            return;
+        }
+        sqlite3_stmt* stmt = insert_.Handle();
+        const TColumnStore::Cell cell = store->CellAt(row, column);
+        int rc = SQLITE_OK;
+        switch (cell.kind) {
+        case TColumnStore::Cell::Null: rc = sqlite3_bind_null(stmt, index_); break;
+        case TColumnStore::Cell::Integer: rc = sqlite3_bind_int64(stmt, index_, qint64(cell.word)); break;
+        case TColumnStore::Cell::Double: rc = sqlite3_bind_double(stmt, index_, std::bit_cast<double>(cell.word)); break;
+        case TColumnStore::Cell::Boolean: rc = sqlite3_bind_int(stmt, index_, cell.word ? 1 : 0); break;
+        case TColumnStore::Cell::Date: {
+            char text[kSQLiteDateTimeChars];
+            const int length = SQLiteDateTimeChars(std::bit_cast<TDateTime>(cell.word), type_, text);
+            rc = sqlite3_bind_text(stmt, index_, text, length, SQLITE_TRANSIENT);
+            break;
+        }
+        case TColumnStore::Cell::Text: {
+            std::string_view latin1;
+            if (store->CellLatin1(column, cell.word, latin1) &&
+                std::all_of(latin1.begin(), latin1.end(), [](char c) { return uchar(c) < 0x80; })) {
+                // ASCII is UTF-8 already; the store holds it until the insert has run.
+                rc = sqlite3_bind_text64(stmt, index_, latin1.data(), latin1.size(), SQLITE_STATIC, SQLITE_UTF8);
+                break;
+            }
+            utf8_ = store->CellText(column, cell.word).toUtf8();
+            rc = sqlite3_bind_text64(stmt, index_, utf8_.constData(), sqlite3_uint64(utf8_.size()), SQLITE_STATIC,
+                                     SQLITE_UTF8);
+            break;
+        }
+        case TColumnStore::Cell::Other: insert_.BindValue(index_, field_->Value(), type_); break;
+        }
+        if (rc != SQLITE_OK)
+            insert_.Fail();
+    }
+
+private:
+    TSQLiteStatement& insert_;
+    int index_;
+    TField* field_;
+    TFieldType type_;
+    bool plain_;
+    QByteArray utf8_; // the bound text that needed converting
+};
+
+} // namespace
+
 TInsertedRows InsertRows(sqlite3& db, const QString& table, const std::vector<TFieldDef>& fields, TDataSet& data)
 {
-    std::vector<TField*> columns;
     QStringList marks;
-    for (const TFieldDef& def : fields) {
-        columns.push_back(data.FindField(def.Name));
+    for (size_t c = 0; c < fields.size(); ++c)
         marks << QStringLiteral("?");
-    }
     TSQLiteStatement insert(db, QStringLiteral("INSERT INTO ") + QuoteSQLiteName(table) + QStringLiteral(" VALUES (") +
                                     marks.join(u',') + u')');
+    std::vector<TColumnBinder> columns;
+    columns.reserve(fields.size());
+    for (size_t c = 0; c < fields.size(); ++c)
+        columns.emplace_back(insert, int(c) + 1, data.FindField(fields[c].Name), fields[c].DataType);
     data.DisableControls();
     struct Enable {
         TDataSet& d;
@@ -256,10 +327,11 @@ TInsertedRows InsertRows(sqlite3& db, const QString& table, const std::vector<TF
     } enable{data};
     TInsertedRows inserted;
     for (data.First(); !data.Eof(); data.Next()) {
-        for (size_t c = 0; c < columns.size(); ++c)
-            insert.BindValue(int(c) + 1, columns[c] ? columns[c]->Value() : Variant::null(), fields[c].DataType);
+        // Every value is bound again for each row.
+        for (TColumnBinder& column : columns)
+            column.Bind();
         insert.Step();
-        insert.Reset();
+        sqlite3_reset(insert.Handle());
         if (inserted.count++ == 0)
             inserted.firstRowid = sqlite3_last_insert_rowid(&db);
     }

@@ -312,17 +312,27 @@ void TSqlEngine::Load(Table& table, bool query)
         table.loaded = true;
         return;
     }
-    std::shared_ptr<TDataSet> data = table.provider->DataSet();
-    if (!data)
-        throw Exception(QStringLiteral("Table %1 has no data.").arg(table.name));
-    if (!data->Active())
-        data->Open();
+    std::unique_ptr<ISqlRowParts> parts = table.editable ? nullptr : table.provider->RowParts();
+    std::shared_ptr<TDataSet> data;
+    if (!parts) {
+        data = table.provider->DataSet();
+        if (!data)
+            throw Exception(QStringLiteral("Table %1 has no data.").arg(table.name));
+        if (!data->Active())
+            data->Open();
+    }
     TEngineInternalScope scope(authorizer_->internal);
     Internal(QStringLiteral("SAVEPOINT engine_load"));
     try {
-        const TInsertedRows inserted = InsertRows(Database(), table.name, table.fields, *data);
-        table.firstRowid = inserted.firstRowid;
-        table.loadedRows = inserted.count;
+        table.loadedRows = 0;
+        TDataSet* part = parts ? parts->Next() : data.get();
+        while (part) {
+            const TInsertedRows inserted = InsertRows(Database(), table.name, table.fields, *part);
+            if (table.loadedRows == 0)
+                table.firstRowid = inserted.firstRowid;
+            table.loadedRows += inserted.count;
+            part = parts ? parts->Next() : nullptr;
+        }
     } catch (...) {
         Internal(QStringLiteral("ROLLBACK TO engine_load"));
         Internal(QStringLiteral("RELEASE engine_load"));

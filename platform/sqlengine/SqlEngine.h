@@ -27,6 +27,16 @@
 
 namespace vornal {
 
+// The rows of a table in parts, for a provider that reads them in one pass:
+// the engine inserts each part while the provider may read on.
+class ISqlRowParts {
+public:
+    virtual ~ISqlRowParts() = default;
+    // The next part, open; null after the last. A part is used until Next is
+    // called again. Its errors fail the statement.
+    virtual TDataSet* Next() = 0;
+};
+
 // Where a table of the engine comes from.
 class ISqlTableProvider {
 public:
@@ -36,6 +46,9 @@ public:
     // The rows, asked when a statement first uses the table (open or closed;
     // the engine opens it). Its errors fail that statement.
     virtual std::shared_ptr<TDataSet> DataSet() = 0;
+    // The same rows in parts, asked instead of DataSet() for a table that is
+    // not editable; null (the default) when the provider has none.
+    virtual std::unique_ptr<ISqlRowParts> RowParts() { return nullptr; }
     // What went wrong reading the rows once they are loaded; empty when
     // nothing did (the default).
     virtual QString ReadProblems() { return QString(); }

@@ -1,13 +1,8 @@
 #include "ConnectionXML.h"
 
+#include "ConnectionXMLRecords.h"
 #include "MemDataSet.h"
 #include "dsFileUtils.h"
-#include "dsXmlReader.h"
-#include "dsXmlTree.h"
-
-#include <QFile>
-
-#include <algorithm>
 
 namespace vornal {
 
@@ -97,6 +92,11 @@ public:
 
     std::vector<TFieldDef> Fields() override { return fields_; }
     std::shared_ptr<TDataSet> DataSet() override { return driver_.ReadTable(name_); }
+    std::unique_ptr<ISqlRowParts> RowParts() override
+    {
+        const TXmlTable& table = driver_.FindTable(name_);
+        return ReadXmlRowParts(table, driver_.TableFile(table), XmlFieldDefs(table));
+    }
 
 private:
     TConnectionXML& driver_;
@@ -190,36 +190,22 @@ void TConnectionXML::RegisterTables()
 
 // --- reading a table ---
 
+QString TConnectionXML::TableFile(const TXmlTable& table)
+{
+    if (table.FileName.contains(u'/') || table.FileName.contains(u'\\'))
+        throw Exception(QStringLiteral("The file name %1 of a table must not hold a folder.").arg(table.FileName));
+    return ExpandedFolder() + table.FileName;
+}
+
 std::unique_ptr<TMemDataSet> TConnectionXML::ReadTable(const QString& tableName)
 {
     const TXmlTable& table = FindTable(tableName);
-    if (table.FileName.contains(u'/') || table.FileName.contains(u'\\'))
-        throw Exception(QStringLiteral("The file name %1 of a table must not hold a folder.").arg(table.FileName));
+    const QString fileName = TableFile(table);
     auto data = std::make_unique<TMemDataSet>();
     for (const TFieldDef& def : XmlFieldDefs(table))
         data->FieldDefs().Add(def.Name, def.DataType, def.Size);
     data->Open();
-    const QString fileName = ExpandedFolder() + table.FileName;
-    QFile file(fileName);
-    OpenXmlFile(file);
-    TXmlNodeReader reader(file, fileName);
-    // No text needs more than the widest field, or the longest number or date.
-    qsizetype widest = 1024;
-    for (const TFieldDef& def : XmlFieldDefs(table))
-        widest = std::max<qsizetype>(widest, def.Size);
-    reader.SetTextLimit(widest);
-    Load load{table, *data, reader, fileName, 0, data->formatSettings()};
-    if (!table.Root.isEmpty()) {
-        if (!FindNodeByPath(reader, table.Root))
-            throw Exception(QStringLiteral("Root node %1 not found.").arg(table.Root));
-        if (reader.Kind() != xnkElement) {
-            reader.ReadToEnd();
-            data->First();
-            return data;
-        }
-    }
-    LoadRecords(load);
-    reader.ReadToEnd();
+    ReadXmlRecords(table, fileName, *data);
     data->First();
     return data;
 }

@@ -18,7 +18,6 @@
 namespace vornal {
 
 class TMemDataSet;
-class TXmlNodeReader;
 
 // The description of one XML file of the database.
 class TXmlTable : public TCollectionItem, public TTextValueFormats {
@@ -95,29 +94,10 @@ protected:
 
 private:
     class TableProvider;
-    // One reading of a table's file.
-    struct Load {
-        const TXmlTable& table;
-        TMemDataSet& data;
-        TXmlNodeReader& reader;
-        QString fileName;
-        // The line of the node whose value is being set.
-        qint64 line = 0;
-        // The number settings of the values held.
-        FormatSettings system;
-        // The first number decides whether a comma is the decimal separator.
-        bool firstNumber = true;
-        bool decimalComma = false;
-    };
 
+    // The table's file, in its folder; raises when its name holds a folder.
+    QString TableFile(const TXmlTable& table);
     std::unique_ptr<TMemDataSet> ReadTable(const QString& tableName);
-    // The records among the nodes under the reader's current one.
-    void LoadRecords(Load& load);
-    // One record's element children (and, expanding, theirs), up to its end.
-    void ReadElements(Load& load);
-    void ReadAttributes(Load& load);
-    void SetFieldFromNode(Load& load, const QString& Name, const QString& text);
-    static QString ConvertNumberText(const QString& text, const TXmlTable& table, QChar systemDecimal);
 
     std::unique_ptr<TXmlTables> tables_;
 };

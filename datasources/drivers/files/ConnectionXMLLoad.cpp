@@ -1,27 +1,24 @@
 // Records of an XML table, from the nodes of its file as they are read.
-#include "ConnectionXML.h"
+#include "ConnectionXMLRecords.h"
 
 #include "Field.h"
 #include "MemDataSet.h"
 #include "dsDateUtils.h"
-#include "dsXmlReader.h"
+#include "dsXmlTree.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace vornal {
 
 namespace {
 
-// An element open inside a record.
-struct XmlRecordFrame {
-    QString Name;
-    qint64 Line = 0;
-    int Children = 0;
-    QString Text; // of its first child, when that is a text
-    bool FirstIsText = false;
-    // Its values are read: a child of the record, or deeper when expanding.
-    bool Read = false;
-};
+// A part holds at most this many records, or this many characters of values.
+constexpr size_t kPartRecords = 4096;
+constexpr qsizetype kPartCharacters = 1 << 20;
+// The names whose fields a reading keeps at hand.
+constexpr size_t kKeptFieldNames = 64;
 
 // "3,25": digits, the separator once, then digits but not exactly three,
 // which would rather be a thousands group.
@@ -35,73 +32,7 @@ bool LooksLikeDecimalComma(const QString& text, QChar separator)
            digits.match(QStringView(text).mid(at + 1)).hasMatch() && text.at(at + 1).isDigit();
 }
 
-} // namespace
-
-void TConnectionXML::LoadRecords(Load& load)
-{
-    TXmlNodeReader& reader = load.reader;
-    const QString recordName = LastPathPart(load.table.RecordNode);
-    for (;;) {
-        const TXmlNodeReader::Token token = reader.Next();
-        // Every child is read whole, so an end is the root's.
-        if (token != TXmlNodeReader::xtNode)
-            return;
-        const bool element = reader.Kind() == xnkElement;
-        const bool record = reader.Name().compare(recordName, Qt::CaseInsensitive) == 0;
-        if (!record && (reader.Kind() == xnkComment || reader.Kind() == xnkInstruction))
-            continue;
-        load.data.Append();
-        if (record && element) {
-            if (load.table.AttributesAsFields)
-                ReadAttributes(load);
-            ReadElements(load);
-        } else if (element) {
-            reader.SkipElement();
-        }
-        load.data.Post();
-    }
-}
-
-void TConnectionXML::ReadElements(Load& load)
-{
-    TXmlNodeReader& reader = load.reader;
-    const bool expand = load.table.ExpandNodeAsFields;
-    QList<XmlRecordFrame> open{XmlRecordFrame{reader.Name(), reader.Line(), 0, {}, false, true}};
-    while (!open.isEmpty()) {
-        const TXmlNodeReader::Token token = reader.Next();
-        if (token == TXmlNodeReader::xtDone)
-            return;
-        if (token == TXmlNodeReader::xtNode) {
-            XmlRecordFrame& parent = open.last();
-            if (++parent.Children == 1 && reader.Kind() == xnkText) {
-                parent.FirstIsText = true;
-                parent.Text = reader.Text();
-            }
-            if (reader.Kind() != xnkElement)
-                continue;
-            const bool read = parent.Read && (open.size() == 1 || expand);
-            if (read && load.table.AttributesAsFields)
-                ReadAttributes(load);
-            open.append(XmlRecordFrame{reader.Name(), reader.Line(), 0, {}, false, read});
-            continue;
-        }
-        const XmlRecordFrame frame = open.takeLast();
-        // A text element: an element whose only child is a text.
-        if (!open.isEmpty() && frame.Read && frame.Children == 1 && frame.FirstIsText) {
-            load.line = frame.Line;
-            SetFieldFromNode(load, frame.Name, frame.Text);
-        }
-    }
-}
-
-void TConnectionXML::ReadAttributes(Load& load)
-{
-    load.line = load.reader.Line();
-    for (const QXmlStreamAttribute& attribute : load.reader.Attributes())
-        SetFieldFromNode(load, attribute.qualifiedName().toString(), attribute.value().toString());
-}
-
-QString TConnectionXML::ConvertNumberText(const QString& text, const TXmlTable& table, QChar systemDecimal)
+QString ConvertNumberText(const QString& text, const TXmlTable& table, QChar systemDecimal)
 {
     QString result = text;
     result.remove(table.ThousandSeparator);
@@ -109,16 +40,170 @@ QString TConnectionXML::ConvertNumberText(const QString& text, const TXmlTable& 
     return result;
 }
 
-void TConnectionXML::SetFieldFromNode(Load& load, const QString& Name, const QString& text)
+} // namespace
+
+// --- records as texts ---
+
+bool TXmlRecordTexts::Full() const
 {
-    const TTxtField* txtField = load.table.Fields()->FindByName(Name);
-    if (!txtField)
-        return;
-    TField& field = *load.data.Fields()[txtField->Index()];
-    const TXmlTable& table = load.table;
-    const FormatSettings& system = load.system;
+    return records.size() >= kPartRecords || texts.size() >= kPartCharacters;
+}
+
+void TXmlRecordTexts::Clear()
+{
+    texts.resize(0);
+    values.clear();
+    records.clear();
+}
+
+TXmlRecordSource::TXmlRecordSource(const TXmlTable& table, const QString& fileName)
+    : table_(table), file_(fileName), reader_(file_, fileName), recordName_(LastPathPart(table.RecordNode))
+{
+    OpenXmlFile(file_);
+    // No text needs more than the widest field, or the longest number or date.
+    qsizetype widest = 1024;
+    for (int i = 0; i < table.Fields()->Count(); ++i) {
+        const TTxtField& field = *table.Fields()->Items(i);
+        if (TxtDataTypeToFieldType(field.DataType()) == ftString)
+            widest = std::max<qsizetype>(widest, field.Size());
+    }
+    reader_.SetTextLimit(widest);
+}
+
+bool TXmlRecordSource::ReadPart(TXmlRecordTexts& part)
+{
+    if (state_ == sStart) {
+        state_ = sDone;
+        if (!table_.Root.isEmpty()) {
+            if (!FindNodeByPath(reader_, table_.Root))
+                throw Exception(QStringLiteral("Root node %1 not found.").arg(table_.Root));
+            if (reader_.Kind() != xnkElement) {
+                reader_.ReadToEnd();
+                return false;
+            }
+        }
+        state_ = sRecords;
+    }
+    while (state_ == sRecords && !part.Full()) {
+        const TXmlNodeReader::Token token = reader_.Next();
+        // Every child is read whole, so an end is the root's.
+        if (token != TXmlNodeReader::xtNode) {
+            state_ = sDone;
+            reader_.ReadToEnd();
+            break;
+        }
+        const bool element = reader_.Kind() == xnkElement;
+        const bool record = reader_.Name().compare(recordName_, Qt::CaseInsensitive) == 0;
+        if (!record && (reader_.Kind() == xnkComment || reader_.Kind() == xnkInstruction))
+            continue;
+        part.records.push_back(part.values.size());
+        if (record && element) {
+            if (table_.AttributesAsFields)
+                ReadAttributes(part);
+            ReadElements(part);
+        } else if (element) {
+            reader_.SkipElement();
+        }
+    }
+    return state_ == sRecords;
+}
+
+void TXmlRecordSource::ReadElements(TXmlRecordTexts& part)
+{
+    const bool expand = table_.ExpandNodeAsFields;
+    size_t open = 0;
+    const auto enter = [&](bool read) {
+        if (open == frames_.size())
+            frames_.emplace_back();
+        Frame& frame = frames_[open];
+        // The record's own text gives no value.
+        frame.Field = read && open > 0 ? FieldNamed(reader_.Name()) : nullptr;
+        frame.Line = reader_.Line();
+        frame.Children = 0;
+        frame.FirstIsText = false;
+        frame.Read = read;
+        ++open;
+    };
+    enter(true);
+    while (open > 0) {
+        const TXmlNodeReader::Token token = reader_.Next();
+        if (token == TXmlNodeReader::xtDone)
+            return;
+        if (token == TXmlNodeReader::xtNode) {
+            Frame& parent = frames_[open - 1];
+            if (++parent.Children == 1 && reader_.Kind() == xnkText) {
+                parent.FirstIsText = true;
+                // Taken now, used if the element ends a text element.
+                if (parent.Field) {
+                    parent.At = part.texts.size();
+                    parent.Size = reader_.Text().size();
+                    part.texts.append(reader_.Text());
+                }
+            }
+            if (reader_.Kind() != xnkElement)
+                continue;
+            const bool read = parent.Read && (open == 1 || expand);
+            if (read && table_.AttributesAsFields)
+                ReadAttributes(part);
+            enter(read);
+            continue;
+        }
+        const Frame& frame = frames_[--open];
+        // A text element: an element whose only child is a text.
+        if (frame.Field && frame.Children == 1 && frame.FirstIsText)
+            part.values.push_back({frame.Field, frame.Line, frame.At, frame.Size});
+    }
+}
+
+void TXmlRecordSource::ReadAttributes(TXmlRecordTexts& part)
+{
+    for (const QXmlStreamAttribute& attribute : reader_.Attributes())
+        if (const TTxtField* field = FieldNamed(attribute.qualifiedName())) {
+            part.values.push_back({field, reader_.Line(), part.texts.size(), attribute.value().size()});
+            part.texts.append(attribute.value());
+        }
+}
+
+const TTxtField* TXmlRecordSource::FieldNamed(QStringView name)
+{
+    const auto known = std::find_if(fieldsByName_.begin(), fieldsByName_.end(),
+                                    [name](const auto& entry) { return entry.first.size() == name.size() && entry.first == name; });
+    if (known != fieldsByName_.end())
+        return known->second;
+    const QString key = name.toString();
+    const TTxtField* field = table_.Fields()->FindByName(key);
+    if (fieldsByName_.size() < kKeptFieldNames)
+        fieldsByName_.emplace_back(key, field);
+    return field;
+}
+
+// --- records into a data set ---
+
+TXmlRecordSink::TXmlRecordSink(const TXmlTable& table, const QString& fileName, TMemDataSet& data)
+    : table_(table), fileName_(fileName), data_(data), system_(data.formatSettings())
+{
+}
+
+void TXmlRecordSink::Add(const TXmlRecordTexts& part)
+{
+    for (size_t r = 0; r < part.records.size(); ++r) {
+        data_.Append();
+        const size_t end = r + 1 < part.records.size() ? part.records[r + 1] : part.values.size();
+        for (size_t v = part.records[r]; v < end; ++v) {
+            const TXmlRecordTexts::Value& value = part.values[v];
+            SetField(*value.field, QString(part.texts.constData() + value.at, value.size), value.line);
+        }
+        data_.Post();
+    }
+}
+
+void TXmlRecordSink::SetField(const TTxtField& txtField, const QString& text, qint64 line)
+{
+    TField& field = *data_.Fields()[txtField.Index()];
+    const TXmlTable& table = table_;
+    const FormatSettings& system = system_;
     try {
-        switch (txtField->DataType()) {
+        switch (txtField.DataType()) {
         case tdtFloat:
         case tdtCurrency:
             if (!table.ThousandSeparator.isNull() && !table.DecimalSeparator.isNull()) {
@@ -126,12 +211,12 @@ void TConnectionXML::SetFieldFromNode(Load& load, const QString& Name, const QSt
                 field.SetValue(Variant(convert ? ConvertNumberText(text, table, system.decimalSeparator) : text));
                 break;
             }
-            if (load.firstNumber) {
-                load.firstNumber = false;
-                load.decimalComma = !text.contains(system.decimalSeparator) &&
-                                    LooksLikeDecimalComma(text, system.thousandSeparator);
+            if (firstNumber_) {
+                firstNumber_ = false;
+                decimalComma_ = !text.contains(system.decimalSeparator) &&
+                                LooksLikeDecimalComma(text, system.thousandSeparator);
             }
-            if (load.decimalComma) {
+            if (decimalComma_) {
                 QString number = text;
                 const qsizetype at = number.indexOf(system.thousandSeparator);
                 if (at >= 0)
@@ -157,9 +242,29 @@ void TConnectionXML::SetFieldFromNode(Load& load, const QString& Name, const QSt
         }
     } catch (const Exception& e) {
         throw Exception(QStringLiteral("%1: %2 (line %3, field %4)")
-                            .arg(load.fileName, e.message())
-                            .arg(load.line)
-                            .arg(txtField->DisplayName()));
+                            .arg(fileName_, e.message())
+                            .arg(line)
+                            .arg(txtField.DisplayName()));
+    }
+}
+
+void ReadXmlRecords(const TXmlTable& table, const QString& fileName, TMemDataSet& data)
+{
+    TXmlRecordSource source(table, fileName);
+    TXmlRecordSink sink(table, fileName, data);
+    TXmlRecordTexts part;
+    for (bool more = true; more;) {
+        part.Clear();
+        std::exception_ptr fault;
+        try {
+            more = source.ReadPart(part);
+        } catch (...) {
+            fault = std::current_exception();
+        }
+        // A value that cannot be converted fails before a fault further on.
+        sink.Add(part);
+        if (fault)
+            std::rethrow_exception(fault);
     }
 }
 

@@ -306,6 +306,62 @@ TEST_F(XmlDriverTest, ABrokenFileFailsOnlyItsOwnTablesStatements)
     EXPECT_EQ(ErrorOf([&] { other.CreateTableDataSet("invoices"); }), "Table invoices doesn't exists.");
 }
 
+// A file of many records loads through a query in parts, as the table's data
+// set reads it whole; of a value that cannot be converted and a fault in the
+// file further on, in the same part or a later one, the first is reported.
+TEST_F(XmlDriverTest, ALongFileLoadsInPartsAndReportsItsFirstFault)
+{
+    const auto records = [](const QByteArray& bad, int badAt, const QByteArray& broken, int brokenAt) {
+        QByteArray xml = "<r>\n";
+        for (int i = 0; i < 10000; ++i) {
+            const QByteArray value = i == badAt ? bad : QByteArray::number(i % 10) + ".5";
+            xml += "<n id=\"" + QByteArray::number(i) + "\"><v>" + value + "</v>" + (i == brokenAt ? broken : "") +
+                   "</n>\n";
+        }
+        return xml + "</r>\n";
+    };
+    TXmlTable& table = *driver.Tables()->Add();
+    DescribeXmlTable(table, "t.xml", "/r", "/r/n", {{"id", tdtInteger, 6}, {"v", tdtFloat, 8}});
+    table.AttributesAsFields = true;
+    const auto query = [&](const QString& sql) {
+        TConnectionXML fresh;
+        fresh.Assign(&driver);
+        std::unique_ptr<TQueryDataSet> data = fresh.OpenQuery(sql, {});
+        data->Open();
+        return TxtRows(*data);
+    };
+
+    Write("t.xml", records({}, -1, {}, -1));
+    EXPECT_EQ(query("SELECT count(*), sum(v), min(id), max(id) FROM t"), QStringList{"10000|50000|0|9999"});
+    EXPECT_EQ(query("SELECT rowid, id, v FROM t WHERE id IN (0, 4095, 4096, 9999)"),
+              QStringList({"1|0|0.5", "4096|4095|5.5", "4097|4096|6.5", "10000|9999|9.5"}));
+    EXPECT_EQ(driver.CreateTableDataSet("t")->RecordCount(), 10000);
+
+    const QString badValue = folder + "t.xml: 'x' is not a valid floating point value for field 'v' (line 5002, field v)";
+    const struct {
+        const char* name;
+        QByteArray xml;
+        QString error; // empty: a fault of the file, as reading it whole finds it
+    } cases[] = {
+        {"a bad value", records("x", 5000, {}, -1), badValue},
+        {"a fault later in the same part", records("x", 5000, "</q>", 5001), badValue},
+        {"a fault in a later part", records("x", 5000, "</q>", 9000), badValue},
+        {"a fault before the bad value", records("x", 5000, "</q>", 4999), {}},
+        {"a fault in the last record", records({}, -1, "</q>", 9999), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("t.xml", c.xml);
+        const QString whole = ErrorOf([&] { driver.CreateTableDataSet("t"); });
+        const QString inParts = ErrorOf([&] { query("SELECT count(*) FROM t"); });
+        EXPECT_EQ(inParts, whole);
+        if (c.error.isEmpty())
+            EXPECT_TRUE(whole.contains("tag mismatch")) << whole.toStdString();
+        else
+            EXPECT_EQ(whole, c.error) << whole.toStdString();
+    }
+}
+
 // The most resident memory since the last reset, in bytes.
 qint64 PeakResident()
 {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace vornal {
@@ -374,6 +375,77 @@ TEST_F(SqlEngineTest, ADamagedSourceFailsAtFirstUse)
         << "a later use tries again";
 
     EXPECT_EQ(ErrorOf([&] { engine->RegisterTable("broken", Customers()); }), "Table broken is registered already.");
+}
+
+// A provider that hands its rows over in parts, each a data set of its own;
+// the part named by failAt raises instead.
+class PartsProvider : public CountingProvider {
+public:
+    PartsProvider(std::vector<std::vector<std::vector<Variant>>> parts, bool editable = false)
+        : CountingProvider({Def("Name", ftString, 20), Def("Amount", ftFloat), Def("Day", ftDate)},
+                           {{Variant("whole"), Variant(0.0), Date(2024, 1, 1)}}, editable),
+          parts_(std::move(parts))
+    {
+    }
+
+    std::unique_ptr<ISqlRowParts> RowParts() override
+    {
+        ++partReads;
+        return std::make_unique<Parts>(*this);
+    }
+
+    int partReads = 0;
+    std::optional<size_t> failAt;
+
+private:
+    struct Parts : ISqlRowParts {
+        explicit Parts(PartsProvider& provider) : provider(provider) {}
+        TDataSet* Next() override
+        {
+            if (next == provider.parts_.size())
+                return nullptr;
+            if (provider.failAt == next)
+                throw Exception(QStringLiteral("Part %1 is damaged.").arg(next));
+            data = std::make_unique<TMemDataSet>();
+            for (const TFieldDef& f : provider.Fields())
+                data->FieldDefs().Add(f.Name, f.DataType, f.Size);
+            data->Open();
+            for (const auto& row : provider.parts_[next])
+                data->AppendRecord(row);
+            ++next;
+            return data.get();
+        }
+        PartsProvider& provider;
+        size_t next = 0;
+        std::unique_ptr<TMemDataSet> data;
+    };
+
+    std::vector<std::vector<std::vector<Variant>>> parts_;
+};
+
+// A read-only table whose provider reads its rows in parts gets every part's
+// rows, in order; a part that fails fails the statement with nothing loaded,
+// and the next statement reads again. An editable table reads them whole.
+TEST_F(SqlEngineTest, RowsInPartsLoadInOrderOrNotAtAll)
+{
+    auto parts = std::make_shared<PartsProvider>(std::vector<std::vector<std::vector<Variant>>>{
+        {{Variant("Ann"), Variant(1.5), Date(2024, 1, 2)}, {Variant("é ü"), Variant(2), Variant::null()}},
+        {},
+        {{Variant("Cy"), Variant::null(), Date(2024, 3, 4)}}});
+    parts->failAt = 2;
+    engine->RegisterTable("Parts", parts);
+    const QString sql = "SELECT rowid, Name, Amount, Day || '' FROM Parts";
+    EXPECT_EQ(ErrorOf([&] { Rows(sql); }), "Part 2 is damaged.");
+    parts->failAt.reset();
+    EXPECT_EQ(Rows(sql), QStringList({"1|Ann|1.5|2024-01-02", "2|é ü|2|", "3|Cy||2024-03-04"}))
+        << "the rows of the failed read are gone";
+    EXPECT_EQ(parts->partReads, 2);
+    EXPECT_EQ(parts->opens, 0);
+
+    auto editable = std::make_shared<PartsProvider>(std::vector<std::vector<std::vector<Variant>>>{}, true);
+    engine->RegisterTable("Editable", editable);
+    EXPECT_EQ(Rows("SELECT Name FROM Editable"), QStringList{"whole"});
+    EXPECT_EQ(editable->partReads, 0);
 }
 
 // Engines whose providers give one key share one read of the rows, even
