@@ -335,7 +335,7 @@ char* TCodePageEncoder::Encode(QLatin1StringView text, char* out) const
             return out + size;
     }
     for (qsizetype i = 0; i < size; ++i) {
-        const QChar c(uchar(begin[i]));
+        const QChar c{uchar(begin[i])};
         out = Encode(QStringView(&c, 1), out);
     }
     return out;
