@@ -138,11 +138,17 @@ void TXmlSplitter::Scan(const QByteArray& bytes)
         p = PlainRun(p, end);
         if (p == end)
             break;
-        // A start or end tag ends a text, as Take would find a byte later.
+        // A start or end tag ends a text, as Take would find a byte later;
+        // its end starts content.
         if (state_ == sContent && *p == '<' && end - p > 1 && p[1] != '!' && p[1] != '?') {
             run_ = 0;
             significant_ = false;
             state_ = sTag;
+            ++p;
+            continue;
+        }
+        if (state_ == sTag && *p == '>') {
+            state_ = sContent;
             ++p;
             continue;
         }
