@@ -75,6 +75,7 @@ void TXmlNodeReader::FailAt(const QString& message, qint64 line, qint64 column) 
 
 void TXmlNodeReader::FailOnError()
 {
+    splitter_.StopReadingAhead();
     // Qt finds a bad byte a block after the place it names.
     const QString encoding = xml_.documentEncoding().toString();
     qint64 line = 0;

@@ -61,6 +61,10 @@ public:
     // The line where the node ends (for an element, where its start tag ends).
     qint64 Line() const { return line_; }
 
+    // Reads the document on a thread of its own, a few blocks ahead of the
+    // nodes; the device is then the reader's alone.
+    void ReadAhead() { splitter_.StartReadingAhead(); }
+
     // After an element's node: reads on to its end.
     void SkipElement();
     // Reads on to the document's end, so that a fault anywhere is reported.

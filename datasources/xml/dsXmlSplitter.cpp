@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <utility>
 
@@ -56,23 +60,116 @@ bool IsSingleByteEncoding(const QByteArray& name)
 
 } // namespace
 
+// Blocks read ahead of the one being read.
+constexpr size_t kBlocksAhead = 4;
+
+struct TXmlSplitter::Ahead {
+    std::thread thread;
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QByteArray> blocks;
+    bool done = false;
+    bool stop = false;
+};
+
 TXmlSplitter::TXmlSplitter(QIODevice& source) : source_(source)
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
+TXmlSplitter::~TXmlSplitter()
+{
+    StopReadingAhead();
+}
+
+void TXmlSplitter::StartReadingAhead()
+{
+    if (ahead_)
+        return;
+    ahead_ = std::make_unique<Ahead>();
+    ahead_->thread = std::thread([this] { ReadAhead(); });
+}
+
+void TXmlSplitter::StopReadingAhead() const
+{
+    if (!ahead_ || !ahead_->thread.joinable())
+        return;
+    {
+        std::lock_guard lock(ahead_->mutex);
+        ahead_->stop = true;
+    }
+    ahead_->changed.notify_all();
+    ahead_->thread.join();
+    std::lock_guard lock(ahead_->mutex);
+    ahead_->done = true;
+}
+
+void TXmlSplitter::ReadAhead()
+{
+    for (;;) {
+        QByteArray block;
+        try {
+            block = NextBlock();
+        } catch (...) {
+            // Nothing more can be read: the reader meets the end.
+        }
+        const bool end = block.isEmpty();
+        std::unique_lock lock(ahead_->mutex);
+        ahead_->changed.wait(lock, [this] { return ahead_->stop || ahead_->blocks.size() < kBlocksAhead; });
+        if (ahead_->stop)
+            return;
+        if (end)
+            ahead_->done = true;
+        else
+            ahead_->blocks.push_back(std::move(block));
+        lock.unlock();
+        ahead_->changed.notify_all();
+        if (end)
+            return;
+    }
+}
+
+QByteArray TXmlSplitter::TakeAhead()
+{
+    QByteArray block;
+    {
+        std::unique_lock lock(ahead_->mutex);
+        ahead_->changed.wait(lock, [this] { return !ahead_->blocks.empty() || ahead_->done; });
+        if (ahead_->blocks.empty())
+            return {};
+        block = std::move(ahead_->blocks.front());
+        ahead_->blocks.pop_front();
+    }
+    ahead_->changed.notify_all();
+    return block;
+}
+
 bool TXmlSplitter::atEnd() const
 {
-    return outAt_ >= out_.size() && head_.isEmpty() && (sourceDone_ || source_.atEnd());
+    if (blockAt_ < block_.size())
+        return false;
+    if (ahead_) {
+        std::lock_guard lock(ahead_->mutex);
+        return ahead_->blocks.empty() && ahead_->done;
+    }
+    return head_.isEmpty() && (sourceDone_ || source_.atEnd());
 }
 
 qint64 TXmlSplitter::bytesAvailable() const
 {
-    return out_.size() - outAt_ + head_.size() + (sourceDone_ ? 0 : source_.bytesAvailable());
+    qint64 available = block_.size() - blockAt_;
+    if (ahead_) {
+        std::lock_guard lock(ahead_->mutex);
+        for (const QByteArray& block : ahead_->blocks)
+            available += block.size();
+        return available;
+    }
+    return available + head_.size() + (sourceDone_ ? 0 : source_.bytesAvailable());
 }
 
 qint64 TXmlSplitter::AddedBetween(qint64 from, qint64 to) const
 {
+    StopReadingAhead();
     const auto first = std::lower_bound(breaks_.begin(), breaks_.end(), from);
     const auto last = std::lower_bound(first, breaks_.end(), to);
     return qint64(last - first) * qint64(std::strlen("<![CDATA[]]>"));
@@ -80,11 +177,21 @@ qint64 TXmlSplitter::AddedBetween(qint64 from, qint64 to) const
 
 qint64 TXmlSplitter::readData(char* data, qint64 maxSize)
 {
-    while (outAt_ >= out_.size()) {
-        out_.clear();
-        outAt_ = 0;
-        if (sourceDone_)
+    while (blockAt_ >= block_.size()) {
+        blockAt_ = 0;
+        block_ = ahead_ ? TakeAhead() : NextBlock();
+        if (block_.isEmpty())
             return 0;
+    }
+    const qint64 n = std::min<qint64>(maxSize, block_.size() - blockAt_);
+    std::memcpy(data, block_.constData() + blockAt_, std::size_t(n));
+    blockAt_ += n;
+    return n;
+}
+
+QByteArray TXmlSplitter::NextBlock()
+{
+    while (!sourceDone_) {
         const QByteArray chunk = source_.read(kXmlSplitBytes);
         if (chunk.isEmpty())
             sourceDone_ = true;
@@ -95,11 +202,10 @@ qint64 TXmlSplitter::readData(char* data, qint64 maxSize)
         } else {
             Scan(chunk);
         }
+        if (!out_.isEmpty())
+            return std::exchange(out_, {});
     }
-    const qint64 n = std::min<qint64>(maxSize, out_.size() - outAt_);
-    std::memcpy(data, out_.constData() + outAt_, std::size_t(n));
-    outAt_ += n;
-    return n;
+    return {};
 }
 
 void TXmlSplitter::Decide()
@@ -138,11 +244,17 @@ void TXmlSplitter::Scan(const QByteArray& bytes)
         p = PlainRun(p, end);
         if (p == end)
             break;
-        // A start or end tag ends a text, as Take would find a byte later.
+        // A start or end tag ends a text, as Take would find a byte later;
+        // its end starts content.
         if (state_ == sContent && *p == '<' && end - p > 1 && p[1] != '!' && p[1] != '?') {
             run_ = 0;
             significant_ = false;
             state_ = sTag;
+            ++p;
+            continue;
+        }
+        if (state_ == sTag && *p == '>') {
+            state_ = sContent;
             ++p;
             continue;
         }

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <memory>
 #include <vector>
 
 namespace vornal {
@@ -22,6 +23,14 @@ class TXmlSplitter : public QIODevice {
 public:
     // Reads source from its current position; source stays open.
     explicit TXmlSplitter(QIODevice& source);
+    ~TXmlSplitter() override;
+
+    // Reads and breaks the document on a thread of its own, a few blocks
+    // ahead of what is read from this device; source is then this device's
+    // alone until StopReadingAhead.
+    void StartReadingAhead();
+    // Ends reading ahead (what was read ahead is still read from this device).
+    void StopReadingAhead() const;
 
     bool isSequential() const override { return true; }
     bool atEnd() const override;
@@ -29,7 +38,7 @@ public:
 
     // The characters the breaks add between the character offsets from and
     // to of what Qt reads (Qt's count: UTF-16 units, without a BOM), so
-    // that a column Qt names can be told as the document's.
+    // that a column Qt names can be told as the document's. Ends reading ahead.
     qint64 AddedBetween(qint64 from, qint64 to) const;
 
 protected:
@@ -40,6 +49,13 @@ private:
     enum State { sDetect, sContent, sReference, sMarkup, sTag, sQuoted, sUntil, sDoctype, sPass };
     enum Counting { cUtf8, cBytes };
 
+    struct Ahead;
+
+    // The next block of the document with its breaks; empty at its end.
+    QByteArray NextBlock();
+    // The thread reading ahead, and what readData takes from it.
+    void ReadAhead();
+    QByteArray TakeAhead();
     void Decide();
     // Passes bytes on, a break added wherever one falls; only the breaks copy them.
     void Scan(const QByteArray& bytes);
@@ -57,8 +73,10 @@ private:
 
     QIODevice& source_;
     QByteArray head_; // the bytes read before the encoding is known
-    QByteArray out_;
-    qsizetype outAt_ = 0;
+    QByteArray out_;   // what Scan passes on
+    QByteArray block_; // what readData hands out
+    qsizetype blockAt_ = 0;
+    std::unique_ptr<Ahead> ahead_;
     bool sourceDone_ = false;
     State state_ = sDetect;
     Counting counting_ = cUtf8;

@@ -499,12 +499,26 @@ bool TryStrToInt(const QString& text, qint64& value)
         base = 16;
         i += 2;
     }
-    const std::string digits = text.mid(i).toStdString();
-    if (digits.empty() || digits.front() == '+' || digits.front() == '-')
+    // The rest as bytes; a character beyond ASCII is no digit.
+    const QStringView rest = QStringView(text).sliced(i);
+    char shortDigits[32];
+    std::string longDigits;
+    char* digits = shortDigits;
+    if (rest.size() > qsizetype(sizeof shortDigits)) {
+        longDigits.resize(size_t(rest.size()));
+        digits = longDigits.data();
+    }
+    for (qsizetype k = 0; k < rest.size(); ++k) {
+        if (rest[k].unicode() > 0x7F)
+            return false;
+        digits[k] = char(rest[k].unicode());
+    }
+    const char* const end = digits + rest.size();
+    if (digits == end || digits[0] == '+' || digits[0] == '-')
         return false;
     quint64 magnitude = 0;
-    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
-    if (ec != std::errc() || ptr != digits.data() + digits.size())
+    const auto [ptr, ec] = std::from_chars(digits, end, magnitude, base);
+    if (ec != std::errc() || ptr != end)
         return false;
     if (base == 16 && !negative) {
         value = qint64(magnitude); // $FFFFFFFFFFFFFFFF is -1 as in the classic run-time

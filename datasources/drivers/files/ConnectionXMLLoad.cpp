@@ -60,6 +60,7 @@ TXmlRecordSource::TXmlRecordSource(const TXmlTable& table, const QString& fileNa
     : table_(table), file_(fileName), reader_(file_, fileName), recordName_(LastPathPart(table.RecordNode))
 {
     OpenXmlFile(file_);
+    reader_.ReadAhead();
     // No text needs more than the widest field, or the longest number or date.
     qsizetype widest = 1024;
     for (int i = 0; i < table.Fields()->Count(); ++i) {

@@ -52,8 +52,13 @@ public:
         ended_ = handed.last;
         data_.EmptyDataSet();
         // A value that cannot be converted fails before a fault further on.
-        if (handed.part)
+        if (handed.part) {
             sink_.Add(*handed.part);
+            // Read into again, keeping its memory on the reading thread.
+            handed.part->Clear();
+            std::lock_guard lock(mutex_);
+            spare_.push_back(std::move(handed.part));
+        }
         if (handed.fault)
             std::rethrow_exception(handed.fault);
         return &data_;
@@ -72,7 +77,15 @@ private:
         for (bool more = true; more;) {
             Handed handed;
             try {
-                handed.part = std::make_unique<TXmlRecordTexts>();
+                {
+                    std::lock_guard lock(mutex_);
+                    if (!spare_.empty()) {
+                        handed.part = std::move(spare_.back());
+                        spare_.pop_back();
+                    }
+                }
+                if (!handed.part)
+                    handed.part = std::make_unique<TXmlRecordTexts>();
                 more = source_.ReadPart(*handed.part);
             } catch (...) {
                 handed.fault = std::current_exception();
@@ -96,6 +109,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Handed> handed_;
+    std::vector<std::unique_ptr<TXmlRecordTexts>> spare_;
     bool stop_ = false;
     std::thread thread_;
 };

@@ -180,7 +180,8 @@ TEST(StrToInt, DecimalAndHexadecimal)
     EXPECT_EQ(StrToInt("0x1f"), 31);
     EXPECT_EQ(StrToInt("-9223372036854775808"), std::numeric_limits<qint64>::min());
     qint64 v = 0;
-    for (const char* bad : {"", "7 ", "12a", "$", "1.0", "9223372036854775808", "- 1", "$G"})
+    EXPECT_EQ(StrToInt(QString(40, u'0') + "17"), 17) << "a long text of digits";
+    for (const char* bad : {"", "7 ", "12a", "$", "1.0", "9223372036854775808", "- 1", "$G", "１２", "12é"})
         EXPECT_FALSE(TryStrToInt(QString::fromUtf8(bad), v)) << bad;
     EXPECT_EQ(StrToIntDef("x", -1), -1);
     try {
