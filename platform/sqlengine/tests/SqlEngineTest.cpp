@@ -4,6 +4,7 @@
 // refused.
 #include "DateTime.h"
 #include "MemDataSet.h"
+#include "EngineRows.h"
 #include "SqlEngine.h"
 
 #include <QDir>
@@ -68,29 +69,6 @@ private:
     std::vector<std::vector<Variant>> rows_;
     bool editable_;
 };
-
-// Opens the query on an engine and gives its rows as text, one line per row,
-// values joined by "|"; types gets the column types.
-QStringList RowsOf(const std::shared_ptr<TSqlEngine>& engine, const QString& sql,
-                   const std::function<void(TQueryDataSet&)>& bind = {}, QList<TFieldType>* types = nullptr)
-{
-    TQueryDataSet query(std::make_shared<TSqlEngineRowSource>(engine));
-    query.SetSQL(sql);
-    if (bind)
-        bind(query);
-    query.Open();
-    QStringList rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-        QStringList values;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            values << query.Fields()[i]->AsString();
-        rows << values.join(u'|');
-    }
-    if (types)
-        for (const TFieldDef& def : query.FieldDefs())
-            *types << def.DataType;
-    return rows;
-}
 
 TFieldDef Def(const QString& name, TFieldType type, int size = 0)
 {

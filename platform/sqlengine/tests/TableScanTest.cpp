@@ -4,6 +4,7 @@
 // row; a change loads them.
 #include "DateTime.h"
 #include "MemDataSet.h"
+#include "EngineRows.h"
 #include "SqlEngine.h"
 
 #include <gtest/gtest.h>
@@ -148,24 +149,6 @@ std::shared_ptr<TSqlEngine> EngineOf(const std::shared_ptr<ScannedRows>& t, cons
     return engine;
 }
 
-QStringList ResultOf(const std::shared_ptr<TSqlEngine>& engine, const QString& sql, QList<TFieldType>* types = nullptr)
-{
-    TQueryDataSet query(std::make_shared<TSqlEngineRowSource>(engine));
-    query.SetSQL(sql);
-    query.Open();
-    QStringList rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-        QStringList values;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            values << query.Fields()[i]->AsString();
-        rows << values.join(u'|');
-    }
-    if (types)
-        for (const TFieldDef& def : query.FieldDefs())
-            *types << def.DataType;
-    return rows;
-}
-
 QString FailureOf(const std::function<void()>& work)
 {
     try {
@@ -204,8 +187,8 @@ TEST(TableScan, QueriesGiveWhatTheLoadedRowsGive)
     };
     for (const char* sql : queries) {
         QList<TFieldType> scannedTypes, loadedTypes;
-        const QStringList expected = ResultOf(loaded, sql, &loadedTypes);
-        EXPECT_EQ(ResultOf(scanned, sql, &scannedTypes), expected) << sql;
+        const QStringList expected = RowsOf(loaded, sql, {}, &loadedTypes);
+        EXPECT_EQ(RowsOf(scanned, sql, {}, &scannedTypes), expected) << sql;
         EXPECT_EQ(scannedTypes, loadedTypes) << sql;
         EXPECT_FALSE(expected.isEmpty()) << sql;
     }
@@ -231,9 +214,9 @@ TEST(TableScan, AJoinLooksUpItsInnerRows)
     auto engine = std::make_shared<TSqlEngine>();
     engine->RegisterTable("A", outer);
     engine->RegisterTable("B", inner);
-    EXPECT_EQ(ResultOf(engine, "SELECT count(*), sum(b.Amount) FROM A a JOIN B b ON b.Id = a.Id + 1"),
+    EXPECT_EQ(RowsOf(engine, "SELECT count(*), sum(b.Amount) FROM A a JOIN B b ON b.Id = a.Id + 1"),
               QStringList{"199|9950"});
-    EXPECT_EQ(ResultOf(engine, "SELECT count(*) FROM A a JOIN B b ON b.Name = a.Name"),
+    EXPECT_EQ(RowsOf(engine, "SELECT count(*) FROM A a JOIN B b ON b.Name = a.Name"),
               QStringList{QString::number(29 * 29 * 4 + 28 * 28 * 3)});
     EXPECT_LE(outer->passes + inner->passes, 2 * 3);
 }
@@ -243,12 +226,12 @@ TEST(TableScan, ErrorsOfAScanFailTheQueryWithTheirMessages)
     const auto t = T(true);
     const auto engine = EngineOf(t, U(true));
     t->openFailure = "t.dbf cannot be opened.";
-    EXPECT_EQ(FailureOf([&] { ResultOf(engine, "SELECT * FROM T"); }), "t.dbf cannot be opened.");
+    EXPECT_EQ(FailureOf([&] { RowsOf(engine, "SELECT * FROM T"); }), "t.dbf cannot be opened.");
     t->openFailure.reset();
     t->columnFailure = "t.dbf was changed while it was read.";
-    EXPECT_EQ(FailureOf([&] { ResultOf(engine, "SELECT Name FROM T"); }), "t.dbf was changed while it was read.");
+    EXPECT_EQ(FailureOf([&] { RowsOf(engine, "SELECT Name FROM T"); }), "t.dbf was changed while it was read.");
     t->columnFailure.reset();
-    EXPECT_EQ(ResultOf(engine, "SELECT count(*) FROM T"), QStringList{"7"}) << "the next query reads again";
+    EXPECT_EQ(RowsOf(engine, "SELECT count(*) FROM T"), QStringList{"7"}) << "the next query reads again";
 }
 
 // A change reads a scanned table it uses into the engine's own table, which
@@ -262,13 +245,13 @@ TEST(TableScan, AChangeLoadsTheRowsItReads)
     engine->RegisterTable("T", t);
     engine->RegisterTable("Ledger", ledger);
     engine->SetWritesAllowed(true);
-    EXPECT_EQ(ResultOf(engine, "SELECT count(*) FROM T WHERE Paid"), QStringList{"3"});
+    EXPECT_EQ(RowsOf(engine, "SELECT count(*) FROM T WHERE Paid"), QStringList{"3"});
     EXPECT_EQ(engine->Execute("INSERT INTO Ledger SELECT Id FROM T WHERE Paid", TParams()), 3);
     EXPECT_EQ(t->loads, 1);
-    EXPECT_EQ(ResultOf(engine, "SELECT group_concat(Id) FROM (SELECT Id FROM Ledger ORDER BY Id)"),
+    EXPECT_EQ(RowsOf(engine, "SELECT group_concat(Id) FROM (SELECT Id FROM Ledger ORDER BY Id)"),
               QStringList{"1,3,6"});
     const int opens = t->opens;
-    EXPECT_EQ(ResultOf(engine, "SELECT max(Id) FROM T"), QStringList{"6"});
+    EXPECT_EQ(RowsOf(engine, "SELECT max(Id) FROM T"), QStringList{"6"});
     EXPECT_EQ(t->opens, opens);
     EXPECT_EQ(t->loads, 1);
 }

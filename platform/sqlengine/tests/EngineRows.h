@@ -1,0 +1,36 @@
+#pragma once
+// The rows of a query on the local SQL engine as text, for the engine's tests.
+#include "QueryDataSet.h"
+#include "SqlEngine.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace vornal {
+
+// Opens the query on an engine and gives its rows as text, one line per row,
+// values joined by "|"; types gets the column types.
+inline QStringList RowsOf(const std::shared_ptr<TSqlEngine>& engine, const QString& sql,
+                          const std::function<void(TQueryDataSet&)>& bind = {}, QList<TFieldType>* types = nullptr)
+{
+    TQueryDataSet query(std::make_shared<TSqlEngineRowSource>(engine));
+    query.SetSQL(sql);
+    if (bind)
+        bind(query);
+    query.Open();
+    QStringList rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        QStringList values;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            values << query.Fields()[i]->AsString();
+        rows << values.join(u'|');
+    }
+    if (types)
+        for (const TFieldDef& def : query.FieldDefs())
+            *types << def.DataType;
+    return rows;
+}
+
+} // namespace vornal
