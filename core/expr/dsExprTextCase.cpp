@@ -83,12 +83,20 @@ QString ChangeCase(const QString& text, bool upper)
     const char16_t* const source = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
     const char16_t asciiFrom = upper ? u'a' : u'A';
+    const auto asciiCase = [asciiFrom](char16_t unit) {
+        return unit >= asciiFrom && unit <= asciiFrom + 25 ? char16_t(unit ^ 0x20) : unit;
+    };
+    if (std::all_of(source, source + size, [](char16_t unit) { return unit < 0x80; })) {
+        QString result(size, Qt::Uninitialized);
+        std::transform(source, source + size, reinterpret_cast<char16_t*>(result.data()), asciiCase);
+        return result;
+    }
     CaseOutput output(size);
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t unit = source[i];
         if (unit < 0x80) {
             output.Reserve(1);
-            output.Put(unit >= asciiFrom && unit <= asciiFrom + 25 ? char16_t(unit ^ 0x20) : unit);
+            output.Put(asciiCase(unit));
             continue;
         }
         if (QChar::isSurrogate(unit)) {
