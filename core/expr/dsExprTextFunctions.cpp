@@ -1,5 +1,6 @@
 // The conversion and text functions of the expression language.
 #include "dsExprFunctionBase.h"
+#include "dsExprTextCase.h"
 
 #include "CodePage.h"
 #include "Format.h"
@@ -111,40 +112,6 @@ public:
         return Variant(DecodeText(QByteArray(1, char(WholeNumber(Arg(0)) & 0xFF)), ProcessCodePage()));
     }
 };
-
-// QString's case change grows the text in place for every character that
-// becomes several ("ß" to "SS"), which is quadratic over a long text: it is
-// applied a short slice at a time instead, never splitting a surrogate pair.
-QString ChangeCase(const QString& text, bool upper)
-{
-    // ASCII text: one pass into a text of the same length.
-    const char16_t* const source = reinterpret_cast<const char16_t*>(text.constData());
-    const char16_t from = upper ? u'a' : u'A';
-    const bool ascii = std::all_of(source, source + text.size(), [](char16_t c) { return c < 128; });
-    if (ascii) {
-        CheckExprTextLength(text.size());
-        QString result(text.size(), Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(result.data());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = source[i];
-            out[i] = c >= from && c <= from + 25 ? char16_t(c ^ 0x20) : c;
-        }
-        return result;
-    }
-    constexpr qsizetype kSlice = 64;
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype n = std::min(kSlice, text.size() - i);
-        if (i + n < text.size() && text.at(i + n - 1).isHighSurrogate())
-            --n;
-        const QString slice = QString::fromRawData(text.constData() + i, n); // no copy: only read
-        result += upper ? slice.toUpper() : slice.toLower();
-        CheckExprTextLength(result.size());
-        i += n;
-    }
-    return result;
-}
 
 const FunctionInfo kUpper{"UPPER", "S", SCategoryString, "", "Converts given string to upper case."};
 class TUpperFunction final : public TStandardFunction {
