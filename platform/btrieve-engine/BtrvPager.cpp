@@ -308,6 +308,20 @@ bool Pager::ReadUnchecked(std::uint32_t page, std::uint8_t* data)
     return file_->ReadAt(std::uint64_t(page) * kPageSize, data, kPageSize) == static_cast<long long>(kPageSize);
 }
 
+void Pager::Prefetch(std::uint32_t page, std::size_t offset, std::size_t length) const
+{
+    if (page >= table_.size())
+        return;
+    const Entry& e = table_[page];
+    const std::uint8_t* data = e.dirty ? e.dirty : e.committed;
+    if (!data)
+        return;
+    __builtin_prefetch(data);
+    const std::size_t end = std::min<std::size_t>(offset + length, kPageSize);
+    for (std::size_t at = offset & ~std::size_t(63); at < end; at += 64)
+        __builtin_prefetch(data + at);
+}
+
 void Pager::Evict()
 {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> clean;

@@ -73,6 +73,15 @@ public:
     void Trim();
     // Pages held in memory, clean or changed.
     std::size_t CachedPages() const { return cached_; }
+    // Asks the CPU to fetch bytes of a page ahead of their use; nothing when
+    // the page is not in memory.
+    void Prefetch(std::uint32_t page, std::size_t offset, std::size_t length) const;
+    // Asks the CPU to fetch what Prefetch and Read look up for a page.
+    void PrefetchEntry(std::uint32_t page) const
+    {
+        if (page < table_.size())
+            __builtin_prefetch(&table_[page]);
+    }
     // The page as the file holds it, without its checksum checked.
     bool ReadUnchecked(std::uint32_t page, std::uint8_t* data);
     // Takes the exclusive OS lock for this process (file-in-use when another holds it).
