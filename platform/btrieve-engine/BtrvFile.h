@@ -110,6 +110,8 @@ private:
     std::size_t SlotSize() const { return 17 + spec_.recordLength; }
     std::size_t SlotsPerPage() const { return slotsPerPage_; }
     Status SlotFor(std::uint32_t address, const std::uint8_t*& slot);
+    void PrefetchSlot(std::uint32_t address) const;
+    void PrefetchPageEntry(std::uint32_t address) const { pager_.PrefetchEntry(address >> 12); }
     Status WriteSlot(std::uint32_t address, std::uint8_t*& slot);
     Status NewSlot(std::uint32_t& address);
     Status TailPages(std::uint32_t head, std::uint32_t length, std::vector<std::uint32_t>& pages);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <utility>
 
 namespace btrv {
 
@@ -127,6 +128,7 @@ Status Pager::Open(const std::string& path, bool create)
     if (size % kPageSize != 0 || size / kPageSize > 0xFFFFF)
         return kDamagedFile;
     filePageCount_ = pageCount_ = committedPageCount_ = std::uint32_t(size / kPageSize);
+    table_.assign(pageCount_, Entry{});
     return kOk;
 }
 
@@ -232,10 +234,13 @@ Status Pager::Close()
         file_->Lock(OsLock::kNone);
     lock_ = OsLock::kNone;
     file_.reset();
-    lastEntry_ = nullptr;
-    pages_.clear();
+    table_.clear();
+    cached_ = 0;
     dirty_.clear();
     logPages_.clear();
+    undo_.clear();
+    undoPages_.clear();
+    arena_.Clear();
     return status;
 }
 
@@ -255,28 +260,21 @@ Status Pager::Load(std::uint32_t page, Entry*& entry)
 {
     if (page >= pageCount_)
         return kDamagedFile;
-    if (lastEntry_ && lastPage_ == page) {
-        entry = lastEntry_;
-        entry->lastUse = ++useClock_;
-        return kOk;
-    }
-    auto it = pages_.find(page);
-    if (it == pages_.end()) {
+    Entry& e = table_[page];
+    if (!e.Cached()) {
         if (page >= filePageCount_)
             return kDamagedFile;
-        auto data = NewPage();
-        const long long n = file_->ReadAt(std::uint64_t(page) * kPageSize, data.get(), kPageSize);
-        if (n < 0)
-            return kIoError;
-        if (n != static_cast<long long>(kPageSize) || !PageSealed(data.get()))
-            return kDamagedFile;
-        it = pages_.emplace(page, Entry{}).first;
-        it->second.committed = std::move(data);
+        std::uint8_t* data = arena_.Take();
+        const long long n = file_->ReadAt(std::uint64_t(page) * kPageSize, data, kPageSize);
+        if (n != static_cast<long long>(kPageSize) || !PageSealed(data)) {
+            arena_.Give(data);
+            return n < 0 ? kIoError : kDamagedFile;
+        }
+        e.committed = data;
+        ++cached_;
     }
-    entry = &it->second;
-    entry->lastUse = ++useClock_;
-    lastPage_ = page;
-    lastEntry_ = entry;
+    e.lastUse = ++useClock_;
+    entry = &e;
     return kOk;
 }
 
@@ -284,23 +282,25 @@ void Pager::Trim()
 {
     const std::size_t budget =
         std::clamp<std::size_t>(pageCount_, options_.cachePages, std::max(options_.cachePages, options_.maxCachePages));
-    if (pages_.size() > budget + logFrames_ + dirty_.size())
+    if (cached_ > budget + logFrames_ + dirty_.size())
         Evict();
 }
 
-std::unique_ptr<std::uint8_t[]> Pager::NewPage()
+// Gives the entry's buffers back: the page is no longer cached.
+void Pager::Drop(Entry& entry)
 {
-    if (spare_.empty())
-        return std::make_unique_for_overwrite<std::uint8_t[]>(kPageSize);
-    std::unique_ptr<std::uint8_t[]> page = std::move(spare_.back());
-    spare_.pop_back();
-    return page;
+    arena_.Give(entry.committed);
+    arena_.Give(entry.dirty);
+    entry = Entry{};
+    --cached_;
 }
 
-void Pager::Release(std::unique_ptr<std::uint8_t[]> page)
+void Pager::DropUndo()
 {
-    if (page && spare_.size() < 64)
-        spare_.push_back(std::move(page));
+    for (const Undo& u : undo_)
+        arena_.Give(u.dirty);
+    undo_.clear();
+    undoPages_.clear();
 }
 
 bool Pager::ReadUnchecked(std::uint32_t page, std::uint8_t* data)
@@ -308,17 +308,32 @@ bool Pager::ReadUnchecked(std::uint32_t page, std::uint8_t* data)
     return file_->ReadAt(std::uint64_t(page) * kPageSize, data, kPageSize) == static_cast<long long>(kPageSize);
 }
 
+void Pager::Prefetch(std::uint32_t page, std::size_t offset, std::size_t length) const
+{
+    if (page >= table_.size())
+        return;
+    const Entry& e = table_[page];
+    const std::uint8_t* data = e.dirty ? e.dirty : e.committed;
+    if (!data)
+        return;
+    __builtin_prefetch(data);
+    const std::size_t end = std::min<std::size_t>(offset + length, kPageSize);
+    for (std::size_t at = offset & ~std::size_t(63); at < end; at += 64)
+        __builtin_prefetch(data + at);
+}
+
 void Pager::Evict()
 {
-    lastEntry_ = nullptr;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> clean;
-    for (const auto& [page, e] : pages_)
-        if (!e.dirty && !e.inLog)
+    for (std::uint32_t page = 0; page < table_.size(); ++page) {
+        const Entry& e = table_[page];
+        if (e.Cached() && !e.dirty && !e.inLog)
             clean.emplace_back(e.lastUse, page);
+    }
     std::sort(clean.begin(), clean.end());
     const std::size_t drop = std::max<std::size_t>(clean.size() / 2, 1);
     for (std::size_t i = 0; i < drop && i < clean.size(); ++i)
-        pages_.erase(clean[i].second);
+        Drop(table_[clean[i].second]);
 }
 
 Status Pager::Read(std::uint32_t page, const std::uint8_t*& data)
@@ -326,7 +341,7 @@ Status Pager::Read(std::uint32_t page, const std::uint8_t*& data)
     Entry* e = nullptr;
     if (const Status s = Load(page, e); s != kOk)
         return s;
-    data = e->dirty ? e->dirty.get() : e->committed.get();
+    data = e->dirty ? e->dirty : e->committed;
     return kOk;
 }
 
@@ -338,16 +353,17 @@ Status Pager::Write(std::uint32_t page, std::uint8_t*& data)
     if (const Status s = Load(page, e); s != kOk)
         return s;
     if (!e->dirty) {
+        e->dirty = arena_.Take();
+        std::memcpy(e->dirty, e->committed, kPageSize);
         undo_.push_back({page, nullptr});
         undoPages_.insert(page);
-        e->dirty = NewPage();
-        std::memcpy(e->dirty.get(), e->committed.get(), kPageSize);
         dirty_.push_back(page);
     } else if (undoPages_.insert(page).second) {
-        undo_.push_back({page, NewPage()});
-        std::memcpy(undo_.back().dirty.get(), e->dirty.get(), kPageSize);
+        std::uint8_t* before = arena_.Take();
+        std::memcpy(before, e->dirty, kPageSize);
+        undo_.push_back({page, before});
     }
-    data = e->dirty.get();
+    data = e->dirty;
     return kOk;
 }
 
@@ -357,55 +373,55 @@ Status Pager::Append(std::uint32_t& page, std::uint8_t*& data)
         return s;
     if (pageCount_ >= 0xFFFFF)
         return kDiskFull;
+    std::uint8_t* fresh = arena_.Take();
+    std::memset(fresh, 0, kPageSize);
     page = pageCount_++;
-    Entry& e = pages_[page];
-    e.committed.reset();
-    e.dirty = NewPage();
-    std::memset(e.dirty.get(), 0, kPageSize);
+    if (table_.size() < pageCount_)
+        table_.resize(pageCount_);
+    Entry& e = table_[page];
+    if (e.Cached())
+        Drop(e);
+    e.dirty = fresh;
     e.lastUse = ++useClock_;
+    ++cached_;
     undo_.push_back({page, nullptr});
     undoPages_.insert(page);
     dirty_.push_back(page);
-    data = e.dirty.get();
+    data = e.dirty;
     return kOk;
 }
 
 void Pager::BeginOperation()
 {
-    undo_.clear();
-    undoPages_.clear();
+    DropUndo();
     inOperation_ = true;
     operationPageCount_ = pageCount_;
 }
 
 void Pager::RollbackOperation()
 {
-    lastEntry_ = nullptr;
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
-        auto found = pages_.find(it->page);
-        if (found == pages_.end())
+        Entry& e = table_[it->page];
+        if (!e.Cached())
             continue;
-        if (it->dirty)
-            found->second.dirty = std::move(it->dirty);
-        else if (found->second.committed)
-            found->second.dirty.reset();
-        else
-            pages_.erase(found);
+        if (it->dirty) {
+            arena_.Give(e.dirty);
+            e.dirty = std::exchange(it->dirty, nullptr);
+        } else if (e.committed) {
+            arena_.Give(std::exchange(e.dirty, nullptr));
+        } else {
+            Drop(e);
+        }
     }
-    undo_.clear();
-    undoPages_.clear();
-    std::erase_if(dirty_, [&](std::uint32_t page) {
-        auto found = pages_.find(page);
-        return found == pages_.end() || !found->second.dirty;
-    });
+    DropUndo();
+    std::erase_if(dirty_, [&](std::uint32_t page) { return !table_[page].dirty; });
     pageCount_ = operationPageCount_;
     inOperation_ = false;
 }
 
 Status Pager::EndOperation(bool inTransaction)
 {
-    undo_.clear();
-    undoPages_.clear();
+    DropUndo();
     inOperation_ = false;
     if (inTransaction)
         return kOk;
@@ -431,19 +447,15 @@ Status Pager::CommitTransaction()
 
 void Pager::AbortTransaction()
 {
-    lastEntry_ = nullptr;
     for (std::uint32_t page : dirty_) {
-        auto found = pages_.find(page);
-        if (found == pages_.end())
-            continue;
-        if (found->second.committed)
-            found->second.dirty.reset();
-        else
-            pages_.erase(found);
+        Entry& e = table_[page];
+        if (e.committed)
+            arena_.Give(std::exchange(e.dirty, nullptr));
+        else if (e.Cached())
+            Drop(e);
     }
     dirty_.clear();
-    undo_.clear();
-    undoPages_.clear();
+    DropUndo();
     pageCount_ = committedPageCount_;
 }
 
@@ -499,11 +511,11 @@ Status Pager::Commit()
     batch_.clear();
     std::uint32_t checksum = logChecksum_;
     for (std::size_t i = 0; i < dirty_.size(); ++i) {
-        const Entry& e = pages_.at(dirty_[i]);
-        SealPage(e.dirty.get());
+        const Entry& e = table_[dirty_[i]];
+        SealPage(e.dirty);
         const std::size_t at = batch_.size();
         batch_.resize(at + kFrameHeader);
-        AppendPatches(e.committed.get(), e.dirty.get(), kPageSize, batch_);
+        AppendPatches(e.committed, e.dirty, kPageSize, batch_);
         std::uint8_t* frame = batch_.data() + at;
         const std::size_t length = batch_.size() - at - kFrameHeader;
         Store32(frame, dirty_[i]);
@@ -524,9 +536,9 @@ Status Pager::Commit()
     logSize_ = std::max(logSize_, logEnd_);
     logChecksum_ = checksum;
     for (std::uint32_t page : dirty_) {
-        Entry& e = pages_.at(page);
-        Release(std::move(e.committed));
-        e.committed = std::move(e.dirty);
+        Entry& e = table_[page];
+        arena_.Give(e.committed);
+        e.committed = std::exchange(e.dirty, nullptr);
         if (!e.inLog)
             logPages_.push_back(page);
         e.inLog = true;
@@ -549,7 +561,7 @@ Status Pager::Checkpoint()
     }
     std::sort(logPages_.begin(), logPages_.end());
     for (std::uint32_t page : logPages_)
-        if (const int e = file_->WriteAt(std::uint64_t(page) * kPageSize, pages_.at(page).committed.get(), kPageSize))
+        if (const int e = file_->WriteAt(std::uint64_t(page) * kPageSize, table_[page].committed, kPageSize))
             return WriteStatus(e);
     if (file_->Size() > std::uint64_t(committedPageCount_) * kPageSize)
         if (const int e = file_->Truncate(std::uint64_t(committedPageCount_) * kPageSize))
@@ -557,7 +569,7 @@ Status Pager::Checkpoint()
     if (const int e = file_->Sync())
         return WriteStatus(e);
     for (std::uint32_t page : logPages_)
-        pages_.at(page).inLog = false;
+        table_[page].inLog = false;
     logPages_.clear();
     filePageCount_ = committedPageCount_;
     return ResetLog();

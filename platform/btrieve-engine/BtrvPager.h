@@ -11,12 +11,12 @@
 #pragma once
 
 #include "BtrvIo.h"
+#include "BtrvPageArena.h"
 #include "BtrvStatus.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -71,6 +71,17 @@ public:
     // Drops the least used clean pages when the cache is over its budget.
     // Page pointers handed out before are invalid afterwards.
     void Trim();
+    // Pages held in memory, clean or changed.
+    std::size_t CachedPages() const { return cached_; }
+    // Asks the CPU to fetch bytes of a page ahead of their use; nothing when
+    // the page is not in memory.
+    void Prefetch(std::uint32_t page, std::size_t offset, std::size_t length) const;
+    // Asks the CPU to fetch what Prefetch and Read look up for a page.
+    void PrefetchEntry(std::uint32_t page) const
+    {
+        if (page < table_.size())
+            __builtin_prefetch(&table_[page]);
+    }
     // The page as the file holds it, without its checksum checked.
     bool ReadUnchecked(std::uint32_t page, std::uint8_t* data);
     // Takes the exclusive OS lock for this process (file-in-use when another holds it).
@@ -78,20 +89,22 @@ public:
     bool LockedForChange() const { return lock_ == OsLock::kExclusive; }
 
 private:
+    // A page's buffers, taken from arena_; an entry with neither is not cached.
     struct Entry {
-        std::unique_ptr<std::uint8_t[]> committed; // null: not loaded
-        std::unique_ptr<std::uint8_t[]> dirty;
-        bool inLog = false; // committed bytes not yet in the file
+        std::uint8_t* committed = nullptr; // null: not loaded (or appended)
+        std::uint8_t* dirty = nullptr;
         std::uint64_t lastUse = 0;
+        bool inLog = false; // committed bytes not yet in the file
+        bool Cached() const { return committed || dirty; }
     };
     struct Undo {
         std::uint32_t page;
-        std::unique_ptr<std::uint8_t[]> dirty; // null: the page was clean before
+        std::uint8_t* dirty; // null: the page was clean before
     };
 
     Status Load(std::uint32_t page, Entry*& entry);
-    std::unique_ptr<std::uint8_t[]> NewPage();
-    void Release(std::unique_ptr<std::uint8_t[]> page);
+    void Drop(Entry& entry);
+    void DropUndo();
     Status Commit();
     Status Recover();
     Status ResetLog();
@@ -104,13 +117,11 @@ private:
     std::unique_ptr<IoFile> file_;
     std::unique_ptr<IoFile> log_;
     OsLock lock_ = OsLock::kNone;
-    std::unordered_map<std::uint32_t, Entry> pages_;
-    // the entry found last; cleared whenever an entry is erased
-    std::uint32_t lastPage_ = 0;
-    Entry* lastEntry_ = nullptr;
+    PageArena arena_{kPageSize};
+    std::vector<Entry> table_; // by page number, as far as the file has grown
+    std::size_t cached_ = 0;   // entries with a buffer
     std::vector<std::uint32_t> dirty_; // pages with dirty bytes, in first-change order
     std::vector<std::uint32_t> logPages_; // pages with committed bytes in the log
-    std::vector<std::unique_ptr<std::uint8_t[]>> spare_; // page buffers to reuse
     std::vector<std::uint8_t> batch_;  // the frames of one commit
     std::vector<Undo> undo_;
     std::unordered_set<std::uint32_t> undoPages_; // pages with an undo entry

@@ -39,6 +39,13 @@ Status EngineFile::SlotFor(std::uint32_t address, const std::uint8_t*& slot)
     return slot[0] == 1 ? kOk : kInvalidRecordAddress;
 }
 
+void EngineFile::PrefetchSlot(std::uint32_t address) const
+{
+    const std::uint32_t index = address & 0xFFF;
+    if (index < SlotsPerPage())
+        pager_.Prefetch(address >> 12, kSlotsAt + index * SlotSize(), SlotSize());
+}
+
 Status EngineFile::WriteSlot(std::uint32_t address, std::uint8_t*& slot)
 {
     const std::uint8_t* check = nullptr;

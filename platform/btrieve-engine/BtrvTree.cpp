@@ -211,6 +211,16 @@ Status EngineFile::Find(int key, Seek mode, const std::string& given, TreeHit& h
                 return kDamagedFile;
             hit.entry.assign(reinterpret_cast<const char*>(found), entry);
             hit.address = node.LeafAddress(std::size_t(index));
+            // A step is mostly followed by more: the next record is fetched
+            // into the CPU cache while the caller works on this one, and the
+            // page entry of the one after it.
+            if (mode == Seek::kGreater || mode == Seek::kLess) {
+                const std::int64_t step = backward ? -1 : 1, count = std::int64_t(node.Count());
+                if (index + step >= 0 && index + step < count)
+                    PrefetchSlot(node.LeafAddress(std::size_t(index + step)));
+                if (index + 2 * step >= 0 && index + 2 * step < count)
+                    PrefetchPageEntry(node.LeafAddress(std::size_t(index + 2 * step)));
+            }
             return kOk;
         }
         const std::uint32_t next = Load32(data + (backward ? kTreePrevAt : kTreeNextAt));

@@ -1,11 +1,14 @@
 // The page cache: pages read once stay in memory as long as the file fits in
-// the largest cache, so a second walk reads nothing from the file.
+// the largest cache, so a second walk reads nothing from the file; buffers
+// that changes give back come back clean.
 #include "BtrvPager.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 using namespace btrv;
@@ -98,5 +101,50 @@ TEST(BtrvPagerCache, GrowsWithTheFileUpToItsBound)
     // A bound below the file: the walk reads again what it dropped.
     EXPECT_GT(SecondWalkReads(path, {.cachePages = 16, .maxCachePages = 32}), kPages / 2);
     EXPECT_GT(SecondWalkReads(path, {.cachePages = 16, .maxCachePages = 0}), kPages / 2);
+    std::filesystem::remove_all(folder);
+}
+
+// Changes undone (an operation rolled back, a transaction aborted) give their
+// buffers back: the cache holds what it held before, the changed page reads as
+// committed, and a page appended afterwards in a reused buffer reads as zeros.
+TEST(BtrvPagerCache, UndoneChangesGiveBackTheirBuffers)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("btrvundo" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "pages.btr").string();
+    WritePages(path);
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort ? "aborted transaction" : "rolled back operation");
+        Pager pager(PosixIo(), {});
+        ASSERT_EQ(pager.Open(path, false), kOk);
+        const std::uint8_t* read = nullptr;
+        ASSERT_EQ(pager.Read(5, read), kOk);
+        const std::size_t cached = pager.CachedPages();
+        for (int round = 0; round < 3; ++round) {
+            pager.BeginOperation();
+            std::uint8_t* data = nullptr;
+            ASSERT_EQ(pager.Write(5, data), kOk);
+            data[0] = 0xEE;
+            for (int n = 0; n < 8; ++n) {
+                std::uint32_t page = 0;
+                ASSERT_EQ(pager.Append(page, data), kOk);
+                EXPECT_EQ(page, kPages + std::uint32_t(n));
+                EXPECT_EQ(std::count(data, data + kPageSize, 0), std::ptrdiff_t(kPageSize));
+                std::memset(data, 0xAB, kPageSize);
+            }
+            if (abort) {
+                ASSERT_EQ(pager.EndOperation(true), kOk);
+                pager.AbortTransaction();
+            } else {
+                pager.RollbackOperation();
+            }
+            EXPECT_EQ(pager.CachedPages(), cached);
+            EXPECT_EQ(pager.PageCount(), kPages);
+            EXPECT_FALSE(pager.HasPendingChanges());
+            ASSERT_EQ(pager.Read(5, read), kOk);
+            EXPECT_EQ(read[0], 5);
+        }
+        EXPECT_EQ(pager.Close(), kOk);
+    }
     std::filesystem::remove_all(folder);
 }
