@@ -88,8 +88,9 @@ void* TChunkPool::Take(size_t bytes)
     bytes = (bytes + 15) & ~size_t(15);
     if (bytes > left_) {
         // A small result stays in one plain chunk; a larger one goes on in
-        // large pages from the first large page on.
-        chunkSize_ = !chunkSize_ ? kFirstChunk : std::min(2 * chunkSize_, kLargestChunk);
+        // large pages at once, as each small page of fresh memory costs a
+        // fault about as dear as a whole large page.
+        chunkSize_ = !chunkSize_ ? kFirstChunk : std::clamp(2 * chunkSize_, kLargePageBytes, kLargestChunk);
         const bool large = chunkSize_ >= kLargePageBytes;
         size_t size = std::max(chunkSize_, bytes);
         if (large)

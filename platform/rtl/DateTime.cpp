@@ -41,6 +41,18 @@ bool validDate(int year, int month, int day)
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
 
+// Days from day 0 to a valid date of the proleptic Gregorian calendar, in
+// whole 400-year cycles from 1 March of year 0.
+qint64 DayNumber(int year, int month, int day)
+{
+    constexpr qint64 kMarch1OfYear0 = -693899; // day 0 is 30 December 1899
+    if (month <= 2)
+        --year;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const qint64 days = qint64(year) * 365 + year / 4 - year / 100 + year / 400 + dayOfYear;
+    return days + kMarch1OfYear0;
+}
+
 } // namespace
 
 bool IsLeapYear(int year)
@@ -60,7 +72,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& result)
 {
     if (!validDate(year, month, day))
         return false;
-    result = double(QDate(year, month, day).toJulianDay() - EpochJulianDay);
+    result = double(DayNumber(year, month, day));
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "SQLiteValues.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
 #include <cmath>
 
 namespace vornal {
@@ -83,7 +82,11 @@ bool IsBlank(char c)
 TSQLiteColumnType SQLiteDeclaredType(const QString& declared)
 {
     const QString type = declared.trimmed().toUpper();
-    const QString word = type.section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
+    // The first word: up to an ASCII blank or "(".
+    const auto wordEnd = std::find_if(type.begin(), type.end(), [](QChar c) {
+        return c == u'(' || c == u' ' || (c >= u'\t' && c <= u'\r');
+    });
+    const QStringView word = QStringView(type).left(wordEnd - type.begin());
     const QList<int> arguments = TypeArguments(type);
     if (type.isEmpty())
         return {};

@@ -151,6 +151,8 @@ TEST(SQLiteValues, DeclaredTypesGiveFieldTypes)
         {"DATE", ftDate, 0},           {"DATETIME", ftDateTime, 0},   {"TIMESTAMP", ftDateTime, 0},
         {"TIME", ftTime, 0},           {"BOOLEAN", ftBoolean, 0},     {"BLOB", ftBlob, 0},
         {"MONEY", ftCurrency, 0},      {"", ftUnknown, 0},            {"JSON", ftUnknown, 0},
+        // The first word ends at a blank or "(".
+        {"timestamp(3)", ftDateTime, 0}, {"time\twith time zone", ftTime, 0}, {"DATES", ftUnknown, 0},
     };
     for (const auto& c : cases) {
         const TSQLiteColumnType type = SQLiteDeclaredType(c.declared);

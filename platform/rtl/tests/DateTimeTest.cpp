@@ -11,6 +11,9 @@ TEST(DateTime, DayCountsFromTheEpoch)
     EXPECT_EQ(EncodeDate(1900, 1, 1), 2);
     EXPECT_EQ(EncodeDate(2024, 3, 5), 45356);
     EXPECT_EQ(EncodeDate(1899, 12, 29), -1);
+    EXPECT_EQ(EncodeDate(1, 1, 1), -693593);
+    EXPECT_EQ(EncodeDate(1600, 3, 1), -109511);
+    EXPECT_EQ(EncodeDate(9999, 12, 31), 2958465);
     EXPECT_DOUBLE_EQ(EncodeTime(6, 0, 0, 0), 0.25);
     EXPECT_EQ(DayOfWeek(0), 7);                       // Saturday
     EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 5)), 3); // Tuesday
