@@ -382,10 +382,13 @@ private:
 
     void ReadSheet(const QString& path, TExcelSheet& sheet)
     {
-        QXmlStreamReader xml(Part(path, true));
+        const QByteArray bytes = Part(path, true);
+        // Room for as many cells as the part can hold ("<c><v>1</v></c>"), up
+        // to a million, of which only what is filled takes memory.
+        sheet.cells.reserve(size_t(std::min<qsizetype>(bytes.size() / 15, 1 << 20)));
+        QXmlStreamReader xml(bytes);
         qint64 row = -1;
         int column = -1;
-        size_t rowWidth = 0;
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement)
                 continue;
@@ -416,14 +419,8 @@ private:
                     style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toLongLong() : -1;
                 }
                 Variant value = ReadCell(xml, type, style);
-                if (!value.isNullOrEmpty()) {
-                    std::vector<TExcelCell>& cells = sheet.Row(row);
-                    // Rows tend to be as wide as the one before.
-                    if (cells.empty())
-                        cells.reserve(rowWidth);
-                    cells.push_back({column, std::move(value)});
-                    rowWidth = cells.size();
-                }
+                if (!value.isNullOrEmpty())
+                    sheet.Add(row, column, std::move(value));
             }
         }
         CheckXml(xml, path);

@@ -283,19 +283,19 @@ TEST_F(ExcelDriverTest, NumberCellsReadAsQtReadsNumbers)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const TExcelSheets sheets = ReadXlsx(file, "numbers.xlsx");
     ASSERT_FALSE(sheets.empty());
-    const auto& cells = sheets[0]->rows;
+    QList<Variant> values(texts.size(), Variant());
+    for (const TExcelCell& cell : sheets[0]->cells)
+        values[cell.row] = cell.value;
     for (int r = 0; r < texts.size(); ++r) {
         const QString text = texts[r] == "1&#x2E;5" ? "1.5" : texts[r];
         bool ok = false;
         const double expected = text.trimmed().toDouble(&ok);
         SCOPED_TRACE(text.toStdString());
+        const Variant& value = values[r];
         if (text.isEmpty()) {
-            EXPECT_TRUE(size_t(r) >= cells.size() || cells[size_t(r)].empty());
+            EXPECT_EQ(value.type(), VarType::Empty);
             continue;
         }
-        ASSERT_LT(size_t(r), cells.size());
-        ASSERT_EQ(cells[size_t(r)].size(), 1u);
-        const Variant& value = cells[size_t(r)][0].value;
         if (ok) {
             ASSERT_EQ(value.type(), VarType::Double);
             const double read = value.toDouble();
@@ -330,6 +330,35 @@ TEST_F(ExcelDriverTest, FilesAreReadOnly)
 }
 
 // A number in a text column reads as the fewest digits that give it back.
+// Cells come in any row order; a row's cells keep theirs, so of two in one
+// place the later counts.
+TEST(ExcelSheet, CellsOutOfRowOrderKeepTheirPlaces)
+{
+    auto sheet = std::make_shared<TExcelSheet>();
+    sheet->Add(3, 1, Variant(4.0));
+    sheet->Add(0, 0, Variant(QStringLiteral("old")));
+    sheet->Add(1, 1, Variant(2.0));
+    sheet->Add(0, 1, Variant(QStringLiteral("B")));
+    sheet->Add(0, 0, Variant(QStringLiteral("A")));
+    sheet->Add(1, 0, Variant(QStringLiteral("x")));
+    sheet->Add(1, 1, Variant(3.0));
+    EXPECT_THROW(sheet->Add(kExcelMaxRows, 0, Variant(1.0)), Exception);
+    TExcelSheetProvider provider(sheet, true);
+    const std::vector<TFieldDef> fields = provider.Fields();
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].Name, "A");
+    EXPECT_EQ(fields[1].Name, "B");
+    EXPECT_EQ(fields[1].DataType, ftFloat);
+    const auto data = provider.DataSet();
+    QStringList rows;
+    for (data->First(); !data->Eof(); data->Next())
+        rows << (data->Fields()[0]->IsNull() ? "null" : data->Fields()[0]->AsString()) + "|"
+                    + data->Fields()[1]->AsString();
+    EXPECT_EQ(rows, QStringList({"x|3", "null|", "null|4"}));
+    // The sheet itself is left as read.
+    EXPECT_EQ(sheet->cells.front().row, 3);
+}
+
 TEST(ExcelSheet, NumberTextIsTheShortestThatReadsBack)
 {
     const struct {
