@@ -143,8 +143,8 @@ private:
         if (!file.open(QIODevice::ReadOnly))
             Damaged(QStringLiteral("part %1 cannot be read.").arg(path));
         QByteArray bytes;
-        // The header's size, as far as deflate could give it from the compressed bytes.
-        bytes.reserve(qsizetype(std::min({info.uncompressedSize, info.compressedSize * 1032 + 65536, quint64(maxPartSize_)})));
+        // The size the header gives, as far as deflate could make it of the compressed size.
+        bytes.reserve(qsizetype(std::min(info.uncompressedSize, info.compressedSize * 1032 + 65536)));
         char buffer[65536];
         for (;;) {
             const qint64 n = file.read(buffer, sizeof buffer);
