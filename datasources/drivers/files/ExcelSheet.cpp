@@ -39,13 +39,11 @@ QString ExcelCellText(const Variant& value)
 
 } // namespace
 
-std::vector<TExcelCell>& TExcelSheet::Row(qint64 row)
+void TExcelSheet::Add(qint64 row, int column, Variant value)
 {
     if (row < 0 || row >= kExcelMaxRows)
         throw Exception(QStringLiteral("Row %1 is outside the sheet.").arg(row + 1));
-    if (size_t(row) >= rows.size())
-        rows.resize(size_t(row) + 1);
-    return rows[size_t(row)];
+    cells.push_back({int(row), column, std::move(value)});
 }
 
 QString ExcelTableName(const QString& sheetName)
@@ -65,25 +63,41 @@ QString ExcelNumberText(double value)
     return QString::number(value, 'g', std::clamp(digits, 1, 17));
 }
 
-TExcelSheetProvider::TExcelSheetProvider(std::shared_ptr<const TExcelSheet> sheet, bool header)
-    : sheet_(std::move(sheet))
+namespace {
+
+bool ByRow(const TExcelCell& a, const TExcelCell& b)
 {
-    const auto& rows = sheet_->rows;
-    // The used range: from the first row and column holding a cell.
-    qsizetype first = -1;
-    int firstColumn = kExcelMaxColumns, lastColumn = -1;
-    for (qsizetype r = 0; r < qsizetype(rows.size()); ++r)
-        for (const TExcelCell& cell : rows[size_t(r)]) {
-            if (first < 0)
-                first = r;
-            lastRow_ = r;
-            firstColumn = std::min(firstColumn, cell.column);
-            lastColumn = std::max(lastColumn, cell.column);
-        }
-    if (first < 0) {
+    return a.row < b.row;
+}
+
+// The sheet with its cells in row order, a row's cells in the order read.
+std::shared_ptr<const TExcelSheet> InRowOrder(std::shared_ptr<const TExcelSheet> sheet)
+{
+    if (std::is_sorted(sheet->cells.begin(), sheet->cells.end(), ByRow))
+        return sheet;
+    auto sorted = std::make_shared<TExcelSheet>(*sheet);
+    std::stable_sort(sorted->cells.begin(), sorted->cells.end(), ByRow);
+    return sorted;
+}
+
+} // namespace
+
+TExcelSheetProvider::TExcelSheetProvider(std::shared_ptr<const TExcelSheet> sheet, bool header)
+    : sheet_(InRowOrder(std::move(sheet)))
+{
+    const auto& cells = sheet_->cells;
+    if (cells.empty()) {
         // An empty sheet: one empty text column.
         fields_.push_back({QStringLiteral("F1"), ftWideString, 1});
         return;
+    }
+    // The used range: from the first row and column holding a cell.
+    const qsizetype first = cells.front().row;
+    lastRow_ = cells.back().row;
+    int firstColumn = kExcelMaxColumns, lastColumn = -1;
+    for (const TExcelCell& cell : cells) {
+        firstColumn = std::min(firstColumn, cell.column);
+        lastColumn = std::max(lastColumn, cell.column);
     }
     firstColumn_ = firstColumn;
     const int columns = lastColumn - firstColumn + 1;
@@ -93,31 +107,33 @@ TExcelSheetProvider::TExcelSheetProvider(std::shared_ptr<const TExcelSheet> shee
                             .arg(lastRow_ - first + 1)
                             .arg(columns));
     firstRow_ = header ? first + 1 : first;
+    // The data rows' cells start here.
+    firstCell_ = size_t(std::find_if(cells.begin(), cells.end(), [&](const TExcelCell& c) { return c.row >= firstRow_; })
+                        - cells.begin());
 
+    const auto data = cells.begin() + qsizetype(firstCell_);
     std::vector<TExcelColumnKinds> kinds(static_cast<size_t>(columns));
-    for (qsizetype r = firstRow_; r <= lastRow_; ++r)
-        for (const TExcelCell& cell : rows[size_t(r)]) {
-            TExcelColumnKinds& k = kinds[size_t(cell.column - firstColumn)];
-            switch (cell.value.type()) {
-            case VarType::Double:
-            case VarType::Integer: k.number = true; break;
-            case VarType::Date: k.date = true; break;
-            case VarType::Boolean: k.boolean = true; break;
-            default: k.text = true; break;
-            }
+    for (auto cell = data; cell != cells.end(); ++cell) {
+        TExcelColumnKinds& k = kinds[size_t(cell->column - firstColumn)];
+        switch (cell->value.type()) {
+        case VarType::Double:
+        case VarType::Integer: k.number = true; break;
+        case VarType::Date: k.date = true; break;
+        case VarType::Boolean: k.boolean = true; break;
+        default: k.text = true; break;
         }
+    }
     // Widths only where the column is text: a number or date column needs none.
-    for (qsizetype r = firstRow_; r <= lastRow_; ++r)
-        for (const TExcelCell& cell : rows[size_t(r)]) {
-            TExcelColumnKinds& k = kinds[size_t(cell.column - firstColumn)];
-            if (k.Type() == ftWideString)
-                k.width = std::max(k.width, int(ExcelCellText(cell.value).size()));
-        }
+    for (auto cell = data; cell != cells.end(); ++cell) {
+        TExcelColumnKinds& k = kinds[size_t(cell->column - firstColumn)];
+        if (k.Type() == ftWideString)
+            k.width = std::max(k.width, int(ExcelCellText(cell->value).size()));
+    }
 
     std::vector<QString> names(static_cast<size_t>(columns));
     if (header)
-        for (const TExcelCell& cell : rows[size_t(first)])
-            names[size_t(cell.column - firstColumn)] = ExcelCellText(cell.value).trimmed();
+        for (auto cell = cells.begin(); cell != data; ++cell)
+            names[size_t(cell->column - firstColumn)] = ExcelCellText(cell->value).trimmed();
     QSet<QString> taken;
     for (int c = 0; c < columns; ++c) {
         QString name = names[size_t(c)];
@@ -139,11 +155,13 @@ std::shared_ptr<TDataSet> TExcelSheetProvider::DataSet()
         data->FieldDefs().Add(field.Name, field.DataType, field.Size);
     data->Open();
     std::vector<Variant> values(fields_.size());
+    const std::vector<TExcelCell>& cells = sheet_->cells;
+    size_t i = firstCell_;
     for (qsizetype r = firstRow_; r <= lastRow_; ++r) {
         std::fill(values.begin(), values.end(), Variant::null());
-        for (const TExcelCell& cell : sheet_->rows[size_t(r)]) {
-            const size_t c = size_t(cell.column - firstColumn_);
-            values[c] = fields_[c].DataType == ftWideString ? Variant(ExcelCellText(cell.value)) : cell.value;
+        for (; i < cells.size() && cells[i].row == r; ++i) {
+            const size_t c = size_t(cells[i].column - firstColumn_);
+            values[c] = fields_[c].DataType == ftWideString ? Variant(ExcelCellText(cells[i].value)) : cells[i].value;
         }
         data->AppendRecord(values);
     }

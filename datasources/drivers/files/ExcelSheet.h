@@ -17,20 +17,22 @@ inline constexpr int kExcelMaxColumns = 16384;
 // Cells of one table (rows times columns of its used range) at most.
 inline constexpr qint64 kExcelMaxTableCells = 20'000'000;
 
-// A cell: its column from 0 and a number (double), a text, a Boolean or a
-// date-time value; empty and error cells are left out.
+// A cell: its row and column from 0 and a number (double), a text, a Boolean
+// or a date-time value; empty and error cells are left out.
 struct TExcelCell {
+    int row;
     int column;
     Variant value;
 };
 
 struct TExcelSheet {
     QString name;
-    // By sheet row from 0; cells in any column order.
-    std::vector<std::vector<TExcelCell>> rows;
+    // In the order read: rows in any order, a row's cells in any column
+    // order; of two cells in one place the later counts.
+    std::vector<TExcelCell> cells;
 
-    // The row's list, made when needed; raises for a row beyond the bounds.
-    std::vector<TExcelCell>& Row(qint64 row);
+    // Raises for a row beyond the bounds.
+    void Add(qint64 row, int column, Variant value);
 };
 
 // "Sheet1$" for "Sheet1".
@@ -40,6 +42,7 @@ QString ExcelTableName(const QString& sheetName);
 // kExcelMaxTableCells raises when its table is made.
 class TExcelSheetProvider : public ISqlTableProvider {
 public:
+    // Sorts a copy of the sheet's cells by row when they are out of order.
     TExcelSheetProvider(std::shared_ptr<const TExcelSheet> sheet, bool header);
 
     std::vector<TFieldDef> Fields() override { return fields_; }
@@ -50,6 +53,7 @@ private:
     std::vector<TFieldDef> fields_;
     qsizetype firstRow_ = 0; // the first data row
     qsizetype lastRow_ = -1;
+    size_t firstCell_ = 0; // of the first data row
     int firstColumn_ = 0;
 };
 

@@ -81,7 +81,7 @@ TExcelSheets ReadXlsFile(const QString& fileName)
                     throw damaged(rc);
                 Variant value = FreexlValue(cell);
                 if (!value.isNullOrEmpty())
-                    sheet->Row(r).push_back({int(c), std::move(value)});
+                    sheet->Add(r, int(c), std::move(value));
             }
         sheets.push_back(std::move(sheet));
     }

@@ -5,6 +5,7 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,12 +13,78 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <charconv>
+
 namespace vornal {
 
 namespace {
 
 // Days from the 1904 system's day 0 to the 1900 system's.
 constexpr double kXlsx1904Offset = 1462;
+
+// A cell's t attribute.
+enum class TXlsxCellType { Number, Shared, Inline, Text, Boolean, Date, Error };
+
+TXlsxCellType CellType(QStringView t)
+{
+    if (t == u"s")
+        return TXlsxCellType::Shared;
+    if (t == u"inlineStr")
+        return TXlsxCellType::Inline;
+    if (t == u"str")
+        return TXlsxCellType::Text;
+    if (t == u"b")
+        return TXlsxCellType::Boolean;
+    if (t == u"d")
+        return TXlsxCellType::Date;
+    if (t == u"e")
+        return TXlsxCellType::Error;
+    return TXlsxCellType::Number;
+}
+
+// A number as QString::toDouble reads it. Plain decimals ("-12.5E-3") are
+// read in place; anything else, and what from_chars will not give exactly
+// (overflow, underflow), goes to Qt.
+double CellNumber(QStringView text, bool& ok)
+{
+    char plain[32];
+    const qsizetype n = text.size();
+    bool simple = n > 0 && n <= qsizetype(sizeof plain);
+    if (simple) {
+        // -?d+(.d+)?([eE][+-]?d+)?
+        qsizetype i = 0;
+        const auto digits = [&] {
+            const qsizetype from = i;
+            while (i < n && text[i] >= u'0' && text[i] <= u'9')
+                ++i;
+            return i > from;
+        };
+        if (text[i] == u'-')
+            ++i;
+        simple = digits();
+        if (simple && i < n && text[i] == u'.')
+            simple = (++i, digits());
+        if (simple && i < n && (text[i] == u'e' || text[i] == u'E')) {
+            ++i;
+            if (i < n && (text[i] == u'+' || text[i] == u'-'))
+                ++i;
+            simple = digits();
+        }
+        simple = simple && i == n;
+    }
+    if (simple) {
+        for (qsizetype i = 0; i < n; ++i)
+            plain[i] = char(text[i].unicode());
+        double value = 0;
+        const auto [end, error] = std::from_chars(plain, plain + n, value);
+        if (error == std::errc() && end == plain + n) {
+            ok = true;
+            return value;
+        }
+    }
+    return text.toDouble(&ok);
+}
 
 // One workbook being read.
 class TXlsxPackage {
@@ -76,6 +143,8 @@ private:
         if (!file.open(QIODevice::ReadOnly))
             Damaged(QStringLiteral("part %1 cannot be read.").arg(path));
         QByteArray bytes;
+        // The size the header gives, as far as deflate could make it of the compressed size.
+        bytes.reserve(qsizetype(std::min(info.uncompressedSize, info.compressedSize * 1032 + 65536)));
         char buffer[65536];
         for (;;) {
             const qint64 n = file.read(buffer, sizeof buffer);
@@ -313,7 +382,11 @@ private:
 
     void ReadSheet(const QString& path, TExcelSheet& sheet)
     {
-        QXmlStreamReader xml(Part(path, true));
+        const QByteArray bytes = Part(path, true);
+        // Room for as many cells as the part can hold ("<c><v>1</v></c>"), up
+        // to a million, of which only what is filled takes memory.
+        sheet.cells.reserve(size_t(std::min<qsizetype>(bytes.size() / 15, 1 << 20)));
+        QXmlStreamReader xml(bytes);
         qint64 row = -1;
         int column = -1;
         while (!xml.atEnd()) {
@@ -329,29 +402,54 @@ private:
             } else if (xml.name() == u"c") {
                 if (row < 0)
                     row = 0;
-                const QXmlStreamAttributes a = xml.attributes();
-                const auto ref = a.value(QLatin1String("r"));
-                if (ref.isEmpty()) {
-                    if (++column >= kExcelMaxColumns)
-                        Damaged(QStringLiteral("a row in part %1 has too many cells.").arg(path));
-                } else if (!ParseReference(ref, column, row)) {
-                    Damaged(QStringLiteral("cell reference %1 in part %2 is outside the sheet.")
-                                .arg(ref.left(20).toString(), path));
+                TXlsxCellType type;
+                qsizetype style;
+                {
+                    // Let go of the attributes before reading on, lest the reader copy them.
+                    const QXmlStreamAttributes a = xml.attributes();
+                    const auto ref = a.value(QLatin1String("r"));
+                    if (ref.isEmpty()) {
+                        if (++column >= kExcelMaxColumns)
+                            Damaged(QStringLiteral("a row in part %1 has too many cells.").arg(path));
+                    } else if (!ParseReference(ref, column, row)) {
+                        Damaged(QStringLiteral("cell reference %1 in part %2 is outside the sheet.")
+                                    .arg(ref.left(20).toString(), path));
+                    }
+                    type = CellType(a.value(QLatin1String("t")));
+                    style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toLongLong() : -1;
                 }
-                const QString type = a.value(QLatin1String("t")).toString();
-                const qsizetype style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toLongLong() : -1;
                 Variant value = ReadCell(xml, type, style);
                 if (!value.isNullOrEmpty())
-                    sheet.Row(row).push_back({column, std::move(value)});
+                    sheet.Add(row, column, std::move(value));
             }
         }
         CheckXml(xml, path);
     }
 
-    // The value of the cell the reader stands on; null for an empty or error cell.
-    Variant ReadCell(QXmlStreamReader& xml, const QString& type, qsizetype style)
+    // QXmlStreamReader::readElementText into a kept string: the same text,
+    // and the same error on a child element.
+    static void ReadElementText(QXmlStreamReader& xml, QString& text)
     {
-        QString v;
+        text.truncate(0);
+        for (;;) {
+            switch (xml.readNext()) {
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference: text.append(xml.text()); break;
+            case QXmlStreamReader::EndElement: return;
+            case QXmlStreamReader::ProcessingInstruction:
+            case QXmlStreamReader::Comment: break;
+            default:
+                if (!xml.hasError())
+                    xml.raiseError(QCoreApplication::translate("QXmlStream", "Expected character data."));
+                return;
+            }
+        }
+    }
+
+    // The value of the cell the reader stands on; null for an empty or error cell.
+    Variant ReadCell(QXmlStreamReader& xml, TXlsxCellType type, qsizetype style)
+    {
+        value_.truncate(0);
         bool hasValue = false;
         QString inlineText;
         while (!xml.atEnd()) {
@@ -361,7 +459,7 @@ private:
             if (token != QXmlStreamReader::StartElement)
                 continue;
             if (xml.name() == u"v") {
-                v = xml.readElementText();
+                ReadElementText(xml, value_);
                 hasValue = true;
             } else if (xml.name() == u"is") {
                 inlineText = ItemText(xml);
@@ -370,22 +468,24 @@ private:
                 xml.skipCurrentElement(); // the formula and extensions
             }
         }
-        if (!hasValue || type == u"e")
+        if (!hasValue || type == TXlsxCellType::Error)
             return Variant::null();
-        if (type == u"inlineStr")
+        // As readElementText gives it: null when empty.
+        const QString v = value_.isEmpty() ? QString() : value_;
+        if (type == TXlsxCellType::Inline)
             return Variant(inlineText);
-        if (type == u"s") {
+        if (type == TXlsxCellType::Shared) {
             bool ok = false;
-            const qsizetype index = v.trimmed().toLongLong(&ok);
+            const qsizetype index = QStringView(v).trimmed().toLongLong(&ok);
             if (!ok || index < 0 || index >= strings_.size())
                 Damaged(QStringLiteral("shared string %1 does not exist.").arg(v.left(20)));
             return Variant(strings_[index]);
         }
-        if (type == u"str")
+        if (type == TXlsxCellType::Text)
             return Variant(Unescape(v));
-        if (type == u"b")
+        if (type == TXlsxCellType::Boolean)
             return Variant(v.trimmed() == u"1" || v.trimmed().compare(u"true", Qt::CaseInsensitive) == 0);
-        if (type == u"d") {
+        if (type == TXlsxCellType::Date) {
             TDateTime date;
             const QByteArray utf8 = v.trimmed().toUtf8();
             if (ParseSQLiteDateTime(std::string_view(utf8.constData(), size_t(utf8.size())), date))
@@ -393,7 +493,7 @@ private:
             return Variant(v);
         }
         bool ok = false;
-        const double number = v.trimmed().toDouble(&ok);
+        const double number = CellNumber(QStringView(v).trimmed(), ok);
         if (!ok)
             return v.isEmpty() ? Variant::null() : Variant(v);
         if (style >= 0 && style < qsizetype(dateStyles_.size()) && dateStyles_[size_t(style)])
@@ -407,6 +507,7 @@ private:
     bool date1904_ = false;
     QStringList strings_;
     std::vector<bool> dateStyles_;
+    QString value_; // a cell's text, its room kept from cell to cell
 };
 
 } // namespace

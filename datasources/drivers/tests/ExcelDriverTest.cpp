@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace vornal;
 using namespace vornal::test;
 
@@ -227,6 +229,7 @@ TEST_F(ExcelDriverTest, DamagedInputGivesAClearMessage)
     Parts badXml = Workbook(false, "<worksheet><sheetData><row></sheetData>");
     Parts badReference = Workbook(false, Sheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"));
     Parts badString = Workbook(false, Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>99</v></c></row>"));
+    Parts elementInValue = Workbook(false, Sheet("<row r=\"1\"><c r=\"A1\"><v>1<b/></v></c></row>"));
     const struct {
         QString path;
         QString message;
@@ -242,6 +245,8 @@ TEST_F(ExcelDriverTest, DamagedInputGivesAClearMessage)
         {Write("badref.xlsx", badReference),
          "The Excel file %1 is damaged: cell reference XFE1 in part xl/worksheets/sheet1.xml is outside the sheet."},
         {Write("badstring.xlsx", badString), "The Excel file %1 is damaged: shared string 99 does not exist."},
+        {Write("element.xlsx", elementInValue),
+         "The Excel file %1 is damaged: Expected character data. (part xl/worksheets/sheet1.xml, line 1)."},
     };
     for (const auto& c : cases) {
         TConnectionMDBXLS driver;
@@ -256,6 +261,50 @@ TEST_F(ExcelDriverTest, DamagedInputGivesAClearMessage)
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     EXPECT_EQ(ErrorOf([&] { ReadXlsx(buffer, "big.xlsx", 300); }).toStdString(),
               "The Excel file big.xlsx is damaged: part xl/workbook.xml is larger than 300 bytes.");
+}
+
+// A number cell's text reads as QString::toDouble reads it; what that refuses
+// stays text, an empty value is left out.
+TEST_F(ExcelDriverTest, NumberCellsReadAsQtReadsNumbers)
+{
+    const QStringList texts = {"12", " 7.5 ", "-0.25E+2", "1e-5", "-0", "007", "0.1", "9007199254740993",
+                               "1.7976931348623157e308", "1e400", "-1e400", "1e-400", "4.9e-324", "2.5e-310",
+                               "+3", ".5", "1.", "1e", "1e+", "--1", "0x1A", "1,5", "inf", "nan", "12abc", "",
+                               "123456789012345678901234567890123456789", "1&#x2E;5"};
+    QByteArray rows;
+    for (int r = 0; r < texts.size(); ++r) {
+        QString xml = texts[r];
+        if (!xml.contains(u'&'))
+            xml = xml.toHtmlEscaped();
+        rows += "<row r=\"" + QByteArray::number(r + 1) + "\"><c r=\"A" + QByteArray::number(r + 1) + "\"><v>"
+            + xml.toUtf8() + "</v></c></row>";
+    }
+    QFile file(Write("numbers.xlsx", Workbook(false, Sheet(rows))));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const TExcelSheets sheets = ReadXlsx(file, "numbers.xlsx");
+    ASSERT_FALSE(sheets.empty());
+    QList<Variant> values(texts.size(), Variant());
+    for (const TExcelCell& cell : sheets[0]->cells)
+        values[cell.row] = cell.value;
+    for (int r = 0; r < texts.size(); ++r) {
+        const QString text = texts[r] == "1&#x2E;5" ? "1.5" : texts[r];
+        bool ok = false;
+        const double expected = text.trimmed().toDouble(&ok);
+        SCOPED_TRACE(text.toStdString());
+        const Variant& value = values[r];
+        if (text.isEmpty()) {
+            EXPECT_EQ(value.type(), VarType::Empty);
+            continue;
+        }
+        if (ok) {
+            ASSERT_EQ(value.type(), VarType::Double);
+            const double read = value.toDouble();
+            EXPECT_EQ(std::memcmp(&expected, &read, sizeof read), 0) << read;
+        } else {
+            EXPECT_EQ(value.type(), VarType::String);
+            EXPECT_EQ(value.toString(), text);
+        }
+    }
 }
 
 TEST_F(ExcelDriverTest, FilesAreReadOnly)
@@ -281,6 +330,35 @@ TEST_F(ExcelDriverTest, FilesAreReadOnly)
 }
 
 // A number in a text column reads as the fewest digits that give it back.
+// Cells come in any row order; a row's cells keep theirs, so of two in one
+// place the later counts.
+TEST(ExcelSheet, CellsOutOfRowOrderKeepTheirPlaces)
+{
+    auto sheet = std::make_shared<TExcelSheet>();
+    sheet->Add(3, 1, Variant(4.0));
+    sheet->Add(0, 0, Variant(QStringLiteral("old")));
+    sheet->Add(1, 1, Variant(2.0));
+    sheet->Add(0, 1, Variant(QStringLiteral("B")));
+    sheet->Add(0, 0, Variant(QStringLiteral("A")));
+    sheet->Add(1, 0, Variant(QStringLiteral("x")));
+    sheet->Add(1, 1, Variant(3.0));
+    EXPECT_THROW(sheet->Add(kExcelMaxRows, 0, Variant(1.0)), Exception);
+    TExcelSheetProvider provider(sheet, true);
+    const std::vector<TFieldDef> fields = provider.Fields();
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].Name, "A");
+    EXPECT_EQ(fields[1].Name, "B");
+    EXPECT_EQ(fields[1].DataType, ftFloat);
+    const auto data = provider.DataSet();
+    QStringList rows;
+    for (data->First(); !data->Eof(); data->Next())
+        rows << (data->Fields()[0]->IsNull() ? "null" : data->Fields()[0]->AsString()) + "|"
+                    + data->Fields()[1]->AsString();
+    EXPECT_EQ(rows, QStringList({"x|3", "null|", "null|4"}));
+    // The sheet itself is left as read.
+    EXPECT_EQ(sheet->cells.front().row, 3);
+}
+
 TEST(ExcelSheet, NumberTextIsTheShortestThatReadsBack)
 {
     const struct {

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -61,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Parts are bounded lower than in use, so that the fuzzer's memory suffices.
         for (const auto& sheet : ReadXlsx(buffer, QStringLiteral("fuzz.xlsx"), 16 * 1024 * 1024)) {
             TExcelSheetProvider provider(sheet, mode & 2);
-            if (provider.Fields().size() * sheet->rows.size() < 1'000'000)
+            size_t rows = 0;
+            for (const TExcelCell& cell : sheet->cells)
+                rows = std::max(rows, size_t(cell.row) + 1);
+            if (provider.Fields().size() * rows < 1'000'000)
                 provider.DataSet();
         }
     } catch (const Exception&) {
