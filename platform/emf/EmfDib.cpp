@@ -3,6 +3,7 @@
 #include "EmfFormat.h"
 #include "EmfReader.h"
 
+#include <QSysInfo>
 #include <QtEndian>
 #include <bit>
 #include <cstring>
@@ -39,6 +40,33 @@ struct Channel {
         return max ? int(((pixel & mask) >> shift) * 255u / max) : 0;
     }
 };
+
+// Plain 32-bit pixels are the bytes of ARGB32 on a little-endian machine: rows
+// are copied whole; with no alpha anywhere, every pixel is opaque.
+void copy32(QImage& image, const char* bits, std::int64_t stride, bool bottomUp)
+{
+    const int rows = image.height(), width = image.width();
+    std::uint32_t alphaBits = 0;
+    for (int y = 0; y < rows; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const char* row = bits + stride * (bottomUp ? rows - 1 - y : y);
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(out, row, std::size_t(width) * 4);
+        } else {
+            for (int x = 0; x < width; ++x)
+                out[x] = qFromLittleEndian<std::uint32_t>(row + 4 * x);
+        }
+        for (int x = 0; x < width; ++x)
+            alphaBits |= out[x];
+    }
+    if (alphaBits >> 24 != 0)
+        return;
+    for (int y = 0; y < rows; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] |= 0xFF000000u;
+    }
+}
 
 } // namespace
 
@@ -113,6 +141,10 @@ std::optional<Dib> DecodeDib(QByteArrayView info, QByteArrayView bits, bool pale
     QImage image(int(width), int(rows), QImage::Format_ARGB32);
     if (image.isNull())
         return std::nullopt;
+    if (bitCount == 32 && compression == BI_RGB) {
+        copy32(image, bits.data(), stride, bottomUp);
+        return Dib{image, bottomUp};
+    }
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
     bool anyAlpha = false;
     const auto* data = reinterpret_cast<const unsigned char*>(bits.data());

@@ -95,6 +95,20 @@ std::uint32_t penStyle(Qt::PenStyle style)
     }
 }
 
+// Whether any pixel of an image with an alpha channel is not wholly transparent.
+bool anyAlpha(const QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        return anyAlpha(image.convertToFormat(QImage::Format_ARGB32));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(row[x]) != 0)
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 EmfPaintEngine::EmfPaintEngine() : QPaintEngine(kFeatures) {}
@@ -495,30 +509,20 @@ void EmfPaintEngine::drawImage(const QRectF& r, const QImage& image, const QRect
 }
 
 // STRETCHDIBITS with a bottom-up 32-bit bitmap; the fourth byte carries the
-// alpha of images that have one and is zero otherwise.
+// alpha of images that have one and is zero otherwise. The bits are written
+// straight into the metafile.
 void EmfPaintEngine::emitImage(const QRect& deviceRect, const QImage& image)
 {
     if (deviceRect.width() <= 0 || deviceRect.height() <= 0)
         return;
     const bool alpha = image.hasAlphaChannel();
-    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    const int w = pixels.width(), h = pixels.height();
-    // Rows bottom-up, each pixel as the bytes blue, green, red, alpha.
-    QByteArray bits(qsizetype(w) * h * 4, Qt::Uninitialized);
-    auto* out = reinterpret_cast<uchar*>(bits.data());
-    const QRgb alphaMask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
-    QRgb anyAlphaBits = 0;
-    for (int y = h - 1; y >= 0; --y) {
-        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < w; ++x, out += 4) {
-            const QRgb px = row[x] & alphaMask;
-            anyAlphaBits |= px;
-            qToLittleEndian<quint32>(px, out);
-        }
-    }
-    const bool anyAlpha = qAlpha(anyAlphaBits) != 0;
-    if (alpha && !anyAlpha)
+    if (alpha && !anyAlpha(image))
         return; // wholly transparent
+    const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage pixels = premultiplied || image.format() == format ? image : image.convertToFormat(format);
+    const int w = pixels.width(), h = pixels.height();
+    const qsizetype bitsSize = qsizetype(w) * h * 4;
     setStretchMode(smoothImages_);
     const int headerSize = 80;
     const QRect bounds(deviceRect.topLeft(), deviceRect.bottomRight());
@@ -533,15 +537,32 @@ void EmfPaintEngine::emitImage(const QRect& deviceRect, const QImage& image)
         .u32(headerSize)
         .u32(kBitmapInfoHeaderSize)
         .u32(headerSize + kBitmapInfoHeaderSize)
-        .u32(std::uint32_t(bits.size()))
+        .u32(std::uint32_t(bitsSize))
         .u32(DIB_RGB_COLORS)
         .u32(SRCCOPY)
         .i32(deviceRect.width())
         .i32(deviceRect.height());
-    record.u32(kBitmapInfoHeaderSize).i32(w).i32(h).u16(1).u16(32).u32(BI_RGB).u32(std::uint32_t(bits.size()));
+    record.u32(kBitmapInfoHeaderSize).i32(w).i32(h).u16(1).u16(32).u32(BI_RGB).u32(std::uint32_t(bitsSize));
     record.i32(toInt(device_->dpiX() / 0.0254)).i32(toInt(device_->dpiY() / 0.0254)).u32(0).u32(0);
-    record.bytes(bits);
-    add(record.finish());
+    uchar* out = recorder_->add(record.finish(bitsSize), bitsSize);
+    // Rows bottom-up, each pixel as the bytes blue, green, red, alpha. Qt's
+    // own conversion takes premultiplied rows in bands small enough to stay
+    // off the page-sized allocations.
+    const QRgb alphaMask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    constexpr int kBand = 16;
+    for (int top = 0; top < h; top += kBand) {
+        const int rows = std::min(kBand, h - top);
+        const QImage band = premultiplied
+            ? QImage(pixels.constScanLine(top), w, rows, pixels.bytesPerLine(), pixels.format()).convertToFormat(format)
+            : QImage();
+        for (int y = 0; y < rows; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(premultiplied ? band.constScanLine(y)
+                                                                          : pixels.constScanLine(top + y));
+            uchar* line = out + qsizetype(h - 1 - top - y) * w * 4;
+            for (int x = 0; x < w; ++x)
+                qToLittleEndian<quint32>(row[x] & alphaMask, line + 4 * x);
+        }
+    }
     recorder_->addBounds(bounds);
 }
 
