@@ -17,4 +17,8 @@ struct Dib {
 // when the header, colour table or bits do not fit the sizes given.
 std::optional<Dib> DecodeDib(QByteArrayView info, QByteArrayView bits, bool paletteIndices);
 
+// An image of 32-bit pixels (RGB32 or ARGB32, not premultiplied) as PNG bits:
+// 8-bit RGB when every pixel is opaque, else RGBA.
+QByteArray EncodeDibPng(const QImage& image);
+
 } // namespace vornal::emf

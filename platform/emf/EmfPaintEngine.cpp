@@ -2,6 +2,7 @@
 
 #include "EmfFormat.h"
 #include "EmfPaintDevice.h"
+#include "EmfDib.h"
 #include "EmfRecordWriter.h"
 
 #include <QFontMetricsF>
@@ -9,15 +10,20 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSysInfo>
 #include <QtEndian>
 #include <QtMath>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace vornal::emf {
 
 namespace {
+
+// Bitmaps of at least this many bytes of pixels are written as PNG.
+constexpr qsizetype kPngFromBytes = 64 * 1024;
 
 constexpr QPaintEngine::PaintEngineFeatures kFeatures = QPaintEngine::PrimitiveTransform
     | QPaintEngine::PixmapTransform | QPaintEngine::PainterPaths | QPaintEngine::Antialiasing
@@ -107,6 +113,36 @@ bool anyAlpha(const QImage& image)
                 return true;
     }
     return false;
+}
+
+// Rows bottom-up, each pixel as the bytes blue, green, red, alpha (zero for
+// images without alpha). Qt's own conversion takes premultiplied rows in bands
+// small enough to stay off page-sized allocations.
+void writePixels(uchar* out, const QImage& image)
+{
+    const bool alpha = image.hasAlphaChannel();
+    const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage pixels = premultiplied || image.format() == format ? image : image.convertToFormat(format);
+    const int w = pixels.width(), h = pixels.height();
+    const QRgb alphaMask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    constexpr int kBand = 16;
+    for (int top = 0; top < h; top += kBand) {
+        const int rows = std::min(kBand, h - top);
+        const QImage band = premultiplied
+            ? QImage(pixels.constScanLine(top), w, rows, pixels.bytesPerLine(), pixels.format()).convertToFormat(format)
+            : QImage();
+        for (int y = 0; y < rows; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(premultiplied ? band.constScanLine(y)
+                                                                          : pixels.constScanLine(top + y));
+            uchar* line = out + qsizetype(h - 1 - top - y) * w * 4;
+            if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && alpha)
+                std::memcpy(line, row, std::size_t(w) * 4);
+            else
+                for (int x = 0; x < w; ++x)
+                    qToLittleEndian<quint32>(row[x] & alphaMask, line + 4 * x);
+        }
+    }
 }
 
 } // namespace
@@ -508,9 +544,9 @@ void EmfPaintEngine::drawImage(const QRectF& r, const QImage& image, const QRect
     emitImage(bounds, upright);
 }
 
-// STRETCHDIBITS with a bottom-up 32-bit bitmap; the fourth byte carries the
-// alpha of images that have one and is zero otherwise. The bits are written
-// straight into the metafile.
+// STRETCHDIBITS: small bitmaps as bottom-up 32-bit pixels, whose fourth byte
+// carries the alpha of images that have one and is zero otherwise; large ones
+// as PNG, which keeps the same pixels in a fraction of the bytes.
 void EmfPaintEngine::emitImage(const QRect& deviceRect, const QImage& image)
 {
     if (deviceRect.width() <= 0 || deviceRect.height() <= 0)
@@ -518,11 +554,12 @@ void EmfPaintEngine::emitImage(const QRect& deviceRect, const QImage& image)
     const bool alpha = image.hasAlphaChannel();
     if (alpha && !anyAlpha(image))
         return; // wholly transparent
-    const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
-    const QImage pixels = premultiplied || image.format() == format ? image : image.convertToFormat(format);
-    const int w = pixels.width(), h = pixels.height();
-    const qsizetype bitsSize = qsizetype(w) * h * 4;
+    const int w = image.width(), h = image.height();
+    const qsizetype pixelBytes = qsizetype(w) * h * 4;
+    const bool png = pixelBytes >= kPngFromBytes;
+    const QByteArray encoded =
+        png ? EncodeDibPng(image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32)) : QByteArray();
+    const qsizetype bitsSize = png ? encoded.size() : pixelBytes;
     setStretchMode(smoothImages_);
     const int headerSize = 80;
     const QRect bounds(deviceRect.topLeft(), deviceRect.bottomRight());
@@ -542,26 +579,14 @@ void EmfPaintEngine::emitImage(const QRect& deviceRect, const QImage& image)
         .u32(SRCCOPY)
         .i32(deviceRect.width())
         .i32(deviceRect.height());
-    record.u32(kBitmapInfoHeaderSize).i32(w).i32(h).u16(1).u16(32).u32(BI_RGB).u32(std::uint32_t(bitsSize));
+    record.u32(kBitmapInfoHeaderSize).i32(w).i32(h).u16(1).u16(png ? 0 : 32).u32(png ? BI_PNG : BI_RGB);
+    record.u32(std::uint32_t(bitsSize));
     record.i32(toInt(device_->dpiX() / 0.0254)).i32(toInt(device_->dpiY() / 0.0254)).u32(0).u32(0);
-    uchar* out = recorder_->add(record.finish(bitsSize), bitsSize);
-    // Rows bottom-up, each pixel as the bytes blue, green, red, alpha. Qt's
-    // own conversion takes premultiplied rows in bands small enough to stay
-    // off the page-sized allocations.
-    const QRgb alphaMask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
-    constexpr int kBand = 16;
-    for (int top = 0; top < h; top += kBand) {
-        const int rows = std::min(kBand, h - top);
-        const QImage band = premultiplied
-            ? QImage(pixels.constScanLine(top), w, rows, pixels.bytesPerLine(), pixels.format()).convertToFormat(format)
-            : QImage();
-        for (int y = 0; y < rows; ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(premultiplied ? band.constScanLine(y)
-                                                                          : pixels.constScanLine(top + y));
-            uchar* line = out + qsizetype(h - 1 - top - y) * w * 4;
-            for (int x = 0; x < w; ++x)
-                qToLittleEndian<quint32>(row[x] & alphaMask, line + 4 * x);
-        }
+    if (png) {
+        record.bytes(encoded);
+        add(record.finish());
+    } else {
+        writePixels(recorder_->add(record.finish(bitsSize), bitsSize), image);
     }
     recorder_->addBounds(bounds);
 }
