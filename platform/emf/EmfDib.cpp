@@ -90,14 +90,24 @@ PngPacker& threadPacker()
 }
 
 // Each row filtered by the byte above it ("Up"): smooth fills pack well.
+// Premultiplied pixels go through Qt's own conversion a band of rows at a
+// time, which keeps page-sized copies away.
 void pngRows(const QImage& image, bool opaque, std::vector<uint8_t>& rows)
 {
     const int width = image.width(), channels = opaque ? 3 : 4;
     const std::size_t stride = std::size_t(width) * channels + 1;
     rows.resize(stride * std::size_t(image.height()));
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
     std::vector<uint8_t> previous(stride - 1, 0), current(stride - 1);
+    constexpr int kBand = 16;
+    QImage band;
     for (int y = 0; y < image.height(); ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (premultiplied && y % kBand == 0)
+            band = QImage(image.constScanLine(y), width, std::min(kBand, image.height() - y), image.bytesPerLine(),
+                          image.format())
+                       .convertToFormat(QImage::Format_ARGB32);
+        const auto* pixels = reinterpret_cast<const QRgb*>(premultiplied ? band.constScanLine(y % kBand)
+                                                                         : image.constScanLine(y));
         uint8_t* c = current.data();
         for (int x = 0; x < width; ++x, c += channels) {
             c[0] = uint8_t(qRed(pixels[x]));
@@ -151,10 +161,100 @@ void appendChunk(QByteArray& png, const char type[4], const uint8_t* data, std::
     qToBigEndian(quint32(crc32_gzip_refl(0, chunk + 4, 4 + size)), chunk + 8 + size);
 }
 
+// The PNG bits last decoded on this thread and the key of the image they gave.
+struct DecodedPngBits {
+    qint64 imageKey = 0;
+    QByteArray bits;
+};
+
+DecodedPngBits& lastDecodedPng()
+{
+    thread_local DecodedPngBits last;
+    return last;
+}
+
+std::uint32_t bigEndian32(const uint8_t* p)
+{
+    return qFromBigEndian<std::uint32_t>(p);
+}
+
+// PNGs as EncodeDibPng writes them (8-bit RGB or RGBA, rows unfiltered or
+// filtered by the row above, not interlaced) decoded here at full speed;
+// others give a null image, for Qt's reader.
+QImage decodeOwnPng(QByteArrayView png)
+{
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto* data = reinterpret_cast<const uint8_t*>(png.data());
+    const std::size_t size = std::size_t(png.size());
+    if (size < 8 + 25 || std::memcmp(data, signature, 8) != 0)
+        return {};
+    std::size_t at = 8;
+    const auto chunkLength = [&] { return bigEndian32(data + at); };
+    if (chunkLength() != 13 || std::memcmp(data + at + 4, "IHDR", 4) != 0)
+        return {};
+    const uint8_t* header = data + at + 8;
+    const std::uint32_t width = bigEndian32(header), height = bigEndian32(header + 4);
+    const bool rgba = header[9] == 6;
+    if (header[8] != 8 || (header[9] != 2 && !rgba) || header[10] || header[11] || header[12] || width == 0
+        || height == 0 || width > 0x8000 || height > 0x8000)
+        return {};
+    const std::size_t channels = rgba ? 4 : 3, stride = width * channels + 1;
+    std::vector<uint8_t>& rows = threadPacker().rows;
+    rows.resize(stride * height);
+    inflate_state state;
+    isal_inflate_init(&state);
+    state.crc_flag = ISAL_ZLIB;
+    state.next_out = rows.data();
+    state.avail_out = std::uint32_t(rows.size());
+    for (at += 25; at + 12 <= size; at += 12 + std::size_t(chunkLength())) {
+        const std::uint32_t length = chunkLength();
+        if (length > size - at - 12)
+            return {};
+        if (std::memcmp(data + at + 4, "IDAT", 4) != 0)
+            continue;
+        state.next_in = const_cast<uint8_t*>(data + at + 8);
+        state.avail_in = length;
+        if (isal_inflate(&state) != ISAL_DECOMP_OK)
+            return {};
+    }
+    if (state.block_state != ISAL_BLOCK_FINISH || state.avail_out != 0)
+        return {};
+    QImage image(int(width), int(height), QImage::Format_ARGB32);
+    if (image.isNull())
+        return {};
+    const uint8_t* previous = nullptr;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        uint8_t* row = rows.data() + stride * y;
+        const uint8_t filter = *row++;
+        if (filter == 2 && previous) {
+            for (std::size_t i = 0; i + 1 < stride; ++i)
+                row[i] = uint8_t(row[i] + previous[i]);
+        } else if (filter != 0 && filter != 2) {
+            return {};
+        }
+        previous = row;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        for (std::uint32_t x = 0; x < width; ++x, row += channels)
+            out[x] = qRgba(row[0], row[1], row[2], rgba ? row[3] : 255);
+    }
+    return image;
+}
+
 } // namespace
 
-QByteArray EncodeDibPng(const QImage& image)
+QByteArray DecodedPng(const QImage& image)
 {
+    const DecodedPngBits& last = lastDecodedPng();
+    return !image.isNull() && image.cacheKey() == last.imageKey ? last.bits : QByteArray();
+}
+
+QByteArray EncodeDibPng(const QImage& source)
+{
+    const bool direct = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32
+        || source.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage image = direct ? source
+                                : source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                                  : QImage::Format_RGB32);
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     bool opaque = true;
     for (int y = 0; y < image.height() && opaque && image.hasAlphaChannel(); ++y) {
@@ -202,7 +302,16 @@ std::optional<Dib> DecodeDib(QByteArrayView info, QByteArrayView bits, bool pale
         throw EInvalidMetafile();
     }
 
-    if (compression == BI_JPEG || compression == BI_PNG) {
+    if (compression == BI_PNG) {
+        QImage image = decodeOwnPng(bits);
+        if (image.isNull())
+            image = QImage::fromData(bits).convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull())
+            return std::nullopt;
+        lastDecodedPng() = {image.cacheKey(), bits.toByteArray()};
+        return Dib{image, height > 0};
+    }
+    if (compression == BI_JPEG) {
         QImage image = QImage::fromData(bits);
         if (image.isNull())
             return std::nullopt;

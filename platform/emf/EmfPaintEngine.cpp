@@ -557,8 +557,12 @@ void EmfPaintEngine::emitImage(const QRect& deviceRect, const QImage& image)
     const int w = image.width(), h = image.height();
     const qsizetype pixelBytes = qsizetype(w) * h * 4;
     const bool png = pixelBytes >= kPngFromBytes;
-    const QByteArray encoded =
-        png ? EncodeDibPng(image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32)) : QByteArray();
+    QByteArray encoded;
+    if (png) {
+        encoded = DecodedPng(image); // a bitmap played from a metafile keeps its bits
+        if (encoded.isEmpty())
+            encoded = EncodeDibPng(image);
+    }
     const qsizetype bitsSize = png ? encoded.size() : pixelBytes;
     setStretchMode(smoothImages_);
     const int headerSize = 80;
