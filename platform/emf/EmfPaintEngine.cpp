@@ -6,6 +6,7 @@
 #include "EmfRecordWriter.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -143,6 +144,32 @@ void writePixels(uchar* out, const QImage& image)
                     qToLittleEndian<quint32>(row[x] & alphaMask, line + 4 * x);
         }
     }
+}
+
+// A character's advance as a text of its own in the font; the advances of the
+// last few fonts are kept per thread, as the same texts recur page after page.
+qreal characterAdvance(const QFont& font, const QFontMetricsF& metrics, QChar c)
+{
+    struct FontAdvances {
+        QFont font;
+        QHash<char16_t, qreal> advances;
+    };
+    constexpr std::size_t kFonts = 8;
+    thread_local std::vector<FontAdvances> recent;
+    auto found = std::find_if(recent.begin(), recent.end(), [&](const FontAdvances& f) { return f.font == font; });
+    if (found == recent.end()) {
+        if (recent.size() == kFonts)
+            recent.pop_back();
+        recent.insert(recent.begin(), FontAdvances{font, {}});
+        found = recent.begin();
+    } else if (found != recent.begin()) {
+        std::rotate(recent.begin(), found, found + 1);
+        found = recent.begin();
+    }
+    auto advance = found->advances.constFind(c.unicode());
+    if (advance == found->advances.constEnd())
+        advance = found->advances.insert(c.unicode(), metrics.horizontalAdvance(QString(c)));
+    return *advance;
 }
 
 } // namespace
@@ -635,7 +662,8 @@ void EmfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
             continue;
         }
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        position += metrics.horizontalAdvance(pair ? text.mid(i, 2) : QString(text[i])) * stretch;
+        position += (pair ? metrics.horizontalAdvance(text.mid(i, 2)) : characterAdvance(measured, metrics, text[i]))
+            * stretch;
         const int next = toInt(position);
         spacing.append(next - placed);
         placed = next;
