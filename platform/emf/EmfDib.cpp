@@ -89,6 +89,18 @@ PngPacker& threadPacker()
     return *packer;
 }
 
+// Larger PNGs are left to Qt's reader and its allocation limit.
+constexpr std::uint64_t kLargestOwnPngBytes = 256 << 20;
+
+// Buffers grown beyond this for a very large bitmap are not kept.
+constexpr std::size_t kKeptBufferBytes = 16 << 20;
+
+void releaseLarge(std::vector<uint8_t>& buffer)
+{
+    if (buffer.capacity() > kKeptBufferBytes)
+        std::vector<uint8_t>().swap(buffer);
+}
+
 // Each row filtered by the byte above it ("Up"): smooth fills pack well.
 // Premultiplied pixels go through Qt's own conversion a band of rows at a
 // time, which keeps page-sized copies away.
@@ -196,10 +208,14 @@ QImage decodeOwnPng(QByteArrayView png)
     const std::uint32_t width = bigEndian32(header), height = bigEndian32(header + 4);
     const bool rgba = header[9] == 6;
     if (header[8] != 8 || (header[9] != 2 && !rgba) || header[10] || header[11] || header[12] || width == 0
-        || height == 0 || width > 0x8000 || height > 0x8000)
+        || height == 0)
         return {};
     const std::size_t channels = rgba ? 4 : 3, stride = width * channels + 1;
+    if (height > kLargestOwnPngBytes / stride)
+        return {};
     std::vector<uint8_t>& rows = threadPacker().rows;
+    const std::unique_ptr<std::vector<uint8_t>, void (*)(std::vector<uint8_t>*)> release(
+        &rows, [](std::vector<uint8_t>* buffer) { releaseLarge(*buffer); });
     rows.resize(stride * height);
     inflate_state state;
     isal_inflate_init(&state);
@@ -277,6 +293,8 @@ QByteArray EncodeDibPng(const QImage& source)
     appendChunk(png, "IHDR", header, sizeof header);
     appendChunk(png, "IDAT", packer.out.data(), packer.out.size());
     appendChunk(png, "IEND", nullptr, 0);
+    releaseLarge(packer.rows);
+    releaseLarge(packer.out);
     return png;
 }
 

@@ -1,8 +1,8 @@
 #include "EmfPaintEngine.h"
 
+#include "EmfDib.h"
 #include "EmfFormat.h"
 #include "EmfPaintDevice.h"
-#include "EmfDib.h"
 #include "EmfRecordWriter.h"
 
 #include <QFontMetricsF>
