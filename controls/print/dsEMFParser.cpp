@@ -293,7 +293,7 @@ void TEMFParser::Player::stretchBits(const EmfRecord& r, const QRectF& dest, std
         target = QRectF(target.right(), target.top(), -target.width(), target.height());
     if (cySrc < 0)
         target = QRectF(target.left(), target.bottom(), target.width(), -target.height());
-    canvas_.stretchBlt(target, image.copy(visible), rop);
+    canvas_.stretchBlt(target, visible == image.rect() ? image : image.copy(visible), rop);
 }
 
 void TEMFParser::Player::text(const EmfRecord& r)

@@ -3,9 +3,15 @@
 #include "EmfFormat.h"
 #include "EmfReader.h"
 
+#include <QByteArray>
+#include <QSysInfo>
 #include <QtEndian>
 #include <bit>
 #include <cstring>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace vornal::emf {
@@ -40,7 +46,257 @@ struct Channel {
     }
 };
 
+// Plain 32-bit pixels are the bytes of ARGB32 on a little-endian machine: rows
+// are copied whole; with no alpha anywhere, every pixel is opaque.
+void copy32(QImage& image, const char* bits, std::int64_t stride, bool bottomUp)
+{
+    const int rows = image.height(), width = image.width();
+    std::uint32_t alphaBits = 0;
+    for (int y = 0; y < rows; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const char* row = bits + stride * (bottomUp ? rows - 1 - y : y);
+        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+            std::memcpy(out, row, std::size_t(width) * 4);
+        } else {
+            for (int x = 0; x < width; ++x)
+                out[x] = qFromLittleEndian<std::uint32_t>(row + 4 * x);
+        }
+        for (int x = 0; x < width; ++x)
+            alphaBits |= out[x];
+    }
+    if (alphaBits >> 24 != 0)
+        return;
+    for (int y = 0; y < rows; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] |= 0xFF000000u;
+    }
+}
+
+// The rows of a PNG and the deflater that packs them, kept per thread: pages
+// are recorded on any thread, and fresh page-sized buffers cost more than the
+// packing.
+struct PngPacker {
+    isal_zstream stream;
+    std::vector<uint8_t> levelBuffer = std::vector<uint8_t>(ISAL_DEF_LVL1_DEFAULT);
+    std::vector<uint8_t> rows;
+    std::vector<uint8_t> out;
+};
+
+PngPacker& threadPacker()
+{
+    thread_local const std::unique_ptr<PngPacker> packer = std::make_unique<PngPacker>();
+    return *packer;
+}
+
+// Larger PNGs are left to Qt's reader and its allocation limit.
+constexpr std::uint64_t kLargestOwnPngBytes = 256 << 20;
+
+// Buffers grown beyond this for a very large bitmap are not kept.
+constexpr std::size_t kKeptBufferBytes = 16 << 20;
+
+void releaseLarge(std::vector<uint8_t>& buffer)
+{
+    if (buffer.capacity() > kKeptBufferBytes)
+        std::vector<uint8_t>().swap(buffer);
+}
+
+// Each row filtered by the byte above it ("Up"): smooth fills pack well.
+// Premultiplied pixels go through Qt's own conversion a band of rows at a
+// time, which keeps page-sized copies away.
+void pngRows(const QImage& image, bool opaque, std::vector<uint8_t>& rows)
+{
+    const int width = image.width(), channels = opaque ? 3 : 4;
+    const std::size_t stride = std::size_t(width) * channels + 1;
+    rows.resize(stride * std::size_t(image.height()));
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    std::vector<uint8_t> previous(stride - 1, 0), current(stride - 1);
+    constexpr int kBand = 16;
+    QImage band;
+    for (int y = 0; y < image.height(); ++y) {
+        if (premultiplied && y % kBand == 0)
+            band = QImage(image.constScanLine(y), width, std::min(kBand, image.height() - y), image.bytesPerLine(),
+                          image.format())
+                       .convertToFormat(QImage::Format_ARGB32);
+        const auto* pixels = reinterpret_cast<const QRgb*>(premultiplied ? band.constScanLine(y % kBand)
+                                                                         : image.constScanLine(y));
+        uint8_t* c = current.data();
+        for (int x = 0; x < width; ++x, c += channels) {
+            c[0] = uint8_t(qRed(pixels[x]));
+            c[1] = uint8_t(qGreen(pixels[x]));
+            c[2] = uint8_t(qBlue(pixels[x]));
+            if (!opaque)
+                c[3] = uint8_t(qAlpha(pixels[x]));
+        }
+        uint8_t* out = rows.data() + stride * std::size_t(y);
+        *out++ = 2; // Up
+        for (std::size_t i = 0; i < stride - 1; ++i)
+            out[i] = uint8_t(current[i] - previous[i]);
+        previous.swap(current);
+    }
+}
+
+void deflate(PngPacker& packer)
+{
+    isal_zstream& stream = packer.stream;
+    isal_deflate_init(&stream);
+    stream.level = 1;
+    stream.level_buf = packer.levelBuffer.data();
+    stream.level_buf_size = uint32_t(packer.levelBuffer.size());
+    stream.gzip_flag = IGZIP_ZLIB;
+    stream.end_of_stream = 1;
+    stream.flush = NO_FLUSH;
+    stream.next_in = packer.rows.data();
+    stream.avail_in = uint32_t(packer.rows.size());
+    packer.out.resize(packer.rows.size() / 4 + 1024);
+    for (;;) {
+        stream.next_out = packer.out.data() + stream.total_out;
+        stream.avail_out = uint32_t(packer.out.size() - stream.total_out);
+        if (isal_deflate(&stream) != COMP_OK)
+            throw std::runtime_error("The bitmap could not be compressed.");
+        if (stream.internal_state.state == ZSTATE_END)
+            break;
+        packer.out.resize(packer.out.size() * 2);
+    }
+    packer.out.resize(stream.total_out);
+}
+
+void appendChunk(QByteArray& png, const char type[4], const uint8_t* data, std::size_t size)
+{
+    const qsizetype start = png.size();
+    png.resize(start + 12 + qsizetype(size));
+    auto* chunk = reinterpret_cast<uint8_t*>(png.data()) + start;
+    qToBigEndian(quint32(size), chunk);
+    std::memcpy(chunk + 4, type, 4);
+    if (size)
+        std::memcpy(chunk + 8, data, size);
+    qToBigEndian(quint32(crc32_gzip_refl(0, chunk + 4, 4 + size)), chunk + 8 + size);
+}
+
+// The PNG bits last decoded on this thread and the key of the image they gave.
+struct DecodedPngBits {
+    qint64 imageKey = 0;
+    QByteArray bits;
+};
+
+DecodedPngBits& lastDecodedPng()
+{
+    thread_local DecodedPngBits last;
+    return last;
+}
+
+std::uint32_t bigEndian32(const uint8_t* p)
+{
+    return qFromBigEndian<std::uint32_t>(p);
+}
+
+// PNGs as EncodeDibPng writes them (8-bit RGB or RGBA, rows unfiltered or
+// filtered by the row above, not interlaced) decoded here at full speed;
+// others give a null image, for Qt's reader.
+QImage decodeOwnPng(QByteArrayView png)
+{
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto* data = reinterpret_cast<const uint8_t*>(png.data());
+    const std::size_t size = std::size_t(png.size());
+    if (size < 8 + 25 || std::memcmp(data, signature, 8) != 0)
+        return {};
+    std::size_t at = 8;
+    const auto chunkLength = [&] { return bigEndian32(data + at); };
+    if (chunkLength() != 13 || std::memcmp(data + at + 4, "IHDR", 4) != 0)
+        return {};
+    const uint8_t* header = data + at + 8;
+    const std::uint32_t width = bigEndian32(header), height = bigEndian32(header + 4);
+    const bool rgba = header[9] == 6;
+    if (header[8] != 8 || (header[9] != 2 && !rgba) || header[10] || header[11] || header[12] || width == 0
+        || height == 0)
+        return {};
+    const std::size_t channels = rgba ? 4 : 3, stride = width * channels + 1;
+    if (height > kLargestOwnPngBytes / stride)
+        return {};
+    std::vector<uint8_t>& rows = threadPacker().rows;
+    const std::unique_ptr<std::vector<uint8_t>, void (*)(std::vector<uint8_t>*)> release(
+        &rows, [](std::vector<uint8_t>* buffer) { releaseLarge(*buffer); });
+    rows.resize(stride * height);
+    inflate_state state;
+    isal_inflate_init(&state);
+    state.crc_flag = ISAL_ZLIB;
+    state.next_out = rows.data();
+    state.avail_out = std::uint32_t(rows.size());
+    for (at += 25; at + 12 <= size; at += 12 + std::size_t(chunkLength())) {
+        const std::uint32_t length = chunkLength();
+        if (length > size - at - 12)
+            return {};
+        if (std::memcmp(data + at + 4, "IDAT", 4) != 0)
+            continue;
+        state.next_in = const_cast<uint8_t*>(data + at + 8);
+        state.avail_in = length;
+        if (isal_inflate(&state) != ISAL_DECOMP_OK)
+            return {};
+    }
+    if (state.block_state != ISAL_BLOCK_FINISH || state.avail_out != 0)
+        return {};
+    QImage image(int(width), int(height), QImage::Format_ARGB32);
+    if (image.isNull())
+        return {};
+    const uint8_t* previous = nullptr;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        uint8_t* row = rows.data() + stride * y;
+        const uint8_t filter = *row++;
+        if (filter == 2 && previous) {
+            for (std::size_t i = 0; i + 1 < stride; ++i)
+                row[i] = uint8_t(row[i] + previous[i]);
+        } else if (filter != 0 && filter != 2) {
+            return {};
+        }
+        previous = row;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        for (std::uint32_t x = 0; x < width; ++x, row += channels)
+            out[x] = qRgba(row[0], row[1], row[2], rgba ? row[3] : 255);
+    }
+    return image;
+}
+
 } // namespace
+
+QByteArray DecodedPng(const QImage& image)
+{
+    const DecodedPngBits& last = lastDecodedPng();
+    return !image.isNull() && image.cacheKey() == last.imageKey ? last.bits : QByteArray();
+}
+
+QByteArray EncodeDibPng(const QImage& source)
+{
+    const bool direct = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32
+        || source.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage image = direct ? source
+                                : source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                                  : QImage::Format_RGB32);
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    bool opaque = true;
+    for (int y = 0; y < image.height() && opaque && image.hasAlphaChannel(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && opaque; ++x)
+            opaque = qAlpha(pixels[x]) == 255;
+    }
+    PngPacker& packer = threadPacker();
+    pngRows(image, opaque, packer.rows);
+    deflate(packer);
+    uint8_t header[13];
+    qToBigEndian(quint32(image.width()), header);
+    qToBigEndian(quint32(image.height()), header + 4);
+    header[8] = 8;                            // bits per channel
+    header[9] = opaque ? 2 : 6;               // RGB or RGBA
+    header[10] = header[11] = header[12] = 0; // deflate, adaptive filters, no interlace
+    QByteArray png;
+    png.reserve(8 + 3 * 12 + 13 + qsizetype(packer.out.size()));
+    png.append(reinterpret_cast<const char*>(signature), sizeof signature);
+    appendChunk(png, "IHDR", header, sizeof header);
+    appendChunk(png, "IDAT", packer.out.data(), packer.out.size());
+    appendChunk(png, "IEND", nullptr, 0);
+    releaseLarge(packer.rows);
+    releaseLarge(packer.out);
+    return png;
+}
 
 std::optional<Dib> DecodeDib(QByteArrayView info, QByteArrayView bits, bool paletteIndices)
 {
@@ -64,7 +320,16 @@ std::optional<Dib> DecodeDib(QByteArrayView info, QByteArrayView bits, bool pale
         throw EInvalidMetafile();
     }
 
-    if (compression == BI_JPEG || compression == BI_PNG) {
+    if (compression == BI_PNG) {
+        QImage image = decodeOwnPng(bits);
+        if (image.isNull())
+            image = QImage::fromData(bits).convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull())
+            return std::nullopt;
+        lastDecodedPng() = {image.cacheKey(), bits.toByteArray()};
+        return Dib{image, height > 0};
+    }
+    if (compression == BI_JPEG) {
         QImage image = QImage::fromData(bits);
         if (image.isNull())
             return std::nullopt;
@@ -113,6 +378,10 @@ std::optional<Dib> DecodeDib(QByteArrayView info, QByteArrayView bits, bool pale
     QImage image(int(width), int(rows), QImage::Format_ARGB32);
     if (image.isNull())
         return std::nullopt;
+    if (bitCount == 32 && compression == BI_RGB) {
+        copy32(image, bits.data(), stride, bottomUp);
+        return Dib{image, bottomUp};
+    }
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
     bool anyAlpha = false;
     const auto* data = reinterpret_cast<const unsigned char*>(bits.data());

@@ -17,4 +17,12 @@ struct Dib {
 // when the header, colour table or bits do not fit the sizes given.
 std::optional<Dib> DecodeDib(QByteArrayView info, QByteArrayView bits, bool paletteIndices);
 
+// The PNG bits the image was decoded from, when it is the last image DecodeDib
+// decoded from PNG on this thread and is unchanged since; else empty.
+QByteArray DecodedPng(const QImage& image);
+
+// An image as PNG bits: 8-bit RGB when every pixel is opaque, else RGBA (not
+// premultiplied).
+QByteArray EncodeDibPng(const QImage& image);
+
 } // namespace vornal::emf

@@ -1,23 +1,30 @@
 #include "EmfPaintEngine.h"
 
+#include "EmfDib.h"
 #include "EmfFormat.h"
 #include "EmfPaintDevice.h"
 #include "EmfRecordWriter.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QSysInfo>
 #include <QtEndian>
 #include <QtMath>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace vornal::emf {
 
 namespace {
+
+// Bitmaps of at least this many bytes of pixels are written as PNG.
+constexpr qsizetype kPngFromBytes = 64 * 1024;
 
 constexpr QPaintEngine::PaintEngineFeatures kFeatures = QPaintEngine::PrimitiveTransform
     | QPaintEngine::PixmapTransform | QPaintEngine::PainterPaths | QPaintEngine::Antialiasing
@@ -93,6 +100,76 @@ std::uint32_t penStyle(Qt::PenStyle style)
     default:
         return PS_SOLID;
     }
+}
+
+// Whether any pixel of an image with an alpha channel is not wholly transparent.
+bool anyAlpha(const QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        return anyAlpha(image.convertToFormat(QImage::Format_ARGB32));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(row[x]) != 0)
+                return true;
+    }
+    return false;
+}
+
+// Rows bottom-up, each pixel as the bytes blue, green, red, alpha (zero for
+// images without alpha). Qt's own conversion takes premultiplied rows in bands
+// small enough to stay off page-sized allocations.
+void writePixels(uchar* out, const QImage& image)
+{
+    const bool alpha = image.hasAlphaChannel();
+    const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage pixels = premultiplied || image.format() == format ? image : image.convertToFormat(format);
+    const int w = pixels.width(), h = pixels.height();
+    const QRgb alphaMask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    constexpr int kBand = 16;
+    for (int top = 0; top < h; top += kBand) {
+        const int rows = std::min(kBand, h - top);
+        const QImage band = premultiplied
+            ? QImage(pixels.constScanLine(top), w, rows, pixels.bytesPerLine(), pixels.format()).convertToFormat(format)
+            : QImage();
+        for (int y = 0; y < rows; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(premultiplied ? band.constScanLine(y)
+                                                                          : pixels.constScanLine(top + y));
+            uchar* line = out + qsizetype(h - 1 - top - y) * w * 4;
+            if (QSysInfo::ByteOrder == QSysInfo::LittleEndian && alpha)
+                std::memcpy(line, row, std::size_t(w) * 4);
+            else
+                for (int x = 0; x < w; ++x)
+                    qToLittleEndian<quint32>(row[x] & alphaMask, line + 4 * x);
+        }
+    }
+}
+
+// A character's advance as a text of its own in the font; the advances of the
+// last few fonts are kept per thread, as the same texts recur page after page.
+qreal characterAdvance(const QFont& font, const QFontMetricsF& metrics, QChar c)
+{
+    struct FontAdvances {
+        QFont font;
+        QHash<char16_t, qreal> advances;
+    };
+    constexpr std::size_t kFonts = 8;
+    thread_local std::vector<FontAdvances> recent;
+    auto found = std::find_if(recent.begin(), recent.end(), [&](const FontAdvances& f) { return f.font == font; });
+    if (found == recent.end()) {
+        if (recent.size() == kFonts)
+            recent.pop_back();
+        recent.insert(recent.begin(), FontAdvances{font, {}});
+        found = recent.begin();
+    } else if (found != recent.begin()) {
+        std::rotate(recent.begin(), found, found + 1);
+        found = recent.begin();
+    }
+    auto advance = found->advances.constFind(c.unicode());
+    if (advance == found->advances.constEnd())
+        advance = found->advances.insert(c.unicode(), metrics.horizontalAdvance(QString(c)));
+    return *advance;
 }
 
 } // namespace
@@ -494,31 +571,26 @@ void EmfPaintEngine::drawImage(const QRectF& r, const QImage& image, const QRect
     emitImage(bounds, upright);
 }
 
-// STRETCHDIBITS with a bottom-up 32-bit bitmap; the fourth byte carries the
-// alpha of images that have one and is zero otherwise.
+// STRETCHDIBITS: small bitmaps as bottom-up 32-bit pixels, whose fourth byte
+// carries the alpha of images that have one and is zero otherwise; large ones
+// as PNG, which keeps the same pixels in a fraction of the bytes.
 void EmfPaintEngine::emitImage(const QRect& deviceRect, const QImage& image)
 {
     if (deviceRect.width() <= 0 || deviceRect.height() <= 0)
         return;
     const bool alpha = image.hasAlphaChannel();
-    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    const int w = pixels.width(), h = pixels.height();
-    // Rows bottom-up, each pixel as the bytes blue, green, red, alpha.
-    QByteArray bits(qsizetype(w) * h * 4, Qt::Uninitialized);
-    auto* out = reinterpret_cast<uchar*>(bits.data());
-    const QRgb alphaMask = alpha ? 0xFFFFFFFFu : 0x00FFFFFFu;
-    QRgb anyAlphaBits = 0;
-    for (int y = h - 1; y >= 0; --y) {
-        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < w; ++x, out += 4) {
-            const QRgb px = row[x] & alphaMask;
-            anyAlphaBits |= px;
-            qToLittleEndian<quint32>(px, out);
-        }
-    }
-    const bool anyAlpha = qAlpha(anyAlphaBits) != 0;
-    if (alpha && !anyAlpha)
+    if (alpha && !anyAlpha(image))
         return; // wholly transparent
+    const int w = image.width(), h = image.height();
+    const qsizetype pixelBytes = qsizetype(w) * h * 4;
+    const bool png = pixelBytes >= kPngFromBytes;
+    QByteArray encoded;
+    if (png) {
+        encoded = DecodedPng(image); // a bitmap played from a metafile keeps its bits
+        if (encoded.isEmpty())
+            encoded = EncodeDibPng(image);
+    }
+    const qsizetype bitsSize = png ? encoded.size() : pixelBytes;
     setStretchMode(smoothImages_);
     const int headerSize = 80;
     const QRect bounds(deviceRect.topLeft(), deviceRect.bottomRight());
@@ -533,15 +605,20 @@ void EmfPaintEngine::emitImage(const QRect& deviceRect, const QImage& image)
         .u32(headerSize)
         .u32(kBitmapInfoHeaderSize)
         .u32(headerSize + kBitmapInfoHeaderSize)
-        .u32(std::uint32_t(bits.size()))
+        .u32(std::uint32_t(bitsSize))
         .u32(DIB_RGB_COLORS)
         .u32(SRCCOPY)
         .i32(deviceRect.width())
         .i32(deviceRect.height());
-    record.u32(kBitmapInfoHeaderSize).i32(w).i32(h).u16(1).u16(32).u32(BI_RGB).u32(std::uint32_t(bits.size()));
+    record.u32(kBitmapInfoHeaderSize).i32(w).i32(h).u16(1).u16(png ? 0 : 32).u32(png ? BI_PNG : BI_RGB);
+    record.u32(std::uint32_t(bitsSize));
     record.i32(toInt(device_->dpiX() / 0.0254)).i32(toInt(device_->dpiY() / 0.0254)).u32(0).u32(0);
-    record.bytes(bits);
-    add(record.finish());
+    if (png) {
+        record.bytes(encoded);
+        add(record.finish());
+    } else {
+        writePixels(recorder_->add(record.finish(bitsSize), bitsSize), image);
+    }
     recorder_->addBounds(bounds);
 }
 
@@ -585,7 +662,8 @@ void EmfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
             continue;
         }
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        position += metrics.horizontalAdvance(pair ? text.mid(i, 2) : QString(text[i])) * stretch;
+        position += (pair ? metrics.horizontalAdvance(text.mid(i, 2)) : characterAdvance(measured, metrics, text[i]))
+            * stretch;
         const int next = toInt(position);
         spacing.append(next - placed);
         placed = next;

@@ -4,7 +4,7 @@
 // origins are never set (a replay scales coordinates, not those origins); the
 // painter's transform is applied to the coordinates before they are written.
 // Fills the records cannot express (gradients, patterns, opacity) are left to
-// QPainter, which hands them over as images.
+// QPainter, which hands them over as images; large images are stored as PNG.
 #include <QBrush>
 #include <QFont>
 #include <QPaintEngine>

@@ -60,21 +60,40 @@ EmfRecordBuilder& EmfRecordBuilder::align4()
 
 QByteArray EmfRecordBuilder::finish()
 {
+    return finish(0);
+}
+
+QByteArray EmfRecordBuilder::finish(qsizetype trailing)
+{
     align4();
-    const std::uint32_t size = qToLittleEndian(std::uint32_t(data_.size()));
+    const std::uint32_t size = qToLittleEndian(std::uint32_t(data_.size() + trailing));
     std::memcpy(data_.data() + 4, &size, sizeof size);
     return data_;
 }
 
+namespace {
+
+constexpr int kHeaderSize = 108;
+
+} // namespace
+
 EmfRecorder::EmfRecorder(QSize sizePixels, int dpiX, int dpiY)
-    : size_(sizePixels), dpiX_(dpiX), dpiY_(dpiY)
+    : size_(sizePixels), dpiX_(dpiX), dpiY_(dpiY), data_(kHeaderSize, '\0')
 {
 }
 
 void EmfRecorder::add(const QByteArray& record)
 {
-    records_.append(record);
+    data_.append(record);
     ++recordCount_;
+}
+
+uchar* EmfRecorder::add(const QByteArray& fields, qsizetype trailing)
+{
+    add(fields);
+    const qsizetype at = data_.size();
+    data_.resize(at + trailing);
+    return reinterpret_cast<uchar*>(data_.data() + at);
 }
 
 void EmfRecorder::addBounds(const QRect& deviceRect)
@@ -87,7 +106,7 @@ void EmfRecorder::useHandle(std::uint32_t index)
     handleCount_ = std::max(handleCount_, index + 1);
 }
 
-QByteArray EmfRecorder::finish() const
+QByteArray EmfRecorder::finish()
 {
     const QByteArray eof = EmfRecordBuilder(EMR_EOF).u32(0).u32(16).u32(20).finish();
     const auto hundredthsMm = [](int pixels, int dpi) { return int(std::lround(pixels * 2540.0 / dpi)); };
@@ -101,8 +120,8 @@ QByteArray EmfRecorder::finish() const
         .rect(QRect(QPoint(0, 0), QPoint(frameW - 1, frameH - 1)))
         .u32(kHeaderSignature)
         .u32(kHeaderVersion);
-    const int headerSize = 108;
-    const std::uint32_t total = headerSize + std::uint32_t(records_.size()) + std::uint32_t(eof.size());
+    data_.append(eof);
+    const std::uint32_t total = std::uint32_t(data_.size());
     header.u32(total)
         .u32(recordCount_ + 2)
         .u16(std::uint16_t(handleCount_))
@@ -119,11 +138,11 @@ QByteArray EmfRecorder::finish() const
         .u32(0) // no OpenGL records
         .u32(micrometres(size_.width(), dpiX_))
         .u32(micrometres(size_.height(), dpiY_));
-    QByteArray out = header.finish();
-    Q_ASSERT(out.size() == headerSize);
-    out.append(records_);
-    out.append(eof);
-    return out;
+    const QByteArray fields = header.finish();
+    Q_ASSERT(fields.size() == kHeaderSize);
+    std::memcpy(data_.data(), fields.constData(), kHeaderSize);
+    data_.squeeze();
+    return std::move(data_);
 }
 
 } // namespace vornal::emf

@@ -27,6 +27,9 @@ public:
     EmfRecordBuilder& align4();
     int size() const { return int(data_.size()); }
     QByteArray finish();
+    // The record's fields so far, with a size that counts trailing more bytes
+    // the caller writes after them (a multiple of 4).
+    QByteArray finish(qsizetype trailing);
 
 private:
     QByteArray data_;
@@ -38,15 +41,19 @@ public:
     EmfRecorder(QSize sizePixels, int dpiX, int dpiY);
 
     void add(const QByteArray& record);
+    // Adds the fields of a record finished with trailing bytes and returns
+    // where those bytes go; valid until the next record is added.
+    uchar* add(const QByteArray& fields, qsizetype trailing);
     void addBounds(const QRect& deviceRect);
     void useHandle(std::uint32_t index);
-    QByteArray finish() const;
+    // The complete metafile; the recorder is spent after it.
+    QByteArray finish();
 
 private:
     QSize size_;
     int dpiX_;
     int dpiY_;
-    QByteArray records_;
+    QByteArray data_; // room for the header, then the records
     std::uint32_t recordCount_ = 0;
     std::uint32_t handleCount_ = 1; // slot 0 is the metafile itself
     QRect bounds_;

@@ -4,6 +4,7 @@
 #include "EmfFormat.h"
 #include "EmfReader.h"
 
+#include <QBuffer>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -96,6 +97,65 @@ TEST(EmfDib, SizesThatDoNotFitAreInvalid)
     EXPECT_THROW(DecodeDib(infoHeader(2, 2, 7), QByteArray(8, '\0'), false), EInvalidMetafile);
     EXPECT_THROW(DecodeDib(QByteArray("\x08\0\0\0", 4), QByteArray(8, '\0'), false), EInvalidMetafile);
     EXPECT_THROW(DecodeDib(QByteArray(2, '\0'), QByteArray(8, '\0'), false), EInvalidMetafile);
+}
+
+// A picture with smooth and sharp changes, transparent and half-transparent parts.
+QImage pngScene(bool opaque)
+{
+    QImage image(37, 23, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 7 % 256, y * 11 % 256, (x ^ y) * 5 % 256, opaque ? 255 : (x * y) % 256));
+    return image;
+}
+
+QByteArray qtPng(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Our own PNGs and any other reader's read back to the same pixels.
+TEST(EmfDib, PngBitsDecodeToTheirPixels)
+{
+    for (const bool opaque : {false, true}) {
+        const QImage image = pngScene(opaque);
+        const QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const std::pair<QByteArray, QImage> cases[] = {
+            {EncodeDibPng(image), image},
+            {qtPng(image), image},
+            {EncodeDibPng(premultiplied), premultiplied.convertToFormat(QImage::Format_ARGB32)},
+        };
+        for (const auto& [png, expected] : cases) {
+            const auto dib = DecodeDib(infoHeader(image.width(), image.height(), 0, BI_PNG), png, false);
+            ASSERT_TRUE(dib.has_value());
+            ASSERT_EQ(dib->image.size(), image.size());
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    ASSERT_EQ(dib->image.pixel(x, y), expected.pixel(x, y)) << "opaque " << opaque << " at " << x << "," << y;
+        }
+    }
+    const QByteArray png = EncodeDibPng(pngScene(false));
+    EXPECT_FALSE(DecodeDib(infoHeader(37, 23, 0, BI_PNG), png.left(png.size() / 2), false).has_value());
+}
+
+// A bitmap decoded from PNG gives its bits back while it is unchanged.
+TEST(EmfDib, DecodedPngBitsFollowTheImage)
+{
+    const QByteArray png = EncodeDibPng(pngScene(false));
+    auto dib = DecodeDib(infoHeader(37, 23, 0, BI_PNG), png, false);
+    ASSERT_TRUE(dib.has_value());
+    const QImage shared = dib->image;
+    EXPECT_EQ(DecodedPng(shared), png);
+    EXPECT_TRUE(DecodedPng(pngScene(false)).isEmpty());
+    dib->image.setPixel(0, 0, qRgb(1, 2, 3));
+    EXPECT_TRUE(DecodedPng(dib->image).isEmpty());
+    EXPECT_EQ(DecodedPng(shared), png);
+    DecodeDib(infoHeader(37, 23, 0, BI_PNG), EncodeDibPng(pngScene(true)), false);
+    EXPECT_TRUE(DecodedPng(shared).isEmpty()) << "only the last decoded";
 }
 
 } // namespace

@@ -271,5 +271,32 @@ TEST(EmfWriter, ImagesAsStretchedBitmaps)
     EXPECT_TRUE(recordScene([&](QPainter& p) { p.drawImage(0, 0, clear); }).ofType(EMR_STRETCHDIBITS).empty());
 }
 
+// Large bitmaps go as PNG: the same pixels, whether the image was plain,
+// premultiplied (as Qt hands over the fills it renders) or opaque.
+TEST(EmfWriter, LargeImagesAsPngWithTheSamePixels)
+{
+    QImage plain(300, 240, QImage::Format_ARGB32);
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            plain.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, x < 20 ? 0 : (x + y) % 256));
+    const QImage images[] = {plain, plain.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                             plain.convertToFormat(QImage::Format_RGB32)};
+    for (const QImage& image : images) {
+        const Recorded page = recordScene([&](QPainter& p) { p.drawImage(5, 6, image); }, {400, 300});
+        const auto bitmaps = page.ofType(EMR_STRETCHDIBITS);
+        ASSERT_EQ(bitmaps.size(), 1u);
+        const EmfRecord& r = bitmaps[0];
+        EXPECT_EQ(r.u32(48 + 32 + 16), std::uint32_t(BI_PNG)) << image.format();
+        EXPECT_LT(r.u32(60), std::uint32_t(image.width() * image.height() * 4));
+        const auto dib = DecodeDib(r.bytes(r.u32(48), r.u32(52)), r.bytes(r.u32(56), r.u32(60)), false);
+        ASSERT_TRUE(dib.has_value());
+        const QImage expected = image.convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(dib->image.size(), expected.size());
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                ASSERT_EQ(dib->image.pixel(x, y), expected.pixel(x, y)) << image.format() << " at " << x << "," << y;
+    }
+}
+
 } // namespace
 } // namespace vornal::emf
