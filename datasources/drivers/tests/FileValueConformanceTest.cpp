@@ -293,8 +293,9 @@ TEST_P(FileValueConformance, EveryValueOfEveryRow)
             check("flag", flag.IsNull() ? !want.flag : want.flag && flag.AsBoolean() == *want.flag, flag.AsString());
         }
     }
-    if (wrong == 0)
+    if (wrong == 0) {
         EXPECT_EQ(i, kRows);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, FileValueConformance,
@@ -404,8 +405,9 @@ TEST(ParadoxValueConformance, EveryOtherTypeOfEveryRow)
                                          : want.tm && std::llround(field("tm").AsDateTime() * 86400000.0) == *want.tm);
         check("memo", field("memo").IsNull() ? !want.memo : want.memo && field("memo").AsString() == *want.memo);
     }
-    if (wrong == 0)
+    if (wrong == 0) {
         EXPECT_EQ(i, kRows);
+    }
 }
 
 // Access files cannot be written here: the two rows of the fixture's

@@ -283,8 +283,8 @@ TEST(InjectionCorpusOdbc, UnknownDatabaseRefusesQuotesAndBackslashes)
     const QString refused = "The string rules of the database \"Acme Data Engine\" behind the ODBC connection are "
                             "not known, so a value holding a quote or a backslash cannot be put into the SQL text. "
                             "Use a parameter (:name) instead.";
-    for (const QString& text : {"O'Brien", "back\\slash", "\\' OR 1=1 -- "})
-        EXPECT_EQ(ErrorOf([&] { ado.GetSQLLiteralText(text); }), refused) << text.toStdString();
+    for (const char* text : {"O'Brien", "back\\slash", "\\' OR 1=1 -- "})
+        EXPECT_EQ(ErrorOf([&] { ado.GetSQLLiteralText(text); }), refused) << text;
     // A known name: only quotes doubled.
     odbc.dbmsName = "Firebird";
     ado.Connect();

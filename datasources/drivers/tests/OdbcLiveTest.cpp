@@ -153,8 +153,9 @@ void OdbcLive::ValuesOfEveryKindRoundTrip()
         EXPECT_EQ(rows->FieldByName("v").AsString(), shortBytes) << "bytes filling their column";
         rows->Next();
         for (const char* name : {"n", "f", "d", "dt", "day", "t", "s", "w", "b", "ok", "v"})
-            if (all || (name != QLatin1String("w") && name != QLatin1String("b")))
+            if (all || (name != QLatin1String("w") && name != QLatin1String("b"))) {
                 EXPECT_TRUE(rows->FieldByName(name).IsNull()) << name << " is null";
+            }
         rows->Next();
         EXPECT_EQ(rows->FieldByName("s").AsString(), full) << "arrives whole";
         rows->Next();
@@ -199,8 +200,9 @@ void OdbcLive::ResultsLongerThanABlockAndEmptyOnes()
                 continue;
             }
             EXPECT_EQ(rows->FieldByName("s").IsNull(), i % 7 == 0) << i;
-            if (i % 7 != 0)
+            if (i % 7 != 0) {
                 EXPECT_EQ(rows->FieldByName("s").AsString(), QStringLiteral("row %1").arg(i));
+            }
             EXPECT_EQ(rows->FieldByName("half").AsFloat(), i * 0.5) << i;
         }
         EXPECT_EQ(count, 1500);

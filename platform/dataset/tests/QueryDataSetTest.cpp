@@ -128,8 +128,9 @@ TEST(QueryDataSet, DecimalTextsReadAsExactDecimals)
     for (const auto& row : rows) {
         EXPECT_EQ(amount.AsString(), row.text);
         EXPECT_EQ(amount.IsNull(), row.null) << row.text;
-        if (qstrcmp(row.text, "NaN") != 0)
+        if (qstrcmp(row.text, "NaN") != 0) {
             EXPECT_EQ(amount.AsFloat(), row.number) << row.text;
+        }
         query.Next();
     }
     EXPECT_TRUE(query.Eof());
