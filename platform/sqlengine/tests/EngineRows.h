@@ -1,5 +1,6 @@
 #pragma once
-// The rows of a query on the local SQL engine as text, for the engine's tests.
+// Rows given to and read from the local SQL engine, for the engine's tests.
+#include "MemDataSet.h"
 #include "QueryDataSet.h"
 #include "SqlEngine.h"
 
@@ -7,8 +8,22 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vornal {
+
+// An open memory data set of those fields holding those rows.
+inline std::unique_ptr<TMemDataSet> MemRows(const std::vector<TFieldDef>& fields,
+                                            const std::vector<std::vector<Variant>>& rows)
+{
+    auto data = std::make_unique<TMemDataSet>();
+    for (const TFieldDef& f : fields)
+        data->FieldDefs().Add(f.Name, f.DataType, f.Size);
+    data->Open();
+    for (const auto& row : rows)
+        data->AppendRecord(row);
+    return data;
+}
 
 // Opens the query on an engine and gives its rows as text, one line per row,
 // values joined by "|"; types gets the column types.

@@ -31,14 +31,8 @@ public:
         ++opens;
         if (failure)
             throw Exception(*failure);
-        if (!data) {
-            data = std::make_shared<TMemDataSet>();
-            for (const TFieldDef& f : fields_)
-                data->FieldDefs().Add(f.Name, f.DataType, f.Size);
-            data->Open();
-            for (const auto& row : rows_)
-                data->AppendRecord(row);
-        }
+        if (!data)
+            data = MemRows(fields_, rows_);
         return data;
     }
     bool Editable() const override { return editable_; }
@@ -384,12 +378,7 @@ private:
                 return nullptr;
             if (provider.failAt == next)
                 throw Exception(QStringLiteral("Part %1 is damaged.").arg(next));
-            data = std::make_unique<TMemDataSet>();
-            for (const TFieldDef& f : provider.Fields())
-                data->FieldDefs().Add(f.Name, f.DataType, f.Size);
-            data->Open();
-            for (const auto& row : provider.parts_[next])
-                data->AppendRecord(row);
+            data = MemRows(provider.Fields(), provider.parts_[next]);
             ++next;
             return data.get();
         }

@@ -3,7 +3,6 @@
 // values in joins included), without passing over the rows once per outer
 // row; a change loads them.
 #include "DateTime.h"
-#include "MemDataSet.h"
 #include "EngineRows.h"
 #include "SqlEngine.h"
 
@@ -28,13 +27,7 @@ public:
     std::shared_ptr<TDataSet> DataSet() override
     {
         ++loads;
-        auto data = std::make_shared<TMemDataSet>();
-        for (const TFieldDef& f : fields_)
-            data->FieldDefs().Add(f.Name, f.DataType, f.Size);
-        data->Open();
-        for (const auto& row : rows_)
-            data->AppendRecord(row);
-        return data;
+        return MemRows(fields_, rows_);
     }
     bool Editable() const override { return editable_; }
     ISqlTableScanner* Scanner() override { return scans_ ? this : nullptr; }
