@@ -6,6 +6,7 @@
 #include "dsDateUtils.h"
 #include "dsXmlTree.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -56,11 +57,9 @@ void TXmlRecordTexts::Clear()
     records.clear();
 }
 
-TXmlRecordSource::TXmlRecordSource(const TXmlTable& table, const QString& fileName)
-    : table_(table), file_(fileName), reader_(file_, fileName), recordName_(LastPathPart(table.RecordNode))
+TXmlRecordSource::TXmlRecordSource(const TXmlTable& table, const QString& fileName, QIODevice& device)
+    : table_(table), reader_(device, fileName), recordName_(LastPathPart(table.RecordNode))
 {
-    OpenXmlFile(file_);
-    reader_.ReadAhead();
     // No text needs more than the widest field, or the longest number or date.
     qsizetype widest = 1024;
     for (int i = 0; i < table.Fields()->Count(); ++i) {
@@ -71,7 +70,7 @@ TXmlRecordSource::TXmlRecordSource(const TXmlTable& table, const QString& fileNa
     reader_.SetTextLimit(widest);
 }
 
-bool TXmlRecordSource::ReadPart(TXmlRecordTexts& part)
+bool TXmlRecordSource::ReadPart(TXmlRecordTexts& part, size_t most)
 {
     if (state_ == sStart) {
         state_ = sDone;
@@ -85,7 +84,7 @@ bool TXmlRecordSource::ReadPart(TXmlRecordTexts& part)
         }
         state_ = sRecords;
     }
-    while (state_ == sRecords && !part.Full()) {
+    while (state_ == sRecords && !part.Full() && part.records.size() < most) {
         const TXmlNodeReader::Token token = reader_.Next();
         // Every child is read whole, so an end is the root's.
         if (token != TXmlNodeReader::xtNode) {
@@ -251,7 +250,10 @@ void TXmlRecordSink::SetField(const TTxtField& txtField, const QString& text, qi
 
 void ReadXmlRecords(const TXmlTable& table, const QString& fileName, TMemDataSet& data)
 {
-    TXmlRecordSource source(table, fileName);
+    QFile file(fileName);
+    OpenXmlFile(file);
+    TXmlRecordSource source(table, fileName, file);
+    source.ReadAhead();
     TXmlRecordSink sink(table, fileName, data);
     TXmlRecordTexts part;
     for (bool more = true; more;) {

@@ -6,8 +6,6 @@
 #include "SqlEngine.h"
 #include "dsXmlReader.h"
 
-#include <QFile>
-
 namespace vornal {
 
 class TMemDataSet;
@@ -28,16 +26,19 @@ struct TXmlRecordTexts {
     void Clear();
 };
 
-// The records of a table's file, read in order.
+// The records of a table's file, read in order from device (the file, or a
+// fragment of it); fileName names it in messages.
 class TXmlRecordSource {
 public:
-    // Opens the file (EXmlError when it cannot be).
-    TXmlRecordSource(const TXmlTable& table, const QString& fileName);
+    TXmlRecordSource(const TXmlTable& table, const QString& fileName, QIODevice& device);
 
-    // Adds records to part until it is full (true) or the file has ended
-    // (false). A fault in the file raises with the records before it, the
-    // one it broke off included, in part.
-    bool ReadPart(TXmlRecordTexts& part);
+    // Reads the device on a thread of its own, ahead of the records.
+    void ReadAhead() { reader_.ReadAhead(); }
+
+    // Adds records to part until it is full or holds most (true) or the
+    // file has ended (false). A fault in the file raises with the records
+    // before it, the one it broke off included, in part.
+    bool ReadPart(TXmlRecordTexts& part, size_t most = SIZE_MAX);
 
 private:
     // One record's element children (and, expanding, theirs), up to its end.
@@ -47,7 +48,6 @@ private:
     const TTxtField* FieldNamed(QStringView name);
 
     const TXmlTable& table_;
-    QFile file_;
     TXmlNodeReader reader_;
     QString recordName_;
     enum { sStart, sRecords, sDone } state_ = sStart;
