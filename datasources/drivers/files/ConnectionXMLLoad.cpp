@@ -70,6 +70,12 @@ TXmlRecordSource::TXmlRecordSource(const TXmlTable& table, const QString& fileNa
     reader_.SetTextLimit(widest);
 }
 
+void TXmlRecordSource::EndAtMark(const QString& target, const QString& data)
+{
+    markTarget_ = target;
+    markData_ = data;
+}
+
 bool TXmlRecordSource::ReadPart(TXmlRecordTexts& part, size_t most)
 {
     if (state_ == sStart) {
@@ -88,9 +94,16 @@ bool TXmlRecordSource::ReadPart(TXmlRecordTexts& part, size_t most)
         const TXmlNodeReader::Token token = reader_.Next();
         // Every child is read whole, so an end is the root's.
         if (token != TXmlNodeReader::xtNode) {
+            if (!markTarget_.isEmpty() && !atMark_)
+                reader_.Fail(QStringLiteral("The root ends before the fragment does."));
             state_ = sDone;
             reader_.ReadToEnd();
             break;
+        }
+        if (!markTarget_.isEmpty()) {
+            atMark_ = reader_.Kind() == xnkInstruction && reader_.Name() == markTarget_ && reader_.Text() == markData_;
+            if (atMark_)
+                continue;
         }
         const bool element = reader_.Kind() == xnkElement;
         const bool record = reader_.Name().compare(recordName_, Qt::CaseInsensitive) == 0;

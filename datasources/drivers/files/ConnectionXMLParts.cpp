@@ -1,17 +1,20 @@
 // The records of an XML table handed over in parts, read by threads ahead of
 // the part being taken. A large UTF-8 file is read in segments side by side:
 // each from a start tag of a record on, as a fragment inside the root's
-// start and end tags (see TXmlFragment). A segment reads as the file would
-// only when it started where a record does, and then it ends where the next
-// one starts; so one that does not read whole proves nothing, and the file
-// is read again in one pass from the first record not yet handed over,
-// which reports its fault as the file holds it. Any other file is read in
-// one pass from the start.
+// start and end tags (see TXmlFragment), with a mark after its bytes. A
+// segment reads as the file would only when it started where a record does,
+// and then its records end at the mark, where the next segment starts; so
+// one that does not read to its mark proves nothing, and the file is read
+// again in one pass from the first record not yet handed over, which reports
+// its fault as the file holds it. Any other file is read in one pass from
+// the start.
 #include "ConnectionXMLRecords.h"
 
 #include "MemDataSet.h"
 #include "dsXmlFragment.h"
 #include "dsXmlTree.h"
+
+#include <QRandomGenerator>
 
 #include <condition_variable>
 #include <deque>
@@ -59,11 +62,14 @@ bool StartsAsUtf8(QFile& file)
 }
 
 // What reading a file in segments takes: the tags around the records, the
-// records' name, and where the first segment may end at the soonest (after
-// the root's start tag).
+// mark that ends a segment's records (a processing instruction unlike any
+// in the file), the records' name, and where the first segment may end at
+// the soonest (after the root's start tag).
 struct TXmlLayout {
     QByteArray head;
     QByteArray tail;
+    QString markTarget;
+    QString markData;
     QByteArray recordName;
     qint64 firstEnd = 0;
 };
@@ -83,7 +89,9 @@ bool SegmentLayout(const TXmlTable& table, QFile& file, const QString& fileName,
         return false;
     }
     layout.head = XmlStartTags(around);
-    layout.tail = XmlEndTags(around);
+    layout.markTarget = QStringLiteral("segment-end");
+    layout.markData = QString::number(QRandomGenerator::global()->generate64(), 36);
+    layout.tail = "<?" + layout.markTarget.toUtf8() + ' ' + layout.markData.toUtf8() + "?>" + XmlEndTags(around);
     layout.recordName = LastPathPart(table.RecordNode).toUtf8();
     layout.firstEnd = file.pos();
     return true;
@@ -227,6 +235,8 @@ private:
         auto source = std::make_unique<TXmlRecordSource>(table_, fileName_, *device);
         if (segment.whole)
             source->ReadAhead();
+        else if (segment.to < size_)
+            source->EndAtMark(layout_.markTarget, layout_.markData);
         return source;
     }
 

@@ -34,6 +34,10 @@ public:
 
     // Reads the device on a thread of its own, ahead of the records.
     void ReadAhead() { reader_.ReadAhead(); }
+    // For a fragment that ends before the file: its records end at a
+    // processing instruction of target and data, right before the root's
+    // end; a root that ends after any other node fails.
+    void EndAtMark(const QString& target, const QString& data);
 
     // Adds records to part until it is full or holds most (true) or the
     // file has ended (false). A fault in the file raises with the records
@@ -50,6 +54,9 @@ private:
     const TXmlTable& table_;
     TXmlNodeReader reader_;
     QString recordName_;
+    QString markTarget_;
+    QString markData_;
+    bool atMark_ = false;
     enum { sStart, sRecords, sDone } state_ = sStart;
     // An element open inside a record: kept from record to record.
     struct Frame {

@@ -366,6 +366,7 @@ TEST_F(XmlDriverTest, ALongFileLoadsInPartsAndReportsItsFirstFault)
 // side: records of an id attribute, a number and a text, and around them
 // what a case asks for.
 struct LargeXml {
+    QByteArray outer; // an element around the root, if any
     QByteArray root = "r";
     QByteArray declarations;
     QByteArray record = "n";
@@ -382,8 +383,10 @@ struct LargeXml {
 
     QByteArray Bytes() const
     {
-        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + lineBreak + '<' + root + declarations + '>' +
-                         lineBreak;
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + lineBreak;
+        if (!outer.isEmpty())
+            xml += '<' + outer + '>';
+        xml += '<' + root + declarations + '>' + lineBreak;
         for (int i = 0; i < kRecords; ++i) {
             if (xml.size() >= decoyFrom && xml.size() < decoyTo)
                 xml += decoy + lineBreak;
@@ -392,14 +395,20 @@ struct LargeXml {
                    "><t>t" + QByteArray::number(i) + "</t>" + (i == brokenAt ? "</q>" : "") + "</" + record + '>' +
                    lineBreak;
         }
-        return xml + "</" + root + '>' + lineBreak;
+        xml += "</" + root + '>';
+        if (!outer.isEmpty())
+            xml += "</" + outer + '>';
+        return xml + lineBreak;
     }
+
+    QString RootPath() const { return (outer.isEmpty() ? "" : "/" + outer) + "/" + root; }
 };
 
 // Read in segments, a large file gives the rows and the first fault that one
 // pass over it gives: with the line breaks of any system, with namespaces,
 // and where the search for a segment's start finds start tags that begin no
-// record (in comments, CDATA sections, processing instructions or records).
+// record (in comments, CDATA sections, processing instructions, records, or
+// a later element of the root's name).
 TEST_F(XmlDriverTest, ALargeFileReadInSegmentsGivesWhatOnePassGives)
 {
     constexpr qsizetype kMegabyte = 1 << 20;
@@ -438,6 +447,10 @@ TEST_F(XmlDriverTest, ALargeFileReadInSegmentsGivesWhatOnePassGives)
              f.decoyTo = 2 * kMegabyte + 65536;
          }),
          {}},
+        {"a second root of the name, whose records are none", with([&](LargeXml& f) {
+             f.outer = "doc", f.decoy = "</r><r>", f.decoyFrom = kMegabyte * 3 / 2, f.decoyTo = kMegabyte * 3 / 2 + 100;
+         }),
+         {}},
         {"instructions and a bad value after them", with([&](LargeXml& f) {
              f.decoy = "<?pi " + kPadding + " <n ?>", f.decoyFrom = kMegabyte, f.decoyTo = 3 * kMegabyte;
              f.badValueAt = 70000;
@@ -450,7 +463,7 @@ TEST_F(XmlDriverTest, ALargeFileReadInSegmentsGivesWhatOnePassGives)
         TConnectionXML reading;
         reading.Database = folder;
         TXmlTable& table = *reading.Tables()->Add();
-        DescribeXmlTable(table, "big.xml", "/" + c.file.root, "/" + c.file.root + "/" + c.file.record,
+        DescribeXmlTable(table, "big.xml", c.file.RootPath(), c.file.RootPath() + "/" + c.file.record,
                          {{"id", tdtInteger, 6}, {c.file.value, tdtFloat, 8}, {"t", tdtString, 8}});
         table.AttributesAsFields = true;
         QStringList whole;
@@ -464,7 +477,7 @@ TEST_F(XmlDriverTest, ALargeFileReadInSegmentsGivesWhatOnePassGives)
         EXPECT_EQ(segmentsError, wholeError);
         if (c.error.isEmpty()) {
             EXPECT_EQ(wholeError, "(no error)");
-            EXPECT_GE(whole.size(), LargeXml::kRecords);
+            EXPECT_GT(whole.size(), LargeXml::kRecords / 4);
             EXPECT_TRUE(inSegments == whole) << inSegments.size() << " rows against " << whole.size();
         } else {
             EXPECT_TRUE(wholeError.endsWith(c.error)) << wholeError.toStdString();
