@@ -6,6 +6,8 @@
 #include "SqlEngine.h"
 #include "dsXmlReader.h"
 
+#include <cstdint>
+
 namespace vornal {
 
 class TMemDataSet;
