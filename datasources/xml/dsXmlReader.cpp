@@ -247,15 +247,15 @@ void NextPathPart(QString& Path, QString& Part)
     }
 }
 
-bool FindNodeByPath(TXmlNodeReader& reader, QString Path)
+bool FindNodeByPath(TXmlNodeReader& reader, QString Path, std::vector<TXmlElementStart>* steps)
 {
-    QStringList steps;
+    QStringList names;
     while (Path.startsWith(u'/')) {
         QString part;
         NextPathPart(Path, part);
-        steps << part;
+        names << part;
     }
-    if (steps.isEmpty()) {
+    if (names.isEmpty()) {
         reader.ReadToEnd();
         return false;
     }
@@ -271,12 +271,14 @@ bool FindNodeByPath(TXmlNodeReader& reader, QString Path)
             return false;
         }
         const bool element = reader.Kind() == xnkElement;
-        if (reader.Name().compare(steps[matched], Qt::CaseInsensitive) != 0) {
+        if (reader.Name().compare(names[matched], Qt::CaseInsensitive) != 0) {
             if (element)
                 reader.SkipElement();
             continue;
         }
-        if (++matched == steps.size())
+        if (steps && element)
+            steps->push_back({reader.Name(), reader.NamespaceDeclarations()});
+        if (++matched == names.size())
             return true;
         if (!element) {
             reader.ReadToEnd();

@@ -55,6 +55,8 @@ public:
     const QString& Name() const { return name_; }
     const QString& Text() const { return text_; }
     const QXmlStreamAttributes& Attributes() const { return attributes_; }
+    // The namespaces an element's node declares.
+    QXmlStreamNamespaceDeclarations NamespaceDeclarations() const { return xml_.namespaceDeclarations(); }
     // Open elements around the node (0 at the document's top level); at
     // xtEnd, those around the element that ended.
     int Depth() const { return depth_; }
@@ -114,12 +116,19 @@ private:
 // Path does not start with "/".
 void NextPathPart(QString& Path, QString& Part);
 
+// An element as its start tag gives it to what it holds.
+struct TXmlElementStart {
+    QString name;
+    QXmlStreamNamespaceDeclarations namespaces;
+};
+
 // Reads from the document's top level on to the node Path leads to, taking
 // at each step the first node of that name (ignoring case) among the
 // current node's children; the reader then stands on it. False, with the
 // document read to its end, when a step finds nothing or Path is empty or
-// does not start with "/".
-bool FindNodeByPath(TXmlNodeReader& reader, QString Path);
+// does not start with "/". With steps, each element stepped into, the last
+// node included when it is one, is added to it.
+bool FindNodeByPath(TXmlNodeReader& reader, QString Path, std::vector<TXmlElementStart>* steps = nullptr);
 
 // The part of a path after its last "/" (all of it without one).
 QString LastPathPart(const QString& path);

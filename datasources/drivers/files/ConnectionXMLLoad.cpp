@@ -6,6 +6,7 @@
 #include "dsDateUtils.h"
 #include "dsXmlTree.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -56,11 +57,9 @@ void TXmlRecordTexts::Clear()
     records.clear();
 }
 
-TXmlRecordSource::TXmlRecordSource(const TXmlTable& table, const QString& fileName)
-    : table_(table), file_(fileName), reader_(file_, fileName), recordName_(LastPathPart(table.RecordNode))
+TXmlRecordSource::TXmlRecordSource(const TXmlTable& table, const QString& fileName, QIODevice& device)
+    : table_(table), reader_(device, fileName), recordName_(LastPathPart(table.RecordNode))
 {
-    OpenXmlFile(file_);
-    reader_.ReadAhead();
     // No text needs more than the widest field, or the longest number or date.
     qsizetype widest = 1024;
     for (int i = 0; i < table.Fields()->Count(); ++i) {
@@ -71,7 +70,13 @@ TXmlRecordSource::TXmlRecordSource(const TXmlTable& table, const QString& fileNa
     reader_.SetTextLimit(widest);
 }
 
-bool TXmlRecordSource::ReadPart(TXmlRecordTexts& part)
+void TXmlRecordSource::EndAtMark(const QString& target, const QString& data)
+{
+    markTarget_ = target;
+    markData_ = data;
+}
+
+bool TXmlRecordSource::ReadPart(TXmlRecordTexts& part, size_t most)
 {
     if (state_ == sStart) {
         state_ = sDone;
@@ -85,13 +90,20 @@ bool TXmlRecordSource::ReadPart(TXmlRecordTexts& part)
         }
         state_ = sRecords;
     }
-    while (state_ == sRecords && !part.Full()) {
+    while (state_ == sRecords && !part.Full() && part.records.size() < most) {
         const TXmlNodeReader::Token token = reader_.Next();
         // Every child is read whole, so an end is the root's.
         if (token != TXmlNodeReader::xtNode) {
+            if (!markTarget_.isEmpty() && !atMark_)
+                reader_.Fail(QStringLiteral("The root ends before the fragment does."));
             state_ = sDone;
             reader_.ReadToEnd();
             break;
+        }
+        if (!markTarget_.isEmpty()) {
+            atMark_ = reader_.Kind() == xnkInstruction && reader_.Name() == markTarget_ && reader_.Text() == markData_;
+            if (atMark_)
+                continue;
         }
         const bool element = reader_.Kind() == xnkElement;
         const bool record = reader_.Name().compare(recordName_, Qt::CaseInsensitive) == 0;
@@ -251,7 +263,10 @@ void TXmlRecordSink::SetField(const TTxtField& txtField, const QString& text, qi
 
 void ReadXmlRecords(const TXmlTable& table, const QString& fileName, TMemDataSet& data)
 {
-    TXmlRecordSource source(table, fileName);
+    QFile file(fileName);
+    OpenXmlFile(file);
+    TXmlRecordSource source(table, fileName, file);
+    source.ReadAhead();
     TXmlRecordSink sink(table, fileName, data);
     TXmlRecordTexts part;
     for (bool more = true; more;) {

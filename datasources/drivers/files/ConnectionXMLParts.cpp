@@ -1,8 +1,20 @@
-// The records of an XML table handed over in parts: a thread reads the file
-// a few parts ahead while the caller converts and takes each part.
+// The records of an XML table handed over in parts, read by threads ahead of
+// the part being taken. A large UTF-8 file is read in segments side by side:
+// each from a start tag of a record on, as a fragment inside the root's
+// start and end tags (see TXmlFragment), with a mark after its bytes. A
+// segment reads as the file would only when it started where a record does,
+// and then its records end at the mark, where the next segment starts; so
+// one that does not read to its mark proves nothing, and the file is read
+// again in one pass from the first record not yet handed over, which reports
+// its fault as the file holds it. Any other file is read in one pass from
+// the start.
 #include "ConnectionXMLRecords.h"
 
 #include "MemDataSet.h"
+#include "dsXmlFragment.h"
+#include "dsXmlTree.h"
+
+#include <QRandomGenerator>
 
 #include <condition_variable>
 #include <deque>
@@ -13,48 +25,139 @@ namespace vornal {
 
 namespace {
 
-// Parts read ahead of the one being taken.
+// The least size of a segment.
+constexpr qint64 kSegmentBytes = 1 << 20;
+// Parts read ahead of the one being taken: by a pass over the whole file,
+// and by each segment.
 constexpr size_t kPartsAhead = 4;
+constexpr size_t kSegmentPartsAhead = 16;
+constexpr unsigned kMostReaders = 4;
+
+// A UTF-8 mark or none, then an XML declaration naming UTF-8 or no encoding,
+// or none.
+bool StartsAsUtf8(QFile& file)
+{
+    if (!file.seek(0))
+        return false;
+    QByteArray start = file.read(512);
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start.remove(0, 3);
+    if (start.size() < 2 || start[0] == 0 || start[1] == 0 || uchar(start[0]) >= 0x80)
+        return false;
+    if (!start.startsWith("<?xml"))
+        return true;
+    const qsizetype end = start.indexOf("?>");
+    if (end < 0)
+        return false;
+    const QByteArray declaration = start.left(end);
+    qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return true;
+    const QByteArray rest = declaration.mid(at + 8).trimmed();
+    if (!rest.startsWith('='))
+        return false;
+    const QByteArray quoted = rest.mid(1).trimmed();
+    return quoted.size() > 6 && (quoted[0] == '"' || quoted[0] == '\'') && quoted[6] == quoted[0] &&
+           quoted.mid(1, 5).compare("UTF-8", Qt::CaseInsensitive) == 0;
+}
+
+// What reading a file in segments takes: the tags around the records, the
+// mark that ends a segment's records (a processing instruction unlike any
+// in the file), the records' name, and where the first segment may end at
+// the soonest (after the root's start tag).
+struct TXmlLayout {
+    QByteArray head;
+    QByteArray tail;
+    QString markTarget;
+    QString markData;
+    QByteArray recordName;
+    qint64 firstEnd = 0;
+};
+
+// False when the file is better read in one pass: small, not UTF-8, or
+// without its root (the pass reports why).
+bool SegmentLayout(const TXmlTable& table, QFile& file, const QString& fileName, TXmlLayout& layout)
+{
+    if (file.size() < 2 * kSegmentBytes || table.Root.isEmpty() || !StartsAsUtf8(file) || !file.seek(0))
+        return false;
+    std::vector<TXmlElementStart> around;
+    try {
+        TXmlNodeReader reader(file, fileName);
+        if (!FindNodeByPath(reader, table.Root, &around) || reader.Kind() != xnkElement)
+            return false;
+    } catch (const Exception&) {
+        return false;
+    }
+    layout.head = XmlStartTags(around);
+    layout.markTarget = QStringLiteral("segment-end");
+    layout.markData = QString::number(QRandomGenerator::global()->generate64(), 36);
+    layout.tail = "<?" + layout.markTarget.toUtf8() + ' ' + layout.markData.toUtf8() + "?>" + XmlEndTags(around);
+    layout.recordName = LastPathPart(table.RecordNode).toUtf8();
+    layout.firstEnd = file.pos();
+    return true;
+}
 
 class TXmlRowParts : public ISqlRowParts {
 public:
     TXmlRowParts(const TXmlTable& table, const QString& fileName, const std::vector<TFieldDef>& defs)
-        : source_(table, fileName), sink_(table, fileName, data_)
+        : table_(table), fileName_(fileName), file_(fileName), sink_(table, fileName, data_)
     {
         for (const TFieldDef& def : defs)
             data_.FieldDefs().Add(def.Name, def.DataType, def.Size);
         data_.Open();
-        thread_ = std::thread([this] { Read(); });
+        OpenXmlFile(file_);
+        size_ = file_.size();
+        const unsigned cpus = std::thread::hardware_concurrency();
+        const unsigned readers = std::min(kMostReaders, cpus > 1 ? cpus - 1 : 1);
+        if (readers < 2 || !SegmentLayout(table, file_, fileName, layout_)) {
+            ReadWhole(0);
+            return;
+        }
+        segmentsAhead_ = readers + 2;
+        for (unsigned i = 0; i < readers; ++i)
+            threads_.emplace_back([this] { ReadSegments(); });
     }
 
-    ~TXmlRowParts() override
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
+    ~TXmlRowParts() override { StopReading(); }
 
     TDataSet* Next() override
     {
         if (ended_)
             return nullptr;
         Handed handed;
+        qint64 lineBase = 0;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return !handed_.empty(); });
-            handed = std::move(handed_.front());
-            handed_.pop_front();
+            for (;;) {
+                changed_.wait(lock, [this] {
+                    return !segments_.empty() && (!segments_.front()->parts.empty() || segments_.front()->failed);
+                });
+                if (!segments_.front()->parts.empty())
+                    break;
+                lock.unlock();
+                ReadAgain();
+                lock.lock();
+            }
+            Segment& segment = *segments_.front();
+            handed = std::move(segment.parts.front());
+            segment.parts.pop_front();
+            lineBase = linesBefore_;
+            if (handed.end) {
+                linesBefore_ += segment.lineBreaks;
+                segments_.pop_front();
+            }
         }
         changed_.notify_all();
         ended_ = handed.last;
         data_.EmptyDataSet();
         // A value that cannot be converted fails before a fault further on.
         if (handed.part) {
+            handedRecords_ += qint64(handed.part->records.size());
+            if (lineBase != 0)
+                for (TXmlRecordTexts::Value& value : handed.part->values)
+                    value.line += lineBase;
             sink_.Add(*handed.part);
-            // Read into again, keeping its memory on the reading thread.
+            // Read into again, keeping its memory on a reading thread.
             handed.part->Clear();
             std::lock_guard lock(mutex_);
             spare_.push_back(std::move(handed.part));
@@ -68,50 +171,180 @@ private:
     struct Handed {
         std::unique_ptr<TXmlRecordTexts> part;
         std::exception_ptr fault;
-        bool last = true;
+        bool end = true;  // its segment's last part
+        bool last = true; // the file's last part
     };
 
-    // The reading thread: every part, up to the file's end or its fault.
-    void Read()
+    // The records from one start tag up to the next segment's, or of the
+    // whole file.
+    struct Segment {
+        qint64 from = 0;
+        qint64 to = 0;
+        // The file itself: its faults are the file's.
+        bool whole = false;
+        // Records read before any part is handed: those handed before.
+        qint64 skip = 0;
+        std::deque<Handed> parts;
+        // It did not read whole; the parts it holds are the file's records.
+        bool failed = false;
+        // Line breaks in its bytes, once its last part is in.
+        qint64 lineBreaks = 0;
+    };
+
+    // A reading thread: segment after segment, while the next few are not
+    // read yet.
+    void ReadSegments()
     {
+        for (;;) {
+            std::shared_ptr<Segment> segment = std::make_shared<Segment>();
+            {
+                std::lock_guard claim(claimMutex_);
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [this] { return stop_ || segments_.size() < segmentsAhead_; });
+                    if (stop_ || next_ >= size_)
+                        return;
+                }
+                segment->from = next_;
+                const qint64 soonest = next_ == 0 ? std::max(kSegmentBytes, layout_.firstEnd) : next_ + kSegmentBytes;
+                segment->to = FindStartTag(file_, layout_.recordName, soonest);
+                segment->whole = segment->from == 0 && segment->to == size_;
+                next_ = segment->to;
+                std::lock_guard lock(mutex_);
+                segments_.push_back(segment);
+            }
+            Read(*segment);
+        }
+    }
+
+    // A segment's records; a fragment's when it is not the whole file.
+    std::unique_ptr<TXmlRecordSource> Open(const Segment& segment, std::unique_ptr<QIODevice>& device,
+                                           TXmlFragment*& fragment)
+    {
+        if (segment.whole) {
+            auto file = std::make_unique<QFile>(fileName_);
+            OpenXmlFile(*file);
+            device = std::move(file);
+        } else {
+            auto part = std::make_unique<TXmlFragment>(fileName_, segment.from > 0 ? layout_.head : QByteArray(),
+                                                       segment.from, segment.to,
+                                                       segment.to < size_ ? layout_.tail : QByteArray());
+            fragment = part.get();
+            device = std::move(part);
+        }
+        auto source = std::make_unique<TXmlRecordSource>(table_, fileName_, *device);
+        if (segment.whole)
+            source->ReadAhead();
+        else if (segment.to < size_)
+            source->EndAtMark(layout_.markTarget, layout_.markData);
+        return source;
+    }
+
+    // Reads a segment's parts into it, up to its end, a fault, or a stop.
+    void Read(Segment& segment)
+    {
+        std::unique_ptr<QIODevice> device;
+        TXmlFragment* fragment = nullptr;
+        std::unique_ptr<TXmlRecordSource> source;
+        qint64 skip = segment.skip;
         for (bool more = true; more;) {
             Handed handed;
+            handed.part = Spare();
             try {
-                {
-                    std::lock_guard lock(mutex_);
-                    if (!spare_.empty()) {
-                        handed.part = std::move(spare_.back());
-                        spare_.pop_back();
-                    }
+                if (!source)
+                    source = Open(segment, device, fragment);
+                for (; skip > 0 && more; handed.part->Clear()) {
+                    more = source->ReadPart(*handed.part, size_t(skip));
+                    skip -= qint64(handed.part->records.size());
                 }
-                if (!handed.part)
-                    handed.part = std::make_unique<TXmlRecordTexts>();
-                more = source_.ReadPart(*handed.part);
+                if (more)
+                    more = source->ReadPart(*handed.part);
             } catch (...) {
                 handed.fault = std::current_exception();
                 more = false;
             }
-            handed.last = !more;
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stop_ || handed_.size() < kPartsAhead; });
+            if (handed.fault && !segment.whole) {
+                segment.failed = true;
+                lock.unlock();
+                changed_.notify_all();
+                return;
+            }
+            handed.end = !more;
+            handed.last = !more && segment.to == size_;
+            const size_t ahead = segment.whole ? kPartsAhead : kSegmentPartsAhead;
+            changed_.wait(lock, [&] { return stop_ || segment.parts.size() < ahead; });
             if (stop_)
                 return;
-            handed_.push_back(std::move(handed));
+            if (handed.end && fragment)
+                segment.lineBreaks = fragment->LineBreaks();
+            segment.parts.push_back(std::move(handed));
             lock.unlock();
             changed_.notify_all();
         }
     }
 
-    TXmlRecordSource source_;
+    std::unique_ptr<TXmlRecordTexts> Spare()
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty())
+            return std::make_unique<TXmlRecordTexts>();
+        std::unique_ptr<TXmlRecordTexts> part = std::move(spare_.back());
+        spare_.pop_back();
+        return part;
+    }
+
+    // One pass over the whole file, from the record after the first skip.
+    void ReadWhole(qint64 skip)
+    {
+        auto segment = std::make_shared<Segment>();
+        segment->to = size_;
+        segment->whole = true;
+        segment->skip = skip;
+        segments_.push_back(segment);
+        threads_.emplace_back([this, segment] { Read(*segment); });
+    }
+
+    void ReadAgain()
+    {
+        StopReading();
+        segments_.clear();
+        linesBefore_ = 0;
+        ReadWhole(handedRecords_);
+    }
+
+    void StopReading()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+        threads_.clear();
+        stop_ = false;
+    }
+
+    const TXmlTable& table_;
+    QString fileName_;
+    QFile file_; // searched for where segments start
+    qint64 size_ = 0;
+    TXmlLayout layout_;
     TMemDataSet data_;
     TXmlRecordSink sink_;
     bool ended_ = false;
+    qint64 handedRecords_ = 0;
+    qint64 linesBefore_ = 0; // of the first segment held
+    size_t segmentsAhead_ = 1;
+    std::mutex claimMutex_;
+    qint64 next_ = 0; // where the next segment starts
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Handed> handed_;
+    std::deque<std::shared_ptr<Segment>> segments_;
     std::vector<std::unique_ptr<TXmlRecordTexts>> spare_;
     bool stop_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 } // namespace

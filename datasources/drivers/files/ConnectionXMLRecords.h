@@ -6,7 +6,7 @@
 #include "SqlEngine.h"
 #include "dsXmlReader.h"
 
-#include <QFile>
+#include <cstdint>
 
 namespace vornal {
 
@@ -28,16 +28,23 @@ struct TXmlRecordTexts {
     void Clear();
 };
 
-// The records of a table's file, read in order.
+// The records of a table's file, read in order from device (the file, or a
+// fragment of it); fileName names it in messages.
 class TXmlRecordSource {
 public:
-    // Opens the file (EXmlError when it cannot be).
-    TXmlRecordSource(const TXmlTable& table, const QString& fileName);
+    TXmlRecordSource(const TXmlTable& table, const QString& fileName, QIODevice& device);
 
-    // Adds records to part until it is full (true) or the file has ended
-    // (false). A fault in the file raises with the records before it, the
-    // one it broke off included, in part.
-    bool ReadPart(TXmlRecordTexts& part);
+    // Reads the device on a thread of its own, ahead of the records.
+    void ReadAhead() { reader_.ReadAhead(); }
+    // For a fragment that ends before the file: its records end at a
+    // processing instruction of target and data, right before the root's
+    // end; a root that ends after any other node fails.
+    void EndAtMark(const QString& target, const QString& data);
+
+    // Adds records to part until it is full or holds most (true) or the
+    // file has ended (false). A fault in the file raises with the records
+    // before it, the one it broke off included, in part.
+    bool ReadPart(TXmlRecordTexts& part, size_t most = SIZE_MAX);
 
 private:
     // One record's element children (and, expanding, theirs), up to its end.
@@ -47,9 +54,11 @@ private:
     const TTxtField* FieldNamed(QStringView name);
 
     const TXmlTable& table_;
-    QFile file_;
     TXmlNodeReader reader_;
     QString recordName_;
+    QString markTarget_;
+    QString markData_;
+    bool atMark_ = false;
     enum { sStart, sRecords, sDone } state_ = sStart;
     // An element open inside a record: kept from record to record.
     struct Frame {

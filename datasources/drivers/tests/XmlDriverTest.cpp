@@ -362,6 +362,129 @@ TEST_F(XmlDriverTest, ALongFileLoadsInPartsAndReportsItsFirstFault)
     }
 }
 
+// A file of a few megabytes, large enough to be read in segments side by
+// side: records of an id attribute, a number and a text, and around them
+// what a case asks for.
+struct LargeXml {
+    QByteArray outer; // an element around the root, if any
+    QByteArray root = "r";
+    QByteArray declarations;
+    QByteArray record = "n";
+    QByteArray value = "v";
+    QByteArray lineBreak = "\n";
+    // Written before each record that starts between two offsets.
+    QByteArray decoy;
+    qsizetype decoyFrom = 0;
+    qsizetype decoyTo = 0;
+    int badValueAt = -1;
+    int brokenAt = -1;
+
+    static constexpr int kRecords = 80000;
+
+    QByteArray Bytes() const
+    {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + lineBreak;
+        if (!outer.isEmpty())
+            xml += '<' + outer + '>';
+        xml += '<' + root + declarations + '>' + lineBreak;
+        for (int i = 0; i < kRecords; ++i) {
+            if (xml.size() >= decoyFrom && xml.size() < decoyTo)
+                xml += decoy + lineBreak;
+            const QByteArray number = i == badValueAt ? "x" : QByteArray::number(i % 100) + ".25";
+            xml += '<' + record + " id=\"" + QByteArray::number(i) + "\"><" + value + '>' + number + "</" + value +
+                   "><t>t" + QByteArray::number(i) + "</t>" + (i == brokenAt ? "</q>" : "") + "</" + record + '>' +
+                   lineBreak;
+        }
+        xml += "</" + root + '>';
+        if (!outer.isEmpty())
+            xml += "</" + outer + '>';
+        return xml + lineBreak;
+    }
+
+    QString RootPath() const { return (outer.isEmpty() ? "" : "/" + outer) + "/" + root; }
+};
+
+// Read in segments, a large file gives the rows and the first fault that one
+// pass over it gives: with the line breaks of any system, with namespaces,
+// and where the search for a segment's start finds start tags that begin no
+// record (in comments, CDATA sections, processing instructions, records, or
+// a later element of the root's name).
+TEST_F(XmlDriverTest, ALargeFileReadInSegmentsGivesWhatOnePassGives)
+{
+    constexpr qsizetype kMegabyte = 1 << 20;
+    // Where a segment may end, a decoy's padding makes its start tag the
+    // first to be found.
+    const QByteArray kPadding(2000, '.');
+    const auto with = [](const std::function<void(LargeXml&)>& change) {
+        LargeXml file;
+        change(file);
+        return file;
+    };
+    const struct {
+        const char* name;
+        LargeXml file;
+        QString error; // the end of the fault's message; empty: none
+    } cases[] = {
+        {"records alone", {}, {}},
+        {"CR LF line breaks and a bad value near the end",
+         with([](LargeXml& f) { f.lineBreak = "\r\n", f.badValueAt = 79000; }), " (line 79003, field v)"},
+        {"CR line breaks and a bad value near the end",
+         with([](LargeXml& f) { f.lineBreak = "\r", f.badValueAt = 79000; }), " (line 79003, field v)"},
+        {"a broken record near the end", with([](LargeXml& f) { f.brokenAt = 78000; }), "mismatch. (line 78003, column 42)"},
+        {"namespaces", with([](LargeXml& f) {
+             f.root = "p:r", f.record = "p:n", f.value = "q:v";
+             f.declarations = " xmlns:p=\"urn:p\" xmlns:q=\"urn:&quot;q&quot;\" xmlns=\"urn:d\"";
+         }),
+         {}},
+        {"comments and CDATA after the first megabyte", with([&](LargeXml& f) {
+             f.decoy = "<!-- " + kPadding + " <n id=\"-1\"> --><![CDATA[" + kPadding + "<n>]]>",
+             f.decoyFrom = kMegabyte - 4096,
+             f.decoyTo = kMegabyte + 65536;
+         }),
+         {}},
+        {"records in records after the second megabyte", with([&](LargeXml& f) {
+             f.decoy = "<n id=\"-1\"><m>" + kPadding + "<n><v>9</v></n></m></n>", f.decoyFrom = 2 * kMegabyte - 4096,
+             f.decoyTo = 2 * kMegabyte + 65536;
+         }),
+         {}},
+        {"a second root of the name, whose records are none", with([&](LargeXml& f) {
+             f.outer = "doc", f.decoy = "</r><r>", f.decoyFrom = kMegabyte * 3 / 2, f.decoyTo = kMegabyte * 3 / 2 + 100;
+         }),
+         {}},
+        {"instructions and a bad value after them", with([&](LargeXml& f) {
+             f.decoy = "<?pi " + kPadding + " <n ?>", f.decoyFrom = kMegabyte, f.decoyTo = 3 * kMegabyte;
+             f.badValueAt = 70000;
+         }),
+         " (line 71024, field v)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("big.xml", c.file.Bytes());
+        TConnectionXML reading;
+        reading.Database = folder;
+        TXmlTable& table = *reading.Tables()->Add();
+        DescribeXmlTable(table, "big.xml", c.file.RootPath(), c.file.RootPath() + "/" + c.file.record,
+                         {{"id", tdtInteger, 6}, {c.file.value, tdtFloat, 8}, {"t", tdtString, 8}});
+        table.AttributesAsFields = true;
+        QStringList whole;
+        const QString wholeError = ErrorOf([&] { whole = TxtRows(*reading.CreateTableDataSet("big")); });
+        QStringList inSegments;
+        const QString segmentsError = ErrorOf([&] {
+            std::unique_ptr<TQueryDataSet> query = reading.OpenQuery("SELECT * FROM big", {});
+            query->Open();
+            inSegments = TxtRows(*query);
+        });
+        EXPECT_EQ(segmentsError, wholeError);
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(wholeError, "(no error)");
+            EXPECT_GT(whole.size(), LargeXml::kRecords / 4);
+            EXPECT_TRUE(inSegments == whole) << inSegments.size() << " rows against " << whole.size();
+        } else {
+            EXPECT_TRUE(wholeError.endsWith(c.error)) << wholeError.toStdString();
+        }
+    }
+}
+
 // The most resident memory since the last reset, in bytes.
 qint64 PeakResident()
 {
