@@ -1,7 +1,8 @@
 #pragma once
-// An XML table's file read in two steps, which may run on two threads: the
-// records are read from the file as texts, a part at a time, and each part's
-// texts are then set to the fields of a data set, converted to their types.
+// An XML table's file read in two steps, which may run on threads of their
+// own: the records are read from the file as texts, a part at a time, and
+// each part's texts are then set to the fields of a data set, converted to
+// their types.
 #include "ConnectionXML.h"
 #include "SqlEngine.h"
 #include "dsXmlReader.h"
