@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace vornal {
@@ -114,8 +115,17 @@ public:
             return;
         }
         segmentsAhead_ = readers + 2;
-        for (unsigned i = 0; i < readers; ++i)
-            threads_.emplace_back([this] { ReadSegments(); });
+        threads_.reserve(readers);
+        for (unsigned i = 0; i < readers; ++i) {
+            // Fewer readers when the system gives no more threads.
+            try {
+                threads_.emplace_back([this] { ReadSegments(); });
+            } catch (const std::system_error&) {
+                if (threads_.empty())
+                    throw;
+                break;
+            }
+        }
     }
 
     ~TXmlRowParts() override { StopReading(); }
