@@ -2,16 +2,15 @@
 
 #include "EmfFormat.h"
 #include "EmfReader.h"
+#include "PngWriter.h"
 
 #include <QByteArray>
 #include <QSysInfo>
 #include <QtEndian>
 #include <bit>
 #include <cstring>
-#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace vornal::emf {
@@ -73,20 +72,12 @@ void copy32(QImage& image, const char* bits, std::int64_t stride, bool bottomUp)
     }
 }
 
-// The rows of a PNG and the deflater that packs them, kept per thread: pages
-// are recorded on any thread, and fresh page-sized buffers cost more than the
-// packing.
-struct PngPacker {
-    isal_zstream stream;
-    std::vector<uint8_t> levelBuffer = std::vector<uint8_t>(ISAL_DEF_LVL1_DEFAULT);
-    std::vector<uint8_t> rows;
-    std::vector<uint8_t> out;
-};
-
-PngPacker& threadPacker()
+// The rows of a PNG, kept per thread: pages are recorded on any thread, and
+// fresh page-sized buffers cost more than the packing.
+std::vector<uint8_t>& threadPngRows()
 {
-    thread_local const std::unique_ptr<PngPacker> packer = std::make_unique<PngPacker>();
-    return *packer;
+    thread_local std::vector<uint8_t> rows;
+    return rows;
 }
 
 // Larger PNGs are left to Qt's reader and its allocation limit.
@@ -136,43 +127,6 @@ void pngRows(const QImage& image, bool opaque, std::vector<uint8_t>& rows)
     }
 }
 
-void deflate(PngPacker& packer)
-{
-    isal_zstream& stream = packer.stream;
-    isal_deflate_init(&stream);
-    stream.level = 1;
-    stream.level_buf = packer.levelBuffer.data();
-    stream.level_buf_size = uint32_t(packer.levelBuffer.size());
-    stream.gzip_flag = IGZIP_ZLIB;
-    stream.end_of_stream = 1;
-    stream.flush = NO_FLUSH;
-    stream.next_in = packer.rows.data();
-    stream.avail_in = uint32_t(packer.rows.size());
-    packer.out.resize(packer.rows.size() / 4 + 1024);
-    for (;;) {
-        stream.next_out = packer.out.data() + stream.total_out;
-        stream.avail_out = uint32_t(packer.out.size() - stream.total_out);
-        if (isal_deflate(&stream) != COMP_OK)
-            throw std::runtime_error("The bitmap could not be compressed.");
-        if (stream.internal_state.state == ZSTATE_END)
-            break;
-        packer.out.resize(packer.out.size() * 2);
-    }
-    packer.out.resize(stream.total_out);
-}
-
-void appendChunk(QByteArray& png, const char type[4], const uint8_t* data, std::size_t size)
-{
-    const qsizetype start = png.size();
-    png.resize(start + 12 + qsizetype(size));
-    auto* chunk = reinterpret_cast<uint8_t*>(png.data()) + start;
-    qToBigEndian(quint32(size), chunk);
-    std::memcpy(chunk + 4, type, 4);
-    if (size)
-        std::memcpy(chunk + 8, data, size);
-    qToBigEndian(quint32(crc32_gzip_refl(0, chunk + 4, 4 + size)), chunk + 8 + size);
-}
-
 // The PNG bits last decoded on this thread and the key of the image they gave.
 struct DecodedPngBits {
     qint64 imageKey = 0;
@@ -213,7 +167,7 @@ QImage decodeOwnPng(QByteArrayView png)
     const std::size_t channels = rgba ? 4 : 3, stride = width * channels + 1;
     if (height > kLargestOwnPngBytes / stride)
         return {};
-    std::vector<uint8_t>& rows = threadPacker().rows;
+    std::vector<uint8_t>& rows = threadPngRows();
     const std::unique_ptr<std::vector<uint8_t>, void (*)(std::vector<uint8_t>*)> release(
         &rows, [](std::vector<uint8_t>* buffer) { releaseLarge(*buffer); });
     rows.resize(stride * height);
@@ -271,30 +225,16 @@ QByteArray EncodeDibPng(const QImage& source)
     const QImage image = direct ? source
                                 : source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32
                                                                                   : QImage::Format_RGB32);
-    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     bool opaque = true;
     for (int y = 0; y < image.height() && opaque && image.hasAlphaChannel(); ++y) {
         const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width() && opaque; ++x)
             opaque = qAlpha(pixels[x]) == 255;
     }
-    PngPacker& packer = threadPacker();
-    pngRows(image, opaque, packer.rows);
-    deflate(packer);
-    uint8_t header[13];
-    qToBigEndian(quint32(image.width()), header);
-    qToBigEndian(quint32(image.height()), header + 4);
-    header[8] = 8;                            // bits per channel
-    header[9] = opaque ? 2 : 6;               // RGB or RGBA
-    header[10] = header[11] = header[12] = 0; // deflate, adaptive filters, no interlace
-    QByteArray png;
-    png.reserve(8 + 3 * 12 + 13 + qsizetype(packer.out.size()));
-    png.append(reinterpret_cast<const char*>(signature), sizeof signature);
-    appendChunk(png, "IHDR", header, sizeof header);
-    appendChunk(png, "IDAT", packer.out.data(), packer.out.size());
-    appendChunk(png, "IEND", nullptr, 0);
-    releaseLarge(packer.rows);
-    releaseLarge(packer.out);
+    std::vector<uint8_t>& rows = threadPngRows();
+    pngRows(image, opaque, rows);
+    QByteArray png = WritePng(image.width(), image.height(), !opaque, rows.data(), rows.size());
+    releaseLarge(rows);
     return png;
 }
 
