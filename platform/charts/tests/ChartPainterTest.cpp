@@ -442,7 +442,8 @@ TEST(ChartPainter, PieMarksWithoutRoomAreShortenedNotLeftOut)
         const ChartDescription chart = pieOf(slices, legend);
         const QSize size(300, 260);
         const test::PaintedTexts texts = paintedTexts(chart, size);
-        for (const auto& [name, value] : slices) {
+        for (const auto& slice : slices) {
+            const QString& name = slice.first;
             const auto mark = std::find_if(texts.begin(), texts.end(), [&](const test::PaintedText& t) {
                 return t.text == name || (t.text.endsWith(QChar(0x2026)) && name.startsWith(t.text.chopped(1)));
             });
