@@ -15,9 +15,6 @@ namespace vornal {
 
 namespace {
 
-// Bytes read before the encoding is decided: room for an XML declaration.
-constexpr qsizetype kXmlHeadBytes = 1024;
-
 // What a byte is to the plain runs.
 enum : quint8 { kSpace = 1, kEndsText = 2, kEndsTag = 4 };
 constexpr std::array<quint8, 256> kByteKinds = [] {
@@ -59,6 +56,23 @@ bool IsSingleByteEncoding(const QByteArray& name)
 }
 
 } // namespace
+
+TXmlHeadEncoding XmlHeadEncoding(const QByteArray& head)
+{
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return TXmlHeadEncoding::Utf8;
+    if (head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE") ||
+        (head.size() > 1 && (head[0] == 0 || head[1] == 0)))
+        return TXmlHeadEncoding::Other;
+    const QByteArray encoding = DeclaredEncoding(head);
+    if (encoding.isNull())
+        return TXmlHeadEncoding::Other;
+    if (IsSingleByteEncoding(encoding))
+        return TXmlHeadEncoding::SingleByte;
+    if (!encoding.isEmpty() && encoding.compare("UTF-8", Qt::CaseInsensitive) != 0)
+        return TXmlHeadEncoding::Other;
+    return TXmlHeadEncoding::Utf8;
+}
 
 // Blocks read ahead of the one being read.
 constexpr size_t kBlocksAhead = 4;
@@ -212,20 +226,15 @@ void TXmlSplitter::Decide()
 {
     QByteArray head = std::exchange(head_, {});
     state_ = sContent;
-    if (head.startsWith("\xEF\xBB\xBF")) {
-        out_ += head.first(3); // Qt counts no BOM
-        head.remove(0, 3);
-    } else if (head.startsWith("\xFE\xFF") || head.startsWith("\xFF\xFE") ||
-               (head.size() > 1 && (head[0] == 0 || head[1] == 0))) {
-        state_ = sPass;
-    } else {
-        const QByteArray encoding = DeclaredEncoding(head);
-        if (encoding.isNull())
-            state_ = sPass;
-        else if (IsSingleByteEncoding(encoding))
-            counting_ = cBytes;
-        else if (!encoding.isEmpty() && encoding.compare("UTF-8", Qt::CaseInsensitive) != 0)
-            state_ = sPass;
+    switch (XmlHeadEncoding(head)) {
+    case TXmlHeadEncoding::Utf8:
+        if (head.startsWith("\xEF\xBB\xBF")) {
+            out_ += head.first(3); // Qt counts no BOM
+            head.remove(0, 3);
+        }
+        break;
+    case TXmlHeadEncoding::SingleByte: counting_ = cBytes; break;
+    case TXmlHeadEncoding::Other: state_ = sPass; break;
     }
     Scan(head);
 }

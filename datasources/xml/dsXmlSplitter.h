@@ -19,6 +19,17 @@ namespace vornal {
 
 constexpr qint64 kXmlSplitBytes = 1 << 16;
 
+// Bytes read before the encoding is decided: room for an XML declaration.
+constexpr qsizetype kXmlHeadBytes = 1024;
+
+enum class TXmlHeadEncoding { Utf8, SingleByte, Other };
+
+// The encoding a document's first bytes give it: UTF-8 for a UTF-8 mark, or
+// for no other mark and a declaration that names UTF-8 or no encoding; an
+// ASCII-based single-byte one when the declaration names one; Other for
+// anything else, and when the declaration does not end within head.
+TXmlHeadEncoding XmlHeadEncoding(const QByteArray& head);
+
 class TXmlSplitter : public QIODevice {
 public:
     // Reads source from its current position; source stays open.

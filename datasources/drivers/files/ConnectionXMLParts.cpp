@@ -34,34 +34,6 @@ constexpr size_t kPartsAhead = 4;
 constexpr size_t kSegmentPartsAhead = 16;
 constexpr unsigned kMostReaders = 4;
 
-// A UTF-8 mark or none, then an XML declaration naming UTF-8 or no encoding,
-// or none.
-bool StartsAsUtf8(QFile& file)
-{
-    if (!file.seek(0))
-        return false;
-    QByteArray start = file.read(512);
-    if (start.startsWith("\xEF\xBB\xBF"))
-        start.remove(0, 3);
-    if (start.size() < 2 || start[0] == 0 || start[1] == 0 || uchar(start[0]) >= 0x80)
-        return false;
-    if (!start.startsWith("<?xml"))
-        return true;
-    const qsizetype end = start.indexOf("?>");
-    if (end < 0)
-        return false;
-    const QByteArray declaration = start.left(end);
-    qsizetype at = declaration.indexOf("encoding");
-    if (at < 0)
-        return true;
-    const QByteArray rest = declaration.mid(at + 8).trimmed();
-    if (!rest.startsWith('='))
-        return false;
-    const QByteArray quoted = rest.mid(1).trimmed();
-    return quoted.size() > 6 && (quoted[0] == '"' || quoted[0] == '\'') && quoted[6] == quoted[0] &&
-           quoted.mid(1, 5).compare("UTF-8", Qt::CaseInsensitive) == 0;
-}
-
 // What reading a file in segments takes: the tags around the records, the
 // mark that ends a segment's records (a processing instruction unlike any
 // in the file), the records' name, and where the first segment may end at
@@ -79,7 +51,8 @@ struct TXmlLayout {
 // without its root (the pass reports why).
 bool SegmentLayout(const TXmlTable& table, QFile& file, const QString& fileName, TXmlLayout& layout)
 {
-    if (file.size() < 2 * kSegmentBytes || table.Root.isEmpty() || !StartsAsUtf8(file) || !file.seek(0))
+    if (file.size() < 2 * kSegmentBytes || table.Root.isEmpty() || !file.seek(0) ||
+        XmlHeadEncoding(file.read(kXmlHeadBytes)) != TXmlHeadEncoding::Utf8 || !file.seek(0))
         return false;
     std::vector<TXmlElementStart> around;
     try {
