@@ -256,7 +256,8 @@ TEST(DecimalText, CanonicalFormKeepsEveryDigit)
     EXPECT_FALSE(TryCanonicalDecimal(u"3\u0001" "5", QChar(0x066B), canonical));
     EXPECT_FALSE(TryCanonicalDecimal(u"3\u0663", u'.', canonical));
     const std::pair<double, const char*> doubles[] = {{0.1, "0.1"}, {-2.5, "-2.5"}, {1e20, "100000000000000000000"},
-                                                      {0, "0"}, {1.0 / 3, "0.3333333333333333"}};
+                                                      {0, "0"}, {1.0 / 3, "0.3333333333333333"}, {1e28, "10000000000000000000000000000"},
+                                                      {-1.005, "-1.005"}, {1.5e-7, "0.00000015"}, {123.25, "123.25"}};
     for (const auto& [value, text] : doubles)
         EXPECT_EQ(CanonicalDecimal(value), text) << value;
     double value = 0;
