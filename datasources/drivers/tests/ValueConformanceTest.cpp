@@ -583,7 +583,7 @@ TEST_P(ValueConformance, EachRowShowsItsOwnValue)
          "INT",
          {"5000000000", "-9223372036854775808", "-2147483649", "7"},
          {"5000000000", "-9223372036854775808", "-2147483649", "7"}},
-        {&kSQLite, "", {"7", "'007'", "1.5"}, {"7", "007", "1.5"}},
+        {&kSQLite, "", {"7", "'007'", "1.5", "'1.50'"}, {"7", "007", "1.5", "1.50"}},
         {&kSQLite, "BOOLEAN", {"-1", "4294967296", "0", "1"}, {"True", "True", "False", "True"}},
         // date(2460000.5) is 2023-02-25.
         {&kSQLite,
@@ -604,14 +604,14 @@ TEST_P(ValueConformance, EachRowShowsItsOwnValue)
         SCOPED_TRACE(std::string(c.column) + " " + c.values.mid(0, 6).join(", ").toStdString());
         table = UniqueName("rowvalues");
         const QString pad = c.longText ? QStringLiteral(", pad TEXT") : QString();
-        Driver().ExecSQL(QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, v %2%3)").arg(table, c.column, pad),
-                         {});
+        Driver().ExecSQL(
+            QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, v %2%3)").arg(table, c.column, pad), {});
         QStringList rows;
         for (int i = 0; i < c.values.size(); ++i)
             rows << QStringLiteral("(%1, %2%3)").arg(i + 1).arg(c.values[i], c.longText ? ", REPEAT('x', 5000)" : "");
         Driver().ExecSQL("INSERT INTO " + table + " VALUES " + rows.join(", "), {});
-        auto query = Driver().OpenQuery(QStringLiteral("SELECT v%1 FROM %2 ORDER BY id").arg(c.longText ? ", pad" : "", table),
-                                        {});
+        const QString select = QStringLiteral("SELECT v%1 FROM %2 ORDER BY id").arg(c.longText ? ", pad" : "", table);
+        auto query = Driver().OpenQuery(select, {});
         query->Open();
         QStringList wrong;
         int row = 0;
