@@ -133,6 +133,9 @@ public:
             // SQLite's driver describes a declared DECIMAL or NUMERIC as a text: a decimal as natively.
             else if (sqliteTypes && type.kind == TOdbcKind::Text && IsSQLiteDecimalType(ColumnTypeName(c)))
                 type = {TOdbcKind::Decimal, ftFMTBcd, decimals, size};
+            // psqlODBC describes a boolean as a text by default (BoolsAsChar), holding 1 or 0.
+            else if (type.kind == TOdbcKind::Text && ColumnTypeName(c) == QLatin1String("bool"))
+                type = {TOdbcKind::Boolean, ftBoolean};
             // MySQL's BIT(n), which its drivers describe as a binary, is the
             // number its bits make; BIT(64)'s the unsigned number.
             if (type.kind == TOdbcKind::Bytes && type.type != ftBlob
