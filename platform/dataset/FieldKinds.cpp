@@ -153,10 +153,15 @@ Variant TFloatField::ConvertValue(const Variant& value) const
 
 QString TBCDField::GetText(const Variant& value, bool displayText) const
 {
+    const QString format = FormatFor(displayText);
+    // A double of an engine without exact decimals is formatted from the
+    // fewest digits that read back as it, as an exact decimal from its own.
+    if (value.type() == VarType::Double && !format.isEmpty() && !(displayText && Currency())
+        && std::isfinite(value.toDouble()))
+        return FormatDecimal(format, CanonicalDecimal(value.toDouble()), formatSettings());
     if (!value.isString() || (displayText && Currency()))
         return TFloatField::GetText(ValueOfStored(value), displayText);
     QString text = value.toString();
-    const QString format = FormatFor(displayText);
     if (format.isEmpty())
         return text.replace(u'.', formatSettings().decimalSeparator);
     // Formatted from the digits themselves; a text that is no decimal (NaN) as it is.
@@ -217,6 +222,9 @@ QString TBooleanField::GetText(const Variant& value, bool) const
         return QString();
     if (value.isString())
         return value.toString();
+    // A number other than 0 and 1 (MariaDB's TINYINT(1) holds any) is no Boolean.
+    if (value.type() == VarType::Integer && value.toInt64() != 0 && value.toInt64() != 1)
+        return IntToStr(value.toInt64());
     return TextValue(value.toBool());
 }
 

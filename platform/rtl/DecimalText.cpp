@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace vornal {
 
@@ -87,11 +88,30 @@ QString CanonicalDecimal(double value)
 {
     if (!std::isfinite(value))
         return QString();
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    QString canonical;
-    TryCanonicalDecimal(QString::fromLatin1(buffer, result.ptr - buffer), u'.', canonical);
-    return canonical;
+    // The fewest digits in scientific form ("-1.005e+00"), the point then
+    // moved by the exponent: the fixed form writes every integer digit of a
+    // large double (1e28 as 9999999999999999583119736832).
+    char buffer[32];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    const std::string_view text(buffer, size_t(end - buffer));
+    const size_t e = text.find('e');
+    const char* exponentStart = buffer + e + 1 + (text[e + 1] == '+' ? 1 : 0);
+    int exponent = 0;
+    std::from_chars(exponentStart, end, exponent);
+    std::string digits;
+    for (const char c : text.substr(0, e))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    const int point = exponent + 1;
+    std::string fixed = text.front() == '-' ? "-" : "";
+    if (point <= 0)
+        fixed += "0." + std::string(size_t(-point), '0') + digits;
+    else if (size_t(point) >= digits.size())
+        fixed += digits + std::string(size_t(point) - digits.size(), '0');
+    else
+        fixed += digits.substr(0, size_t(point)) + '.' + digits.substr(size_t(point));
+    std::string canonical(fixed.size() + 2, '\0');
+    return QString::fromLatin1(canonical.data(), CanonicalDecimalInto(fixed, '.', canonical.data()));
 }
 
 double WidenFloat(float value)

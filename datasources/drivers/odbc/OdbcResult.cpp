@@ -4,12 +4,14 @@
 #include "DateTime.h"
 #include "DecimalText.h"
 #include "PostgreValues.h"
+#include "SQLiteValues.h"
 
 #include <QRegularExpression>
 
 #include <sqlext.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -68,6 +70,53 @@ struct TUntypedSeen {
     }
 };
 
+// The number of a text as SQLite writes an integer: none for "007".
+std::optional<qint64> SQLiteIntegerText(const QString& text)
+{
+    bool ok = false;
+    const qint64 integer = text.toLongLong(&ok);
+    if (!ok || QString::number(integer) != text)
+        return std::nullopt;
+    return integer;
+}
+
+// The number of a text as SQLite writes a real ("%!.15g": 1.5, 7.0,
+// 1.0e+28); none for any other text ("1.50", "1e5").
+std::optional<double> SQLiteRealText(const QString& text)
+{
+    bool ok = false;
+    const double real = text.toDouble(&ok);
+    if (!ok || !std::isfinite(real))
+        return std::nullopt;
+    char buffer[32];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::general, 15).ptr;
+    QString written = QString::fromLatin1(buffer, end - buffer);
+    if (!written.contains(u'.')) {
+        const qsizetype exponent = written.indexOf(u'e');
+        written.insert(exponent < 0 ? written.size() : exponent, QStringLiteral(".0"));
+    }
+    if (written != text)
+        return std::nullopt;
+    return real;
+}
+
+// A value of a date column as SQLite's driver writes it: a date from an
+// ISO text or from a number (a Julian day or Unix seconds) as natively,
+// any other text kept as it is.
+void StoreSQLiteDate(TRowBuffer& rows, int c, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    TDateTime date;
+    if (ParseSQLiteDateTime(std::string_view(utf8.constData(), size_t(utf8.size())), date))
+        rows.SetDateTime(c, date);
+    else if (const std::optional<qint64> integer = SQLiteIntegerText(text))
+        rows.SetDateTime(c, SQLiteNumberToDateTime(double(*integer)));
+    else if (const std::optional<double> real = SQLiteRealText(text))
+        rows.SetDateTime(c, SQLiteNumberToDateTime(*real));
+    else
+        rows.SetValue(c, Variant(text));
+}
+
 // A blob as SQLite's driver writes it as a text: X'00FF'.
 std::optional<QByteArray> SQLiteBlobText(const QString& text)
 {
@@ -81,14 +130,16 @@ std::optional<QByteArray> SQLiteBlobText(const QString& text)
 const QString kBlobText = QStringLiteral("(BLOB)");
 
 // The C type a fixed-size kind is read as; 0 for the kinds read as texts or bytes.
-// Integers that fit 32 bits are read as such: some drivers (MDBTools')
-// convert an integer column to no wider C type than its own.
+// Integers are read at the width their driver describes: some drivers
+// (MDBTools') convert an integer column to no wider C type than its own.
+// Booleans are read as integers: MariaDB's driver fills no SQL_C_BIT after a
+// null, SQLite's converts any integer but 1 to false.
 SQLSMALLINT FixedCType(const TOdbcColumnType& type)
 {
     switch (type.kind) {
-    case TOdbcKind::Integer: return type.type == ftLargeint ? SQL_C_SBIGINT : SQL_C_SLONG;
+    case TOdbcKind::Integer: return type.narrowInteger ? SQL_C_SLONG : SQL_C_SBIGINT;
     case TOdbcKind::Unsigned: return SQL_C_UBIGINT;
-    case TOdbcKind::Boolean: return SQL_C_BIT;
+    case TOdbcKind::Boolean: return SQL_C_SBIGINT;
     // A single is read as a double: drivers step through a column of
     // SQL_C_FLOAT in the size of SQLFLOAT (a double), not of a float.
     case TOdbcKind::Single:
@@ -103,7 +154,6 @@ SQLSMALLINT FixedCType(const TOdbcColumnType& type)
 SQLLEN FixedSize(SQLSMALLINT cType)
 {
     switch (cType) {
-    case SQL_C_BIT: return 1;
     case SQL_C_SLONG: return 4;
     case SQL_C_TYPE_DATE: return SQLLEN(sizeof(DATE_STRUCT));
     case SQL_C_TYPE_TIMESTAMP: return SQLLEN(sizeof(TIMESTAMP_STRUCT));
@@ -116,7 +166,6 @@ union TOdbcFixed {
     qint64 integer;
     qint32 integer32;
     quint64 unsignedInteger;
-    unsigned char bit;
     double number;
     DATE_STRUCT date;
     TIMESTAMP_STRUCT timestamp;
@@ -237,7 +286,7 @@ private:
     // driver vouches for up to a limit.
     bool Bindable(const TOdbcColumnType& type) const
     {
-        if (PostgreTemporal(type))
+        if (DateText(type))
             return false;
         if (FixedCType(type) != 0)
             return true;
@@ -304,19 +353,24 @@ private:
         Store(rows, c, binding.cType, data, indicator);
     }
 
-    bool PostgreTemporal(const TOdbcColumnType& type) const
+    bool DateText(const TOdbcColumnType& type) const
     {
-        return traits_.postgreTemporalText && (type.kind == TOdbcKind::Date || type.kind == TOdbcKind::DateTime);
+        return traits_.dateText != TOdbcDateText::Struct
+            && (type.kind == TOdbcKind::Date || type.kind == TOdbcKind::DateTime);
     }
 
     void ReadValue(TRowBuffer& rows, int c)
     {
         const TOdbcColumnType& type = types_[size_t(c)];
         const auto column = SQLUSMALLINT(c + 1);
-        if (PostgreTemporal(type)) {
-            if (ReadPieces(statement_, column, SQL_C_CHAR, piece_))
+        if (DateText(type)) {
+            if (traits_.dateText == TOdbcDateText::SQLite) {
+                if (ReadPieces(statement_, column, SQL_C_WCHAR, piece_))
+                    StoreSQLiteDate(rows, c, DecodeText(SQL_C_WCHAR, piece_.constData(), piece_.size()));
+            } else if (ReadPieces(statement_, column, SQL_C_CHAR, piece_)) {
                 StorePgValue(rows, c, {type.kind == TOdbcKind::Date ? TPgKind::Date : TPgKind::DateTime, type.type},
                              piece_.constData(), int(piece_.size()));
+            }
             return;
         }
         if (const SQLSMALLINT fixed = FixedCType(type)) {
@@ -349,7 +403,7 @@ private:
         switch (type.kind) {
         case TOdbcKind::Integer: rows.SetInteger(c, cType == SQL_C_SLONG ? fixed.integer32 : fixed.integer); break;
         case TOdbcKind::Unsigned: rows.SetUnsigned(c, fixed.unsignedInteger); break;
-        case TOdbcKind::Boolean: rows.SetValue(c, Variant(fixed.bit != 0)); break;
+        case TOdbcKind::Boolean: rows.SetValue(c, Variant(fixed.integer != 0)); break;
         case TOdbcKind::Single: rows.SetFloat(c, WidenFloat(float(fixed.number))); break;
         case TOdbcKind::Float: rows.SetFloat(c, fixed.number); break;
         case TOdbcKind::Decimal: {
@@ -408,14 +462,17 @@ private:
             quint64 bits = 0;
             for (SQLLEN i = 0; i < length; ++i)
                 bits = (bits << 8) | quint8(data[i]);
-            rows.SetInteger(c, qint64(bits));
+            if (type.type == ftFMTBcd)
+                rows.SetUnsigned(c, bits);
+            else
+                rows.SetInteger(c, qint64(bits));
             break;
         }
         case TOdbcKind::Untyped: break;
         }
     }
 
-    // A number only where the text is the number's own form ("007" stays a text);
+    // A number only where the text is the form SQLite writes it in ("007", "1.50" stay texts);
     // a blob as its bytes until the column holds texts, then as "(BLOB)", as a
     // blob field shows it.
     void StoreUntyped(TRowBuffer& rows, int c, const QString& text)
@@ -431,16 +488,13 @@ private:
             seen.blobRows.push_back(rows.Row());
             return;
         }
-        bool ok = false;
-        const qint64 integer = text.toLongLong(&ok);
-        if (ok && QString::number(integer) == text) {
-            rows.SetInteger(c, integer);
+        if (const std::optional<qint64> integer = SQLiteIntegerText(text)) {
+            rows.SetInteger(c, *integer);
             seen.integer = true;
             return;
         }
-        const double number = text.toDouble(&ok);
-        if (ok && std::isfinite(number) && !text.startsWith(u'+') && !text.contains(u' ')) {
-            rows.SetFloat(c, number);
+        if (const std::optional<double> real = SQLiteRealText(text)) {
+            rows.SetFloat(c, *real);
             seen.real = true;
             return;
         }
@@ -463,7 +517,8 @@ private:
 
 } // namespace
 
-TOdbcColumnType OdbcColumnType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT decimals, bool isUnsigned)
+TOdbcColumnType OdbcColumnType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT decimals, bool isUnsigned,
+                               SQLLEN octetLength)
 {
     TOdbcColumnType type = [&]() -> TOdbcColumnType {
         switch (sqlType) {
@@ -514,6 +569,11 @@ TOdbcColumnType OdbcColumnType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT de
     // Memos, blobs and the drivers' own kinds are read in pieces, whatever size was described.
     const bool sized = type.type != ftMemo && type.type != ftWideMemo && type.type != ftBlob;
     type.columnSize = sized ? (type.type == ftGuid ? 38 : size) : 0;
+    // An integer of at most 4 bytes, or where no byte length is given of at
+    // most 9 digits (MDBTools' driver gives its bytes as the size). SQLite's
+    // driver gives its INT 10 bytes: it holds any integer.
+    if (type.kind == TOdbcKind::Integer && type.type != ftLargeint)
+        type.narrowInteger = octetLength > 0 ? octetLength <= 4 : size <= 9;
     return type;
 }
 

@@ -20,19 +20,27 @@ struct TOdbcColumnType {
     TFieldType type;
     int size = 0;           // a text's characters, a binary's bytes; a decimal's digits after the point
     SQLULEN columnSize = 0; // as the driver described it (a decimal's precision)
+    bool narrowInteger = false; // an integer its driver gives in 32 bits at most
 };
 
-// The kind and field type of a column as SQLDescribeCol describes it.
-TOdbcColumnType OdbcColumnType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT decimals, bool isUnsigned);
+// The kind and field type of a column as SQLDescribeCol describes it;
+// octetLength as SQLColAttribute gives it, 0 where the driver gives none.
+TOdbcColumnType OdbcColumnType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT decimals, bool isUnsigned,
+                               SQLLEN octetLength);
+
+// How dates and timestamps are read: as the C structs, or as the text of
+// psqlODBC or of SQLite's driver.
+enum class TOdbcDateText { Struct, PostgreSQL, SQLite };
 
 // What a connection's driver can be relied on for.
 struct TOdbcResultTraits {
     bool utf8Text = false;         // texts read as SQL_C_CHAR are UTF-8 (else they are read wide)
     bool sizesBound = false;       // no text or binary value exceeds its column's described size
     bool getDataAnyColumn = false; // SQLGetData reads columns before the last bound one (SQL_GD_ANY_COLUMN)
-    // Dates and timestamps read as psqlODBC's text and kept as that text where
-    // it is no date: its date struct turns an infinite date into today's.
-    bool postgreTemporalText = false;
+    // Dates and timestamps read as the driver's text and kept as that text
+    // where it is no date: psqlODBC's date struct turns an infinite date into
+    // today's, SQLite's driver gives no struct for a text or a number.
+    TOdbcDateText dateText = TOdbcDateText::Struct;
 };
 
 // Every row of the executed statement appended to rows; the untyped columns'

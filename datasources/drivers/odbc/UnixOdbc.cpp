@@ -124,16 +124,23 @@ public:
             }
             SQLLEN isUnsigned = SQL_FALSE;
             SQLColAttributeW(Get(), c, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
-            TOdbcColumnType type = OdbcColumnType(sqlType, size, decimals, isUnsigned == SQL_TRUE);
+            SQLLEN octetLength = 0;
+            if (!SQL_SUCCEEDED(SQLColAttributeW(Get(), c, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr, &octetLength)))
+                octetLength = 0;
+            TOdbcColumnType type = OdbcColumnType(sqlType, size, decimals, isUnsigned == SQL_TRUE, octetLength);
             if (sqliteTypes && IsGuessedSQLiteType(ColumnTypeName(c)))
                 type = {TOdbcKind::Untyped, ftString};
             // SQLite's driver describes a declared DECIMAL or NUMERIC as a text: a decimal as natively.
             else if (sqliteTypes && type.kind == TOdbcKind::Text && IsSQLiteDecimalType(ColumnTypeName(c)))
                 type = {TOdbcKind::Decimal, ftFMTBcd, decimals, size};
-            // MySQL's BIT(n), which its drivers describe as a binary, is the number its bits make.
+            // psqlODBC describes a boolean as a text by default (BoolsAsChar), holding 1 or 0.
+            else if (type.kind == TOdbcKind::Text && ColumnTypeName(c) == QLatin1String("bool"))
+                type = {TOdbcKind::Boolean, ftBoolean};
+            // MySQL's BIT(n), which its drivers describe as a binary, is the
+            // number its bits make; BIT(64)'s the unsigned number.
             if (type.kind == TOdbcKind::Bytes && type.type != ftBlob
                 && ColumnTypeName(c).compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0)
-                type = {TOdbcKind::Bits, ftLargeint, 0, size};
+                type = {TOdbcKind::Bits, size >= 64 ? ftFMTBcd : ftLargeint, 0, size};
             // The server checks nulls itself: a column it fills (a default, an identity) needs no value here.
             defs.Add(FromOdbcWide(name, nameLength), type.type, type.size, false);
             types.push_back(type);
@@ -418,7 +425,9 @@ private:
         SQLUINTEGER getData = 0;
         if (SQL_SUCCEEDED(SQLGetInfoW(dbc_.Get(), SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)))
             traits_.getDataAnyColumn = (getData & SQL_GD_ANY_COLUMN) != 0;
-        traits_.postgreTemporalText = kind == TOdbcDbmsKind::PostgreSQL;
+        traits_.dateText = kind == TOdbcDbmsKind::PostgreSQL ? TOdbcDateText::PostgreSQL
+            : kind == TOdbcDbmsKind::SQLite                  ? TOdbcDateText::SQLite
+                                                             : TOdbcDateText::Struct;
         if (kind != TOdbcDbmsKind::MySQL)
             return;
         traits_.sizesBound = true;

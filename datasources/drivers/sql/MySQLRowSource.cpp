@@ -72,10 +72,11 @@ TColumnType ColumnType(const MYSQL_FIELD& field)
     case MYSQL_TYPE_DATETIME:
     case MYSQL_TYPE_TIMESTAMP: return {TColumnKind::DateTime, ftDateTime};
     case MYSQL_TYPE_TIME: return {TColumnKind::Time, ftTime};
+    // BIT(64) is the unsigned number its bits make.
     case MYSQL_TYPE_BIT:
         if (field.length == 1)
             return {TColumnKind::Bit, ftBoolean};
-        return {TColumnKind::Bit, ftLargeint};
+        return {TColumnKind::Bit, field.length >= 64 ? ftFMTBcd : ftLargeint};
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
@@ -311,7 +312,13 @@ void StoreValue(TRowBuffer& rows, int c, const TResultColumn& column)
     switch (column.kind) {
     case TColumnKind::Integer: rows.SetInteger(c, column.integer); break;
     case TColumnKind::Unsigned: rows.SetUnsigned(c, static_cast<quint64>(column.integer)); break;
-    case TColumnKind::Boolean: rows.SetValue(c, Variant(column.integer != 0)); break;
+    // A TINYINT(1) holding another number than 0 or 1 keeps it.
+    case TColumnKind::Boolean:
+        if (column.integer == 0 || column.integer == 1)
+            rows.SetValue(c, Variant(column.integer != 0));
+        else
+            rows.SetInteger(c, column.integer);
+        break;
     case TColumnKind::Single: rows.SetFloat(c, WidenFloat(column.single)); break;
     case TColumnKind::Float: rows.SetFloat(c, column.number); break;
     case TColumnKind::Decimal: {
@@ -337,6 +344,8 @@ void StoreValue(TRowBuffer& rows, int c, const TResultColumn& column)
             bits = (bits << 8) | quint8(column.text[i]);
         if (column.type == ftBoolean)
             rows.SetValue(c, Variant(bits != 0));
+        else if (column.type == ftFMTBcd)
+            rows.SetUnsigned(c, bits);
         else
             rows.SetInteger(c, qint64(bits));
         break;

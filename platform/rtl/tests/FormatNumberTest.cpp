@@ -255,10 +255,12 @@ TEST(DecimalText, CanonicalFormKeepsEveryDigit)
     EXPECT_EQ(canonical, "-3.5");
     EXPECT_FALSE(TryCanonicalDecimal(u"3\u0001" "5", QChar(0x066B), canonical));
     EXPECT_FALSE(TryCanonicalDecimal(u"3\u0663", u'.', canonical));
-    const std::pair<double, const char*> doubles[] = {{0.1, "0.1"}, {-2.5, "-2.5"}, {1e20, "100000000000000000000"},
-                                                      {0, "0"}, {1.0 / 3, "0.3333333333333333"}};
+    // The fewest digits that read back as the double, also where it is no integer's exact value (1e28).
+    const std::pair<double, const char*> doubles[] = {
+        {0.1, "0.1"}, {-2.5, "-2.5"}, {1e20, "100000000000000000000"}, {0, "0"}, {1.0 / 3, "0.3333333333333333"},
+        {1e28, "10000000000000000000000000000"}, {-1.005, "-1.005"}, {1.5e-7, "0.00000015"}, {123.25, "123.25"}};
     for (const auto& [value, text] : doubles)
-        EXPECT_EQ(CanonicalDecimal(value), text) << value;
+        EXPECT_EQ(CanonicalDecimal(value).toStdString(), text) << value;
     double value = 0;
     EXPECT_TRUE(TryDecimalToDouble(u"-12.25", value));
     EXPECT_EQ(value, -12.25);
