@@ -24,9 +24,10 @@ constexpr std::uint64_t kData = 12;
 constexpr std::uint64_t kFixed = kData + sizeof kMark + 3 * 4 + 12 * 4;
 constexpr std::uint32_t kLinear = 1, kRadial = 2;
 
-float finite(float v)
+// Numbers as the other records' coordinates can be: well inside int.
+float bounded(float v)
 {
-    if (!std::isfinite(v))
+    if (!(std::abs(v) <= float(0x3FFFFFFF)))
         throw EInvalidMetafile();
     return v;
 }
@@ -84,7 +85,7 @@ std::optional<GradientFill> ReadGradientFill(const EmfRecord& comment)
     comment.require(kFixed + 4);
     std::uint64_t at = kData + sizeof kMark;
     const auto u32 = [&] { const std::uint32_t v = comment.u32(at); at += 4; return v; };
-    const auto f32 = [&] { const float v = finite(comment.f32(at)); at += 4; return qreal(v); };
+    const auto f32 = [&] { const float v = bounded(comment.f32(at)); at += 4; return qreal(v); };
 
     const std::uint32_t kind = u32();
     const std::uint32_t spread = u32();
