@@ -1,12 +1,14 @@
 // A query with WHERE over a 100,000-row dBase file through the desktop-table
 // driver (connecting, reading the file into the local SQL engine, the query,
 // the last result row), against a bare shapelib loop reading and filtering
-// the same file, in the same run. The results are compared; prints both
+// the same file through the same buffered file hooks as the driver, in the
+// same run. The results are compared; prints both
 // times and the ratio of the loop's time to the driver's (1 = as fast,
 // lower = the driver is slower).
 #include "BenchTiming.h"
 #include "ConnectionBDE.h"
 #include "OneCpu.h"
+#include "ShapelibReadHooks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,7 +71,8 @@ Totals ThroughDriver(const QString& folder)
 
 Totals ThroughShapelib(const QString& path)
 {
-    DBFHandle dbf = DBFOpen(QFile::encodeName(path).constData(), "rb");
+    SAHooks hooks = BufferedReadHooks();
+    DBFHandle dbf = DBFOpenLL(QFile::encodeName(path).constData(), "rb", &hooks);
     if (!dbf)
         throw std::runtime_error("cannot read the dBase file");
     Totals totals;

@@ -1,10 +1,10 @@
 // Export of one recorded dashboard page (a chart, a gauge, texts and a table)
 // recorded at 1200 pixels per inch, as a printer records it: to PDF and to
-// JPG, against painting the same page straight into a PDF writer and into a
-// 120-pixel-per-inch picture written as JPG, in the same run; and the export
-// to PDF against the export of the same page as a picture ("pdf against
-// picture ratio"). What a user waits for is one page; the goal is under 2 s
-// each.
+// JPG, against painting the same page straight into a PDF writer ("pdf
+// ratio", the figure with a goal: what a user waits for) and into a
+// 120-pixel-per-inch picture written as JPG, in the same run; and, as a
+// figure, the export to PDF against the export of the same page as a picture
+// ("pdf against picture ratio").
 #include "BenchPrinting.h"
 #include "BenchTiming.h"
 #include "SampleDashboardPage.h"
@@ -67,10 +67,10 @@ int main(int argc, char** argv)
     const double directJpg = bench::Seconds(start);
 
     std::printf("one A4 page recorded at %d pixels per inch\n", kDpi);
-    std::printf("%-34s %10.2f s\n", "export to PDF", pdf);
-    std::printf("%-34s %10.2f s\n", "export to JPG", jpg);
-    std::printf("%-34s %10.2f s (anchor)\n", "painting into a PDF writer", directPdf);
-    std::printf("%-34s %10.2f s (anchor)\n", "painting into a JPG picture", directJpg);
+    std::printf("%-34s %10.3f s\n", "export to PDF", pdf);
+    std::printf("%-34s %10.3f s\n", "export to JPG", jpg);
+    std::printf("%-34s %10.3f s (anchor)\n", "painting into a PDF writer", directPdf);
+    std::printf("%-34s %10.3f s (anchor)\n", "painting into a JPG picture", directJpg);
     std::printf("pdf ratio: %.2f\n", directPdf / pdf);
     std::printf("jpg ratio: %.2f\n", directJpg / jpg);
     std::printf("pdf against picture ratio: %.2f\n", jpg / pdf);

@@ -1,27 +1,31 @@
 // Rendering the SalesOverview dashboard page through the real web server with
 // 1, 8, 64 and 256 logged-in sessions, each a browser holding six keep-alive
 // connections: one asks for the session's page again and again while the five
-// others stay open and idle. The anchor is the same server answering its
-// static stylesheet under the same connections in the same run (the floor of
-// the HTTP layer).
+// others stay open and idle.
 //
 // Each browser has a client thread of its own, so that every session can have
 // a request in flight at once; each is connected and past its first request
 // before the clock starts, and a request's latency runs from when its browser
-// meant to send it. Two loads. Saturated: each browser asks for its page
-// again as soon as it has an answer; the requests per second are the server's
-// capacity, the 99th-percentile latency the wait with every session asking.
-// Paced: each browser pauses 0-200 ms after each answer (ten requests a second
-// on average, far more than a person clicks); its 99th percentile is the best
-// of three rounds.
+// meant to send it. Saturated, each browser asks again as soon as it has an
+// answer; the requests per second are the server's capacity, the
+// 99th-percentile latency the wait with every session asking. Paced, each
+// browser pauses 0-200 ms after each answer (ten requests a second on average,
+// far more than a person clicks); its 99th percentile is the best of three
+// rounds.
 //
-// Each figure is printed on a line of its own, named. Besides them: the median
-// of one keep-alive stylesheet answer, the full renders after a post (each
-// session clicks its filter's refresh button, which runs the panels' queries
-// again, then loads the page) at 64 sessions, the ratio of page to static
-// requests per second at 64 sessions, and for 256 sessions the ratio of the
-// 64-session saturated p99 to the 256-session one, for pages and for the
-// stylesheet.
+// The goals are on full renders, what a user waits for after a Refresh: each
+// browser clicks its filter's refresh button (the panels' queries run again)
+// and loads the page. "ratio" is the full renders per second with all 64
+// sessions in flight against the same renders made one at a time on as many
+// client threads as the server builds one user's pages on (the anchor; all
+// sessions are one user's); "256-session full render p99 ratio" is the
+// 64-session p99 over the 256-session one, both saturated.
+//
+// Figures without a goal: a page asked for again without a post is answered
+// from the page the session holds (cached pages), and the stylesheet is the
+// floor of the HTTP layer; their saturated and paced figures at every session
+// count, their ratio at 64 sessions ("cached page ratio") and their 64-session
+// p99 over the 256-session one.
 //
 // WebPageBench [build folder]   (default: the folder above this program's)
 #include "BenchTiming.h"
@@ -118,6 +122,7 @@ std::unique_ptr<httplib::Client> BrowserClient(int port, const std::string& cook
     auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
     client->set_read_timeout(30, 0);
     client->set_keep_alive(true);
+    client->set_tcp_nodelay(true); // as browsers do: a post's body leaves without waiting for an ACK
     if (!cookie.empty())
         client->set_default_headers({{"Cookie", cookie}});
     return client;
@@ -391,11 +396,11 @@ int main(int argc, char** argv)
             const Result asset = Load(port, staticPaths);
             const double pacedPage = PacedP99(port, pagePaths);
             const double pacedAsset = PacedP99(port, staticPaths);
-            std::printf("%d sessions, saturated, page requests per second: %.0f\n", sessions, page.rps);
+            std::printf("%d sessions, saturated, cached page requests per second: %.0f\n", sessions, page.rps);
             std::printf("%d sessions, saturated, static requests per second: %.0f\n", sessions, asset.rps);
-            std::printf("%d sessions, saturated, page p99 ms: %.2f\n", sessions, page.p99ms);
+            std::printf("%d sessions, saturated, cached page p99 ms: %.2f\n", sessions, page.p99ms);
             std::printf("%d sessions, saturated, static p99 ms: %.2f\n", sessions, asset.p99ms);
-            std::printf("%d sessions, paced, page p99 ms: %.2f\n", sessions, pacedPage);
+            std::printf("%d sessions, paced, cached page p99 ms: %.2f\n", sessions, pacedPage);
             std::printf("%d sessions, paced, static p99 ms: %.2f\n", sessions, pacedAsset);
             if (sessions == kRatioSessions || sessions == kScaledSessions) {
                 const int at = sessions == kScaledSessions;
@@ -405,17 +410,29 @@ int main(int argc, char** argv)
             if (sessions == kRatioSessions)
                 ratio = page.rps / asset.rps;
         }
-        {
-            const std::vector<SessionPage> pagePaths(pages.begin(), pages.begin() + kRatioSessions);
-            const auto idle = OpenIdleConnections(port, kRatioSessions * (kConnectionsPerBrowser - 1));
-            Load(port, pagePaths, true);
-            const Result posted = Load(port, pagePaths, true);
-            std::printf("%d sessions, full renders after a post: %.0f per second, p99 %.2f ms\n", kRatioSessions,
-                        posted.rps, posted.p99ms);
+        // Full renders: the anchor on the threads one user's pages are built
+        // on, then all 64 and all 256 sessions in flight.
+        const ServerConfig& config = controller.server().config();
+        const int builders = std::min({config.threads, config.threadsPerUser, kRatioSessions});
+        std::vector<Result> renders;
+        for (int sessions : {builders, kRatioSessions, kScaledSessions}) {
+            const auto idle = OpenIdleConnections(port, sessions * (kConnectionsPerBrowser - 1));
+            const std::vector<SessionPage> pagePaths(pages.begin(), pages.begin() + sessions);
+            Load(port, pagePaths, true); // warm-up
+            renders.push_back(Load(port, pagePaths, true));
         }
-        std::printf("ratio: %.4f\n", ratio);
-        std::printf("%d-session saturated page p99 ratio: %.4f\n", kScaledSessions, pageP99[0] / pageP99[1]);
+        std::printf("%d sessions one request at a time, full renders per second: %.0f (anchor)\n", builders,
+                    renders[0].rps);
+        for (size_t i = 1; i < renders.size(); ++i) {
+            const int sessions = i == 1 ? kRatioSessions : kScaledSessions;
+            std::printf("%d sessions, saturated, full renders per second: %.0f\n", sessions, renders[i].rps);
+            std::printf("%d sessions, saturated, full render p99 ms: %.2f\n", sessions, renders[i].p99ms);
+        }
+        std::printf("cached page ratio: %.4f\n", ratio);
+        std::printf("%d-session saturated cached page p99 ratio: %.4f\n", kScaledSessions, pageP99[0] / pageP99[1]);
         std::printf("%d-session saturated static p99 ratio: %.4f\n", kScaledSessions, staticP99[0] / staticP99[1]);
+        std::printf("ratio: %.4f\n", renders[1].rps / renders[0].rps);
+        std::printf("%d-session full render p99 ratio: %.4f\n", kScaledSessions, renders[1].p99ms / renders[2].p99ms);
         controller.server().stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "WebPageBench: %s\n", e.what());

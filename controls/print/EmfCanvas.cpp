@@ -628,6 +628,13 @@ void EmfCanvas::patBlt(const QRectF& dest, std::uint32_t rop)
     }
 }
 
+void EmfCanvas::fillWith(const QPainterPath& shape, const QBrush& brush)
+{
+    if (recording_)
+        return;
+    painter_.fillPath(shape, brush);
+}
+
 void EmfCanvas::stretchBlt(const QRectF& dest, const QImage& source, std::uint32_t rop)
 {
     if (source.isNull() || dest.width() == 0 || dest.height() == 0)

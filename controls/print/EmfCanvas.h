@@ -96,6 +96,8 @@ public:
     void polylineTo(const QPolygonF& points);
     // Raster operations onto a destination given as position and signed size.
     void patBlt(const QRectF& dest, std::uint32_t rop);
+    // Fills a shape with a brush of its own, without an outline.
+    void fillWith(const QPainterPath& shape, const QBrush& brush);
     void stretchBlt(const QRectF& dest, const QImage& source, std::uint32_t rop);
     void textOut(QPointF reference, std::uint32_t options, const QRectF& corners, const QString& text,
                  const std::optional<std::vector<int>>& spacing);

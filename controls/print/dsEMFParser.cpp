@@ -4,6 +4,7 @@
 #include "EmfCanvas.h"
 #include "EmfDib.h"
 #include "EmfFormat.h"
+#include "EmfGradientFill.h"
 #include "EmfPaintDevice.h"
 #include "EmfReader.h"
 #include "Exception.h"
@@ -347,6 +348,14 @@ void TEMFParser::Player::text(const EmfRecord& r)
 void TEMFParser::Player::play(const EmfRecord& r)
 {
     const std::uint32_t type = r.type();
+    if (type == EMR_GDICOMMENT) {
+        if (std::optional<GradientFill> fill = ReadGradientFill(r)) {
+            const QTransform place(parser_.ScaleX, 0, 0, parser_.ScaleY, parser_.OffsetX, parser_.OffsetY);
+            fill->brush.setTransform(fill->brush.transform() * place);
+            canvas_.fillWith(place.map(fill->path), fill->brush);
+            return;
+        }
+    }
     if (const char* name = unsupportedName(type))
         throw Exception(QStringLiteral("Not implemented: ") + QLatin1String(name));
 

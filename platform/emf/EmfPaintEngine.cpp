@@ -2,6 +2,7 @@
 
 #include "EmfDib.h"
 #include "EmfFormat.h"
+#include "EmfGradientFill.h"
 #include "EmfPaintDevice.h"
 #include "EmfRecordWriter.h"
 
@@ -28,7 +29,8 @@ constexpr qsizetype kPngFromBytes = 64 * 1024;
 
 constexpr QPaintEngine::PaintEngineFeatures kFeatures = QPaintEngine::PrimitiveTransform
     | QPaintEngine::PixmapTransform | QPaintEngine::PainterPaths | QPaintEngine::Antialiasing
-    | QPaintEngine::PaintOutsidePaintEvent;
+    | QPaintEngine::PaintOutsidePaintEvent | QPaintEngine::LinearGradientFill | QPaintEngine::RadialGradientFill
+    | QPaintEngine::BrushStroke;
 
 int toInt(qreal v)
 {
@@ -430,6 +432,21 @@ void EmfPaintEngine::emitDevicePath(const QPainterPath& devicePath, bool fill, b
 {
     if (devicePath.isEmpty() || (!fill && !stroke))
         return;
+    if (fill && IsRecordableGradient(brush_)) {
+        emitGradientFill(devicePath, brush_);
+        fill = false;
+    }
+    if (stroke && IsRecordableGradient(pen_.brush())) {
+        emitDevicePath(devicePath, fill, false);
+        QPen pen = pen_;
+        pen.setCosmetic(false);
+        pen.setWidthF(pen_.isCosmetic() ? std::max<qreal>(1, pen_.widthF()) : pen_.widthF() * transformScale());
+        QPainterPathStroker stroker(pen);
+        emitGradientFill(stroker.createStroke(devicePath).simplified(), pen_.brush());
+        return;
+    }
+    if (!fill && !stroke)
+        return;
     selectPen();
     if (fill) {
         selectBrush();
@@ -454,14 +471,60 @@ void EmfPaintEngine::emitDevicePath(const QPainterPath& devicePath, bool fill, b
     recorder_->addBounds(bounds);
 }
 
+// A rectangle or ellipse as its box record; a gradient fill goes first as its
+// comment, and the box keeps only the outline.
+void EmfPaintEngine::emitShapeBox(std::uint32_t type, const QRectF& rect)
+{
+    const QBrush brush = brush_;
+    if (IsRecordableGradient(brush)) {
+        QPainterPath shape;
+        if (type == EMR_ELLIPSE)
+            shape.addEllipse(rect);
+        else
+            shape.addRect(rect);
+        emitGradientFill(xf_.map(shape), brush);
+        brush_ = QBrush();
+    }
+    selectPen();
+    selectBrush();
+    emitBox(type, xf_.mapRect(rect));
+    brush_ = brush;
+}
+
+bool EmfPaintEngine::paintsGradient() const
+{
+    return IsRecordableGradient(brush_) || IsRecordableGradient(pen_.brush());
+}
+
+// The brush's gradient taken into device coordinates as QPainter places it.
+void EmfPaintEngine::emitGradientFill(const QPainterPath& devicePath, const QBrush& brush)
+{
+    const QRectF bounds = devicePath.boundingRect();
+    QTransform place = xf_;
+    switch (brush.gradient()->coordinateMode()) {
+    case QGradient::ObjectBoundingMode:
+    case QGradient::ObjectMode:
+        place = QTransform(bounds.width(), 0, 0, bounds.height(), bounds.left(), bounds.top());
+        break;
+    case QGradient::StretchToDeviceMode:
+        place = QTransform::fromScale(device_->width(), device_->height());
+        break;
+    case QGradient::LogicalMode: break;
+    }
+    QBrush deviceBrush = brush;
+    deviceBrush.setTransform(brush.transform() * place);
+    if (!deviceBrush.transform().isInvertible())
+        return;
+    add(GradientFillRecord(GradientFill{devicePath, deviceBrush}));
+    recorder_->addBounds(bounds.toAlignedRect());
+}
+
 void EmfPaintEngine::drawRects(const QRectF* rects, int count)
 {
     applyClip();
     for (int i = 0; i < count; ++i) {
-        if (isAxisAligned()) {
-            selectPen();
-            selectBrush();
-            emitBox(EMR_RECTANGLE, xf_.mapRect(rects[i]));
+        if (isAxisAligned() && !IsRecordableGradient(pen_.brush())) {
+            emitShapeBox(EMR_RECTANGLE, rects[i]);
         } else {
             QPainterPath path;
             path.addRect(rects[i]);
@@ -473,10 +536,8 @@ void EmfPaintEngine::drawRects(const QRectF* rects, int count)
 void EmfPaintEngine::drawEllipse(const QRectF& rect)
 {
     applyClip();
-    if (isAxisAligned()) {
-        selectPen();
-        selectBrush();
-        emitBox(EMR_ELLIPSE, xf_.mapRect(rect));
+    if (isAxisAligned() && !IsRecordableGradient(pen_.brush())) {
+        emitShapeBox(EMR_ELLIPSE, rect);
         return;
     }
     QPainterPath path;
@@ -489,6 +550,15 @@ void EmfPaintEngine::drawLines(const QLineF* lines, int count)
     if (pen_.style() == Qt::NoPen)
         return;
     applyClip();
+    if (IsRecordableGradient(pen_.brush())) {
+        QPainterPath path;
+        for (int i = 0; i < count; ++i) {
+            path.moveTo(lines[i].p1());
+            path.lineTo(lines[i].p2());
+        }
+        emitDevicePath(xf_.map(path), false, true);
+        return;
+    }
     selectPen();
     for (int i = 0; i < count; ++i) {
         const QPoint a = toPoint(xf_.map(lines[i].p1()));
@@ -527,6 +597,15 @@ void EmfPaintEngine::drawPolygon(const QPointF* points, int count, PolygonDrawMo
 {
     applyClip();
     const QPolygonF polygon = xf_.map(QPolygonF(QList<QPointF>(points, points + count)));
+    if (paintsGradient()) {
+        QPainterPath path;
+        path.addPolygon(polygon);
+        if (mode != PolylineMode)
+            path.closeSubpath();
+        path.setFillRule(mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+        emitDevicePath(path, mode != PolylineMode && brush_.style() != Qt::NoBrush, pen_.style() != Qt::NoPen);
+        return;
+    }
     selectPen();
     if (mode == PolylineMode) {
         emitPoly(EMR_POLYLINE, polygon);

@@ -3,8 +3,10 @@
 // Writer rules: pens are created with CREATEPEN only; the window and viewport
 // origins are never set (a replay scales coordinates, not those origins); the
 // painter's transform is applied to the coordinates before they are written.
-// Fills the records cannot express (gradients, patterns, opacity) are left to
-// QPainter, which hands them over as images; large images are stored as PNG.
+// Linear and radial gradients are written as comment records of our own
+// (EmfGradientFill.h); fills the records cannot express otherwise (patterns,
+// opacity, conical gradients) are left to QPainter, which hands them over as
+// images; large images are stored as PNG.
 #include <QBrush>
 #include <QFont>
 #include <QPaintEngine>
@@ -89,9 +91,13 @@ private:
     bool isAxisAligned() const { return xf_.type() <= QTransform::TxScale; }
 
     void emitBox(std::uint32_t type, const QRectF& deviceRect);
+    void emitShapeBox(std::uint32_t type, const QRectF& rect);
     void emitPoly(std::uint32_t type32, const QPolygonF& devicePoints, int minimum = 2);
     void emitFigures(const QPainterPath& devicePath);
     void emitDevicePath(const QPainterPath& devicePath, bool fill, bool stroke);
+    // Whether the brush or the pen paints a gradient.
+    bool paintsGradient() const;
+    void emitGradientFill(const QPainterPath& devicePath, const QBrush& brush);
     void emitImage(const QRect& deviceRect, const QImage& image);
 
     EmfPaintDevice* device_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 
+#include <QRadialGradient>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -40,6 +41,11 @@ QByteArray page()
             QImage image(4, 4, QImage::Format_RGB32);
             image.fill(Qt::darkGreen);
             p.drawImage(QRect(70, 10, 20, 20), image);
+            QRadialGradient gradient(QPointF(100, 60), 15);
+            gradient.setColorAt(0, Qt::white);
+            gradient.setColorAt(1, Qt::darkBlue);
+            p.setBrush(gradient);
+            p.drawEllipse(QPointF(100, 60), 12, 12);
         },
         kMalformedPageSize);
 }
@@ -102,6 +108,15 @@ const Damage kDamages[] = {
     {"BitmapBitsTooShort", [](QByteArray& d) { putU32(d, findRecord(d, EMR_STRETCHDIBITS) + 60, 8); }},
     {"BitmapHeaderOutsideTheRecord", [](QByteArray& d) { putU32(d, findRecord(d, EMR_STRETCHDIBITS) + 48, 0x80000000); }},
     {"BitmapTallerThanItsBits", [](QByteArray& d) { putU32(d, findRecord(d, EMR_STRETCHDIBITS) + 80 + 8, 0x10000); }},
+    // A gradient fill's comment: its kind, transform, stop and element counts.
+    {"GradientOfAnUnknownKind", [](QByteArray& d) { putU32(d, findRecord(d, EMR_GDICOMMENT) + 20, 7); }},
+    {"GradientTransformNotANumber", [](QByteArray& d) { putU32(d, findRecord(d, EMR_GDICOMMENT) + 32, 0x7FC00000); }},
+    {"GradientTransformFlat", [](QByteArray& d) { putU32(d, findRecord(d, EMR_GDICOMMENT) + 32, 0); }},
+    {"GradientStopsOutsideTheRecord", [](QByteArray& d) { putU32(d, findRecord(d, EMR_GDICOMMENT) + 80, 0x40000000); }},
+    {"GradientPathOutsideTheRecord",
+     [](QByteArray& d) { putU32(d, findRecord(d, EMR_GDICOMMENT) + 84 + 2 * 8, 0x40000000); }},
+    {"GradientCurveWithoutItsPoints",
+     [](QByteArray& d) { putU32(d, findRecord(d, EMR_GDICOMMENT) + 84 + 2 * 8 + 4 + 12, 4); }},
 };
 
 class EmfReplayDamaged : public ::testing::TestWithParam<Damage> {};

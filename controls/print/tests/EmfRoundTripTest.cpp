@@ -3,6 +3,7 @@
 #include "EmfTestSupport.h"
 
 #include <QLinearGradient>
+#include <QRadialGradient>
 #include <QPainterPath>
 #include <gtest/gtest.h>
 
@@ -176,6 +177,30 @@ const SceneCase kScenes[] = {
          p.drawRect(20, 20, 200, 100);
      },
      0},
+    {"RadialGradientEllipseWithOutline",
+     [](QPainter& p) {
+         QRadialGradient gradient(QPointF(110, 70), 70, QPointF(90, 50));
+         gradient.setColorAt(0, QColor(250, 250, 210));
+         gradient.setColorAt(1, QColor(30, 60, 160));
+         p.setPen(QPen(Qt::black, 2));
+         p.setBrush(gradient);
+         p.drawEllipse(QPointF(110, 75), 70, 60);
+     },
+     0},
+    {"GradientPenAndTurnedGradient",
+     [](QPainter& p) {
+         QLinearGradient gradient(0, 0, 100, 0);
+         gradient.setColorAt(0, Qt::darkGreen);
+         gradient.setColorAt(1, Qt::yellow);
+         p.setPen(QPen(QBrush(gradient), 8));
+         p.drawLine(10, 20, 200, 30);
+         p.translate(120, 90);
+         p.rotate(30);
+         p.setPen(Qt::NoPen);
+         p.setBrush(gradient);
+         p.drawRect(-50, -20, 100, 40);
+     },
+     6}, // a stroke filled as its outline differs in a few edge pixels
     {"Points",
      [](QPainter& p) {
          p.setPen(QPen(Qt::red, 0));

@@ -190,6 +190,11 @@ TEST(PdfExport, RenderedPageMatchesThePreviewSheet)
     const QImage rendered(prefix + QStringLiteral("-1.png"));
     ASSERT_FALSE(rendered.isNull());
     EXPECT_LT(meanDifference(rendered, sheet), 6.0);
+    // The gauge's gradients are shadings in the PDF, not pictures of the
+    // printer's resolution: pdfimages lists a header of two lines and nothing.
+    const QStringList images =
+        runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 2) << images.join(u'\n').toStdString();
     // The measure tells pages apart: the empty second page is far off.
     const QImage empty = JpgPagePicture(printer, 2);
     EXPECT_GT(meanDifference(empty, sheet), 12.0);

@@ -6,6 +6,7 @@
 #include "EmfReader.h"
 
 #include <QLinearGradient>
+#include <QRadialGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <functional>
@@ -108,7 +109,7 @@ const std::set<std::uint32_t> kWritable = {
     EMR_CREATEPEN, EMR_CREATEBRUSHINDIRECT, EMR_EXTCREATEFONTINDIRECTW, EMR_SELECTOBJECT, EMR_DELETEOBJECT,
     EMR_SETTEXTCOLOR, EMR_SETBKMODE, EMR_SETTEXTALIGN, EMR_SETPOLYFILLMODE, EMR_SETSTRETCHBLTMODE, EMR_STRETCHDIBITS,
     EMR_EXTTEXTOUTW, EMR_INTERSECTCLIPRECT, EMR_EXTSELECTCLIPRGN, EMR_BEGINPATH, EMR_ENDPATH, EMR_FILLPATH,
-    EMR_STROKEPATH, EMR_STROKEANDFILLPATH, EMR_SELECTCLIPPATH};
+    EMR_STROKEPATH, EMR_STROKEANDFILLPATH, EMR_SELECTCLIPPATH, EMR_GDICOMMENT};
 
 TEST(EmfWriter, WritesOnlyReplayableKindsAndDeviceCoordinates)
 {
@@ -147,6 +148,26 @@ TEST(EmfWriter, WritesOnlyReplayableKindsAndDeviceCoordinates)
     const auto clip = page.ofType(EMR_INTERSECTCLIPRECT);
     ASSERT_FALSE(clip.empty());
     EXPECT_EQ(corners(clip.front(), 8), QRect(QPoint(10, 10), QPoint(130, 130)));
+}
+
+// A gradient is one comment record whatever the resolution: a printer's page
+// never holds it as a bitmap of the printer's pixels.
+TEST(EmfWriter, GradientsAreCommentsNotBitmaps)
+{
+    const Recorded page = recordScene(
+        [](QPainter& p) {
+            QRadialGradient face(QPointF(2000, 1800), 2000);
+            face.setColorAt(0, Qt::white);
+            face.setColorAt(1, Qt::darkBlue);
+            p.setBrush(face);
+            p.setPen(QPen(QBrush(QLinearGradient(0, 0, 4000, 0)), 40));
+            p.drawEllipse(QPointF(2000, 2000), 1900, 1900);
+            p.fillRect(QRect(0, 0, 4000, 100), QLinearGradient(0, 0, 0, 100));
+        },
+        QSize(4000, 4000), 1200);
+    EXPECT_TRUE(page.ofType(EMR_STRETCHDIBITS).empty());
+    EXPECT_EQ(page.ofType(EMR_GDICOMMENT).size(), 3u);
+    EXPECT_LT(page.data.size(), 64 * 1024);
 }
 
 struct PenCase {
