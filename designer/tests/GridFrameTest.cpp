@@ -186,6 +186,107 @@ TEST_F(GridFrames, WithoutColumnSettingsEveryFieldShowsUnderItsName)
     EXPECT_EQ(Cell(frame, 0, "amount"), QStringLiteral("1234.5"));
 }
 
+// --- what the grid paints ---
+
+const QString kFigures = QStringLiteral(R"(
+CREATE TABLE figures (amount REAL, account INTEGER, day DATE, at TIME, note TEXT);
+INSERT INTO figures VALUES (-1234567.89, 123456789012345679, '2024-03-12', '13:45:07', 'A note longer than any column a wizard gives it');
+INSERT INTO figures VALUES (1234567.89, -123456789012345679, '2023-12-31', '09:05:00', 'Short');
+INSERT INTO figures VALUES (-37037036.73, 42, '1999-01-01', '23:59:59', 'Another rather long note of the row');
+)");
+
+// The shown texts of the rows above, column by column.
+const QStringList kFigureRows[] = {
+    {"-1234567.89", "123456789012345679", "03/12/2024", "13:45:07", "A note longer than any column a wizard gives it"},
+    {"1234567.89", "-123456789012345679", "12/31/2023", "09:05:00", "Short"},
+    {"-37037036.73", "42", "01/01/1999", "23:59:59", "Another rather long note of the row"},
+};
+const QStringList kFigureFields = {"amount", "account", "day", "at", "note"};
+
+// What the grid's viewport paints, as texts at their places.
+test::PaintedTexts PaintedCells(TDBGridEh* grid)
+{
+    return test::RecordTexts(grid->viewport()->size(), [&](QPainter& painter) {
+        grid->viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    });
+}
+
+// Every cell shows its value whole inside the cell, or (when the column is
+// narrower than the value) a number, date or time as "#" marks and a text
+// shortened with "…"; no text reaches past its cell. Whole: every number,
+// date and time must show whole.
+void ExpectCellsShownWhole(TDBGridEh* grid, bool numbersWhole)
+{
+    const test::PaintedTexts texts = PaintedCells(grid);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < kFigureFields.size(); ++column) {
+            const QString full = kFigureRows[row][column];
+            const bool isText = kFigureFields[column] == u"note";
+            const double left = grid->columnViewportPosition(column);
+            const double right = left + grid->columnWidth(column);
+            const double top = grid->rowViewportPosition(row);
+            const double bottom = top + grid->rowHeight(row);
+            std::vector<test::PaintedText> inCell;
+            for (const test::PaintedText& t : texts) {
+                const double width = QFontMetricsF(t.font).horizontalAdvance(t.text);
+                const double centre = t.at.x() + width / 2;
+                if (t.at.y() > top && t.at.y() <= bottom && centre >= left && centre < right)
+                    inCell.push_back(t);
+            }
+            SCOPED_TRACE(QStringLiteral("row %1, %2 (%3 px): %4").arg(row).arg(kFigureFields[column]).arg(right - left).arg(full).toStdString());
+            EXPECT_EQ(inCell.size(), 1u);
+            if (inCell.size() != 1)
+                continue;
+            const test::PaintedText& shown = inCell.front();
+            const double width = QFontMetricsF(shown.font).horizontalAdvance(shown.text);
+            EXPECT_GE(shown.at.x(), left - 0.5) << shown.text.toStdString();
+            EXPECT_LE(shown.at.x() + width, right + 0.5) << shown.text.toStdString();
+            if (shown.text == full)
+                continue;
+            if (isText) {
+                EXPECT_TRUE(shown.text.endsWith(u'…') && full.startsWith(shown.text.chopped(1))) << shown.text.toStdString();
+            } else {
+                EXPECT_FALSE(numbersWhole) << "shown as " << shown.text.toStdString();
+                EXPECT_EQ(shown.text, QString(shown.text.size(), u'#'));
+            }
+        }
+}
+
+TEST_F(GridFrames, NumbersDatesAndTimesShowWholeOrMarkedAndTextsShortenedNeverCut)
+{
+    test::CreateDatabaseFile(databaseFile, kFigures);
+    QStringList wizardColumns;
+    for (const QString& field : kFigureFields)
+        wizardColumns << Column({QStringLiteral("FieldName = '%1'").arg(field), QStringLiteral("Width = 68"),
+                                 field == u"note" ? QStringLiteral("Alignment = taLeftJustify")
+                                                  : QStringLiteral("Alignment = taRightJustify")});
+    struct Case {
+        const char* name;
+        QStringList columns;
+    } cases[] = {{"without a column list", {}}, {"at the wizard's widths", wizardColumns}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGridFrame* frame = OpenGrid(QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Grid1"),
+                                               QStringLiteral("SELECT * FROM figures"),
+                                               c.columns.isEmpty() ? QStringList()
+                                                                   : QStringList{QStringLiteral("Columns = <\r\n") +
+                                                                                 c.columns.join(QStringLiteral("\r\n")) + u'>'}),
+                                     900, 200);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(Panel(0)->ErrorLabel(), nullptr);
+        TDBGridEh* grid = frame->DBGridEh1;
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        grid->clearSelection();
+        grid->setCurrentIndex({});
+        ExpectCellsShownWhole(grid, true);
+
+        // Columns the user makes narrower than their values.
+        for (int column = 0; column < kFigureFields.size(); ++column)
+            grid->setColumnWidth(column, 45);
+        ExpectCellsShownWhole(grid, false);
+    }
+}
+
 // --- printing into a rectangle ---
 
 struct PrintSetup {
