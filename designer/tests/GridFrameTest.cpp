@@ -7,13 +7,18 @@
 #include "DashboardGrid.h"
 #include "FakeConnection.h"
 #include "FrmGrid.h"
+#include "GridExport.h"
 #include "QueryDataSet.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
+#include <QProcess>
 #include <QScrollBar>
+#include <QSet>
+#include <freexl.h>
 
 namespace vornal {
 namespace {
@@ -285,6 +290,71 @@ TEST_F(GridFrames, NumbersDatesAndTimesShowWholeOrMarkedAndTextsShortenedNeverCu
             grid->setColumnWidth(column, 45);
         ExpectCellsShownWhole(grid, false);
     }
+}
+
+// --- export ---
+
+// Ten thousand 18-digit account numbers, as the grid exports them to a
+// workbook, read back with freexl and set beside what sqlite3 reads from the
+// database: every one the same.
+TEST_F(GridFrames, AnExcelExportOfEighteenDigitAccountsReadsBackAsTheDatabaseHoldsThem)
+{
+    test::CreateDatabaseFile(databaseFile, QStringLiteral(R"(
+CREATE TABLE accounts (id INTEGER, account INTEGER);
+WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10000)
+INSERT INTO accounts SELECT x, 123456789012345678 + x * 7919 * (1 - 2 * (x % 2)) FROM n;
+)"));
+    const QString query = QStringLiteral("SELECT id, account FROM accounts ORDER BY id");
+    TGridFrame* frame = OpenGrid(QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Accounts"), query));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(Panel(0)->ErrorLabel(), nullptr);
+    TExportTable table = GridExportTable(*frame->DBGridEh1);
+    const QString path = dir.filePath(QStringLiteral("accounts.xls"));
+    ExportTableToFile(table, TExportFormat::Excel, path);
+
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {databaseFile, query});
+    ASSERT_TRUE(sqlite.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(sqlite.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 10000);
+
+    const void* handle = nullptr;
+    ASSERT_EQ(freexl_open(path.toLocal8Bit().constData(), &handle), FREEXL_OK);
+    ASSERT_EQ(freexl_select_active_worksheet(handle, 0), FREEXL_OK);
+    unsigned rows = 0;
+    unsigned short columns = 0;
+    ASSERT_EQ(freexl_worksheet_dimensions(handle, &rows, &columns), FREEXL_OK);
+    ASSERT_EQ(rows, 10001u);
+    // A cell as text: a number in the fewest digits that read back as it.
+    auto cell = [&](unsigned row, unsigned short column) {
+        FreeXL_CellValue value;
+        if (freexl_get_cell_value(handle, row, column, &value) != FREEXL_OK)
+            return QStringLiteral("<error>");
+        switch (value.type) {
+        case FREEXL_CELL_INT: return QString::number(value.value.int_value);
+        case FREEXL_CELL_DOUBLE: {
+            const double number = value.value.double_value;
+            return number == std::trunc(number) && std::abs(number) < 9.2e18
+                       ? QString::number(qint64(number))
+                       : QString::number(number, 'f', QLocale::FloatingPointShortest);
+        }
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT: return QString::fromUtf8(value.value.text_value);
+        default: return QStringLiteral("<type %1>").arg(value.type);
+        }
+    };
+    int differing = 0;
+    QSet<QString> accounts;
+    for (unsigned row = 1; row < rows; ++row) {
+        const QString exported = cell(row, 0) + u'|' + cell(row, 1);
+        accounts.insert(cell(row, 1));
+        if (exported != lines[int(row - 1)] && ++differing <= 5)
+            ADD_FAILURE() << "row " << row << ": " << exported.toStdString() << " in the workbook, "
+                          << lines[int(row - 1)].toStdString() << " in the database";
+    }
+    freexl_close(handle);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(accounts.size(), 10000);
 }
 
 // --- printing into a rectangle ---
