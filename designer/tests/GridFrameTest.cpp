@@ -233,8 +233,7 @@ void ExpectCellsShownWhole(TDBGridEh* grid, bool numbersWhole)
             const double bottom = top + grid->rowHeight(row);
             std::vector<test::PaintedText> inCell;
             for (const test::PaintedText& t : texts) {
-                const double width = QFontMetricsF(t.font).horizontalAdvance(t.text);
-                const double centre = t.at.x() + width / 2;
+                const double centre = test::TextBox(t).center().x();
                 if (t.at.y() > top && t.at.y() <= bottom && centre >= left && centre < right)
                     inCell.push_back(t);
             }
@@ -243,9 +242,9 @@ void ExpectCellsShownWhole(TDBGridEh* grid, bool numbersWhole)
             if (inCell.size() != 1)
                 continue;
             const test::PaintedText& shown = inCell.front();
-            const double width = QFontMetricsF(shown.font).horizontalAdvance(shown.text);
-            EXPECT_GE(shown.at.x(), left - 0.5) << shown.text.toStdString();
-            EXPECT_LE(shown.at.x() + width, right + 0.5) << shown.text.toStdString();
+            const QRectF box = test::TextBox(shown);
+            EXPECT_GE(box.left(), left - 0.5) << shown.text.toStdString();
+            EXPECT_LE(box.right(), right + 0.5) << shown.text.toStdString();
             if (shown.text == full)
                 continue;
             if (isText) {

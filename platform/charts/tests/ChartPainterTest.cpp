@@ -352,12 +352,6 @@ test::PaintedTexts paintedTexts(const ChartDescription& chart, QSize size)
     return test::RecordTexts(size, [&](QPainter& painter) { paintChart(painter, QRectF(QPoint(0, 0), QSizeF(size)), chart); });
 }
 
-QRectF textBox(const test::PaintedText& text)
-{
-    const QFontMetricsF metrics(text.font);
-    return QRectF(text.at.x(), text.at.y() - metrics.ascent(), metrics.horizontalAdvance(text.text), metrics.height());
-}
-
 ChartDescription pieOf(const std::vector<std::pair<QString, double>>& slices, bool legend, double hidePercent = 0)
 {
     ChartDescription chart = plainChart(ChartKind::Pie);
@@ -419,7 +413,7 @@ TEST(ChartPainter, PieMarksShowWholeWhereTheRoomAllows)
             ASSERT_EQ(found.size(), hidden ? 0u : 1u) << name.toStdString();
             if (hidden)
                 continue;
-            const QRectF box = textBox(found.front());
+            const QRectF box = test::TextBox(found.front());
             EXPECT_TRUE(picture.contains(box)) << name.toStdString();
             for (const QRectF& other : marks)
                 EXPECT_FALSE(other.intersects(box)) << name.toStdString();
@@ -449,7 +443,7 @@ TEST(ChartPainter, PieMarksWithoutRoomAreShortenedNotLeftOut)
             });
             ASSERT_NE(mark, texts.end()) << name.toStdString();
             EXPECT_GE(mark->text.size(), 2) << name.toStdString();
-            const QRectF box = textBox(*mark);
+            const QRectF box = test::TextBox(*mark);
             EXPECT_GE(box.left(), -0.5) << name.toStdString();
             EXPECT_LE(box.right(), size.width() + 0.5) << name.toStdString();
         }
@@ -475,10 +469,10 @@ TEST(ChartPainter, ThirtySliceMarksNeverCoverEachOther)
             const QRectF picture(QPointF(0, 0), QSizeF(size));
             int marks = 0;
             for (size_t i = 0; i < texts.size(); ++i) {
-                const QRectF box = textBox(texts[i]);
+                const QRectF box = test::TextBox(texts[i]);
                 EXPECT_TRUE(picture.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box)) << texts[i].text.toStdString();
                 for (size_t j = 0; j < i; ++j)
-                    EXPECT_FALSE(box.intersects(textBox(texts[j])))
+                    EXPECT_FALSE(box.intersects(test::TextBox(texts[j])))
                         << texts[i].text.toStdString() << " over " << texts[j].text.toStdString();
                 marks += std::any_of(slices.begin(), slices.end(), [&](const auto& slice) {
                     const QString& t = texts[i].text;
