@@ -1,9 +1,20 @@
 #include "GridExportTable.h"
 
 #include "DBGridEh.h"
+#include "DecimalText.h"
 #include "Exception.h"
 
+#include <cmath>
+
 namespace vornal {
+
+namespace {
+
+// Up to 2^53 a double holds every whole number; beyond, neighbours share one,
+// so that a column of such numbers would not keep its digits alike.
+constexpr double kLargestWholeDouble = 9007199254740992.0;
+
+} // namespace
 
 TExportTable::TExportTable(TDataSet& DataSet, std::vector<TExportColumn> Columns)
     : dataSet_(DataSet), columns_(std::move(Columns))
@@ -57,9 +68,14 @@ bool TExportTable::numberOf(int column, double& number) const
 {
     const Variant& v = value(column);
     if (v.isString()) { // exact decimals are kept as text with a point
-        bool ok = false;
-        number = v.toString().toDouble(&ok);
-        return ok;
+        QString canonical;
+        return TryCanonicalDecimal(v.toString(), u'.', canonical) && TryDecimalToDouble(canonical, number) &&
+               std::abs(number) <= kLargestWholeDouble && CanonicalDecimal(number) == canonical;
+    }
+    if (v.type() == VarType::Integer) {
+        const qint64 integer = v.toInt64();
+        number = double(integer);
+        return integer >= -qint64(kLargestWholeDouble) && integer <= qint64(kLargestWholeDouble);
     }
     if (!v.isNumeric())
         return false;

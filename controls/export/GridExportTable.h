@@ -35,12 +35,16 @@ public:
     QString CellText(int Column) const;
     // Null for a null value or a column without a field.
     bool CellIsNull(int Column) const;
+    // A number that a double cannot hold exactly, or larger than 2^53 (an
+    // 18-digit integer, a long exact decimal), is Text, so that its digits
+    // stay as they are.
     TExportCellKind CellKind(int Column) const;
     // Number or date serial of a Number or date cell.
     double CellNumber(int Column) const;
 
 private:
     const Variant& value(int column) const;
+    // False for a value that is no number or that a double cannot hold exactly.
     bool numberOf(int column, double& number) const;
 
     TDataSet& dataSet_;

@@ -1,15 +1,19 @@
 #include "DBGridEh.h"
 
+#include "GridCellDelegate.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vornal {
 
 namespace {
 constexpr int kGridMaxDefaultChars = 40;
 constexpr int kGridCellPadding = 8;
+constexpr int kMeasuredRows = 1000;
 } // namespace
 
 TDBGridEh::TDBGridEh(QWidget* parent) : TUniformTableView(parent), model_(new DataSetTableModel(this))
@@ -19,16 +23,15 @@ TDBGridEh::TDBGridEh(QWidget* parent) : TUniformTableView(parent), model_(new Da
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFrameShape(QFrame::NoFrame);
-    setTextElideMode(Qt::ElideNone);
+    setItemDelegate(new TGridCellDelegate(this));
+    setTextElideMode(Qt::ElideRight);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     SetIndicatorWidth(fontMetrics().horizontalAdvance(QStringLiteral("\u25B8")) + kGridCellPadding * 2);
     titleFont_ = font();
 
     connect(model_, &DataSetTableModel::ColumnsRebuilt, this, [this] {
-        for (TColumnEh& column : model_->Columns())
-            if (column.Width <= 0)
-                column.Width = DefaultColumnWidth(column);
+        FitColumnsToContent();
         ApplyColumns();
     });
     connect(model_, &QAbstractItemModel::modelReset, this, &TDBGridEh::ApplyColumns);
@@ -55,6 +58,31 @@ int TDBGridEh::DefaultColumnWidth(const TColumnEh& column) const
     const int chars = column.Field() ? std::min(column.Field()->DisplayWidth(), kGridMaxDefaultChars) : 10;
     const int title = QFontMetrics(titleFont_).horizontalAdvance(column.TitleCaption);
     return std::max(title, chars * metrics.averageCharWidth()) + kGridCellPadding;
+}
+
+void TDBGridEh::FitColumnsToContent()
+{
+    std::vector<TColumnEh>& columns = model_->Columns();
+    const int rows = std::min(model_->rowCount(), kMeasuredRows);
+    const QFontMetricsF metrics(font());
+    const int padding = TGridCellDelegate::CellPadding(this);
+    std::vector<double> widest(columns.size(), 0);
+    for (int row = 0; row < rows; ++row)
+        for (size_t c = 0; c < columns.size(); ++c)
+            widest[c] = std::max(widest[c], metrics.horizontalAdvance(model_->CellText(row, int(c))));
+    const double longestText = kGridMaxDefaultChars * metrics.averageCharWidth();
+    const QFontMetrics titleMetrics(titleFont_);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        TColumnEh& column = columns[c];
+        if (rows == 0) {
+            if (column.Width <= 0)
+                column.Width = DefaultColumnWidth(column);
+            continue;
+        }
+        const int cells = int(std::ceil(model_->ShowsNumbers(int(c)) ? widest[c] : std::min(widest[c], longestText)));
+        const int title = titleMetrics.horizontalAdvance(column.TitleCaption) + kGridCellPadding;
+        column.Width = std::max({column.Width, cells + padding, title});
+    }
 }
 
 void TDBGridEh::ApplyColumns()

@@ -1,7 +1,8 @@
 #pragma once
 // The read-only data grid: a table view over a DataSetTableModel with column
 // titles, a row indicator, resizable columns, column and row lines and memo
-// text drawn. Its rows are of one height, so that a large result costs the
+// text drawn. A value never shows cut: a number, date or time too wide for its
+// column shows as "#" marks, a text ends in "…". Its rows are of one height, so that a large result costs the
 // view nothing per row. Its current row follows the data set's cursor and
 // moves it when the user picks another row.
 #include "DataSetTableModel.h"
@@ -31,6 +32,11 @@ public:
     // Default width of a column in pixels: its title or its field's display
     // width in the grid's font, whichever is wider (at most 40 characters).
     int DefaultColumnWidth(const TColumnEh& column) const;
+    // Widens every column to its title and to the texts its rows held so far
+    // show (the first thousand), a text column to at most 40 characters; a
+    // column keeps a larger Width. Without rows a column of Width 0 takes the
+    // default width. Call ColumnsChanged after.
+    void FitColumnsToContent();
     // Width of a column as shown, in screen pixels; its set width while the
     // view has none.
     int ColumnScreenWidth(int column) const;

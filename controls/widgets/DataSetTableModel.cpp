@@ -268,6 +268,12 @@ int DataSetTableModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : rows_;
 }
 
+bool DataSetTableModel::ShowsNumbers(int column) const
+{
+    const TField* field = column >= 0 && column < int(columns_.size()) ? columns_[size_t(column)].Field() : nullptr;
+    return field && (IsNumericType(field->DataType()) || IsDateTimeFieldType(field->DataType()));
+}
+
 int DataSetTableModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(columns_.size());
@@ -279,6 +285,7 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole: return CellText(index.row(), index.column());
+    case kNumberCellRole: return ShowsNumbers(index.column());
     case Qt::TextAlignmentRole: return QVariant::fromValue(GridAlignmentFlags(columns_[size_t(index.column())].Alignment));
     case Qt::BackgroundRole: {
         const QColor color = CellColor(index.row(), index.column());

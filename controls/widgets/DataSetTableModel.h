@@ -34,6 +34,10 @@ private:
     TField* field_ = nullptr;
 };
 
+// Data role of the cells that show a number, a date or a time (true): a grid
+// shows them whole or not at all.
+inline constexpr int kNumberCellRole = Qt::UserRole + 1;
+
 // What a grid shows of a field's value: memo fields by value, other fields by
 // display text (their display format applied).
 QString GridCellText(const TField& field, const Variant& value);
@@ -69,6 +73,8 @@ public:
     void SetTitleFont(const QFont& font) { titleFont_ = font; }
 
     QString CellText(int row, int column) const;
+    // Whether the column's field holds numbers, dates or times.
+    bool ShowsNumbers(int column) const;
     // The background the grid paints for a cell.
     QColor CellColor(int row, int column) const;
     // Row of the data set's current record; -1 when none.

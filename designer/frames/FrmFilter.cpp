@@ -5,13 +5,17 @@
 #include "DashboardVariables.h"
 #include "dsMsgBox.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
-
-#include <algorithm>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTextLayout>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace vornal::desktop {
 
@@ -22,6 +26,7 @@ constexpr int kRowStep = 30;
 constexpr int kLabelHeight = 17;
 constexpr int kEditorHeight = 22;
 constexpr int kButtonWidth = 90;
+constexpr int kButtonHeight = 25;
 constexpr int kNarrowestLabel = 100; // beside its editor
 // Stands for "no date" in the date picker, shown as a blank.
 const QDate kNoDate(1752, 9, 14);
@@ -59,11 +64,46 @@ QList<int> DateNumbers(const QString& Text)
     return numbers;
 }
 
+// The lines of a text wrapped within the width: at spaces, and a word longer
+// than the width wherever the width ends.
+QStringList WrappedLines(const QString& Text, const QFont& Font, int Width)
+{
+    QTextLayout layout(Text, Font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(Width, 1));
+        lines << Text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
 } // namespace
 
 void TDashboardLabel::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
     PrintControlText(Canvas, Rect, font(), text());
+}
+
+int TDashboardLabel::heightForWidth(int Width) const
+{
+    return int(WrappedLines(text(), font(), Width).size()) * fontMetrics().height();
+}
+
+void TDashboardLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QFontMetrics metrics = fontMetrics();
+    int y = 0;
+    for (const QString& line : WrappedLines(text(), font(), width())) {
+        painter.drawText(QPoint(0, y + metrics.ascent()), line);
+        y += metrics.height();
+    }
 }
 
 TDashboardEdit::TDashboardEdit(TDashboardVariable* Variable, QWidget* parent)
@@ -157,7 +197,16 @@ TFilterFrame::TFilterFrame(QWidget* parent) : TDashboardFrame(parent)
 {
     MainPanel = new QWidget;
     MainPanel->setObjectName(QStringLiteral("MainPanel"));
-    SetView(MainPanel);
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("MainScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(false);
+    scroll_->setWidget(MainPanel);
+    scroll_->viewport()->setAutoFillBackground(false);
+    MainPanel->setAutoFillBackground(false);
+    scroll_->installEventFilter(this);
+    SetView(scroll_);
 }
 
 QSize TFilterFrame::HostSize() const
@@ -165,32 +214,28 @@ QSize TFilterFrame::HostSize() const
     return parentWidget() ? parentWidget()->size() : size();
 }
 
+bool TFilterFrame::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == scroll_ && Event->type() == QEvent::Resize)
+        LayOutRows();
+    return TDashboardFrame::eventFilter(Watched, Event);
+}
+
 void TFilterFrame::ProjectChanged(TDashboardProject* Project)
 {
     // Last first; each editor lets go of its variable as it goes.
     const QObjectList children = MainPanel->children();
+    rows_.clear();
+    RefreshButton = nullptr;
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         delete *it;
-    RefreshButton = nullptr;
 
-    int y = kFirstRow;
-    const int w = HostSize().width();
-    // Labels beside their editors; in a frame too narrow for that, each label
-    // above its editor across the frame. A long caption wraps and the rest of
-    // the row moves down for it.
-    const bool stacked = w / 2 - 20 < kNarrowestLabel;
-    const int labelWidth = stacked ? w - 20 : w / 2 - 20;
-    const int editorLeft = stacked ? 10 : w / 2;
-    const int editorWidth = stacked ? w - 20 : w / 2 - 20;
     if (Project)
         for (TDashboardVariable* variable : PromptedVariables(*Project->Variables())) {
             auto* label = new TDashboardLabel(variable->LabelCaption(), MainPanel);
             label->setObjectName(QStringLiteral("Label") + variable->VarName());
             label->setWordWrap(true);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            const int labelHeight = std::max(kLabelHeight, label->heightForWidth(std::max(1, labelWidth)));
-            label->setGeometry(10, y + 4, labelWidth, labelHeight);
-            const int editorTop = stacked ? y + 4 + labelHeight + 2 : y;
 
             const TFilterEditorKind kind = FilterEditorKind(*variable);
             QWidget* control = nullptr;
@@ -205,18 +250,54 @@ void TFilterFrame::ProjectChanged(TDashboardProject* Project)
             case TFilterEditorKind::Edit: make(new TDashboardEdit(variable, MainPanel)); break;
             }
             control->setObjectName(FilterEditorName(kind, variable->VarName()));
-            control->setGeometry(editorLeft, editorTop, std::max(1, editorWidth), kEditorHeight);
             editor->BindVariable();
-            y = std::max(y + kRowStep, std::max(y + 4 + labelHeight, editorTop + kEditorHeight) + kRowStep - kEditorHeight);
+            rows_.emplace_back(label, control);
         }
 
     RefreshButton = new QPushButton(QStringLiteral("Refresh"), MainPanel);
     RefreshButton->setObjectName(QStringLiteral("RefreshButton"));
-    // Under the editors, and inside a narrow frame.
-    RefreshButton->setGeometry(editorLeft, y, std::max(1, std::min(kButtonWidth, w - 10 - editorLeft)), 25);
     connect(RefreshButton, &QPushButton::clicked, this, [this] { RunGuarded([this] { Refresh(); }); });
+    LayOutRows();
     for (QWidget* child : MainPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->show();
+}
+
+void TFilterFrame::LayOutRows()
+{
+    if (!RefreshButton)
+        return;
+    int width = HostSize().width();
+    int height = LayOutRowsAt(width);
+    if (height > scroll_->height()) {
+        // Across what the view shows beside its scroll bar, once its frame has placed it.
+        if (scroll_->testAttribute(Qt::WA_Resized))
+            width = std::min(width, scroll_->width());
+        width = std::max(width - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_), 1);
+        height = LayOutRowsAt(width);
+    }
+    MainPanel->resize(width, height);
+}
+
+int TFilterFrame::LayOutRowsAt(int w)
+{
+    // Labels beside their editors; in a frame too narrow for that, each label
+    // above its editor across the frame. A long caption wraps and the rest of
+    // the row moves down for it.
+    const bool stacked = w / 2 - 20 < kNarrowestLabel;
+    const int labelWidth = stacked ? w - 20 : w / 2 - 20;
+    const int editorLeft = stacked ? 10 : w / 2;
+    const int editorWidth = stacked ? w - 20 : w / 2 - 20;
+    int y = kFirstRow;
+    for (const auto& [label, control] : rows_) {
+        const int labelHeight = std::max(kLabelHeight, label->heightForWidth(std::max(1, labelWidth)));
+        label->setGeometry(10, y + 4, std::max(1, labelWidth), labelHeight);
+        const int editorTop = stacked ? y + 4 + labelHeight + 2 : y;
+        control->setGeometry(editorLeft, editorTop, std::max(1, editorWidth), kEditorHeight);
+        y = std::max(y + kRowStep, std::max(y + 4 + labelHeight, editorTop + kEditorHeight) + kRowStep - kEditorHeight);
+    }
+    // Under the editors, and inside a narrow frame.
+    RefreshButton->setGeometry(editorLeft, y, std::max(1, std::min(kButtonWidth, w - 10 - editorLeft)), kButtonHeight);
+    return y + kButtonHeight + kFirstRow;
 }
 
 void TFilterFrame::Refresh()

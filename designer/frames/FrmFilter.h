@@ -10,16 +10,25 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <utility>
+#include <vector>
+
 class QPushButton;
+class QScrollArea;
 
 namespace vornal::desktop {
 
-// The variable's caption beside its editor.
+// The variable's caption beside its editor, wrapped at its spaces and a word
+// longer than the label's width wherever the width ends, never cut.
 class TDashboardLabel : public QLabel, public IFilterPrintable {
     Q_OBJECT
 public:
     using QLabel::QLabel;
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
+    int heightForWidth(int Width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
 };
 
 // Free text.
@@ -86,12 +95,26 @@ public:
     // The labels and editors scaled from the panel into Rect; not the button.
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
 
+    // Holds the labels, the editors and the button; scrolls in the frame when
+    // taller than it.
     QWidget* MainPanel = nullptr;
     QPushButton* RefreshButton = nullptr;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     // The width the rows are laid out for: the panel's.
     QSize HostSize() const;
+    // The rows across the panel's width; when they are taller than the view,
+    // across the view's width less its scroll bar. Again whenever the view's
+    // size changes.
+    void LayOutRows();
+    // The rows across that width; answers the height they take.
+    int LayOutRowsAt(int Width);
+
+    QScrollArea* scroll_ = nullptr;
+    std::vector<std::pair<TDashboardLabel*, QWidget*>> rows_; // label and editor
 };
 
 } // namespace vornal::desktop

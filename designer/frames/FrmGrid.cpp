@@ -33,10 +33,10 @@ QFont GridFont(int pixels)
     return font;
 }
 
+// The set width is the column's least: the grid widens it to its values.
 void ApplyColumnSetting(TColumnEh& column, const TGridColumn& setting, TDataSet& data)
 {
-    if (setting.Width() > 0)
-        column.Width = setting.Width();
+    column.Width = std::max(setting.Width(), 0);
     column.Alignment = setting.Alignment();
     column.TitleCaption = setting.Caption();
     column.Visible = setting.Visible();
@@ -121,6 +121,7 @@ void TGridFrame::ItemChanged(TDashboardItem* Item)
     for (TColumnEh& column : DBGridEh1->Columns())
         if (const TGridColumn* setting = settings->FindColumn(column.FieldName))
             ApplyColumnSetting(column, *setting, *data);
+    DBGridEh1->FitColumnsToContent();
     DBGridEh1->ColumnsChanged();
 
     if (item->ColorField().isEmpty())

@@ -401,13 +401,6 @@ QString Rows(const std::vector<std::pair<QString, double>>& rows)
     return QStringLiteral("SELECT column1 AS region, column2 AS amount FROM (VALUES %1)").arg(values.join(u','));
 }
 
-// Where a painted mark's text stands, in the marks' font.
-QRectF TextBox(const test::PaintedText& text)
-{
-    const QFontMetricsF metrics(paintkit::font(1, 11));
-    return QRectF(text.at.x(), text.at.y() - metrics.ascent(), metrics.horizontalAdvance(text.text), metrics.height());
-}
-
 TEST_F(ChartFrames, PieMarksAboveHidePercentShowWholeApartFromEachOtherInsideTheView)
 {
     struct Case {
@@ -445,7 +438,7 @@ TEST_F(ChartFrames, PieMarksAboveHidePercentShowWholeApartFromEachOtherInsideThe
             ASSERT_EQ(found.size(), c.hidden.contains(label) ? 0u : 1u) << label.toStdString();
             if (found.empty())
                 continue;
-            const QRectF box = TextBox(found[0]);
+            const QRectF box = test::TextBox(found[0]);
             EXPECT_TRUE(QRectF(view->rect()).contains(box)) << label.toStdString();
             for (const QRectF& other : boxes)
                 EXPECT_FALSE(box.intersects(other)) << label.toStdString();

@@ -11,8 +11,11 @@
 #include "FrmFilter.h"
 #include "PaintedTexts.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace vornal {
@@ -168,6 +171,82 @@ TEST_F(FilterFrames, LongCaptionsWrapAndEveryControlStaysInsideANarrowPanel)
         ASSERT_NE(label, nullptr);
         EXPECT_GT(label->height(), 20) << "wrapped";
     }
+}
+
+// Every row, then the button, inside the frame's scrolling view: nothing
+// beyond its width, the rows one below the other.
+void ExpectRowsInside(TFilterFrame* frame, int width)
+{
+    QRect previous;
+    for (QWidget* child : frame->MainPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect box = child->geometry();
+        EXPECT_GE(box.left(), 0) << child->objectName().toStdString();
+        EXPECT_LE(box.right(), width) << child->objectName().toStdString();
+        EXPECT_FALSE(box.intersects(previous)) << child->objectName().toStdString();
+        previous = box;
+    }
+}
+
+TEST_F(FilterFrames, APanelMadeNarrowerLaysItsRowsOutAgainAndATallOneScrolls)
+{
+    QStringList variables;
+    for (int i = 0; i < 8; ++i)
+        variables << StringVariable(QStringLiteral("Var%1").arg(i), QStringLiteral("v%1").arg(i),
+                                    QStringLiteral("Caption of variable %1").arg(i));
+    Open({{FilterItem(QStringLiteral("Filter1")), 400, 120}}, variables);
+    TFilterFrame* frame = FrameOf<TFilterFrame>(0);
+    ASSERT_NE(frame, nullptr);
+
+    for (const int width : {150, 400}) {
+        SCOPED_TRACE(width);
+        Panel(0)->resize(width, 120);
+        QCoreApplication::processEvents();
+        // Inside what shows them: the frame, or its scrolling view.
+        ExpectRowsInside(frame, frame->MainPanel->parentWidget()->width());
+        auto* label = Editor<TDashboardLabel>(0, QStringLiteral("LabelVar0"));
+        auto* edit = Editor<TDashboardEdit>(0, QStringLiteral("EditVar0"));
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(edit, nullptr);
+        if (width == 150)
+            EXPECT_GE(edit->y(), label->geometry().bottom()) << "the label stands above its editor";
+        else
+            EXPECT_GT(edit->x(), label->geometry().right()) << "the label stands beside its editor";
+
+        // Scrolled to its end the view shows the button.
+        auto* scroll = frame->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr) << "the rows scroll in the frame";
+        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const QRect button(frame->RefreshButton->mapTo(scroll->viewport(), QPoint(0, 0)), frame->RefreshButton->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(button))
+            << button.x() << "," << button.y() << " " << button.width() << "x" << button.height();
+        scroll->verticalScrollBar()->setValue(0);
+    }
+}
+
+TEST_F(FilterFrames, AWordLongerThanItsLabelWrapsWholeInsideIt)
+{
+    const QString caption = QStringLiteral("Minimumorderamountofeverycustomerinthisregion and more");
+    Open({{FilterItem(QStringLiteral("Filter1")), 300, 200}},
+         {StringVariable(QStringLiteral("Amount"), QStringLiteral("150"), caption)});
+    auto* label = Editor<TDashboardLabel>(0, QStringLiteral("LabelAmount"));
+    ASSERT_NE(label, nullptr);
+    const test::PaintedTexts texts =
+        test::RecordTexts(label->size(), [&](QPainter& painter) { label->render(&painter); });
+    ASSERT_GE(texts.size(), 2u) << "wrapped";
+    QString shown;
+    double bottom = 0;
+    for (const test::PaintedText& text : texts) {
+        const QRectF box = test::TextBox(text);
+        EXPECT_GE(box.left(), -0.5) << text.text.toStdString();
+        EXPECT_LE(box.right(), label->width() + 0.5) << text.text.toStdString();
+        EXPECT_GE(box.top(), bottom - 0.5) << text.text.toStdString() << " over the line above";
+        bottom = box.bottom();
+        shown += text.text;
+    }
+    EXPECT_LE(bottom, label->height() + 0.5);
+    EXPECT_EQ(shown.remove(u' '), QString(caption).remove(u' '));
 }
 
 TEST_F(FilterFrames, RefreshAppliesEveryChangedEditorAndGoesOnPastAFailingItem)

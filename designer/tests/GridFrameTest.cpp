@@ -7,13 +7,18 @@
 #include "DashboardGrid.h"
 #include "FakeConnection.h"
 #include "FrmGrid.h"
+#include "GridExport.h"
 #include "QueryDataSet.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
+#include <QProcess>
 #include <QScrollBar>
+#include <QSet>
+#include <freexl.h>
 
 namespace vornal {
 namespace {
@@ -184,6 +189,171 @@ TEST_F(GridFrames, WithoutColumnSettingsEveryFieldShowsUnderItsName)
         EXPECT_GT(frame->DBGridEh1->columnWidth(i), 0);
     }
     EXPECT_EQ(Cell(frame, 0, "amount"), QStringLiteral("1234.5"));
+}
+
+// --- what the grid paints ---
+
+const QString kFigures = QStringLiteral(R"(
+CREATE TABLE figures (amount REAL, account INTEGER, day DATE, at TIME, note TEXT);
+INSERT INTO figures VALUES (-1234567.89, 123456789012345679, '2024-03-12', '13:45:07', 'A note longer than any column a wizard gives it');
+INSERT INTO figures VALUES (1234567.89, -123456789012345679, '2023-12-31', '09:05:00', 'Short');
+INSERT INTO figures VALUES (-37037036.73, 42, '1999-01-01', '23:59:59', 'Another rather long note of the row');
+)");
+
+// The shown texts of the rows above, column by column.
+const QStringList kFigureRows[] = {
+    {"-1234567.89", "123456789012345679", "03/12/2024", "13:45:07", "A note longer than any column a wizard gives it"},
+    {"1234567.89", "-123456789012345679", "12/31/2023", "09:05:00", "Short"},
+    {"-37037036.73", "42", "01/01/1999", "23:59:59", "Another rather long note of the row"},
+};
+const QStringList kFigureFields = {"amount", "account", "day", "at", "note"};
+
+// What the grid's viewport paints, as texts at their places.
+test::PaintedTexts PaintedCells(TDBGridEh* grid)
+{
+    return test::RecordTexts(grid->viewport()->size(), [&](QPainter& painter) {
+        grid->viewport()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    });
+}
+
+// Every cell shows its value whole inside the cell, or (when the column is
+// narrower than the value) a number, date or time as "#" marks and a text
+// shortened with "…"; no text reaches past its cell. Whole: every number,
+// date and time must show whole.
+void ExpectCellsShownWhole(TDBGridEh* grid, bool numbersWhole)
+{
+    const test::PaintedTexts texts = PaintedCells(grid);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < kFigureFields.size(); ++column) {
+            const QString full = kFigureRows[row][column];
+            const bool isText = kFigureFields[column] == u"note";
+            const double left = grid->columnViewportPosition(column);
+            const double right = left + grid->columnWidth(column);
+            const double top = grid->rowViewportPosition(row);
+            const double bottom = top + grid->rowHeight(row);
+            std::vector<test::PaintedText> inCell;
+            for (const test::PaintedText& t : texts) {
+                const double centre = test::TextBox(t).center().x();
+                if (t.at.y() > top && t.at.y() <= bottom && centre >= left && centre < right)
+                    inCell.push_back(t);
+            }
+            SCOPED_TRACE(QStringLiteral("row %1, %2 (%3 px): %4").arg(row).arg(kFigureFields[column]).arg(right - left).arg(full).toStdString());
+            EXPECT_EQ(inCell.size(), 1u);
+            if (inCell.size() != 1)
+                continue;
+            const test::PaintedText& shown = inCell.front();
+            const QRectF box = test::TextBox(shown);
+            EXPECT_GE(box.left(), left - 0.5) << shown.text.toStdString();
+            EXPECT_LE(box.right(), right + 0.5) << shown.text.toStdString();
+            if (shown.text == full)
+                continue;
+            if (isText) {
+                EXPECT_TRUE(shown.text.endsWith(u'…') && full.startsWith(shown.text.chopped(1))) << shown.text.toStdString();
+            } else {
+                EXPECT_FALSE(numbersWhole) << "shown as " << shown.text.toStdString();
+                EXPECT_EQ(shown.text, QString(shown.text.size(), u'#'));
+            }
+        }
+}
+
+TEST_F(GridFrames, NumbersDatesAndTimesShowWholeOrMarkedAndTextsShortenedNeverCut)
+{
+    test::CreateDatabaseFile(databaseFile, kFigures);
+    QStringList wizardColumns;
+    for (const QString& field : kFigureFields)
+        wizardColumns << Column({QStringLiteral("FieldName = '%1'").arg(field), QStringLiteral("Width = 68"),
+                                 field == u"note" ? QStringLiteral("Alignment = taLeftJustify")
+                                                  : QStringLiteral("Alignment = taRightJustify")});
+    struct Case {
+        const char* name;
+        QStringList columns;
+    } cases[] = {{"without a column list", {}}, {"at the wizard's widths", wizardColumns}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGridFrame* frame = OpenGrid(QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Grid1"),
+                                               QStringLiteral("SELECT * FROM figures"),
+                                               c.columns.isEmpty() ? QStringList()
+                                                                   : QStringList{QStringLiteral("Columns = <\r\n") +
+                                                                                 c.columns.join(QStringLiteral("\r\n")) + u'>'}),
+                                     900, 200);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(Panel(0)->ErrorLabel(), nullptr);
+        TDBGridEh* grid = frame->DBGridEh1;
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        grid->clearSelection();
+        grid->setCurrentIndex({});
+        ExpectCellsShownWhole(grid, true);
+
+        // Columns the user makes narrower than their values.
+        for (int column = 0; column < kFigureFields.size(); ++column)
+            grid->setColumnWidth(column, 45);
+        ExpectCellsShownWhole(grid, false);
+    }
+}
+
+// --- export ---
+
+// Ten thousand 18-digit account numbers, as the grid exports them to a
+// workbook, read back with freexl and set beside what sqlite3 reads from the
+// database: every one the same.
+TEST_F(GridFrames, AnExcelExportOfEighteenDigitAccountsReadsBackAsTheDatabaseHoldsThem)
+{
+    test::CreateDatabaseFile(databaseFile, QStringLiteral(R"(
+CREATE TABLE accounts (id INTEGER, account INTEGER);
+WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 10000)
+INSERT INTO accounts SELECT x, 123456789012345678 + x * 7919 * (1 - 2 * (x % 2)) FROM n;
+)"));
+    const QString query = QStringLiteral("SELECT id, account FROM accounts ORDER BY id");
+    TGridFrame* frame = OpenGrid(QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Accounts"), query));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(Panel(0)->ErrorLabel(), nullptr);
+    TExportTable table = GridExportTable(*frame->DBGridEh1);
+    const QString path = dir.filePath(QStringLiteral("accounts.xls"));
+    ExportTableToFile(table, TExportFormat::Excel, path);
+
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {databaseFile, query});
+    ASSERT_TRUE(sqlite.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(sqlite.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 10000);
+
+    const void* handle = nullptr;
+    ASSERT_EQ(freexl_open(path.toLocal8Bit().constData(), &handle), FREEXL_OK);
+    ASSERT_EQ(freexl_select_active_worksheet(handle, 0), FREEXL_OK);
+    unsigned rows = 0;
+    unsigned short columns = 0;
+    ASSERT_EQ(freexl_worksheet_dimensions(handle, &rows, &columns), FREEXL_OK);
+    ASSERT_EQ(rows, 10001u);
+    // A cell as text: a number in the fewest digits that read back as it.
+    auto cell = [&](unsigned row, unsigned short column) {
+        FreeXL_CellValue value;
+        if (freexl_get_cell_value(handle, row, column, &value) != FREEXL_OK)
+            return QStringLiteral("<error>");
+        switch (value.type) {
+        case FREEXL_CELL_INT: return QString::number(value.value.int_value);
+        case FREEXL_CELL_DOUBLE: {
+            const double number = value.value.double_value;
+            return number == std::trunc(number) && std::abs(number) < 9.2e18
+                       ? QString::number(qint64(number))
+                       : QString::number(number, 'f', QLocale::FloatingPointShortest);
+        }
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT: return QString::fromUtf8(value.value.text_value);
+        default: return QStringLiteral("<type %1>").arg(value.type);
+        }
+    };
+    int differing = 0;
+    QSet<QString> accounts;
+    for (unsigned row = 1; row < rows; ++row) {
+        const QString exported = cell(row, 0) + u'|' + cell(row, 1);
+        accounts.insert(cell(row, 1));
+        if (exported != lines[int(row - 1)] && ++differing <= 5)
+            ADD_FAILURE() << "row " << row << ": " << exported.toStdString() << " in the workbook, "
+                          << lines[int(row - 1)].toStdString() << " in the database";
+    }
+    freexl_close(handle);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(accounts.size(), 10000);
 }
 
 // --- printing into a rectangle ---

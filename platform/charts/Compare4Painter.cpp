@@ -4,6 +4,9 @@
 
 #include "Format.h"
 
+#include <QFontMetricsF>
+#include <QStringList>
+
 #include <cmath>
 
 namespace vornal {
@@ -18,14 +21,33 @@ int rounded(double value)
 // Partner of each segment: 1 and 2, 3 and 4.
 constexpr std::array<int, 4> kPartner = {1, 0, 3, 2};
 
-// The colour of a text that starts at `at`: for the segment under it, or for
-// the white background.
-QColor textColor(const std::array<QRect, 4>& segments, const Compare4Description& compare, QPoint at)
+// A segment's texts in a room of that width: the caption, shortened with
+// "…" when longer; the value line whole, else its value and its share each on
+// a line of its own, else the value alone; never a cut number.
+struct SegmentTexts {
+    QString caption; // empty: none
+    QStringList values;
+};
+
+SegmentTexts segmentTexts(const QString& caption, const QString& valueLine, const QFontMetricsF& metrics, double width)
 {
-    for (int i = 0; i < 4; ++i)
-        if (segments[i].contains(at))
-            return compare4TextColor(i % 2 == 0 ? compare.color1 : compare.color2);
-    return compare4TextColor(Qt::white);
+    SegmentTexts texts;
+    const QString shown = metrics.elidedText(caption, Qt::ElideRight, width);
+    if (shown != QStringLiteral("\u2026"))
+        texts.caption = shown;
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    if (valueLine.isEmpty())
+        return texts;
+    if (fits(valueLine)) {
+        texts.values << valueLine;
+        return texts;
+    }
+    const QStringList parts = valueLine.split(QStringLiteral(" - "));
+    if (fits(parts.front()))
+        texts.values << parts.front();
+    if (parts.size() > 1 && fits(parts.front()) && fits(parts.back()))
+        texts.values << parts.back();
+    return texts;
 }
 
 } // namespace
@@ -103,22 +125,39 @@ void paintCompare4(QPainter& painter, const QRect& rect, const Compare4Descripti
         const double unit = paintkit::deviceUnit(painter);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(paintkit::font(unit, 12));
-        const QFontMetrics metrics(painter.font());
-        // Texts stand at the top of each segment; one without height has none,
-        // since they would print over those of its partner.
-        const int half = rect.width() / 2;
+        // Texts stand inside their segment, 10 pixels in from its top left
+        // corner while the segment has the height, else in its middle; lines
+        // that the segment has no height for are left out.
+        const double indent = 10 * unit, margin = 4 * unit, valueGap = 5 * unit;
+        const QFontMetricsF metrics(painter.font());
+        const double lineHeight = metrics.height();
         for (int i = 0; i < 4; ++i) {
             if (segments[i].isNull())
                 continue;
-            const int left = (i < 2 ? 1 : half) + static_cast<int>(10 * unit);
-            const int top = i % 2 == 0 ? 1 : (segments[i - 1].isNull() ? 1 : segments[i - 1].bottom() + 1);
-            const QPoint at(left, top + static_cast<int>(10 * unit));
-            painter.setPen(textColor(segments, compare, at));
-            painter.drawText(QRect(at, QSize(half, metrics.height())), Qt::AlignLeft | Qt::AlignTop, compare.captions[i]);
-            const QString line = compare4ValueText(compare.values[i], compare.values[kPartner[i]], compare.format);
-            if (!line.isEmpty())
-                painter.drawText(QRect(at + QPoint(0, static_cast<int>(5 * unit) + metrics.height()), QSize(half, metrics.height())),
-                                 Qt::AlignLeft | Qt::AlignTop, line);
+            const QRectF segment(segments[i]);
+            const QString valueLine = compare4ValueText(compare.values[i], compare.values[kPartner[i]], compare.format);
+            SegmentTexts texts = segmentTexts(compare.captions[i], valueLine, metrics, segment.width() - indent - margin);
+            auto height = [&] {
+                const bool caption = !texts.caption.isEmpty();
+                return (int(caption) + texts.values.size()) * lineHeight + (caption && !texts.values.isEmpty() ? valueGap : 0);
+            };
+            while (height() > segment.height()) {
+                if (!texts.values.isEmpty())
+                    texts.values.removeLast();
+                else
+                    texts.caption.clear();
+            }
+            const double room = segment.height() - height();
+            double y = segment.top() + (room >= indent ? indent : room / 2);
+            painter.setPen(compare4TextColor(i % 2 == 0 ? compare.color1 : compare.color2));
+            if (!texts.caption.isEmpty()) {
+                painter.drawText(QPointF(segment.left() + indent, y + metrics.ascent()), texts.caption);
+                y += lineHeight + valueGap;
+            }
+            for (const QString& line : texts.values) {
+                painter.drawText(QPointF(segment.left() + indent, y + metrics.ascent()), line);
+                y += lineHeight;
+            }
         }
     } catch (const std::exception& e) {
         paintkit::drawError(painter, rect, QString::fromUtf8(e.what()));

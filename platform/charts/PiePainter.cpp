@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <set>
 
 namespace vornal::chartparts {
 
@@ -118,7 +119,7 @@ private:
     // in the area, clear of the legend and of each other. Marks shown whole
     // matter more than the minimum size, down to half of it; below that the
     // pie keeps the minimum (as far as the area allows) and the marks are
-    // shortened, none left out.
+    // shortened; only marks that would cover others are left out.
     bool fit()
     {
         const double byArea = std::floor(std::min(area_.width() / 2 / (1 + explodeShare()),
@@ -275,7 +276,7 @@ private:
     {
         std::vector<MarkPlace> places;
         for (const Slice& s : slices_) {
-            if (s.mark.isEmpty())
+            if (s.mark.isEmpty() || leftOut_.count(s.point))
                 continue;
             const double mid = radians(s.start + s.span / 2);
             const QPointF direction(std::cos(mid), -std::sin(mid));
@@ -415,25 +416,82 @@ private:
         return {};
     }
 
+    // Leaves out the marks of the smallest slices on a side that holds fewer
+    // marks one above the other than it has.
+    void leaveOutWhatNoColumnHolds()
+    {
+        const double step = markRect(metrics_, QStringLiteral("X"), QPointF(), Qt::Horizontal, 1).height() + unit_;
+        const size_t holds = size_t(std::max(0.0, std::floor((area_.height() + unit_) / step)));
+        for (const int side : {-1, 1}) {
+            std::vector<const Slice*> column;
+            for (const MarkPlace& m : placeMarks())
+                if (m.side == side)
+                    column.push_back(m.slice);
+            std::stable_sort(column.begin(), column.end(),
+                             [](const Slice* a, const Slice* b) { return std::abs(a->span) > std::abs(b->span); });
+            for (size_t i = holds; i < column.size(); ++i)
+                leftOut_.insert(column[i]->point);
+        }
+    }
+
+    // Moves a side's column of marks up or down as a whole into the area.
+    void keepColumnInside(std::vector<MarkPlace>& places, int side) const
+    {
+        double top = area_.bottom(), bottom = area_.top();
+        for (const MarkPlace& m : places)
+            if (m.side == side) {
+                top = std::min(top, m.box.top());
+                bottom = std::max(bottom, m.box.bottom());
+            }
+        const double dy = top < area_.top() ? area_.top() - top : bottom > area_.bottom() ? area_.bottom() - bottom : 0;
+        for (MarkPlace& m : places)
+            if (m.side == side) {
+                m.box.translate(0, dy);
+                m.end.ry() += dy;
+                m.elbow.ry() += dy;
+            }
+    }
+
     // Each mark beside its slice with an arm. When marks cannot all show
     // whole, one that has to be shortened goes whole onto its slice when the
-    // slice holds it; none is left out.
+    // slice holds it; the larger slices' marks come first, and a mark that
+    // would cover another one or the legend is left out, as are those of the
+    // smallest slices when a side has not the height for all of them.
     void drawMarks()
     {
         p_.setFont(font_);
-        std::vector<QRectF> onSlices;
-        for (MarkPlace& m : placeMarks()) {
+        std::vector<MarkPlace> places;
+        if (wholeMarks_) {
+            places = placeMarks();
+        } else {
+            leaveOutWhatNoColumnHolds();
+            places = placeMarks();
+            for (const int side : {-1, 1})
+                keepColumnInside(places, side);
+            std::stable_sort(places.begin(), places.end(), [](const MarkPlace& a, const MarkPlace& b) {
+                return std::abs(a.slice->span) > std::abs(b.slice->span);
+            });
+        }
+        std::vector<QRectF> taken;
+        if (!obstacle_.isEmpty())
+            taken.push_back(obstacle_);
+        auto clear = [&](const QRectF& box) {
+            return std::none_of(taken.begin(), taken.end(), [&](const QRectF& r) { return r.intersects(box); });
+        };
+        for (MarkPlace& m : places) {
             if (!wholeMarks_) {
                 keepInside(m);
                 if (m.text != m.slice->mark) {
                     const QRectF box = markOnSlice(*m.slice);
-                    const bool clear = std::none_of(onSlices.begin(), onSlices.end(), [&](const QRectF& r) { return r.intersects(box); });
-                    if (!box.isNull() && clear) {
-                        onSlices.push_back(box);
+                    if (!box.isNull() && clear(box)) {
+                        taken.push_back(box);
                         drawMark(p_, box, m.slice->mark);
                         continue;
                     }
                 }
+                if (!clear(m.box))
+                    continue;
+                taken.push_back(m.box);
             }
             p_.setPen(QPen(QColor(64, 64, 64), unit_));
             p_.setBrush(Qt::NoBrush);
@@ -452,6 +510,7 @@ private:
     QFont font_;
     QFontMetricsF metrics_;
     std::vector<Slice> slices_;
+    std::set<int> leftOut_; // points whose marks have no room
     double radius_ = 0, radiusY_ = 0, thickness_ = 0;
     QPointF centre_;
 };

@@ -1,5 +1,6 @@
 #include "PaintedTexts.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -95,6 +96,12 @@ PaintedTexts RecordTexts(QSize Size, const std::function<void(QPainter&)>& Paint
         Paint(painter);
     }
     return device.engine.texts;
+}
+
+QRectF TextBox(const PaintedText& Text)
+{
+    const QFontMetricsF metrics(Text.font);
+    return QRectF(Text.at.x(), Text.at.y() - metrics.ascent(), metrics.horizontalAdvance(Text.text), metrics.height());
 }
 
 PaintedTexts TextsSaying(const PaintedTexts& Texts, const QString& Text)

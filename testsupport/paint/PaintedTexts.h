@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPointF>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -24,6 +25,10 @@ using PaintedTexts = std::vector<PaintedText>;
 
 // Runs Paint on a 96-dpi device of that size and answers the texts it drew, in order.
 PaintedTexts RecordTexts(QSize Size, const std::function<void(QPainter&)>& Paint);
+
+// The box an unturned text takes on one line in its font: from the start of
+// its baseline its advance wide, from the ascent above to the descent below.
+QRectF TextBox(const PaintedText& Text);
 
 // The texts that say exactly this.
 PaintedTexts TextsSaying(const PaintedTexts& Texts, const QString& Text);

@@ -8,6 +8,7 @@
 #include "GridExport.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <freexl.h>
 #include <gtest/gtest.h>
@@ -303,6 +304,57 @@ TEST_F(GridExportTest, ExcelWorkbooksUpToTheLastRowReadBackWithFreexl)
                                    QStringLiteral("double:%1").arg(i)}))
                 << "row " << i;
     }
+}
+
+// A number a double holds exactly stays a number; one it does not, or past
+// 2^53 where a double holds only some whole numbers (18-digit integers, long
+// exact decimals), is written as its text, so that no digit changes.
+TEST_F(GridExportTest, ExcelKeepsEveryDigitOfNumbersADoubleCannotHold)
+{
+    TMemDataSet data;
+    data.AddField(QStringLiteral("Account"), ftLargeint);
+    data.AddField(QStringLiteral("Amount"), ftFMTBcd);
+    data.Open();
+    struct Case {
+        qint64 account;
+        const char* amount;
+        const char* accountCell;
+        const char* amountCell;
+    } cases[] = {
+        {123456789012345679, "12345678901234567.89", "text:123456789012345679", "text:12345678901234567.89"},
+        {-123456789012345679, "-0.1", "text:-123456789012345679", "double:-0.1"},
+        {9007199254740992, "1234567.89", "double:9007199254740992", "double:1234567.89"},
+        {9007199254740993, "90071992547409.93", "text:9007199254740993", "text:90071992547409.93"},
+        {-9223372036854775807 - 1, "100", "text:-9223372036854775808", "double:100"},
+        {123456789012456544, "9007199254740994", "text:123456789012456544", "text:9007199254740994"}, // doubles, past 2^53
+        {7, "0.5", "double:7", "double:0.5"},
+    };
+    for (const Case& c : cases)
+        data.AppendRecord({Variant(c.account), Variant(QString::fromLatin1(c.amount))});
+    TExportTable table(data, {{QStringLiteral("Account"), data.Fields()[0], 140, taRightJustify},
+                              {QStringLiteral("Amount"), data.Fields()[1], 140, taRightJustify}});
+    const QString path = dir.filePath(QStringLiteral("digits.xls"));
+    ExportTableToFile(table, TExportFormat::Excel, path);
+
+    const void* handle = nullptr;
+    ASSERT_EQ(freexl_open(path.toLocal8Bit().constData(), &handle), FREEXL_OK);
+    ASSERT_EQ(freexl_select_active_worksheet(handle, 0), FREEXL_OK);
+    // Numbers in the fewest digits that read back as the double.
+    auto cell = [&](unsigned row, unsigned short column) {
+        FreeXL_CellValue value;
+        if (freexl_get_cell_value(handle, row, column, &value) != FREEXL_OK)
+            return QStringLiteral("error");
+        if (value.type == FREEXL_CELL_DOUBLE)
+            return QStringLiteral("double:") + QString::number(value.value.double_value, 'f', QLocale::FloatingPointShortest);
+        if (value.type == FREEXL_CELL_INT)
+            return QStringLiteral("double:%1").arg(value.value.int_value);
+        return freexlCell(handle, row, column);
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cell(unsigned(i + 1), 0).toStdString(), cases[i].accountCell) << "row " << i;
+        EXPECT_EQ(cell(unsigned(i + 1), 1).toStdString(), cases[i].amountCell) << "row " << i;
+    }
+    freexl_close(handle);
 }
 
 TEST_F(GridExportTest, FailedWritesNameTheFileAndKeepTheOldOne)

@@ -352,12 +352,6 @@ test::PaintedTexts paintedTexts(const ChartDescription& chart, QSize size)
     return test::RecordTexts(size, [&](QPainter& painter) { paintChart(painter, QRectF(QPoint(0, 0), QSizeF(size)), chart); });
 }
 
-QRectF textBox(const test::PaintedText& text)
-{
-    const QFontMetricsF metrics(text.font);
-    return QRectF(text.at.x(), text.at.y() - metrics.ascent(), metrics.horizontalAdvance(text.text), metrics.height());
-}
-
 ChartDescription pieOf(const std::vector<std::pair<QString, double>>& slices, bool legend, double hidePercent = 0)
 {
     ChartDescription chart = plainChart(ChartKind::Pie);
@@ -419,7 +413,7 @@ TEST(ChartPainter, PieMarksShowWholeWhereTheRoomAllows)
             ASSERT_EQ(found.size(), hidden ? 0u : 1u) << name.toStdString();
             if (hidden)
                 continue;
-            const QRectF box = textBox(found.front());
+            const QRectF box = test::TextBox(found.front());
             EXPECT_TRUE(picture.contains(box)) << name.toStdString();
             for (const QRectF& other : marks)
                 EXPECT_FALSE(other.intersects(box)) << name.toStdString();
@@ -449,11 +443,44 @@ TEST(ChartPainter, PieMarksWithoutRoomAreShortenedNotLeftOut)
             });
             ASSERT_NE(mark, texts.end()) << name.toStdString();
             EXPECT_GE(mark->text.size(), 2) << name.toStdString();
-            const QRectF box = textBox(*mark);
+            const QRectF box = test::TextBox(*mark);
             EXPECT_GE(box.left(), -0.5) << name.toStdString();
             EXPECT_LE(box.right(), size.width() + 0.5) << name.toStdString();
         }
     }
+}
+
+// Thirty slices, some with long names, in the default panel and a small
+// one: no painted text (mark or legend entry) lies over another, all inside
+// the picture; a mark that shows is its name or its name shortened.
+TEST(ChartPainter, ThirtySliceMarksNeverCoverEachOther)
+{
+    std::vector<std::pair<QString, double>> slices;
+    for (int i = 0; i < 30; ++i) {
+        const QString name = i % 7 == 3 ? QStringLiteral("Other items of the category %1").arg(i)
+                             : i == 10  ? QStringLiteral("Pods")
+                                        : QStringLiteral("Item %1").arg(i);
+        slices.push_back({name, 1000.0 / (i + 1) + 5});
+    }
+    for (const QSize size : {QSize(300, 300), QSize(200, 160)})
+        for (const bool legend : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 x %2, legend %3").arg(size.width()).arg(size.height()).arg(legend).toStdString());
+            const test::PaintedTexts texts = paintedTexts(pieOf(slices, legend), size);
+            const QRectF picture(QPointF(0, 0), QSizeF(size));
+            int marks = 0;
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const QRectF box = test::TextBox(texts[i]);
+                EXPECT_TRUE(picture.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box)) << texts[i].text.toStdString();
+                for (size_t j = 0; j < i; ++j)
+                    EXPECT_FALSE(box.intersects(test::TextBox(texts[j])))
+                        << texts[i].text.toStdString() << " over " << texts[j].text.toStdString();
+                marks += std::any_of(slices.begin(), slices.end(), [&](const auto& slice) {
+                    const QString& t = texts[i].text;
+                    return t == slice.first || (t.endsWith(QChar(0x2026)) && t.size() > 1 && slice.first.startsWith(t.chopped(1)));
+                });
+            }
+            EXPECT_GE(marks, 5) << "the largest slices keep their marks";
+        }
 }
 
 TEST(ChartPainter, LegendLeavesThePlotItsRoom)

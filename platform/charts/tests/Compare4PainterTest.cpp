@@ -140,3 +140,52 @@ TEST(Compare4Painter, ANegativeValueStaysInsideAndSaysItsValue)
     EXPECT_LT(test::TextsSaying(texts, "-50.00").front().at.y(), 50);
     EXPECT_EQ(test::TextsSaying(texts, "Field1").size(), 1u);
 }
+
+// Long captions, negative and large values, in the default panel and in small
+// ones: every text lies inside its own segment, a caption whole or shortened
+// with "…", a value line whole or as its value and its share, never cut.
+TEST(Compare4Painter, TextsStayInsideTheirSegmentsAndValuesWhole)
+{
+    struct Case {
+        std::array<double, 4> values;
+        QSize size;
+    } cases[] = {
+        {{-50, 300, 200, 0}, {300, 300}},
+        {{1234567.25, 96, -50, 123456789.5}, {300, 300}},
+        {{1234567.25, 96, -50, 123456789.5}, {200, 160}},
+        {{-50, 123456789.5, 25, 75}, {150, 120}},
+        {{-123456789.5, -96, 25, 75}, {160, 400}},
+    };
+    for (const Case& c : cases) {
+        Compare4Description values = compare(c.values[0], c.values[1], c.values[2], c.values[3]);
+        values.captions = {"FirstHalfOfThePreviousYear", "H1", "SecondHalfOfThePreviousYear", "H2"};
+        SCOPED_TRACE(QStringLiteral("%1, %2, %3, %4 at %5 x %6")
+                         .arg(c.values[0]).arg(c.values[1]).arg(c.values[2]).arg(c.values[3])
+                         .arg(c.size.width()).arg(c.size.height()).toStdString());
+        const auto segments = compare4Segments(values, c.size);
+        const test::PaintedTexts texts =
+            test::RecordTexts(c.size, [&](QPainter& painter) { paintCompare4(painter, QRect(QPoint(0, 0), c.size), values); });
+        EXPECT_FALSE(texts.empty());
+        for (const test::PaintedText& text : texts) {
+            const QRectF box = test::TextBox(text);
+            int segment = -1;
+            for (int i = 0; i < 4; ++i)
+                if (QRectF(segments[i]).adjusted(-0.5, -0.5, 0.5, 0.5).contains(box))
+                    segment = i;
+            EXPECT_GE(segment, 0) << text.text.toStdString() << " leaves its segment";
+            if (segment < 0)
+                continue;
+            const QString caption = values.captions[segment];
+            const QString line = compare4ValueText(values.values[segment], values.values[segment ^ 1], values.format);
+            const bool shortened = text.text.endsWith(QChar(0x2026)) && caption.startsWith(text.text.chopped(1));
+            const bool whole = text.text == caption || text.text == line || line.split(" - ").contains(text.text);
+            EXPECT_TRUE(whole || shortened) << text.text.toStdString() << " in segment " << segment + 1;
+        }
+        // A negative segment with room for two lines says its value.
+        for (int i = 0; i < 4; ++i) {
+            if (values.values[i] < 0 && segments[i].height() >= 40 && segments[i].width() >= 120) {
+                EXPECT_EQ(test::TextsSaying(texts, compare4ValueText(values.values[i], 0, values.format)).size(), 1u) << i;
+            }
+        }
+    }
+}
