@@ -132,7 +132,8 @@ TDashboardCombo::TDashboardCombo(TDashboardVariable* Variable, QWidget* parent)
     : QComboBox(parent), TFilterEditorBase(Variable)
 {
     setEditable(false);
-    choices_ = TFilterChoices::FromAllowed(*Variable->AllowedValues());
+    allowed_ = TFilterChoices::FromAllowed(*Variable->AllowedValues());
+    choices_ = allowed_;
     addItems(choices_.Entries);
     ShowVariableValue();
 }
@@ -145,6 +146,12 @@ QString TDashboardCombo::GetValue()
 
 void TDashboardCombo::SetValue(const QString& Value)
 {
+    TFilterChoices shown = allowed_.Including(Value);
+    if (shown != choices_) {
+        choices_ = std::move(shown);
+        clear();
+        addItems(choices_.Entries);
+    }
     setCurrentIndex(choices_.IndexOf(Value));
 }
 

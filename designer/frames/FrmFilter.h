@@ -60,13 +60,16 @@ public:
     // when none is. Without: the shown entry.
     QString GetValue() override;
     // Selects the entry of that value (without a value list: of that text);
-    // none when there is no such entry.
+    // a value no allowed entry has is shown as an entry of its own, first,
+    // until another value is set.
     void SetValue(const QString& Value) override;
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
 
+    // The entries shown.
     const TFilterChoices& Choices() const { return choices_; }
 
 private:
+    TFilterChoices allowed_;
     TFilterChoices choices_;
 };
 
