@@ -33,6 +33,10 @@ protected:
         level->SetVarType(vtInteger);
         level->SetDefaultExpr("7");
         level->SetExpression("Level");
+        TDashboardVariable* code = dashboard.Project()->Variables()->Add();
+        code->SetVarName("Code");
+        code->SetDefaultExpr("'%Level%'");
+        code->SetExpression("Code");
     }
 
     // A panel with a new item of type T, filled.
@@ -67,7 +71,7 @@ TEST_F(DashboardFrameTest, TheFirstEntryInRegistrationOrderServesDescendants)
     EXPECT_EQ(desktop::FindDashboardWizard(unbound), nullptr);
 }
 
-TEST_F(DashboardFrameTest, DescriptionShowsVariablesByExactNameAndHidesWhenBlank)
+TEST_F(DashboardFrameTest, DescriptionShowsVariablesByExactNameOnceAndHidesWhenBlank)
 {
     struct Case {
         QString description;
@@ -76,6 +80,8 @@ TEST_F(DashboardFrameTest, DescriptionShowsVariablesByExactNameAndHidesWhenBlank
     const Case cases[] = {
         {"  Level %Level%, not %level% \r\n", "Level 7, not %level%"},
         {"First\r\n%Level%%Level%", "First\n77"},
+        // A value is not searched again.
+        {"D %Code% / %Level%", "D %Level% / 7"},
         {" \r\n \r\n", ""},
         {"", ""},
     };
