@@ -33,10 +33,13 @@ protected:
         level->SetVarType(vtInteger);
         level->SetDefaultExpr("7");
         level->SetExpression("Level");
-        TDashboardVariable* code = dashboard.Project()->Variables()->Add();
-        code->SetVarName("Code");
-        code->SetDefaultExpr("'%Level%'");
-        code->SetExpression("Code");
+        // Code's value names a variable after it.
+        for (const auto& [name, value] : {std::pair{"Code", "'%Later%'"}, std::pair{"Later", "'late'"}}) {
+            TDashboardVariable* variable = dashboard.Project()->Variables()->Add();
+            variable->SetVarName(name);
+            variable->SetDefaultExpr(value);
+            variable->SetExpression(name);
+        }
     }
 
     // A panel with a new item of type T, filled.
@@ -81,7 +84,7 @@ TEST_F(DashboardFrameTest, DescriptionShowsVariablesByExactNameOnceAndHidesWhenB
         {"  Level %Level%, not %level% \r\n", "Level 7, not %level%"},
         {"First\r\n%Level%%Level%", "First\n77"},
         // A value is not searched again.
-        {"D %Code% / %Level%", "D %Level% / 7"},
+        {"D %Code% / %Later%", "D %Later% / late"},
         {" \r\n \r\n", ""},
         {"", ""},
     };

@@ -112,8 +112,8 @@ TEST_F(PanelErrors, ARefreshGoesOnPastAFailingPanelAndTheNextOneTriesItAgain)
 TEST_F(PanelErrors, ADescriptionShowsEachValueOnceAndAFailingVariableInItsPlace)
 {
     const QStringList variables = {
-        Variable(QStringLiteral("Name"), QStringLiteral("vtString"), true, QStringLiteral("'1'")),
         Variable(QStringLiteral("Code"), QStringLiteral("vtString"), false, QStringLiteral("'%Name%'")),
+        Variable(QStringLiteral("Name"), QStringLiteral("vtString"), true, QStringLiteral("'1'")),
         Variable(QStringLiteral("Broken"), QStringLiteral("vtInteger"), false,
                  QStringLiteral("SQLVALUE('Stock'; 'SELECT 1')"))};
     load(FrameProject(variables,
