@@ -34,8 +34,9 @@ public:
 
 // A date with a calendar pop-up, shown in the settings' short date form and
 // read as the variables write dates ("dd.mm.yyyy") whatever the locale. An
-// empty value shows no date. A typed date that does not exist (31 February)
-// is refused with a message naming the variable; the date shown before stays.
+// empty value shows no date, which is offered only while it is shown. A
+// typed date that does not exist (31 February) is refused with a message
+// naming the variable; the date shown before stays.
 class TDashboardDatePicker : public QDateEdit, public TFilterEditorBase, public IFilterPrintable {
     Q_OBJECT
 public:
@@ -48,6 +49,9 @@ public:
 
 protected:
     QValidator::State validate(QString& Input, int& Pos) const override;
+
+private:
+    bool ShowsNoDate() const;
 };
 
 // One of the allowed values, no free text; see TFilterChoices.

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 namespace vornal {
 namespace {
 
@@ -406,6 +408,48 @@ TEST_F(FilterFrames, ADefaultOutsideTheAllowedValuesStaysUntilTheUserChangesIt)
     EXPECT_EQ(test::TakeMessages(), QStringList());
     EXPECT_EQ(gridShows(), "East/7");
     EXPECT_EQ(region->count(), 3) << "the value no longer applied is no longer offered";
+}
+
+// A date variable has no empty value: its picker offers no blank, so an
+// emptied field blocks no Refresh of the other fields.
+TEST_F(FilterFrames, AnEmptiedDateFieldShowsTheDateAgainAndTheOtherFieldsApply)
+{
+    Open({{FilterItem(QStringLiteral("Filter1")), 300, 120}},
+         {Variable(QStringLiteral("Day"), QStringLiteral("vtDate"), true, QStringLiteral("ENCODEDATE(2024; 3; 15)"), {},
+                   QStringLiteral("As of:")),
+          Variable(QStringLiteral("Units"), QStringLiteral("vtInteger"), true, QStringLiteral("12"))});
+    auto* day = Editor<TDashboardDatePicker>(0, QStringLiteral("DatePickerDay"));
+    auto* units = Editor<TDashboardEdit>(0, QStringLiteral("EditUnits"));
+    ASSERT_TRUE(day && units);
+    auto* line = day->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    for (const auto& empty : std::initializer_list<std::function<void()>>{
+             [&] {
+                 line->selectAll();
+                 QTest::keyClick(line, Qt::Key_Delete);
+             },
+             [&] {
+                 line->selectAll();
+                 QTest::keyClick(line, Qt::Key_Space);
+             },
+             [&] {
+                 // Years down past the first date there is.
+                 day->setSelectedSection(QDateTimeEdit::YearSection);
+                 for (int i = 0; i < 30; ++i)
+                     QTest::keyClick(day, Qt::Key_PageDown);
+             }}) {
+        day->SetValue(QStringLiteral("15.03.2024"));
+        day->setFocus();
+        empty();
+        QTest::keyClick(day, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(day->GetValue().isEmpty()) << "shows " << day->text().toStdString();
+        units->setText(units->text() == "7" ? QStringLiteral("8") : QStringLiteral("7"));
+        FrameOf<TFilterFrame>(0)->RefreshButton->click();
+        EXPECT_EQ(test::TakeMessages(), QStringList());
+        EXPECT_EQ(VariableNamed(QStringLiteral("Units"))->GetValueText(), units->text());
+        EXPECT_EQ(VariableNamed(QStringLiteral("Day"))->GetValueText(), day->GetValue());
+    }
 }
 
 TEST_F(FilterFrames, NoVariableKeepsAFreedEditor)
