@@ -72,7 +72,8 @@ public:
 
     // The variable; null once it is no longer in its list.
     TDashboardVariable* Variable() const;
-    // Makes this editor the one its variable reads and shows.
+    // Makes this editor one of those its variable shows its value in, and
+    // the one it reads (BindFilterControl).
     void BindVariable();
 
     QString GetVariableName() override;
