@@ -324,12 +324,10 @@ void TDashboardVariable::ShowValueInEditors()
 {
     if (filterControls_.empty())
         return;
-    QString text;
-    try {
-        text = GetValueText();
-    } catch (const Exception&) {
-        return;
-    }
+    // Never set: the value the panels were read with, which the editor read
+    // keeps (a default of "now" computed again would be another).
+    const QString text =
+        currentValue_.isNullOrEmpty() ? FilterControl()->GetCommittedValue() : ValueText(currentValue_);
     // A copy: an editor may rebind while it shows the value.
     const std::vector<IFilterControl*> controls = filterControls_;
     for (IFilterControl* control : controls) {

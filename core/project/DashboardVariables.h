@@ -61,7 +61,7 @@ class TDashboardVariable : public TCollectionItem {
     void BindFilterControl(IFilterControl* control);
     void UnbindFilterControl(IFilterControl* control);
     // Every editor shows the input value and keeps it as committed: what the
-    // panels were read with. A default that fails leaves them as they are.
+    // panels were read with.
     void ShowValueInEditors();
 
     // DefaultValue, else DefaultExpr evaluated, else "", 0, today or now;

@@ -181,6 +181,19 @@ TEST_F(FilterEditorRules, EveryEditorOfAVariableShowsTheValueApplied)
     region->ShowValueInEditors();
     EXPECT_EQ(second.Text, "South");
     EXPECT_EQ(second.GetCommittedValue(), "South");
+
+    // Never set: what the panels were read with, not "now" once more.
+    TDashboardVariable* at = AddVariable("At", vtTime);
+    TTextEditor built(at), other(at);
+    for (TTextEditor* editor : {&built, &other}) {
+        editor->Text = "08:30:17";
+        editor->CommitValue();
+        editor->BindVariable();
+    }
+    other.Text = "09:00";
+    at->ShowValueInEditors();
+    EXPECT_EQ(other.Text, "08:30:17");
+    EXPECT_EQ(at->ValueText(at->GetValue()), "08:30:17");
 }
 
 // The message names the variable as its editor's label does.
