@@ -233,6 +233,11 @@ void TDashboardBase::SetVariables(const std::vector<TVariableValue>& Values)
             PanelVariablesChanged(panel);
     }
     const QStringList failures = ReloadPanels(reloaded);
+    // Every filter panel shows what the panels now show, also where another
+    // panel's editor set it or where a text typed there was not applied.
+    if (project_)
+        for (int i = 0; i < project_->Variables()->Count(); ++i)
+            project_->Variables()->Items(i)->ShowValueInEditors();
     if (!failures.isEmpty())
         throw Exception(failures.join(u'\n'));
 }

@@ -95,6 +95,7 @@ QString TDashboardDataset::SubstitutedSQL() const
     // Texts are quoted as the engine of the item's database reads them.
     const TDashboardDatabase* database = Project()->Databases()->FindDatabase(database_);
     const TConnection* connection = database ? database->Connection() : nullptr;
+    Project()->Variables()->CheckVanishedPlaceholders(text);
     return SubstituteSQLVariables(text, *Project()->Variables(), connection);
 }
 

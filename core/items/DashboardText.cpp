@@ -3,6 +3,7 @@
 #include "DashboardJson.h"
 #include "DashboardProject.h"
 #include "QueryDataSet.h"
+#include "TextPlaceholders.h"
 
 namespace vornal {
 
@@ -22,21 +23,16 @@ QString PlaceholderText(const TField& field)
 
 QString TDashboardText::GetDisplayText()
 {
-    QString text = text_;
+    std::vector<TTextPlaceholder> placeholders;
     if (TQueryDataSet* data = DataSet(); data && data->Active())
         for (const auto& field : data->Fields())
-            text.replace(u'%' + field->FieldName() + u'%', PlaceholderText(*field), Qt::CaseSensitive);
-    if (Project()) {
-        TDashboardVariables* variables = Project()->Variables();
-        // Only the variables the text names: one that fails leaves the others' items working.
-        for (int i = 0; i < variables->Count(); ++i) {
-            TDashboardVariable* variable = variables->Items(i);
-            const QString placeholder = u'%' + variable->VarName() + u'%';
-            if (text.contains(placeholder, Qt::CaseSensitive))
-                text.replace(placeholder, variable->GetResultText(), Qt::CaseSensitive);
-        }
-    }
-    return text;
+            placeholders.emplace_back(u'%' + field->FieldName() + u'%', PlaceholderText(*field));
+    // Only the variables the text names: one that fails leaves the others' items working.
+    if (Project())
+        for (TTextPlaceholder& p : VariablePlaceholders(text_, *Project()->Variables(),
+                                                        [](TDashboardVariable& v) { return v.GetResultText(); }))
+            placeholders.push_back(std::move(p));
+    return SubstitutePlaceholders(text_, placeholders, false);
 }
 
 bool TDashboardText::UsesVariable(const QString& VarName)

@@ -32,8 +32,9 @@ public:
     virtual void SetVariable(const QString& Name, const QString& Value) = 0;
     // Every project variable whose VarName equals a Name exactly takes its
     // Value (SetValueText); then each panel whose item uses one of them, or
-    // whose last reload failed, reloads once. Each failure shows in its own
-    // panel; together they are raised at the end, one line per panel.
+    // whose last reload failed, reloads once; then every filter editor shows
+    // its variable's value. Each failure shows in its own panel; together
+    // they are raised at the end, one line per panel.
     virtual void SetVariables(const std::vector<TVariableValue>& Values) = 0;
 
 protected:
@@ -50,7 +51,7 @@ protected:
 };
 
 // A filter editor bound to one variable. An editor that dies while a variable
-// still refers to it (TDashboardVariable::SetFilterControl) clears that reference.
+// still refers to it (TDashboardVariable::BindFilterControl) clears that reference.
 class IFilterControl {
 public:
     // The editor's current text.

@@ -79,8 +79,10 @@ void TDashboardVariable::SetVarName(const QString& name)
     if (name == varName_)
         return;
     varName_ = name;
-    if (TDashboardVariables* variables = Variables())
+    if (TDashboardVariables* variables = Variables()) {
+        variables->RememberName(name);
         variables->NamesChanged();
+    }
 }
 
 void TDashboardVariable::SetExpression(const QString& expression)
@@ -114,12 +116,13 @@ Variant TDashboardVariable::Parse(const QString& text) const
     switch (varType_) {
     case vtString:
         return Variant(text);
+    // Numbers are read without the blanks around them.
     case vtInteger: {
         Variant digits(text);
-        return Variant(ToInt32(StrToInt(text), digits));
+        return Variant(ToInt32(StrToInt(text.trimmed()), digits));
     }
     case vtFloat:
-        return Variant(StrToFloat(text, fs));
+        return Variant(StrToFloat(text.trimmed(), fs));
     case vtDate:
         return Variant::fromDateTime(StrToDate(text, fs));
     case vtTime: {
@@ -199,9 +202,9 @@ Variant TDashboardVariable::GetDefaultValue()
 
 Variant TDashboardVariable::GetValue()
 {
-    if (filterControl_) {
+    if (IFilterControl* control = FilterControl()) {
         try {
-            return Parse(filterControl_->GetCommittedValue());
+            return Parse(control->GetCommittedValue());
         } catch (const Exception& e) {
             AddLogLine(QStringLiteral("Error in variable ") + varName_ + QStringLiteral("\r\n") + e.message());
             return Variant();
@@ -302,9 +305,34 @@ void TDashboardVariable::SetValueText(const QString& Text)
     AddLogLine(varName_ + QStringLiteral(" change from ") + old + QStringLiteral(" to ") + Text +
                QStringLiteral("\r\n"));
     currentValue_ = Parse(Text);
-    if (filterControl_) {
-        filterControl_->SetValue(GetValueText());
-        filterControl_->CommitValue();
+    ShowValueInEditors();
+}
+
+void TDashboardVariable::BindFilterControl(IFilterControl* control)
+{
+    UnbindFilterControl(control);
+    if (control)
+        filterControls_.push_back(control);
+}
+
+void TDashboardVariable::UnbindFilterControl(IFilterControl* control)
+{
+    std::erase(filterControls_, control);
+}
+
+void TDashboardVariable::ShowValueInEditors()
+{
+    if (filterControls_.empty())
+        return;
+    // Never set: the value the panels were read with, which the editor read
+    // keeps (a default of "now" computed again would be another).
+    const QString text =
+        currentValue_.isNullOrEmpty() ? FilterControl()->GetCommittedValue() : ValueText(currentValue_);
+    // A copy: an editor may rebind while it shows the value.
+    const std::vector<IFilterControl*> controls = filterControls_;
+    for (IFilterControl* control : controls) {
+        control->SetValue(text);
+        control->CommitValue();
     }
 }
 
@@ -384,13 +412,48 @@ TDashboardVariable* TDashboardVariables::VariableByName(const QString& name) con
 {
     if (TDashboardVariable* variable = FindVariable(name))
         return variable;
-    throw Exception(QStringLiteral("Variable %1 doesn't exist.").arg(name));
+    throw MissingVariable(name);
+}
+
+Exception TDashboardVariables::MissingVariable(const QString& name)
+{
+    return Exception(QStringLiteral("Variable %1 doesn't exist.").arg(name));
 }
 
 void TDashboardVariables::Notify(TCollectionItem* item, TCollectionNotification action)
 {
     TCollection::Notify(item, action);
+    if (auto* variable = dynamic_cast<TDashboardVariable*>(item))
+        RememberName(variable->VarName());
     NamesChanged();
+}
+
+void TDashboardVariables::RememberName(const QString& name)
+{
+    if (!name.isEmpty() && !heldNames_.contains(name))
+        heldNames_ << name;
+}
+
+QStringList TDashboardVariables::VanishedNames() const
+{
+    QStringList vanished;
+    for (const QString& name : heldNames_) {
+        bool held = false;
+        for (int i = 0; i < Count() && !held; ++i)
+            held = Items(i)->VarName() == name;
+        if (!held)
+            vanished << name;
+    }
+    return vanished;
+}
+
+void TDashboardVariables::CheckVanishedPlaceholders(const QString& Text) const
+{
+    if (!Text.contains(u'%'))
+        return;
+    for (const QString& name : VanishedNames())
+        if (Text.contains(u'%' + name + u'%'))
+            throw MissingVariable(name);
 }
 
 } // namespace vornal

@@ -2,12 +2,14 @@
 // The typed variables of a project: their input value (filter editor, current
 // value or default), their result expression and their text forms.
 #include "ClassDescription.h"
+#include "Exception.h"
 #include "FormatSettings.h"
 #include "Strings.h"
 #include "Variant.h"
 
 #include <QSet>
 #include <memory>
+#include <vector>
 
 namespace vornal {
 
@@ -50,9 +52,17 @@ class TDashboardVariable : public TCollectionItem {
     void SetDefaultValue(const Variant& value) { defaultValue_ = value; }
     // Null until SetValueText.
     const Variant& CurrentValue() const { return currentValue_; }
-    // The editor that shows this variable, or none; set by the filter frames.
-    IFilterControl* FilterControl() const { return filterControl_; }
-    void SetFilterControl(IFilterControl* control) { filterControl_ = control; }
+    // The editor the input value is read from: the one bound last, or none.
+    IFilterControl* FilterControl() const { return filterControls_.empty() ? nullptr : filterControls_.back(); }
+    // Every editor that shows this variable (one per filter panel), in the
+    // order they were bound.
+    const std::vector<IFilterControl*>& FilterControls() const { return filterControls_; }
+    // Adds the editor (or moves it) to the end: it becomes FilterControl.
+    void BindFilterControl(IFilterControl* control);
+    void UnbindFilterControl(IFilterControl* control);
+    // Every editor shows the input value and keeps it as committed: what the
+    // panels were read with.
+    void ShowValueInEditors();
 
     // DefaultValue, else DefaultExpr evaluated, else "", 0, today or now;
     // converted to VarType.
@@ -75,8 +85,8 @@ class TDashboardVariable : public TCollectionItem {
     // that name (ignoring case): its own, or one its expression names.
     bool ReadsVariable(const QString& Name);
     // Sets CurrentValue from Text (logged; nothing when it already has that
-    // value) and shows it in the editor as its committed value. A text that
-    // does not parse raises.
+    // value) and shows it in the editors as their committed value. A text
+    // that does not parse raises.
     void SetValueText(const QString& Text);
     // Raises the error SetValueText raises for a text it cannot parse.
     void CheckValueText(const QString& Text) const { Parse(Text); }
@@ -120,7 +130,7 @@ private:
     std::unique_ptr<TStringList> allowedValues_;
     Variant defaultValue_;
     Variant currentValue_ = Variant::null();
-    IFilterControl* filterControl_ = nullptr;
+    std::vector<IFilterControl*> filterControls_;
     std::unique_ptr<TdsRPNExpr> resultExpr_;
     QSet<QString> resultUses_; // upper-case names of the variables it reads
     int resultGeneration_ = -1;
@@ -148,12 +158,25 @@ class TDashboardVariables : public TCollection {
     int Generation() const { return generation_; }
     void NamesChanged() { ++generation_; }
 
+    // The names a variable of this list bore and none bears any longer (one
+    // deleted or renamed), exact case: texts that still name them fail.
+    QStringList VanishedNames() const;
+    // "Variable X doesn't exist." for that name.
+    static Exception MissingVariable(const QString& name);
+    // Raises MissingVariable for the first vanished name whose
+    // "%X%" the text holds.
+    void CheckVanishedPlaceholders(const QString& Text) const;
+
 protected:
     void Notify(TCollectionItem* item, TCollectionNotification action) override;
 
 private:
+    friend class TDashboardVariable;
+    void RememberName(const QString& name);
+
     TDashboardExprEnvironment* environment_;
     int generation_ = 0;
+    QStringList heldNames_;
 };
 
 } // namespace vornal

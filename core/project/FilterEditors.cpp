@@ -82,6 +82,17 @@ bool TFilterChoices::Allows(const QString& Value) const
     return IndexOf(Value) >= 0;
 }
 
+TFilterChoices TFilterChoices::Including(const QString& Value) const
+{
+    if (Allows(Value))
+        return *this;
+    TFilterChoices choices = *this;
+    choices.Entries.prepend(Value);
+    if (!choices.Values.isEmpty())
+        choices.Values.prepend(Value);
+    return choices;
+}
+
 QString FilterDateText(const TDashboardVariable& Variable, const QDate& Date)
 {
     if (!Date.isValid())
@@ -112,9 +123,8 @@ TFilterEditorBase::TFilterEditorBase(TDashboardVariable* Variable)
 
 TFilterEditorBase::~TFilterEditorBase()
 {
-    TDashboardVariable* variable = Variable();
-    if (variable && variable->FilterControl() == this)
-        variable->SetFilterControl(nullptr);
+    if (TDashboardVariable* variable = Variable())
+        variable->UnbindFilterControl(this);
 }
 
 TDashboardVariable* TFilterEditorBase::Variable() const
@@ -131,7 +141,7 @@ TDashboardVariable* TFilterEditorBase::Variable() const
 void TFilterEditorBase::BindVariable()
 {
     if (TDashboardVariable* variable = Variable())
-        variable->SetFilterControl(this);
+        variable->BindFilterControl(this);
 }
 
 void TFilterEditorBase::ShowVariableValue()
@@ -168,7 +178,8 @@ void CheckChangedFilterEditors(const std::vector<TFilterEditorBase*>& Editors)
             continue;
         const TStrings& allowed = *variable->AllowedValues();
         if (allowed.Count() > 0 && !TFilterChoices::FromAllowed(allowed).Allows(value))
-            throw Exception(QStringLiteral("\"%1\" is not an allowed value of %2").arg(value, variable->VarName()));
+            throw Exception(
+                QStringLiteral("\"%1\" is not an allowed value of %2").arg(value, FilterVariableTitle(*variable)));
         try {
             variable->CheckValueText(value);
         } catch (const Exception& e) {

@@ -44,6 +44,11 @@ struct TFilterChoices {
     QString ValueAt(int Index, const QString& ShownText) const;
     // Whether a combo can answer Value.
     bool Allows(const QString& Value) const;
+    // These entries, and Value first as an entry of its own when none has
+    // it: a combo shows the value applied also when it is not allowed.
+    TFilterChoices Including(const QString& Value) const;
+
+    bool operator==(const TFilterChoices&) const = default;
 };
 
 // A date as the variables write it ("dd.mm.yyyy"); empty for no date.
@@ -67,7 +72,8 @@ public:
 
     // The variable; null once it is no longer in its list.
     TDashboardVariable* Variable() const;
-    // Makes this editor the one its variable reads and shows.
+    // Makes this editor one of those its variable shows its value in, and
+    // the one it reads (BindFilterControl).
     void BindVariable();
 
     QString GetVariableName() override;
@@ -95,7 +101,7 @@ private:
 
 // Raises the error of the first editor whose text differs from its committed
 // one and that its variable would refuse: a text outside the allowed values,
-// or one that does not parse (named by FilterVariableTitle).
+// or one that does not parse; the variable named by FilterVariableTitle.
 // A filter frame checks every editor before it applies any, since the panels
 // that one editor reloads read the texts of the others.
 void CheckChangedFilterEditors(const std::vector<TFilterEditorBase*>& Editors);

@@ -78,6 +78,35 @@ TEST_F(FilterEditorRules, ChoicesSplitAtTheFirstSemicolonWhenTheFirstEntryHasOne
     EXPECT_EQ(own.ValueAt(-1, ""), "");
 }
 
+// A combo shows the value applied, also one the allowed values lack.
+TEST_F(FilterEditorRules, ChoicesIncludeAValueTheyLackAsTheirFirstEntry)
+{
+    struct Case {
+        QStringList allowed;
+        QString value;
+        QStringList entries;
+        QStringList values;
+        int index;
+    };
+    const Case cases[] = {
+        {{"North", "South"}, "South", {"North", "South"}, {}, 1},
+        {{"North", "South"}, "All", {"All", "North", "South"}, {}, 0},
+        {{"North", "South"}, "", {"", "North", "South"}, {}, 0},
+        {{"1;One", "2;Two"}, "2", {"One", "Two"}, {"1", "2"}, 1},
+        {{"1;One", "2;Two"}, "3", {"3", "One", "Two"}, {"3", "1", "2"}, 0},
+        {{"1;One", "2;Two"}, "Two", {"Two", "One", "Two"}, {"Two", "1", "2"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.allowed.join('|') + " <- " + c.value).toStdString());
+        TStringList allowed(c.allowed);
+        const TFilterChoices shown = TFilterChoices::FromAllowed(allowed).Including(c.value);
+        EXPECT_EQ(shown.Entries, c.entries);
+        EXPECT_EQ(shown.Values, c.values);
+        EXPECT_EQ(shown.IndexOf(c.value), c.index);
+        EXPECT_EQ(shown.ValueAt(c.index, shown.Entries.value(c.index)), c.value) << "answers the value it shows";
+    }
+}
+
 TEST_F(FilterEditorRules, DatesUseTheVariablesFormWhateverTheLocaleWrites)
 {
     project.Settings.shortDateFormat = "m/d/yyyy";
@@ -105,11 +134,14 @@ TEST_F(FilterEditorRules, AnEditorLetsGoOfItsVariableAndForgetsADeletedOne)
         {
             TTextEditor second(region);
             second.BindVariable();
+            EXPECT_EQ(region->FilterControl(), &second);
         }
-        EXPECT_EQ(region->FilterControl(), nullptr) << "the last bound one went";
+        EXPECT_EQ(region->FilterControl(), &first) << "the last bound one went; the one before reads again";
         first.BindVariable();
+        EXPECT_EQ(region->FilterControls().size(), 1u) << "bound once";
     }
     EXPECT_EQ(region->FilterControl(), nullptr);
+    EXPECT_TRUE(region->FilterControls().empty());
 
     // A text the variable cannot read goes on as the editor's own.
     TTextEditor count(units);
@@ -124,6 +156,78 @@ TEST_F(FilterEditorRules, AnEditorLetsGoOfItsVariableAndForgetsADeletedOne)
     EXPECT_EQ(count.GetVariableName(), "");
     EXPECT_EQ(count.GetVariableValue(), "many");
     count.BindVariable();
+}
+
+// Two filter panels over one variable: whatever one applies, both show.
+TEST_F(FilterEditorRules, EveryEditorOfAVariableShowsTheValueApplied)
+{
+    TDashboardVariable* region = AddVariable("Region", vtString, "'North'");
+    TTextEditor first(region), second(region);
+    for (TTextEditor* editor : {&first, &second}) {
+        editor->Text = "North";
+        editor->CommitValue();
+        editor->BindVariable();
+    }
+    first.Text = "South";
+    second.Text = "East"; // typed, not applied
+    region->SetValueText("South");
+    for (TTextEditor* editor : {&first, &second}) {
+        EXPECT_EQ(editor->Text, "South");
+        EXPECT_EQ(editor->GetCommittedValue(), "South");
+    }
+
+    // The value unchanged: a text typed in the other panel goes back to it.
+    second.Text = "West";
+    region->ShowValueInEditors();
+    EXPECT_EQ(second.Text, "South");
+    EXPECT_EQ(second.GetCommittedValue(), "South");
+
+    // Never set: what the panels were read with, not "now" once more.
+    TDashboardVariable* at = AddVariable("At", vtTime);
+    TTextEditor built(at), other(at);
+    for (TTextEditor* editor : {&built, &other}) {
+        editor->Text = "08:30:17";
+        editor->CommitValue();
+        editor->BindVariable();
+    }
+    other.Text = "09:00";
+    at->ShowValueInEditors();
+    EXPECT_EQ(other.Text, "08:30:17");
+    EXPECT_EQ(at->ValueText(at->GetValue()), "08:30:17");
+}
+
+// The message names the variable as its editor's label does.
+TEST_F(FilterEditorRules, AChangedTextTheVariableRefusesIsNamedByItsLabel)
+{
+    TDashboardVariable* region = AddVariable("Region", vtString, "'North'");
+    region->SetLabelCaption("Sales region:");
+    region->AllowedValues()->SetStrings({"North", "South"});
+    TDashboardVariable* units = AddVariable("Units", vtInteger, "5");
+    TDashboardVariable* year = AddVariable("SalesYear", vtInteger, "2024");
+    year->SetLabelCaption("Year");
+    struct Case {
+        TDashboardVariable* variable;
+        QString committed;
+        QString typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {region, "North", "West", "\"West\" is not an allowed value of Sales region"},
+        {region, "All", "All", "(no error)"}, // unchanged: not checked
+        {region, "All", "South", "(no error)"},
+        {units, "5", "five", "Units: 'five' is not a valid integer value"},
+        {units, "5", " 7 ", "(no error)"},
+        {year, "2024", "20 24", "Year: '20 24' is not a valid integer value"},
+        {year, "2024", "\t2023 ", "(no error)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TTextEditor editor(c.variable);
+        editor.Text = c.committed;
+        editor.CommitValue();
+        editor.Text = c.typed;
+        EXPECT_EQ(ErrorOf([&] { CheckChangedFilterEditors({&editor}); }), c.message);
+    }
 }
 
 } // namespace

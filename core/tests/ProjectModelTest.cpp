@@ -169,7 +169,7 @@ TEST_F(ProjectModelTest, AnEditorSuppliesItsCommittedValueAndShowsNewValues)
     TDashboardVariable* year = AddVariable("Year", vtInteger, "2000");
     FakeEditor editor;
     editor.committed = "2024";
-    year->SetFilterControl(&editor);
+    year->BindFilterControl(&editor);
 
     editor.text = "2023";
     EXPECT_EQ(year->GetValue(), Variant(2024));

@@ -5,6 +5,7 @@
 #include "DashboardItem.h"
 #include "DashboardProject.h"
 #include "Exception.h"
+#include "TextPlaceholders.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -83,15 +84,8 @@ void TDashboardFrame::UpdateDescription()
     if (item_) {
         static const QRegularExpression blanks(QStringLiteral("^[\\s]+|[\\s]+$"));
         text = item_->Description()->ToStringList().join(u'\n').remove(blanks);
-        if (!text.isEmpty() && item_->Project()) {
-            TDashboardVariables* variables = item_->Project()->Variables();
-            for (int i = 0; i < variables->Count(); ++i) {
-                TDashboardVariable* variable = variables->Items(i);
-                const QString placeholder = u'%' + variable->VarName() + u'%';
-                if (text.contains(placeholder))
-                    text.replace(placeholder, variable->GetResultText());
-            }
-        }
+        if (!text.isEmpty() && item_->Project())
+            text = DescriptionText(text, *item_->Project()->Variables());
     }
     lblDescription->setText(text);
     lblDescription->setVisible(!text.isEmpty());

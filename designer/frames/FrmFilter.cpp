@@ -28,7 +28,8 @@ constexpr int kEditorHeight = 22;
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 25;
 constexpr int kNarrowestLabel = 100; // beside its editor
-// Stands for "no date" in the date picker, shown as a blank.
+// Stands for "no date" in the date picker, shown as a blank; the first date
+// the picker takes otherwise.
 const QDate kNoDate(1752, 9, 14);
 
 // The control's text in its font, its cell's top-left corner at Rect's.
@@ -125,14 +126,18 @@ TDashboardDatePicker::TDashboardDatePicker(TDashboardVariable* Variable, QWidget
     const TDashboardVariables* variables = Variable->Variables();
     setDisplayFormat(DateEditFormat(variables ? variables->Settings() : FormatSettings::defaults()));
     setMinimumDate(kNoDate);
-    setSpecialValueText(QStringLiteral(" "));
     ShowVariableValue();
+}
+
+bool TDashboardDatePicker::ShowsNoDate() const
+{
+    return !specialValueText().isEmpty() && date() == kNoDate;
 }
 
 QString TDashboardDatePicker::GetValue()
 {
     const TDashboardVariable* variable = Variable();
-    return variable && date() != kNoDate ? FilterDateText(*variable, date()) : QString();
+    return variable && !ShowsNoDate() ? FilterDateText(*variable, date()) : QString();
 }
 
 void TDashboardDatePicker::SetValue(const QString& Value)
@@ -141,12 +146,14 @@ void TDashboardDatePicker::SetValue(const QString& Value)
     if (!variable)
         return;
     const QDate date = FilterDateOfText(*variable, Value);
+    // The blank only while the value is none: a user cannot choose it.
+    setSpecialValueText(date.isValid() ? QString() : QStringLiteral(" "));
     setDate(date.isValid() ? date : kNoDate);
 }
 
 void TDashboardDatePicker::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    PrintControlText(Canvas, Rect, font(), date() == kNoDate ? QString() : text());
+    PrintControlText(Canvas, Rect, font(), ShowsNoDate() ? QString() : text());
 }
 
 QValidator::State TDashboardDatePicker::validate(QString& Input, int& Pos) const
@@ -158,7 +165,7 @@ QValidator::State TDashboardDatePicker::validate(QString& Input, int& Pos) const
     const QList<int> numbers = DateNumbers(typed);
     if (state != QValidator::Acceptable || numbers.size() != 3 || numbers == DateNumbers(Input))
         return state;
-    Input = date() == kNoDate ? specialValueText() : textFromDateTime(dateTime());
+    Input = ShowsNoDate() ? specialValueText() : textFromDateTime(dateTime());
     Pos = std::min(Pos, int(Input.size()));
     const TDashboardVariable* variable = Variable();
     const QString message = QStringLiteral("%1: '%2' is not a valid date")
@@ -172,7 +179,8 @@ TDashboardCombo::TDashboardCombo(TDashboardVariable* Variable, QWidget* parent)
     : QComboBox(parent), TFilterEditorBase(Variable)
 {
     setEditable(false);
-    choices_ = TFilterChoices::FromAllowed(*Variable->AllowedValues());
+    allowed_ = TFilterChoices::FromAllowed(*Variable->AllowedValues());
+    choices_ = allowed_;
     addItems(choices_.Entries);
     ShowVariableValue();
 }
@@ -185,6 +193,12 @@ QString TDashboardCombo::GetValue()
 
 void TDashboardCombo::SetValue(const QString& Value)
 {
+    TFilterChoices shown = allowed_.Including(Value);
+    if (shown != choices_) {
+        choices_ = std::move(shown);
+        clear();
+        addItems(choices_.Entries);
+    }
     setCurrentIndex(choices_.IndexOf(Value));
 }
 

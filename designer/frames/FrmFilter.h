@@ -43,8 +43,9 @@ public:
 
 // A date with a calendar pop-up, shown in the settings' short date form and
 // read as the variables write dates ("dd.mm.yyyy") whatever the locale. An
-// empty value shows no date. A typed date that does not exist (31 February)
-// is refused with a message naming the variable; the date shown before stays.
+// empty value shows no date, which is offered only while it is shown. A
+// typed date that does not exist (31 February) is refused with a message
+// naming the variable; the date shown before stays.
 class TDashboardDatePicker : public QDateEdit, public TFilterEditorBase, public IFilterPrintable {
     Q_OBJECT
 public:
@@ -57,6 +58,9 @@ public:
 
 protected:
     QValidator::State validate(QString& Input, int& Pos) const override;
+
+private:
+    bool ShowsNoDate() const;
 };
 
 // One of the allowed values, no free text; see TFilterChoices.
@@ -69,13 +73,16 @@ public:
     // when none is. Without: the shown entry.
     QString GetValue() override;
     // Selects the entry of that value (without a value list: of that text);
-    // none when there is no such entry.
+    // a value no allowed entry has is shown as an entry of its own, first,
+    // until another value is set.
     void SetValue(const QString& Value) override;
     void PrintTo(QPainter& Canvas, const QRect& Rect) override;
 
+    // The entries shown.
     const TFilterChoices& Choices() const { return choices_; }
 
 private:
+    TFilterChoices allowed_;
     TFilterChoices choices_;
 };
 

@@ -33,6 +33,13 @@ protected:
         level->SetVarType(vtInteger);
         level->SetDefaultExpr("7");
         level->SetExpression("Level");
+        // Code's value names a variable after it.
+        for (const auto& [name, value] : {std::pair{"Code", "'%Later%'"}, std::pair{"Later", "'late'"}}) {
+            TDashboardVariable* variable = dashboard.Project()->Variables()->Add();
+            variable->SetVarName(name);
+            variable->SetDefaultExpr(value);
+            variable->SetExpression(name);
+        }
     }
 
     // A panel with a new item of type T, filled.
@@ -67,7 +74,7 @@ TEST_F(DashboardFrameTest, TheFirstEntryInRegistrationOrderServesDescendants)
     EXPECT_EQ(desktop::FindDashboardWizard(unbound), nullptr);
 }
 
-TEST_F(DashboardFrameTest, DescriptionShowsVariablesByExactNameAndHidesWhenBlank)
+TEST_F(DashboardFrameTest, DescriptionShowsVariablesByExactNameOnceAndHidesWhenBlank)
 {
     struct Case {
         QString description;
@@ -76,6 +83,8 @@ TEST_F(DashboardFrameTest, DescriptionShowsVariablesByExactNameAndHidesWhenBlank
     const Case cases[] = {
         {"  Level %Level%, not %level% \r\n", "Level 7, not %level%"},
         {"First\r\n%Level%%Level%", "First\n77"},
+        // A value is not searched again.
+        {"D %Code% / %Later%", "D %Later% / late"},
         {" \r\n \r\n", ""},
         {"", ""},
     };

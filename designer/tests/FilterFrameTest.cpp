@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "QueryDataSet.h"
 #include "FrmFilter.h"
+#include "FrmText.h"
 #include "PaintedTexts.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <functional>
 
 namespace vornal {
 namespace {
@@ -117,21 +120,22 @@ TEST_F(FilterFrames, EachPromptedVariableGetsALabelAndTheEditorOfItsKindOnce)
     day->SetValue(QString());
     EXPECT_EQ(day->GetValue(), QString());
 
-    // Values paired with texts; a default that is no value selects nothing
-    // until the value is asked for.
+    // Values paired with texts; a default that is no allowed value shows as
+    // an entry of its own, first, and counts as unchanged.
     auto* shop = Editor<TDashboardCombo>(0, QStringLiteral("ComboShop"));
     ASSERT_NE(shop, nullptr);
     EXPECT_FALSE(shop->isEditable());
-    ASSERT_EQ(shop->count(), 2);
-    EXPECT_EQ(shop->itemText(0), "One");
-    EXPECT_EQ(shop->itemText(1), "Two");
-    EXPECT_EQ(shop->Choices().Values, QStringList({"1", "2"}));
-    EXPECT_EQ(shop->currentIndex(), -1);
-    EXPECT_EQ(shop->GetCommittedValue(), "3") << "the value the panels were read with";
-    EXPECT_EQ(shop->GetValue(), "1");
+    ASSERT_EQ(shop->count(), 3);
+    EXPECT_EQ(shop->itemText(0), "3");
+    EXPECT_EQ(shop->itemText(1), "One");
+    EXPECT_EQ(shop->itemText(2), "Two");
+    EXPECT_EQ(shop->Choices().Values, QStringList({"3", "1", "2"}));
     EXPECT_EQ(shop->currentIndex(), 0);
+    EXPECT_EQ(shop->GetCommittedValue(), "3") << "the value the panels were read with";
+    EXPECT_EQ(shop->GetValue(), "3");
     shop->SetValue(QStringLiteral("2"));
     EXPECT_EQ(shop->currentText(), "Two");
+    EXPECT_EQ(shop->Choices().Values, QStringList({"1", "2"}));
     // It commits its value, not its text: once applied it counts as unchanged.
     shop->CommitValue();
     EXPECT_EQ(shop->GetCommittedValue(), "2");
@@ -372,27 +376,159 @@ TEST_F(FilterFrames, ATypedDateThatDoesNotExistIsRefusedByNameAndThePreviousDate
     }
 }
 
-TEST_F(FilterFrames, TwoFilterPanelsEachApplyWhatTheyShow)
+// Both panels hold Region and Units; after each Refresh, in either panel,
+// every editor and every panel shows the values applied.
+TEST_F(FilterFrames, TwoFilterPanelsShowTheValuesAppliedAfterEveryRefresh)
+{
+    Open({{FilterItem(QStringLiteral("FilterA")), 300, 120},
+          {FilterItem(QStringLiteral("FilterB")), 300, 120},
+          {QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Applied"),
+                     QStringLiteral("SELECT :Region AS region, :Units AS units"),
+                     {QStringLiteral("Description.Strings = (\r\n        'Region %Region%, units %Units%')")})},
+          {QueryItem(QStringLiteral("TDashboardText"), QStringLiteral("Summary"),
+                     QStringLiteral("SELECT count(*) AS n FROM sales WHERE region = '%Region%' AND units >= %Units%"),
+                     {QStringLiteral("Text = 'In %Region% from %Units%: %n%'")})}},
+         {Variable(QStringLiteral("Region"), QStringLiteral("vtString"), true, QStringLiteral("'North'"),
+                   {QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("East")}, QStringLiteral("Region")),
+          Variable(QStringLiteral("Units"), QStringLiteral("vtInteger"), true, QStringLiteral("12"), {},
+                   QStringLiteral("Units"))});
+    TFilterFrame* frames[] = {FrameOf<TFilterFrame>(0), FrameOf<TFilterFrame>(1)};
+    ASSERT_TRUE(frames[0] && frames[1]);
+    const auto region = [&](int panel) { return Editor<TDashboardCombo>(panel, QStringLiteral("ComboRegion")); };
+    const auto units = [&](int panel) { return Editor<TDashboardEdit>(panel, QStringLiteral("EditUnits")); };
+    // What each filter panel's editors and each other panel show, as one text.
+    const auto shown = [&] {
+        QStringList texts;
+        for (int panel : {0, 1})
+            texts << region(panel)->currentText() + u'/' + units(panel)->text();
+        auto* grid = dynamic_cast<TDashboardDataset*>(Panel(2)->Item());
+        grid->DataSet()->First();
+        texts << grid->DataSet()->FieldByName(QStringLiteral("region")).AsString() + u'/'
+                     + grid->DataSet()->FieldByName(QStringLiteral("units")).AsString();
+        texts << FrameOf<desktop::TDashboardFrame>(2)->lblDescription->text();
+        texts << FrameOf<desktop::TTextFrame>(3)->HTMLabel1->text();
+        return texts.join(QStringLiteral(" | "));
+    };
+    const auto expected = [](const char* region, const char* units, int rows) {
+        return QStringLiteral("%1/%2 | %1/%2 | %1/%2 | Region %1, units %2 | In %1 from %2: %3")
+            .arg(QString::fromLatin1(region), QString::fromLatin1(units))
+            .arg(rows);
+    };
+    ASSERT_EQ(shown(), expected("North", "12", 1));
+
+    struct Step {
+        int panel;
+        const char* region; // chosen there, or null
+        const char* units;  // typed there, or null
+        const char* shownRegion;
+        const char* shownUnits;
+        int rows;
+    };
+    const Step steps[] = {
+        {0, "South", nullptr, "South", "12", 0},
+        {1, nullptr, "8", "South", "8", 1},
+        {1, "North", nullptr, "North", "8", 1},
+        {0, "East", "1", "East", "1", 1},
+        {1, nullptr, nullptr, "East", "1", 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "panel " << step.panel << " " << (step.region ? step.region : "-") << " "
+                                        << (step.units ? step.units : "-"));
+        if (step.region)
+            region(step.panel)->setCurrentText(QString::fromLatin1(step.region));
+        if (step.units)
+            units(step.panel)->setText(QString::fromLatin1(step.units));
+        frames[step.panel]->RefreshButton->click();
+        EXPECT_TRUE(test::TakeMessages().isEmpty());
+        EXPECT_EQ(shown(), expected(step.shownRegion, step.shownUnits, step.rows));
+    }
+
+    // A text typed in one panel and not applied gives way to the value a
+    // Refresh of the other applies.
+    units(1)->setText(QStringLiteral("4"));
+    region(0)->setCurrentText(QStringLiteral("South"));
+    frames[0]->RefreshButton->click();
+    EXPECT_EQ(shown(), expected("South", "1", 1));
+}
+
+// Region's default is no allowed value: the combo shows it, and it counts as
+// changed only once the user picks another entry.
+TEST_F(FilterFrames, ADefaultOutsideTheAllowedValuesStaysUntilTheUserChangesIt)
 {
     Open({{FilterItem(QStringLiteral("Filter1")), 300, 120},
-          {FilterItem(QStringLiteral("Filter2")), 300, 120},
-          {RegionGrid(QStringLiteral("ByRegion"), QStringLiteral("SELECT region FROM sales WHERE region = '%Region%'"))}},
-         {StringVariable(QStringLiteral("Region"), QStringLiteral("North"))});
-    auto* first = Editor<TDashboardEdit>(0, QStringLiteral("EditRegion"));
-    auto* second = Editor<TDashboardEdit>(1, QStringLiteral("EditRegion"));
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(VariableNamed(QStringLiteral("Region"))->FilterControl(), static_cast<IFilterControl*>(second))
-        << "the last one built";
+          {RegionGrid(QStringLiteral("Chosen"), QStringLiteral("SELECT :Region AS region, :Units AS units"))}},
+         {Variable(QStringLiteral("Region"), QStringLiteral("vtString"), true, QStringLiteral("'All'"),
+                   {QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("East")},
+                   QStringLiteral("Sales region:")),
+          Variable(QStringLiteral("Units"), QStringLiteral("vtInteger"), true, QStringLiteral("12"))});
+    auto* region = Editor<TDashboardCombo>(0, QStringLiteral("ComboRegion"));
+    auto* units = Editor<TDashboardEdit>(0, QStringLiteral("EditUnits"));
+    ASSERT_TRUE(region && units);
+    EXPECT_EQ(region->currentText(), "All");
+    EXPECT_EQ(region->count(), 4);
+    const auto gridShows = [&] {
+        auto* grid = dynamic_cast<TDashboardDataset*>(Panel(1)->Item());
+        grid->DataSet()->First();
+        return grid->DataSet()->FieldByName(QStringLiteral("region")).AsString() + u'/'
+            + grid->DataSet()->FieldByName(QStringLiteral("units")).AsString();
+    };
+    EXPECT_EQ(gridShows(), "All/12");
 
-    first->setText(QStringLiteral("South"));
-    second->setText(QStringLiteral("East"));
-    FrameOf<TFilterFrame>(0)->Refresh();
-    EXPECT_EQ(VariableNamed(QStringLiteral("Region"))->GetValueText(), "South");
-    EXPECT_EQ(FirstRegion(2), "South");
+    units->setText(QStringLiteral(" 7 "));
+    FrameOf<TFilterFrame>(0)->RefreshButton->click();
+    EXPECT_EQ(test::TakeMessages(), QStringList());
+    EXPECT_EQ(gridShows(), "All/7");
+    EXPECT_TRUE(VariableNamed(QStringLiteral("Region"))->CurrentValue().isNull()) << "Region was not set";
+    EXPECT_EQ(region->currentText(), "All");
+    EXPECT_EQ(units->text(), "7") << "the number as the variable took it";
 
-    FrameOf<TFilterFrame>(1)->Refresh();
-    EXPECT_EQ(VariableNamed(QStringLiteral("Region"))->GetValueText(), "East");
-    EXPECT_EQ(FirstRegion(2), "East");
+    region->setCurrentText(QStringLiteral("East"));
+    FrameOf<TFilterFrame>(0)->RefreshButton->click();
+    EXPECT_EQ(test::TakeMessages(), QStringList());
+    EXPECT_EQ(gridShows(), "East/7");
+    EXPECT_EQ(region->count(), 3) << "the value no longer applied is no longer offered";
+}
+
+// A date variable has no empty value: its picker offers no blank, so an
+// emptied field blocks no Refresh of the other fields.
+TEST_F(FilterFrames, AnEmptiedDateFieldShowsTheDateAgainAndTheOtherFieldsApply)
+{
+    Open({{FilterItem(QStringLiteral("Filter1")), 300, 120}},
+         {Variable(QStringLiteral("Day"), QStringLiteral("vtDate"), true, QStringLiteral("ENCODEDATE(2024; 3; 15)"), {},
+                   QStringLiteral("As of:")),
+          Variable(QStringLiteral("Units"), QStringLiteral("vtInteger"), true, QStringLiteral("12"))});
+    auto* day = Editor<TDashboardDatePicker>(0, QStringLiteral("DatePickerDay"));
+    auto* units = Editor<TDashboardEdit>(0, QStringLiteral("EditUnits"));
+    ASSERT_TRUE(day && units);
+    auto* line = day->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    for (const auto& empty : std::initializer_list<std::function<void()>>{
+             [&] {
+                 line->selectAll();
+                 QTest::keyClick(line, Qt::Key_Delete);
+             },
+             [&] {
+                 line->selectAll();
+                 QTest::keyClick(line, Qt::Key_Space);
+             },
+             [&] {
+                 // Years down past the first date there is.
+                 day->setSelectedSection(QDateTimeEdit::YearSection);
+                 for (int i = 0; i < 30; ++i)
+                     QTest::keyClick(day, Qt::Key_PageDown);
+             }}) {
+        day->SetValue(QStringLiteral("15.03.2024"));
+        day->setFocus();
+        empty();
+        QTest::keyClick(day, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(day->GetValue().isEmpty()) << "shows " << day->text().toStdString();
+        units->setText(units->text() == "7" ? QStringLiteral("8") : QStringLiteral("7"));
+        FrameOf<TFilterFrame>(0)->RefreshButton->click();
+        EXPECT_EQ(test::TakeMessages(), QStringList());
+        EXPECT_EQ(VariableNamed(QStringLiteral("Units"))->GetValueText(), units->text());
+        EXPECT_EQ(VariableNamed(QStringLiteral("Day"))->GetValueText(), day->GetValue());
+    }
 }
 
 TEST_F(FilterFrames, NoVariableKeepsAFreedEditor)

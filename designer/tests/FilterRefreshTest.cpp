@@ -175,10 +175,12 @@ TEST_F(FilterRefresh, DeletingAVariableInUseNamesItsPanelsAndRebuildsTheFilterAn
         const QStringList lines = e.message().split(u'\n');
         ASSERT_EQ(lines.size(), 4) << e.message().toStdString();
         EXPECT_TRUE(lines[0].startsWith("Gauge: "));
-        EXPECT_TRUE(lines[1].startsWith("Grid: "));
-        EXPECT_TRUE(lines[2].startsWith("Pie: Variable MinUnits doesn't exist."));
-        EXPECT_TRUE(lines[3].startsWith("Text: "));
+        // "%MinUnits%" fails as ":MinUnits" does, rather than running as text.
+        EXPECT_EQ(lines[1], "Grid: Variable MinUnits doesn't exist.");
+        EXPECT_EQ(lines[2], "Pie: Variable MinUnits doesn't exist.");
+        EXPECT_EQ(lines[3], "Text: Variable MinUnits doesn't exist.");
     }
+    EXPECT_EQ(Description(GridPanel), "Units from [Variable MinUnits doesn't exist.]");
     EXPECT_EQ(Editor<TDashboardEdit>(QStringLiteral("EditMinUnits")), nullptr) << "the filter is rebuilt";
     EXPECT_NE(Editor<TDashboardCombo>(QStringLiteral("ComboRegion")), nullptr);
     EXPECT_EQ(ErrorOf(PiePanel), "Variable MinUnits doesn't exist.");

@@ -221,6 +221,7 @@ void TConnectionWizardForm::btnTestClick()
     TDashboardProject* project = Project();
     TDashboardDatabase* database = SelectedDatabase();
     TConnection* connection = database->RequireConnection();
+    project->Variables()->CheckVanishedPlaceholders(eSQL->text());
     const QString sql = SubstituteSQLVariables(eSQL->text(), *project->Variables(), connection);
     const TVornalParams params = SQLVariableParams(*connection, sql, *project->Variables());
     testDataSet_ = connection->OpenQuery(sql, params);

@@ -1,5 +1,6 @@
 // A filter with two changed values over panels that work and one that always
-// fails; where the user was on the page after a Refresh or a grid page click.
+// fails; where the user was on the page after a Refresh or a grid page click;
+// two filter panels over the same variables.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -12,6 +13,7 @@ import { formLogin, newTab, openDashboard, posting } from './pages.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const dashboard = path.join(here, 'fixtures', 'TwoFilters.vdash');
+const dualFilters = path.join(here, 'fixtures', 'DualFilters.vdash');
 
 // The grid's rows as the browser shows them, by column title.
 async function gridRows(page) {
@@ -42,7 +44,7 @@ if (playwright.missing) {
 
     before(async () => {
       const paths = programPaths();
-      folders = prepareFolders(paths, [dashboard]);
+      folders = prepareFolders(paths, [dashboard, dualFilters]);
       password = prepareDemo(paths, folders, 'demo');
       server = await startServer(paths, folders);
       context = await launchBrowser(playwright.chromium, folders);
@@ -88,6 +90,56 @@ if (playwright.missing) {
         assert.match(now.summary, new RegExp(`^In ${step.region} during ${step.year}: \\d+ orders$`), label);
         assert.equal(await page.inputValue('#EditSalesYear'), step.year, label);
         assert.equal(await page.locator('#ComboRegion option:checked').textContent(), step.region, label);
+      }
+      await page.close();
+    });
+
+    // Filter A is Dashboard1, filter B Dashboard2 (its controls carry its frame's name).
+    test('two filter panels and every other panel show the values applied after each Refresh', async () => {
+      const page = await newTab(context);
+      await formLogin(page, server.base, 'demo', password);
+      await openDashboard(page, 'DualFilters');
+      const control = (filter, name) => (filter === 'A' ? `#${name}` : `#Dashboard2Frame${name}`);
+      const editors = async (filter) => ({
+        region: await page.locator(`${control(filter, 'ComboRegion')} option:checked`).textContent(),
+        year: await page.inputValue(control(filter, 'EditSalesYear')),
+        channel: await page.locator(`${control(filter, 'ComboChannel')} option:checked`).textContent(),
+      });
+      const panels = async () => ({
+        rows: await page.locator('#Dashboard3FrameGrid tbody tr').evaluateAll((trs) =>
+          trs.map((tr) => [...tr.children].map((td) => td.textContent).slice(1).join('/'))),
+        description: await page.textContent('#Dashboard3DescriptionLabel'),
+        summary: (await page.textContent('#Dashboard4Frame')).trim(),
+      });
+      const expectApplied = async (region, year, label) => {
+        const applied = { region, year, channel: 'All' };
+        assert.deepEqual(await editors('A'), applied, `${label}: filter A`);
+        assert.deepEqual(await editors('B'), applied, `${label}: filter B`);
+        const now = await panels();
+        assert.ok(now.rows.length > 0, `${label}: the grid shows rows`);
+        assert.deepEqual([...new Set(now.rows)], [`${region}/${year}`], label);
+        assert.equal(now.description, `Orders of ${region} in ${year}`, label);
+        assert.equal(now.summary, `In ${region} during ${year} through All`, label);
+        assert.deepEqual(page.alerts, [], label);
+      };
+      await expectApplied('North', '2024', 'opened');
+
+      // The channel's default is no allowed value: it stays, and no Refresh
+      // counts it as changed.
+      const steps = [
+        { filter: 'A', region: 'South', applied: ['South', '2024'] },
+        { filter: 'B', year: '2023', applied: ['South', '2023'] },
+        { filter: 'B', region: 'North', applied: ['North', '2023'] },
+        { filter: 'A', year: ' 2022 ', applied: ['North', '2022'] },
+        { filter: 'B', applied: ['North', '2022'] },
+      ];
+      for (const step of steps) {
+        const label = JSON.stringify(step);
+        if (step.region) await page.selectOption(control(step.filter, 'ComboRegion'), { label: step.region });
+        if (step.year) await page.fill(control(step.filter, 'EditSalesYear'), step.year);
+        const button = `#RefreshButtonDashboard${step.filter === 'A' ? 1 : 2}Frame`;
+        await posting(page, () => page.click(button));
+        await expectApplied(...step.applied, label);
       }
       await page.close();
     });

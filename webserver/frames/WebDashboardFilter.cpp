@@ -50,7 +50,8 @@ void TDashboardDatePicker::SetValue(const QString& Value)
 }
 
 TDashboardCombo::TDashboardCombo(QString name, TDashboardVariable* Variable)
-    : ComboBox(std::move(name)), TFilterEditorBase(Variable), choices_(TFilterChoices::FromAllowed(*Variable->AllowedValues()))
+    : ComboBox(std::move(name)), TFilterEditorBase(Variable),
+      allowed_(TFilterChoices::FromAllowed(*Variable->AllowedValues())), choices_(allowed_)
 {
     setItems(choices_.Entries);
     ShowVariableValue();
@@ -64,6 +65,11 @@ QString TDashboardCombo::GetValue()
 
 void TDashboardCombo::SetValue(const QString& Value)
 {
+    TFilterChoices shown = allowed_.Including(Value);
+    if (shown != choices_) {
+        choices_ = std::move(shown);
+        setItems(choices_.Entries);
+    }
     setItemIndex(choices_.IndexOf(Value));
 }
 

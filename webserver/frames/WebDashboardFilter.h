@@ -35,12 +35,15 @@ public:
     // when none is chosen. Without: the chosen entry.
     QString GetValue() override;
     // Chooses the entry of that value (without a value list: of that text);
-    // none when there is no such entry.
+    // a value no allowed entry has is shown as an entry of its own, first,
+    // until another value is set.
     void SetValue(const QString& Value) override;
 
+    // The values of the entries shown; empty when the entries are their own.
     const QStringList& Values() const { return choices_.Values; }
 
 private:
+    TFilterChoices allowed_;
     TFilterChoices choices_;
 };
 

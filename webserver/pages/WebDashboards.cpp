@@ -8,6 +8,7 @@
 #include "DashboardProject.h"
 #include "DashboardServerSettings.h"
 #include "LabelHeight.h"
+#include "TextPlaceholders.h"
 #include "WebStyle.h"
 #include "WebUtils.h"
 
@@ -305,15 +306,8 @@ void TDashboardPanel::UpdateDescription()
         return;
     QString text = Item() ? Item()->Description()->Text().trimmed() : QString();
     TDashboardProject* project = Item() ? Item()->Project() : nullptr;
-    if (!text.isEmpty() && project) {
-        TDashboardVariables* variables = project->Variables();
-        for (int i = 0; i < variables->Count(); ++i) {
-            TDashboardVariable* variable = variables->Items(i);
-            const QString placeholder = u'%' + variable->VarName() + u'%';
-            if (text.contains(placeholder))
-                text.replace(placeholder, variable->GetResultText());
-        }
-    }
+    if (!text.isEmpty() && project)
+        text = DescriptionText(text, *project->Variables());
     descriptionLabel_->setText(text);
     const bool shown = !text.isEmpty();
     descriptionLabel_->setVisible(shown);

@@ -107,4 +107,22 @@ TEST_F(PanelErrors, ARefreshGoesOnPastAFailingPanelAndTheNextOneTriesItAgain)
     EXPECT_TRUE(rows(2).isEmpty());
 }
 
+// A value that holds a placeholder is shown as it is; a variable that cannot
+// give its value says why in its place.
+TEST_F(PanelErrors, ADescriptionShowsEachValueOnceAndAFailingVariableInItsPlace)
+{
+    const QStringList variables = {
+        Variable(QStringLiteral("Code"), QStringLiteral("vtString"), false, QStringLiteral("'%Name%'")),
+        Variable(QStringLiteral("Name"), QStringLiteral("vtString"), true, QStringLiteral("'1'")),
+        Variable(QStringLiteral("Broken"), QStringLiteral("vtInteger"), false,
+                 QStringLiteral("SQLVALUE('Stock'; 'SELECT 1')"))};
+    load(FrameProject(variables,
+                      {{QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Parsed"),
+                                  QStringLiteral("SELECT :Name AS Doc"),
+                                  {QStringLiteral("Description.Strings = ('D %Code% / %Name% / %Broken%')")}),
+                        300, 200}}));
+    EXPECT_EQ(panel(0)->DescriptionLabel()->text(),
+              QStringLiteral("D %Name% / 1 / [Can't find database \"Stock\".]"));
+}
+
 } // namespace

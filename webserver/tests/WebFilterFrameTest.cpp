@@ -89,15 +89,15 @@ TEST_F(FilterFrames, EachPromptedVariableGetsTheEditorOfItsTypeOnce)
     EXPECT_EQ(month->itemIndex(), 1);
     EXPECT_EQ(month->GetCommittedValue(), QStringLiteral("01.02.2024")) << "the value the panels were read with";
 
-    // Values paired with texts; a default among no values chooses nothing until asked.
+    // Values paired with texts; a default among no values shows first, as it is.
     auto* shop = static_cast<TDashboardCombo*>(frame->findControl(QStringLiteral("ComboShop")));
-    EXPECT_EQ(shop->items(), QStringList({"Main street", "Harbour"}));
-    EXPECT_EQ(shop->Values(), QStringList({"1", "2"}));
-    EXPECT_EQ(shop->itemIndex(), -1);
-    EXPECT_EQ(shop->GetValue(), QStringLiteral("1"));
+    EXPECT_EQ(shop->items(), QStringList({"3", "Main street", "Harbour"}));
+    EXPECT_EQ(shop->Values(), QStringList({"3", "1", "2"}));
     EXPECT_EQ(shop->itemIndex(), 0);
+    EXPECT_EQ(shop->GetValue(), QStringLiteral("3"));
     shop->SetValue(QStringLiteral("2"));
     EXPECT_EQ(shop->text(), QStringLiteral("Harbour"));
+    EXPECT_EQ(shop->items(), QStringList({"Main street", "Harbour"}));
 
     auto* button = static_cast<Button*>(frame->findControl(QStringLiteral("RefreshButtonDashboard1Frame")));
     EXPECT_EQ(button->caption(), QStringLiteral("Refresh"));
@@ -122,6 +122,8 @@ TEST_F(FilterFrames, RefreshAppliesTheChangedEditorsAndTheVariablesShowInTheirEd
     variable(form, QStringLiteral("Month"))->SetAllowedValues(&allowed);
     auto* month = static_cast<TDashboardCombo*>(frame->findControl(QStringLiteral("ComboMonth")));
     month->setItemIndex(0);
+    auto* shop = static_cast<TDashboardCombo*>(frame->findControl(QStringLiteral("ComboShop")));
+    shop->setItemIndex(2);
     try {
         frame->Refresh();
         FAIL() << "a value outside the allowed ones was applied";
@@ -143,7 +145,7 @@ TEST_F(FilterFrames, RefreshAppliesTheChangedEditorsAndTheVariablesShowInTheirEd
     EXPECT_TRUE(variable(form, QStringLiteral("Region"))->CurrentValue().isNull()) << "unchanged: not applied";
     EXPECT_EQ(variable(form, QStringLiteral("Month"))->GetValueText(), QStringLiteral("01.01.2024"));
     // The paired combo applies its value, not its text.
-    EXPECT_EQ(variable(form, QStringLiteral("Shop"))->GetValueText(), QStringLiteral("1"));
+    EXPECT_EQ(variable(form, QStringLiteral("Shop"))->GetValueText(), QStringLiteral("2"));
 }
 
 TEST_F(FilterFrames, ATimeEditorShowsAndTakesTheTimeAlone)
