@@ -266,7 +266,8 @@ TEST(InjectionCorpusOdbc, MariaDBServerForcingGbk)
     const std::optional<MySqlServer> gbk = GbkLogin(*server);
     if (!gbk)
         GTEST_SKIP() << kNoGbkLogin;
-    InjectionEngine engine = OdbcRouteEngine(OdbcRoutes().front(), MariaDBOdbcString(*gbk));
+    const std::vector<OdbcRoute> routes = OdbcRoutes();
+    InjectionEngine engine = OdbcRouteEngine(routes.front(), MariaDBOdbcString(*gbk));
     engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
     engine.doubleQuotedStrings = true;
     engine.carriesUnicode = false;
