@@ -155,6 +155,20 @@ TEST_F(InjectionCorpusPostgre, BackslashEscapes)
     RunInjectionCorpus(engine);
 }
 
+// A session set to read Shift-JIS, where a backslash may be the second byte
+// of a character: a value beyond ASCII is refused.
+TEST_F(InjectionCorpusPostgre, SessionInShiftJis)
+{
+    InjectionEngine engine = Engine();
+    engine.storesNul = false;
+    engine.carriesUnicode = false;
+    engine.prepare = [](TConnection& c) {
+        c.ExecSQL("SET standard_conforming_strings = off", {});
+        c.ExecSQL("SET client_encoding = 'SJIS'", {});
+    };
+    RunInjectionCorpus(engine);
+}
+
 using InjectionCorpusFirebird = InjectionCorpusOnServer<TConnectionIB, FirebirdServer>;
 
 TEST_F(InjectionCorpusFirebird, Utf8Text)
@@ -290,6 +304,24 @@ TEST(InjectionCorpusOdbc, PostgreSQL)
         };
         RunInjectionCorpus(engine);
     }
+}
+
+// A session set to read Shift-JIS while the driver sends UTF-8: a value
+// beyond ASCII is refused.
+TEST(InjectionCorpusOdbc, PostgreSQLSessionInShiftJis)
+{
+    std::optional<PgServer> server;
+    CheckServer(server);
+    if (!server || !CheckOdbcDriver("psqlodbcw.so"))
+        return;
+    const std::vector<OdbcRoute> routes = OdbcRoutes();
+    InjectionEngine engine = OdbcRouteEngine(routes.front(), PostgreSQLOdbcString(*server));
+    engine.carriesUnicode = false;
+    engine.prepare = [](TConnection& c) {
+        c.ExecSQL("SET standard_conforming_strings = off", {});
+        c.ExecSQL("SET client_encoding = 'SJIS'", {});
+    };
+    RunInjectionCorpus(engine);
 }
 
 TEST(InjectionCorpusOdbc, SQLite)
