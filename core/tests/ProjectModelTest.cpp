@@ -296,6 +296,24 @@ TEST_F(ProjectModelTest, PlaceholdersAreQuotedForWhereTheyStand)
     }
 }
 
+// Outside quotes the author's own values stand as they are; any other text
+// only as a number or a name.
+TEST_F(ProjectModelTest, ABareTextIsTakenWhenTheAuthorAllowedIt)
+{
+    TDashboardVariable* region = AddVariable("Region", vtString);
+    TStringList allowed;
+    allowed.Add("'N','S';Both");
+    allowed.Add("'N';North");
+    region->SetAllowedValues(&allowed);
+    const QString sql = "SELECT * FROM t WHERE region IN (%Region%)";
+    region->SetValueText("'N','S'");
+    EXPECT_EQ(SubstituteSQLVariables(sql, *project.Variables(), nullptr), "SELECT * FROM t WHERE region IN ('N','S')");
+    region->SetValueText("'N') OR (1=1");
+    EXPECT_EQ(ErrorOf([&] { SubstituteSQLVariables(sql, *project.Variables(), nullptr); }),
+              "The value of %Region% is neither a number nor a plain name, so it cannot stand outside quotes in the SQL "
+              "text. Use the parameter :Region instead.");
+}
+
 TEST_F(ProjectModelTest, SqlTextsAreCanonicalWhateverTheLocale)
 {
     project.Settings.decimalSeparator = u',';
