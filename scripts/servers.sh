@@ -18,7 +18,8 @@ _free_port() {
 # client asks for, as a server set with init_connect='SET NAMES gbk' does
 # (init_connect runs for users without SUPER only); everyone else's keep theirs.
 _mariadb_gbk() { echo "$1 = IF(USER() LIKE 'vornal\\_gbk@%', 'gbk', @@SESSION.$1)"; }
-_mariadb_init_connect="SET $(_mariadb_gbk character_set_client), $(_mariadb_gbk character_set_connection), $(_mariadb_gbk character_set_results)"
+_mariadb_init_connect="SET $(_mariadb_gbk character_set_client), $(_mariadb_gbk character_set_connection),
+  $(_mariadb_gbk character_set_results)"
 
 # The daemon on the data and port of an earlier start_mariadb.
 _run_mariadbd() {

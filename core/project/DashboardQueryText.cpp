@@ -198,9 +198,10 @@ QString SubstituteSQLVariables(const QString& Text, TDashboardVariables& Variabl
         }
         AppendSubstituted(out, QStringView(Text).mid(plainStart, i - plainStart), TSqlContext::Plain, Variables, Connection);
         QString token;
-        if (TDashboardVariable* variable = AppendSubstituted(token, QStringView(Text).mid(i, end - i),
-                                                             ContextAt(Text, i, rules), Variables, Connection);
-            variable && !KeepsItsBounds(Text.mid(std::max<qsizetype>(0, i - 2), std::min<qsizetype>(i, 2)), token, rules))
+        TDashboardVariable* variable = AppendSubstituted(token, QStringView(Text).mid(i, end - i),
+                                                         ContextAt(Text, i, rules), Variables, Connection);
+        const QString before = Text.mid(std::max<qsizetype>(0, i - 2), std::min<qsizetype>(i, 2));
+        if (variable && !KeepsItsBounds(before, token, rules))
             RefuseHere(*variable);
         out += token;
         plainStart = i = end;

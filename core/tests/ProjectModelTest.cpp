@@ -310,8 +310,8 @@ TEST_F(ProjectModelTest, ABareTextIsTakenWhenTheAuthorAllowedIt)
     EXPECT_EQ(SubstituteSQLVariables(sql, *project.Variables(), nullptr), "SELECT * FROM t WHERE region IN ('N','S')");
     region->SetValueText("'N') OR (1=1");
     EXPECT_EQ(ErrorOf([&] { SubstituteSQLVariables(sql, *project.Variables(), nullptr); }),
-              "The value of %Region% is neither a number nor a plain name, so it cannot stand outside quotes in the SQL "
-              "text. Use the parameter :Region instead.");
+              "The value of %Region% is neither a number nor a plain name, so it cannot stand outside quotes in the "
+              "SQL text. Use the parameter :Region instead.");
 }
 
 TEST_F(ProjectModelTest, SqlTextsAreCanonicalWhateverTheLocale)

@@ -159,7 +159,8 @@ std::vector<ContextCase> ContextCases(const SqlLexicalRules& rules, const Inject
          QString::fromUtf16(u"\u2217\u2215") + union_ + QString::fromUtf16(u" /\u2217"), {}, {1}},
     };
     if (rules.hashComments)
-        cases.push_back({"hash comment NUL", "SELECT id, txt FROM {v} # %Var%\nWHERE id = 1", "x" + nul, kNulRefused, {}});
+        cases.push_back(
+            {"hash comment NUL", "SELECT id, txt FROM {v} # %Var%\nWHERE id = 1", "x" + nul, kNulRefused, {}});
     // The look-alikes name the table as it is, which only a plain name leaves plain.
     if (rules.backtickNames && !engine.sqlName)
         cases.push_back({"backtick look-alike", "SELECT id, txt AS `%Var%` FROM {v} WHERE id = 1",
@@ -312,8 +313,8 @@ void RunInjectionCorpus(const InjectionEngine& engine)
             refusal = c.refusal;
         variable->SetValueText(c.value);
         const Answer answer = Open(*grid, c.sql, tables.secret, c.name);
-        EXPECT_EQ(answer.error.toStdString(), (refusal.isEmpty() ? QStringLiteral("(no error)") : refusal).toStdString())
-            << c.name;
+        const QString error = refusal.isEmpty() ? QStringLiteral("(no error)") : refusal;
+        EXPECT_EQ(answer.error.toStdString(), error.toStdString()) << c.name;
         EXPECT_EQ(answer.ids, refusal.isEmpty() ? c.ids : QList<int>()) << c.name;
     }
     // Nothing was dropped or changed.
