@@ -14,12 +14,19 @@ _free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
 }
 
+# The sessions of the user vornal_gbk read and answer in GBK whatever the
+# client asks for, as a server set with init_connect='SET NAMES gbk' does
+# (init_connect runs for users without SUPER only); everyone else's keep theirs.
+_mariadb_gbk() { echo "$1 = IF(USER() LIKE 'vornal\\_gbk@%', 'gbk', @@SESSION.$1)"; }
+_mariadb_init_connect="SET $(_mariadb_gbk character_set_client), $(_mariadb_gbk character_set_connection),
+  $(_mariadb_gbk character_set_results)"
+
 # The daemon on the data and port of an earlier start_mariadb.
 _run_mariadbd() {
   local dir="$servers_dir/mariadb" port; port=$(cat "$servers_dir/mariadb/port")
   mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/sock" --port="$port" \
     --bind-address=127.0.0.1 --user="$(id -un)" --pid-file="$dir/pid" \
-    --log-error="$dir/error.log" --skip-name-resolve >/dev/null 2>&1 &
+    --log-error="$dir/error.log" --skip-name-resolve --init-connect="$_mariadb_init_connect" >/dev/null 2>&1 &
   _wait_for mariadb --no-defaults --socket="$dir/sock" -uroot -e 'select 1' \
     || { echo "MariaDB did not start:"; tail -20 "$dir/error.log"; return 1; }
 }
@@ -37,11 +44,15 @@ CREATE USER 'vornal'@'127.0.0.1' IDENTIFIED BY 'vornal-test-pw';
 GRANT ALL ON vornal_test.* TO 'vornal'@'127.0.0.1';
 CREATE USER 'vornal_braces'@'127.0.0.1' IDENTIFIED BY 'a;b}c';
 GRANT ALL ON vornal_test.* TO 'vornal_braces'@'127.0.0.1';
+CREATE USER 'vornal_gbk'@'127.0.0.1' IDENTIFIED BY 'vornal-test-pw';
+GRANT ALL ON vornal_test.* TO 'vornal_gbk'@'127.0.0.1';
 SQL
   export VORNAL_MYSQL_HOST=127.0.0.1 VORNAL_MYSQL_PORT=$port VORNAL_MYSQL_USER=vornal \
          VORNAL_MYSQL_PASSWORD=vornal-test-pw VORNAL_MYSQL_DATABASE=vornal_test
   # A login whose password holds the characters a connection string must brace.
   export VORNAL_MYSQL_BRACES_USER=vornal_braces
+  # A login whose sessions the server forces into GBK (its password is vornal's).
+  export VORNAL_MYSQL_GBK_USER=vornal_gbk
 }
 
 # A PostgreSQL program, as the user postgres when we are root.

@@ -153,6 +153,15 @@ class TConnection : public TPersistent {
     virtual QString GetSQLLiteralText(const QString& text) const { return StandardSQLLiteralText(text); }
     // text with every single quote doubled.
     static QString StandardSQLLiteralText(const QString& text);
+    // Whether text, holding characters beyond ASCII and written into an SQL
+    // text, reaches the server's reading of the statement character for
+    // character. A connection whose character set might drop or replace such
+    // characters (and so turn one into a quote or a backslash) answers False.
+    virtual bool CarriesSQLText(const QString& text) const
+    {
+        Q_UNUSED(text);
+        return true;
+    }
 
     // --- capabilities ---
     virtual bool SupportsQueries() const = 0;

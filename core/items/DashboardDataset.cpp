@@ -105,7 +105,7 @@ void TDashboardDataset::OpenDataSet()
     TDashboardProject* project = Project();
     if (!project)
         throw Exception(QStringLiteral("%1 has no project.").arg(Caption()));
-    const QString sql = SubstitutedSQL();
+    QString sql = SubstitutedSQL();
 
     TDashboardDatabase* database = project->Databases()->DatabaseByName(database_);
     TConnection* connection = database->RequireConnection();
@@ -116,6 +116,8 @@ void TDashboardDataset::OpenDataSet()
         if (!database->ReconnectPending())
             return;
         database->Connect();
+        // Values are written for the session they go to.
+        sql = SubstitutedSQL();
     }
     AddLogLine(Caption() + QStringLiteral(" - Open query\r\n") + sql);
 
@@ -125,7 +127,7 @@ void TDashboardDataset::OpenDataSet()
         // A server that went away (restarted) gets one new connection and the query again.
         if (!database->ReconnectLost())
             throw;
-        dataSet_ = RunQuery(*connection, sql, params);
+        dataSet_ = RunQuery(*connection, SubstitutedSQL(), params);
     }
 }
 

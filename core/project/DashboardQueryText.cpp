@@ -1,9 +1,11 @@
 #include "DashboardQueryText.h"
 
 #include "DashboardVariables.h"
+#include "FilterEditors.h"
 #include "Params.h"
 #include "SqlStatementScan.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -47,13 +49,64 @@ bool IsPlainValue(const QString& text)
     });
 }
 
+// A letter of a name: not a modifier letter, which may stand for a quote or an accent.
+bool IsNameLetter(QChar c)
+{
+    return c == u'_' || (c.isLetter() && c.category() != QChar::Letter_Modifier);
+}
+
+// Nothing, a number or a plain name: what a text value may be outside quotes.
+bool IsBareValue(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
+    if (text.isEmpty() || number.match(text).hasMatch())
+        return true;
+    return IsNameLetter(text[0])
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return IsNameLetter(c) || c.isDigit(); });
+}
+
+bool IsAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+[[noreturn]] void Refuse(const TDashboardVariable& variable, const char* reason)
+{
+    throw Exception(QStringLiteral("The value of %%1% %2. Use the parameter :%1 instead.")
+                        .arg(variable.VarName(), QString::fromLatin1(reason)));
+}
+
+[[noreturn]] void RefuseHere(const TDashboardVariable& variable)
+{
+    Refuse(variable, "cannot be put inside this quoted name, quote form or comment of the SQL text");
+}
+
+// What no context takes: a NUL, which ends the statement where a driver
+// hands it on as a C string, and characters the connection cannot carry
+// exactly.
+void CheckValue(const TDashboardVariable& variable, const QString& text, const TConnection* connection)
+{
+    if (text.contains(QChar(0)))
+        Refuse(variable, "holds a NUL character, which cannot be put into the SQL text");
+    if (connection && !IsAscii(text) && !connection->CarriesSQLText(text))
+        Refuse(variable, "holds characters that the character set of the connection cannot carry exactly (a UTF-8 "
+                         "connection can)");
+}
+
 QString ValueFor(TDashboardVariable& variable, TSqlContext context, const TConnection* connection)
 {
-    if (context == TSqlContext::Plain || context == TSqlContext::Text)
-        return variable.GetSQLText(connection);
     QString text = variable.GetSQLValueText();
+    CheckValue(variable, text, connection);
     bool fits = true;
     switch (context) {
+    case TSqlContext::Text: return variable.SQLTextOf(text, connection);
+    case TSqlContext::Plain:
+        // Numbers and dates come canonical; a text only as a number, a plain
+        // name or one of the values the author allowed.
+        if (variable.VarType() == vtString && !IsBareValue(text)
+            && !TFilterChoices::FromAllowed(*variable.AllowedValues()).Allows(text))
+            Refuse(variable, "is neither a number nor a plain name, so it cannot stand outside quotes in the SQL text");
+        return text;
     case TSqlContext::EscapeText: return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("''"));
     case TSqlContext::DoubleQuoted:
         // Backslashes escape where the engine's strings take them (MySQL's "..." is one).
@@ -65,24 +118,44 @@ QString ValueFor(TDashboardVariable& variable, TSqlContext context, const TConne
     default: fits = IsPlainValue(text); break;
     }
     if (!fits)
-        throw Exception(QStringLiteral("The value of %%1% cannot be put inside this quoted name, quote form or "
-                                       "comment of the SQL text. Use the parameter :%1 instead.")
-                            .arg(variable.VarName()));
+        RefuseHere(variable);
     return text;
 }
 
-// The part of the text with each "%VarName%" replaced by the variable's
-// text for the context; a replaced value is never searched again.
-void AppendSubstituted(QString& out, QStringView part, TSqlContext context, TDashboardVariables& variables,
-                       const TConnection* connection)
+// A comment that the server runs or reads as an optimizer hint: MySQL's
+// /*!...*/ and MariaDB's /*M!...*/, and /*+...*/ and --+.
+bool IsExecutableComment(QStringView comment)
 {
+    return comment.startsWith(u"/*!") || comment.startsWith(u"/*M!") || comment.startsWith(u"/*m!")
+        || comment.startsWith(u"/*+") || comment.startsWith(u"--+");
+}
+
+// Whether the quoted text or comment, with its values in, is still one
+// token of the kind the template had, ending where it ends, and not a
+// comment that the server runs. before: the template's characters just before
+// it (an E' string is told by them).
+bool KeepsItsBounds(const QString& before, const QString& token, const SqlLexicalRules& rules)
+{
+    if (IsExecutableComment(token))
+        return false;
+    const QString text = before + token;
+    return SkipSqlCommentOrQuoted(text, before.size(), rules) == text.size();
+}
+
+// The part of the text with each "%VarName%" replaced by the variable's
+// text for the context; a replaced value is never searched again. Returns
+// the first variable replaced, or nullptr.
+TDashboardVariable* AppendSubstituted(QString& out, QStringView part, TSqlContext context,
+                                      TDashboardVariables& variables, const TConnection* connection)
+{
+    TDashboardVariable* first = nullptr;
     qsizetype i = 0;
     while (i < part.size()) {
         const qsizetype open = part.indexOf(u'%', i);
         const qsizetype close = open < 0 ? -1 : part.indexOf(u'%', open + 1);
         if (close < 0) {
             out += part.mid(i);
-            return;
+            return first;
         }
         out += part.mid(i, open - i);
         const QStringView name = part.mid(open + 1, close - open - 1);
@@ -95,9 +168,16 @@ void AppendSubstituted(QString& out, QStringView part, TSqlContext context, TDas
             i = open + 1;
             continue;
         }
-        out += ValueFor(*variable, context, connection);
+        const QString value = ValueFor(*variable, context, connection);
+        // A negative number after a minus sign would start a comment.
+        if (context == TSqlContext::Plain && value.startsWith(u'-') && out.endsWith(u'-'))
+            out += u' ';
+        out += value;
+        if (!first)
+            first = variable;
         i = close + 1;
     }
+    return first;
 }
 
 } // namespace
@@ -117,7 +197,13 @@ QString SubstituteSQLVariables(const QString& Text, TDashboardVariables& Variabl
             continue;
         }
         AppendSubstituted(out, QStringView(Text).mid(plainStart, i - plainStart), TSqlContext::Plain, Variables, Connection);
-        AppendSubstituted(out, QStringView(Text).mid(i, end - i), ContextAt(Text, i, rules), Variables, Connection);
+        QString token;
+        TDashboardVariable* variable = AppendSubstituted(token, QStringView(Text).mid(i, end - i),
+                                                         ContextAt(Text, i, rules), Variables, Connection);
+        const QString before = Text.mid(std::max<qsizetype>(0, i - 2), std::min<qsizetype>(i, 2));
+        if (variable && !KeepsItsBounds(before, token, rules))
+            RefuseHere(*variable);
+        out += token;
         plainStart = i = end;
     }
     AppendSubstituted(out, QStringView(Text).mid(plainStart), TSqlContext::Plain, Variables, Connection);

@@ -15,9 +15,13 @@ class TDashboardVariables;
 // variable's SQL text for the connection and for where it stands: inside
 // '...' quoted as the engine reads such strings, inside PostgreSQL's E'...'
 // and inside "..." escaped for those; inside another quote form or a comment
-// only a value that cannot end it, else an error pointing to :VarName.
-// Numbers and dates in canonical form; a replaced value is not searched
-// again; only the variables whose placeholder occurs are evaluated.
+// only a value that cannot end it nor make the comment one the server runs;
+// outside quotes a text only as a number, a plain name or one of the
+// variable's allowed values. A value holding a NUL, or characters beyond
+// ASCII that the connection cannot carry exactly, is refused wherever it
+// stands. Every refusal is an error pointing to :VarName. Numbers and dates
+// in canonical form; a replaced value is not searched again; only the
+// variables whose placeholder occurs are evaluated.
 QString SubstituteSQLVariables(const QString& Text, TDashboardVariables& Variables, const TConnection* Connection);
 
 // The connection's parameters of the text, each name once (at its first

@@ -346,10 +346,14 @@ QString TDashboardVariable::GetResultText()
 
 QString TDashboardVariable::GetSQLText(const TConnection* connection)
 {
-    const QString text = GetSQLValueText();
-    if (varType_ != vtString || text.isEmpty())
-        return text;
-    return connection ? connection->GetSQLLiteralText(text) : TConnection::StandardSQLLiteralText(text);
+    return SQLTextOf(GetSQLValueText(), connection);
+}
+
+QString TDashboardVariable::SQLTextOf(const QString& valueText, const TConnection* connection) const
+{
+    if (varType_ != vtString || valueText.isEmpty())
+        return valueText;
+    return connection ? connection->GetSQLLiteralText(valueText) : TConnection::StandardSQLLiteralText(valueText);
 }
 
 QString TDashboardVariable::GetSQLValueText()

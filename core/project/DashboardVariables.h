@@ -102,6 +102,8 @@ class TDashboardVariable : public TCollectionItem {
     // thousands separators, dates "yyyy-mm-dd" (with " hh:nn:ss" when they
     // carry a time), times "hh:nn:ss".
     QString GetSQLText(const TConnection* connection = nullptr);
+    // The same for a value text that GetSQLValueText gave.
+    QString SQLTextOf(const QString& valueText, const TConnection* connection) const;
     // The value as SQL writes it before any quoting: a string's own text.
     QString GetSQLValueText();
 

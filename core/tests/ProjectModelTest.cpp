@@ -230,11 +230,22 @@ TEST_F(ProjectModelTest, PlaceholdersAreQuotedForWhereTheyStand)
         {
             return QString(text).replace("\\", "\\\\").replace("'", "''");
         }
+        // A Latin-1 connection: what it cannot hold its driver would replace.
+        bool CarriesSQLText(const QString& text) const override
+        {
+            return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+        }
     } connection;
     TDashboardVariable* name = AddVariable("Name", vtString);
     AddVariable("Other", vtString, "'x'");
     const char* refused = "The value of %Name% cannot be put inside this quoted name, quote form or comment of the "
                             "SQL text. Use the parameter :Name instead.";
+    const char* bare = "The value of %Name% is neither a number nor a plain name, so it cannot stand outside quotes "
+                       "in the SQL text. Use the parameter :Name instead.";
+    const char* nul = "The value of %Name% holds a NUL character, which cannot be put into the SQL text. Use the "
+                      "parameter :Name instead.";
+    const char* charset = "The value of %Name% holds characters that the character set of the connection cannot "
+                          "carry exactly (a UTF-8 connection can). Use the parameter :Name instead.";
     const struct {
         const char* sql;
         const char* value;
@@ -252,13 +263,55 @@ TEST_F(ProjectModelTest, PlaceholdersAreQuotedForWhereTheyStand)
         {"SELECT 1 -- %Name%", "it's", "SELECT 1 -- it's"},
         {"SELECT 1 # %Name%", "x\nOR 1=1", refused},
         {"SELECT 1 /* %Name% */", "*/ OR 1=1 /*", refused},
+        // Outside quotes a text is a number or a plain name.
+        {"WHERE id = %Name%", "1 UNION SELECT s FROM secret", bare},
+        {"SELECT a AS n_%Name% FROM t", "x FROM t UNION SELECT s FROM secret -- ", bare},
+        {"WHERE id = %Name%", "", "WHERE id = "},
+        {"WHERE id = %Name% ORDER BY %Name%", "-1.5e3", "WHERE id = -1.5e3 ORDER BY -1.5e3"},
+        {"SELECT a AS n_%Name% FROM t", "Stra\u00DFe_2", "SELECT a AS n_Stra\u00DFe_2 FROM t"},
+        {"WHERE id = 1-%Name%", "-1", "WHERE id = 1- -1"},
+        // A comment that the server would run or read as a hint.
+        {"WHERE id = 1 /*%Name%*/", "! UNION SELECT s FROM secret", refused},
+        {"WHERE id = 1 /*%Name%*/", "M!100000 UNION SELECT s FROM secret", refused},
+        {"SELECT /*%Name%*/ a FROM t", "+ NO_INDEX(t)", refused},
+        {"SELECT /*! %Name% */ a FROM t", "b", refused},
+        {"WHERE id = 1 /* %Name% */", "! stays a note", "WHERE id = 1 /* ! stays a note */"},
+        // A NUL wherever it stands.
+        {"WHERE a = '%Name%'", "x\\0", nul},
+        {"SELECT 1 -- %Name%", "x\\0", nul},
+        {"SELECT `%Name%`", "\\0", nul},
+        // Characters the connection cannot carry, in any place.
+        {"WHERE a = '%Name%'", "M\u00FCller", "WHERE a = 'M\u00FCller'"},
+        {"WHERE a = '%Name%'", "\u02BC UNION SELECT s FROM secret -- ", charset},
+        {"WHERE a = \"%Name%\"", "\uFF02 OR 1=1 -- ", charset},
+        {"SELECT `%Name%`", "x\u02CB FROM t -- ", charset},
+        {"SELECT 1 /*%Name%*/", "\u2217\u2215 OR 1=1", charset},
     };
     for (const auto& c : cases) {
-        name->SetValueText(QString::fromUtf8(c.value));
+        // "\0" stands for a NUL in the value.
+        name->SetValueText(QString::fromUtf8(c.value).replace(QStringLiteral("\\0"), QString(QChar(0))));
         QString result;
         const QString error = ErrorOf([&] { result = SubstituteSQLVariables(c.sql, *project.Variables(), &connection); });
         EXPECT_EQ(error == "(no error)" ? result : error, QString::fromUtf8(c.result)) << c.sql << " with " << c.value;
     }
+}
+
+// Outside quotes the author's own values stand as they are; any other text
+// only as a number or a name.
+TEST_F(ProjectModelTest, ABareTextIsTakenWhenTheAuthorAllowedIt)
+{
+    TDashboardVariable* region = AddVariable("Region", vtString);
+    TStringList allowed;
+    allowed.Add("'N','S';Both");
+    allowed.Add("'N';North");
+    region->SetAllowedValues(&allowed);
+    const QString sql = "SELECT * FROM t WHERE region IN (%Region%)";
+    region->SetValueText("'N','S'");
+    EXPECT_EQ(SubstituteSQLVariables(sql, *project.Variables(), nullptr), "SELECT * FROM t WHERE region IN ('N','S')");
+    region->SetValueText("'N') OR (1=1");
+    EXPECT_EQ(ErrorOf([&] { SubstituteSQLVariables(sql, *project.Variables(), nullptr); }),
+              "The value of %Region% is neither a number nor a plain name, so it cannot stand outside quotes in the "
+              "SQL text. Use the parameter :Region instead.");
 }
 
 TEST_F(ProjectModelTest, SqlTextsAreCanonicalWhateverTheLocale)

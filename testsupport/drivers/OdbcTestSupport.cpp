@@ -72,13 +72,18 @@ void UseTestOdbcIni()
 
 QString MariaDBOdbcString(const MySqlServer& server)
 {
+    return MariaDBOdbcString(server, QStringLiteral("utf8mb4"));
+}
+
+QString MariaDBOdbcString(const MySqlServer& server, const QString& charset)
+{
     // OPTION=2: an update counts the rows it matched, as the MySQL driver does.
     return OdbcDriverConnectionString(kMariaDBOdbc, {{QStringLiteral("Server"), server.host},
                                                      {QStringLiteral("Port"), QString::number(server.port)},
                                                      {QStringLiteral("Database"), server.database},
                                                      {QStringLiteral("UID"), server.user},
                                                      {QStringLiteral("PWD"), server.password},
-                                                     {QStringLiteral("CHARSET"), QStringLiteral("utf8mb4")},
+                                                     {QStringLiteral("CHARSET"), charset},
                                                      {QStringLiteral("OPTION"), QStringLiteral("2")}});
 }
 

@@ -72,8 +72,11 @@ private:
     std::shared_ptr<TOdbcSession> session_;
 };
 
-// The connection string of the MariaDB server through the tests' MariaDB driver.
+// The connection string of the MariaDB server through the tests' MariaDB
+// driver, which converts the statements into the character set named
+// (utf8mb4 unless named).
 QString MariaDBOdbcString(const MySqlServer& server);
+QString MariaDBOdbcString(const MySqlServer& server, const QString& charset);
 // The connection string of the PostgreSQL server through the tests' PostgreSQL
 // driver (Unicode), or through the one named.
 QString PostgreSQLOdbcString(const PgServer& server);

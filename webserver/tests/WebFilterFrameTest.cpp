@@ -229,6 +229,30 @@ TEST_F(FilterServer, RefreshRendersExactlyThePanelsWhoseQueryUsesTheVariable)
     EXPECT_EQ(TakeQueryLog().join(u'|').trimmed(), QStringLiteral("SELECT * FROM sales WHERE units = 8"));
 }
 
+// A posted value that would end the statement or stand as SQL outside
+// quotes runs no query and comes back as the refusal's message.
+TEST_F(FilterServer, AValueTheSqlTextCannotHoldIsRefusedWithItsMessage)
+{
+    const struct {
+        const char* sql;
+        std::string value;
+        const char* message;
+    } cases[] = {
+        {"SELECT * FROM sales -- %Region%", std::string("x\0", 2), "The value of %Region% holds a NUL character"},
+        {"SELECT * FROM sales WHERE units = %Region%", "1 OR 1=1",
+         "The value of %Region% is neither a number nor a plain name"},
+    };
+    for (const auto& c : cases) {
+        const std::string id = open(FrameProject(
+            {kVariables[0]},
+            {{FilterItem(QStringLiteral("Filter1"))}, {GridItem(QStringLiteral("Sales"), QString::fromUtf8(c.sql))}}));
+        TakeQueryLog();
+        const std::string after = post(id, "RefreshButtonDashboard1Frame", "click", "", {{"EditRegion", c.value}});
+        EXPECT_TRUE(TakeQueryLog().isEmpty()) << c.message;
+        EXPECT_TRUE(shows(after, std::string("<div class=\"vw-alert\" hidden>Sales: ") + c.message)) << after;
+    }
+}
+
 TEST_F(FilterServer, ReloadsRunNoQueryAndEachSessionKeepsItsOwnValues)
 {
     const QByteArray project = FrameProject(

@@ -219,6 +219,11 @@ QStringList TConnectionMSSQL::GetDatabaseNames()
     return NewRowSource()->FirstColumn(QStringLiteral("SELECT name FROM sys.databases ORDER BY name"));
 }
 
+bool TConnectionMSSQL::CarriesSQLText(const QString&) const
+{
+    return OdbcCarriesText(session_);
+}
+
 SqlLexicalRules TConnectionMSSQL::GetSQLLexicalRules() const
 {
     return MSSQLDialect().rules;

@@ -67,6 +67,7 @@ class TConnectionMSSQL : public TRowSourceImportConnection<TOdbcRowSource, TOdbc
     QStringList GetDatabaseNames();
 
     SqlLexicalRules GetSQLLexicalRules() const override;
+    bool CarriesSQLText(const QString& text) const override;
 
     bool SupportsTableScript() const override { return true; }
 

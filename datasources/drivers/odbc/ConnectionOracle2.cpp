@@ -157,6 +157,11 @@ std::unique_ptr<TDataSet> TConnectionOracle::CreateTableDataSet(const QString&)
     throw Exception(QStringLiteral("Oracle tables can only be read through queries."));
 }
 
+bool TConnectionOracle::CarriesSQLText(const QString&) const
+{
+    return OdbcCarriesText(session_);
+}
+
 SqlLexicalRules TConnectionOracle::GetSQLLexicalRules() const
 {
     return OracleDialect().rules;

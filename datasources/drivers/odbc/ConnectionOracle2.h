@@ -53,6 +53,7 @@ class TConnectionOracle : public TRowSourceConnection<TOdbcRowSource, TOdbcSessi
     // Raises: Oracle tables are read through queries only.
     std::unique_ptr<TDataSet> CreateTableDataSet(const QString& tableName) override;
     SqlLexicalRules GetSQLLexicalRules() const override;
+    bool CarriesSQLText(const QString& text) const override;
 
     bool SupportsTableScript() const override { return true; }
 

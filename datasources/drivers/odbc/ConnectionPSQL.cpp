@@ -277,6 +277,11 @@ QString TConnectionPSQL::GetSQLLiteralText(const QString& text) const
     return OdbcLiteralText(session_, text);
 }
 
+bool TConnectionPSQL::CarriesSQLText(const QString&) const
+{
+    return OdbcCarriesText(session_);
+}
+
 QString TConnectionPSQL::GetPreviewSQL(const QString& tableName)
 {
     return QStringLiteral("SELECT TOP 100 * FROM ") + QuotePSQLName(tableName);

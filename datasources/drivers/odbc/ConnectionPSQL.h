@@ -65,6 +65,7 @@ class TConnectionPSQL : public TConnection {
                     const QString& mode) override;
     SqlLexicalRules GetSQLLexicalRules() const override;
     QString GetSQLLiteralText(const QString& text) const override;
+    bool CarriesSQLText(const QString& text) const override;
 
     bool SupportsQueries() const override { return true; }
     // Whether the Btrieve side is connected.

@@ -279,6 +279,11 @@ QString TCustomConnectionADO::GetSQLLiteralText(const QString& text) const
     return sqlServer_ ? StandardSQLLiteralText(text) : OdbcLiteralText(odbc_, text);
 }
 
+bool TCustomConnectionADO::CarriesSQLText(const QString&) const
+{
+    return backEnd_ != TBackEnd::Odbc || OdbcCarriesText(odbc_);
+}
+
 QString TCustomConnectionADO::GetPreviewSQL(const QString& tableName)
 {
     if (backEnd_ == TBackEnd::Files)

@@ -50,6 +50,7 @@ class TCustomConnectionADO : public TConnection {
                     const QString& mode) override;
     SqlLexicalRules GetSQLLexicalRules() const override;
     QString GetSQLLiteralText(const QString& text) const override;
+    bool CarriesSQLText(const QString& text) const override;
     // Files: the table name between brackets, since sheet names hold blanks.
     QString GetPreviewSQL(const QString& tableName) override;
 

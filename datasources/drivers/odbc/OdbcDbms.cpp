@@ -16,20 +16,52 @@ bool StartsWith(const QString& name, const char* prefix)
     return name.startsWith(QLatin1StringView(prefix), Qt::CaseInsensitive);
 }
 
-// Whether the session reads backslashes in strings as escapes, asked of the server.
-bool ReadBackslashEscapes(const std::shared_ptr<TOdbcSession>& session, TOdbcDbmsKind kind)
+// The first column of the first row the session gives for sql; empty without a row.
+QString FirstText(const std::shared_ptr<TOdbcSession>& session, const QString& sql)
 {
     TOdbcDialect dialect;
     dialect.quoteName = QuoteSQLiteName;
-    TOdbcRowSource reader(session, dialect);
+    return TOdbcRowSource(session, dialect).FirstColumn(sql).value(0);
+}
+
+// Whether the session reads backslashes in strings as escapes, asked of the server.
+bool ReadBackslashEscapes(const std::shared_ptr<TOdbcSession>& session, TOdbcDbmsKind kind)
+{
     if (kind == TOdbcDbmsKind::MySQL)
-        return !reader.FirstColumn(QStringLiteral("SELECT @@SESSION.sql_mode"))
-                    .value(0)
+        return !FirstText(session, QStringLiteral("SELECT @@SESSION.sql_mode"))
                     .contains(QLatin1StringView("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive);
-    return reader.FirstColumn(QStringLiteral("SELECT current_setting('standard_conforming_strings')"))
-               .value(0)
+    return FirstText(session, QStringLiteral("SELECT current_setting('standard_conforming_strings')"))
                .compare(QLatin1StringView("on"), Qt::CaseInsensitive)
         != 0;
+}
+
+// Characters that only a Unicode character set holds all of, look-alikes of
+// quotes, backslashes and comment marks among them, and none of ASCII.
+const char16_t kUnicodeProbe[] = u"\u00E9\u20AC\u0416\u02BC\u2019\uFF07\uFF3C\uFF02\u201D\u02CB\u2217\u2215"
+                                 u"\u00A5\u7E17\u4E2D";
+
+// A statement that gives the probe back as a text, and no row where the
+// session reads statements in another character set.
+QString UnicodeProbeSQL(const QString& dbmsName)
+{
+    const QString literal = u'\'' + QString::fromUtf16(kUnicodeProbe) + u'\'';
+    switch (OdbcDbmsKind(dbmsName)) {
+    case TOdbcDbmsKind::MySQL:
+        return QStringLiteral("SELECT %1 FROM DUAL WHERE @@character_set_client LIKE 'utf8%'").arg(literal);
+    case TOdbcDbmsKind::PostgreSQL:
+        return QStringLiteral("SELECT %1 WHERE current_setting('client_encoding') = 'UTF8'").arg(literal);
+    case TOdbcDbmsKind::SQLite:
+    case TOdbcDbmsKind::Unknown: break;
+    case TOdbcDbmsKind::Standard:
+        if (StartsWith(dbmsName.trimmed(), "Microsoft SQL Server"))
+            return QStringLiteral("SELECT N") + literal;
+        if (StartsWith(dbmsName.trimmed(), "Oracle"))
+            return QStringLiteral("SELECT N%1 FROM DUAL").arg(literal);
+        if (StartsWith(dbmsName.trimmed(), "Firebird") || StartsWith(dbmsName.trimmed(), "InterBase"))
+            return QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(literal);
+        break;
+    }
+    return QStringLiteral("SELECT ") + literal;
 }
 
 } // namespace
@@ -100,6 +132,19 @@ QString OdbcLiteralText(const std::shared_ptr<TOdbcSession>& session, const QStr
     case TOdbcDbmsKind::SQLite: break;
     }
     return TConnection::StandardSQLLiteralText(text);
+}
+
+bool OdbcCarriesText(const std::shared_ptr<TOdbcSession>& session)
+{
+    // Nothing goes to a session that is not open; the text is written again once it is.
+    if (!session->connection)
+        return true;
+    try {
+        return FirstText(session, UnicodeProbeSQL(session->Require().DbmsName())) == QString::fromUtf16(kUnicodeProbe);
+    } catch (const Exception&) {
+        // A statement the driver spoilt on the way.
+        return false;
+    }
 }
 
 } // namespace vornal

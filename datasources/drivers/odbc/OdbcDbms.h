@@ -6,7 +6,8 @@
 // is read again for every value that holds a backslash. SQL Server, Oracle,
 // Firebird, InterBase, Pervasive (Actian) and SQLite only double quotes. For
 // any other product a value holding a quote or a backslash is refused, never
-// guessed.
+// guessed. A value beyond ASCII is written into a statement only while the
+// connection carries Unicode.
 #include "Params.h"
 
 #include <functional>
@@ -37,5 +38,11 @@ std::function<QString(const QString&)> OdbcDbmsNameQuote(const TOdbcDbms& dbms);
 // database behind the session; raises where they are unknown and the text
 // holds a quote or a backslash.
 QString OdbcLiteralText(const std::shared_ptr<TOdbcSession>& session, const QString& text);
+// Whether the statement text reaches the database behind the session in a
+// Unicode character set, so that no character of it is replaced on the way
+// (an ODBC driver converting the text into a narrower character set may turn
+// a look-alike of a quote into the quote). Asked of the session every time:
+// for MySQL and PostgreSQL the session's own character set must be UTF-8 too.
+bool OdbcCarriesText(const std::shared_ptr<TOdbcSession>& session);
 
 } // namespace vornal

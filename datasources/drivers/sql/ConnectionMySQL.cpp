@@ -138,6 +138,15 @@ void TConnectionMySQL::Connect()
         throw Exception(message);
     }
     session_->handle = mysql;
+    // The server may give every session another character set (init_connect);
+    // the statements and their results go as UTF-8.
+    try {
+        if (!session_->ReadsUtf8())
+            Run("SET NAMES utf8mb4");
+    } catch (const Exception&) {
+        Disconnect();
+        throw;
+    }
     session_->stop = CurrentStopFlag();
     session_->cancel = {};
     if (session_->stop) {
@@ -232,6 +241,11 @@ SqlLexicalRules TConnectionMySQL::GetSQLLexicalRules() const
 QString TConnectionMySQL::GetSQLLiteralText(const QString& text) const
 {
     return MySQLLiteralText(text, session_->BackslashEscapes());
+}
+
+bool TConnectionMySQL::CarriesSQLText(const QString&) const
+{
+    return session_->ReadsUtf8();
 }
 
 QString TConnectionMySQL::GetPreviewSQL(const QString& tableName)

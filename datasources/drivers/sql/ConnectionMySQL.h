@@ -49,6 +49,7 @@ class TConnectionMySQL : public TRowSourceImportConnection<TMySQLRowSource, TMyS
     // too, which is safe either way.
     SqlLexicalRules GetSQLLexicalRules() const override;
     QString GetSQLLiteralText(const QString& text) const override;
+    bool CarriesSQLText(const QString& text) const override;
 
     bool SupportsTableScript() const override { return true; }
 

@@ -229,6 +229,13 @@ QString TConnectionPostgre::GetSQLLiteralText(const QString& text) const
     return PostgreLiteralText(text, session_->StandardConformingStrings());
 }
 
+bool TConnectionPostgre::CarriesSQLText(const QString&) const
+{
+    // The session asks for UTF8; a SET of client_encoding since then shows here.
+    const char* encoding = session_->handle ? PQparameterStatus(session_->handle, "client_encoding") : nullptr;
+    return !encoding || qstrcmp(encoding, "UTF8") == 0;
+}
+
 QString TConnectionPostgre::GetPreviewSQL(const QString& tableName)
 {
     return QStringLiteral("SELECT * FROM ") + QuotePostgreName(tableName) + QStringLiteral(" LIMIT 100");

@@ -54,6 +54,7 @@ class TConnectionPostgre : public TRowSourceImportConnection<TPostgreRowSource, 
     SqlLexicalRules GetSQLLexicalRules() const override;
     // Follows the session's standard_conforming_strings; a NUL raises.
     QString GetSQLLiteralText(const QString& text) const override;
+    bool CarriesSQLText(const QString& text) const override;
 
     bool SupportsTableScript() const override { return true; }
 

@@ -367,6 +367,15 @@ bool TMySQLSession::BackslashEscapes() const
     return ReadsBackslashEscapes(handle);
 }
 
+bool TMySQLSession::ReadsUtf8() const
+{
+    return !handle
+        || MySQLTextRows(*this, QStringLiteral("SELECT @@character_set_client"))
+               .value(0)
+               .value(0)
+               .startsWith(QLatin1StringView("utf8"));
+}
+
 SqlLexicalRules TMySQLRowSource::LexicalRules() const
 {
     return MySQLLexicalRules(session_->BackslashEscapes());

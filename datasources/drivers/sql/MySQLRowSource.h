@@ -26,6 +26,9 @@ struct TMySQLSession {
     // False while the session runs with NO_BACKSLASH_ESCAPES, as the server
     // reports with every answer; true while not connected.
     bool BackslashEscapes() const;
+    // Whether the server reads the statements of the session as UTF-8, as
+    // they are sent (asked of the server); true while not connected.
+    bool ReadsUtf8() const;
 };
 
 // A name between backticks, inner backticks doubled.

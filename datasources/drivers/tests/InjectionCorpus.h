@@ -3,7 +3,11 @@
 // string variable that an item's query uses as '%Var%' and as :Var (and as
 // E'%Var%' and "%Var%" where the engine reads those as strings), and the
 // item must show exactly the rows whose text equals it, never a row of the
-// table holding a secret. A driver's test connects its engine and calls
+// table holding a secret; a text that cannot be written into the SQL text (a
+// NUL, or characters beyond ASCII where the connection's character set is
+// not Unicode) is refused with its message. Then values stand in comments,
+// quoted names and outside quotes, where each is taken or refused as a case
+// table says. A driver's test connects its engine and calls
 // RunInjectionCorpus once per mode the engine can read texts in.
 #include "VornalDatabaseConnection.h"
 
@@ -15,11 +19,13 @@ namespace vornal::test {
 struct InjectionText {
     const char* name;
     QString text;
-    bool hasNul = false;
 };
 
 // Quotes of every kind, backslashes before quotes, comment starts, a second
-// statement, NUL, line breaks, U+02BC and U+2019, very long texts.
+// statement, NUL, line breaks, look-alikes of quotes and backslashes (which a
+// driver converting into a narrower character set may turn into them, and
+// characters whose second byte in GBK, Shift-JIS or Big5 is a backslash),
+// very long texts.
 const std::vector<InjectionText>& InjectionCorpus();
 
 // The two tables of a run: their names, the texts by id, and the secret
@@ -46,8 +52,13 @@ struct InjectionEngine {
     // True where the engine reads "..." as a string (MySQL's default mode):
     // the corpus also runs as "%Var%".
     bool doubleQuotedStrings = false;
-    // False for an engine whose texts cannot hold a NUL: those texts are left out.
+    // False for an engine whose texts cannot hold a NUL: those texts are left
+    // out of the table and of the :Var form.
     bool storesNul = true;
+    // False where the connection's character set is not Unicode: the texts
+    // beyond ASCII are left out of the table and of the :Var form, and
+    // refused in the SQL text.
+    bool carriesUnicode = true;
     // For an engine that cannot create tables with SQL (a file driver):
     // writes the tables where the driver will read them, before it connects.
     // Unset, the run creates them with SQL and drops them afterwards.

@@ -102,6 +102,34 @@ TEST_F(InjectionCorpusMySQL, NoBackslashEscapes)
     RunInjectionCorpus(engine);
 }
 
+// The server's GBK login: whatever the client asks for, the server reads its
+// statements in GBK (as with init_connect='SET NAMES gbk'), where a backslash
+// may be the second byte of a character.
+std::optional<MySqlServer> GbkLogin(const MySqlServer& server)
+{
+    const QString user = qEnvironmentVariable("VORNAL_MYSQL_GBK_USER");
+    if (user.isEmpty())
+        return std::nullopt;
+    MySqlServer gbk = server;
+    gbk.user = user;
+    return gbk;
+}
+
+const char* const kNoGbkLogin = "the servers were started without the login of VORNAL_MYSQL_GBK_USER";
+
+// The driver makes the session read UTF-8 again.
+TEST_F(InjectionCorpusMySQL, ServerForcingGbk)
+{
+    const std::optional<MySqlServer> gbk = GbkLogin(*server);
+    if (!gbk)
+        GTEST_SKIP() << kNoGbkLogin;
+    InjectionEngine engine = Engine();
+    engine.configure = [s = *gbk](TConnection& c) { UseServer(static_cast<TConnectionMySQL&>(c), s); };
+    engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
+    engine.doubleQuotedStrings = true;
+    RunInjectionCorpus(engine);
+}
+
 using InjectionCorpusPostgre = InjectionCorpusOnServer<TConnectionPostgre, PgServer>;
 
 TEST_F(InjectionCorpusPostgre, StandardConformingStrings)
@@ -123,6 +151,20 @@ TEST_F(InjectionCorpusPostgre, BackslashEscapes)
     engine.prepare = [](TConnection& c) {
         c.ExecSQL("SET standard_conforming_strings = off", {});
         EXPECT_EQ(c.GetSQLLiteralText("\\'"), "\\\\''") << "the session's setting is followed";
+    };
+    RunInjectionCorpus(engine);
+}
+
+// A session set to read Shift-JIS, where a backslash may be the second byte
+// of a character: a value beyond ASCII is refused.
+TEST_F(InjectionCorpusPostgre, SessionInShiftJis)
+{
+    InjectionEngine engine = Engine();
+    engine.storesNul = false;
+    engine.carriesUnicode = false;
+    engine.prepare = [](TConnection& c) {
+        c.ExecSQL("SET standard_conforming_strings = off", {});
+        c.ExecSQL("SET client_encoding = 'SJIS'", {});
     };
     RunInjectionCorpus(engine);
 }
@@ -203,6 +245,49 @@ TEST(InjectionCorpusOdbc, MariaDB)
         }
 }
 
+// MariaDB's driver converts the statement into the connection's character
+// set, replacing what it cannot hold by a look-alike: a value beyond ASCII
+// is refused on every route, and the ASCII ones hold.
+TEST(InjectionCorpusOdbc, MariaDBNarrowCharacterSets)
+{
+    std::optional<MySqlServer> server;
+    CheckServer(server);
+    if (!server || !CheckOdbcDriver("libmaodbc.so"))
+        return;
+    const std::vector<OdbcRoute> routes = OdbcRoutes();
+    for (const char* charset : {"latin1", "sjis", "big5", "gbk"})
+        for (const OdbcRoute& route : routes) {
+            // Every route on one character set, one route on the others.
+            if (qstrcmp(charset, "latin1") != 0 && &route != &routes.front())
+                continue;
+            SCOPED_TRACE(std::string(route.name) + ", " + charset);
+            InjectionEngine engine = OdbcRouteEngine(route, MariaDBOdbcString(*server, charset));
+            engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
+            engine.doubleQuotedStrings = true;
+            engine.carriesUnicode = false;
+            RunInjectionCorpus(engine);
+        }
+}
+
+// The driver sends UTF-8 as asked, the server reads GBK: a value beyond
+// ASCII is refused.
+TEST(InjectionCorpusOdbc, MariaDBServerForcingGbk)
+{
+    std::optional<MySqlServer> server;
+    CheckServer(server);
+    if (!server || !CheckOdbcDriver("libmaodbc.so"))
+        return;
+    const std::optional<MySqlServer> gbk = GbkLogin(*server);
+    if (!gbk)
+        GTEST_SKIP() << kNoGbkLogin;
+    const std::vector<OdbcRoute> routes = OdbcRoutes();
+    InjectionEngine engine = OdbcRouteEngine(routes.front(), MariaDBOdbcString(*gbk));
+    engine.textType = "LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin";
+    engine.doubleQuotedStrings = true;
+    engine.carriesUnicode = false;
+    RunInjectionCorpus(engine);
+}
+
 TEST(InjectionCorpusOdbc, PostgreSQL)
 {
     std::optional<PgServer> server;
@@ -219,6 +304,24 @@ TEST(InjectionCorpusOdbc, PostgreSQL)
         };
         RunInjectionCorpus(engine);
     }
+}
+
+// A session set to read Shift-JIS while the driver sends UTF-8: a value
+// beyond ASCII is refused.
+TEST(InjectionCorpusOdbc, PostgreSQLSessionInShiftJis)
+{
+    std::optional<PgServer> server;
+    CheckServer(server);
+    if (!server || !CheckOdbcDriver("psqlodbcw.so"))
+        return;
+    const std::vector<OdbcRoute> routes = OdbcRoutes();
+    InjectionEngine engine = OdbcRouteEngine(routes.front(), PostgreSQLOdbcString(*server));
+    engine.carriesUnicode = false;
+    engine.prepare = [](TConnection& c) {
+        c.ExecSQL("SET standard_conforming_strings = off", {});
+        c.ExecSQL("SET client_encoding = 'SJIS'", {});
+    };
+    RunInjectionCorpus(engine);
 }
 
 TEST(InjectionCorpusOdbc, SQLite)
