@@ -632,7 +632,44 @@ void EmfCanvas::fillWith(const QPainterPath& shape, const QBrush& brush)
 {
     if (recording_)
         return;
+    if (painter_.device() && painter_.device()->devType() == QInternal::Printer) {
+        fillAsPicture(shape, brush);
+        return;
+    }
     painter_.fillPath(shape, brush);
+}
+
+// The print filters between a printer and CUPS may turn a region that holds a
+// shading into a picture, texts drawn over it included: a printer gets the
+// fill as a picture of its own resolution, as Qt paints one for a device
+// without gradients.
+void EmfCanvas::fillAsPicture(const QPainterPath& shape, const QBrush& brush)
+{
+    const QTransform toDevice = painter_.combinedTransform();
+    const QRect device(0, 0, painter_.device()->width(), painter_.device()->height());
+    const QRect box = toDevice.map(shape).boundingRect().toAlignedRect().intersected(device);
+    if (box.isEmpty())
+        return;
+    QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing, painter_.testRenderHint(QPainter::Antialiasing));
+        p.setTransform(toDevice * QTransform::fromTranslate(-box.x(), -box.y()));
+        p.fillPath(shape, brush);
+    }
+    // A picture without a transparent pixel goes without a mask.
+    bool opaque = true;
+    for (int y = 0; y < picture.height() && opaque; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        opaque = std::all_of(row, row + picture.width(), [](QRgb p) { return qAlpha(p) == 255; });
+    }
+    if (opaque)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    painter_.save();
+    painter_.resetTransform();
+    painter_.drawImage(box.topLeft(), picture);
+    painter_.restore();
 }
 
 void EmfCanvas::stretchBlt(const QRectF& dest, const QImage& source, std::uint32_t rop)

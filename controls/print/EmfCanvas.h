@@ -110,6 +110,7 @@ private:
     };
     ArcAngles arcAngles(const QRectF& corners, QPointF start, QPointF end) const;
     void drawShape(const QPainterPath& shape, bool fill, bool fromPosition = false);
+    void fillAsPicture(const QPainterPath& shape, const QBrush& brush);
     void appendToPath(const QPainterPath& figure, bool fromPosition = false);
     void fillStroke(bool fill, bool stroke);
     void applyMapping();
