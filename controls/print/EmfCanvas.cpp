@@ -658,8 +658,26 @@ void EmfCanvas::fillAsPicture(const QPainterPath& shape, const QBrush& brush)
         p.setTransform(toDevice * QTransform::fromTranslate(-box.x(), -box.y()));
         p.fillPath(shape, brush);
     }
-    // A picture without a transparent pixel goes without a mask.
+    // Only the pixels the fill covers; a picture without a transparent pixel
+    // goes without a mask (a rectangle's, as the filters keep pictures whole).
+    QRect covered;
     bool opaque = true;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        int first = -1, last = -1;
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+        if (first >= 0)
+            covered |= QRect(first, y, last - first + 1, 1);
+    }
+    if (covered.isEmpty())
+        return;
+    picture = picture.copy(covered);
     for (int y = 0; y < picture.height() && opaque; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         opaque = std::all_of(row, row + picture.width(), [](QRgb p) { return qAlpha(p) == 255; });
@@ -668,7 +686,7 @@ void EmfCanvas::fillAsPicture(const QPainterPath& shape, const QBrush& brush)
         picture = picture.convertToFormat(QImage::Format_RGB32);
     painter_.save();
     painter_.resetTransform();
-    painter_.drawImage(box.topLeft(), picture);
+    painter_.drawImage(box.topLeft() + covered.topLeft(), picture);
     painter_.restore();
 }
 
