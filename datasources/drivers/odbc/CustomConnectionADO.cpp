@@ -6,7 +6,6 @@
 #include "OdbcConnect.h"
 #include "SQLiteRowSource.h"
 #include "SqlTableDataSet.h"
-#include "XlsReader.h"
 
 #include <QFile>
 
@@ -122,11 +121,11 @@ void TCustomConnectionADO::OpenFile(const QString& name, TAdoTarget::Kind kind, 
         throw Exception(QStringLiteral("No file is named."));
     try {
         if (kind == TAdoTarget::Access) {
-            access_ = std::make_shared<TAccessDatabase>(fileName);
-            for (const TAccessDatabase::Table& table : access_->Tables())
+            access_ = std::make_shared<TAccessFile>(fileName);
+            for (const TAccessFile::Table& table : access_->Tables())
                 engine_->RegisterTable(table.name, access_->Provider(table));
         } else {
-            const TExcelSheets sheets = IsZipFile(fileName) ? ReadXlsxFile(fileName) : ReadXlsFile(fileName);
+            const TExcelSheets sheets = IsZipFile(fileName) ? ReadXlsxFile(fileName) : ReadXlsFileApart(fileName);
             for (const auto& sheet : sheets)
                 engine_->RegisterTable(ExcelTableName(sheet->name),
                                        std::make_shared<TExcelSheetProvider>(sheet, header));
