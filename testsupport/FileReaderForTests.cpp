@@ -11,6 +11,6 @@ public:
     void SetUp() override { qputenv("VORNAL_FILE_READER", VORNAL_FILE_READER_PATH); }
 };
 
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new FileReaderForTests);
+const auto* const fileReaderEnvironment = ::testing::AddGlobalTestEnvironment(new FileReaderForTests);
 
 } // namespace
