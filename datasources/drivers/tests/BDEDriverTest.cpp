@@ -7,6 +7,7 @@
 #include "DesktopTables.h"
 #include "DriverTestSupport.h"
 #include "IniFile.h"
+#include "StopFlag.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -440,6 +441,26 @@ TEST_F(BDEDriver, DBaseCharacterFieldsWiderThan255AreReadWhole)
         EXPECT_EQ(Rows(*rows).join(u'\n').toStdString(),
                   (c.firstRow[0] + "|12.5|xk-001\nshort|7.25|b\n|1|xxxxxx").toStdString());
     }
+}
+
+// A Paradox table of many blocks gives every record once, in order; its
+// reading stops when its work's flag is up.
+TEST_F(BDEDriver, ParadoxRecordsAreReadAcrossTheirBlocksAndStopWithTheirWork)
+{
+    std::vector<ParadoxOrder> orders;
+    for (int i = 0; i < 5000; ++i)
+        orders.push_back({i + 1, i % 100, i * 0.5, i % 2 ? "odd" : "even"});
+    const QString path = folder + "many.db";
+    WriteParadoxOrders(path, orders);
+    const QStringList rows = Rows(*ReadDesktopTable(path));
+    ASSERT_EQ(rows.size(), 5000);
+    for (const int i : {0, 1, 1234, 4999})
+        EXPECT_EQ(rows[i], QStringLiteral("%1|%2|%3|%4").arg(i + 1).arg(i % 100).arg(i * 0.5).arg(i % 2 ? "odd" : "even"));
+
+    const StopFlag flag = std::make_shared<StopState>();
+    const ScopedStopFlag scoped(flag);
+    flag->raise();
+    EXPECT_EQ(ErrorOf([&] { ReadDesktopTable(path); }), QString::fromLatin1(kQueryStopped));
 }
 
 } // namespace
