@@ -66,6 +66,7 @@ struct TSqlEngine::Table {
     // Loaded by a query from rows that engines share, or over the provider's
     // scanner: the table is then a virtual table over them.
     std::shared_ptr<TSharedRows> shared;
+    QString sharedKey; // the provider's ShareKey when the shared rows were read
     bool scanned = false;
     // Kept while loaded for an editable table, to post changes to.
     std::shared_ptr<TDataSet> data;
@@ -304,6 +305,7 @@ void TSqlEngine::Load(Table& table, bool query)
         ISqlTableProvider& provider = *table.provider;
         table.shared = SharedRows(
             key, table.fields, [&provider] { return provider.DataSet(); }, [&provider] { return provider.ReadProblems(); });
+        table.sharedKey = key;
         // The provider's own rows are not needed any more.
         provider.DiscardChanges();
         Internal(QStringLiteral("DROP TABLE ") + QuoteSQLiteName(table.name));
@@ -389,6 +391,10 @@ std::unique_ptr<TSQLiteStatement> TSqlEngine::Prepare(const QString& sql, bool q
     const std::vector<Table*> used = authorizer.used;
     QStringList problems;
     for (Table* table : used) {
+        // Shared rows of a file that changed since: this engine moves to the
+        // new rows, and the old ones go with the last engine that held them.
+        if (table->shared && query && table->provider->ShareKey() != table->sharedKey)
+            Unload(*table);
         if (!table->loaded)
             Load(*table, query);
         const QString text = table->shared ? table->shared->ReadProblems() : table->provider->ReadProblems();
