@@ -216,7 +216,7 @@ TSharedRows::~TSharedRows()
 }
 
 std::shared_ptr<TSharedRows> SharedRows(const QString& key, const std::vector<TFieldDef>& fields,
-                                        const std::function<std::shared_ptr<TDataSet>()>& read,
+                                        const std::function<qint64(sqlite3&, const QString&)>& fill,
                                         const std::function<QString()>& problems)
 {
     std::shared_ptr<Slot> slot;
@@ -236,16 +236,10 @@ std::shared_ptr<TSharedRows> SharedRows(const QString& key, const std::vector<TF
     if (std::shared_ptr<TSharedRows> rows = slot->rows.lock())
         return rows;
     auto rows = std::make_shared<TSharedRows>(id, fields);
-    std::shared_ptr<TDataSet> data = read();
-    if (!data)
-        throw Exception(QStringLiteral("The table has no data."));
-    if (!data->Active())
-        data->Open();
     TSQLiteStatement(rows->Database(), QStringLiteral("BEGIN")).Execute(TParams());
-    rows->rows_ = InsertRows(rows->Database(), QStringLiteral("t"), fields, *data).count;
+    rows->rows_ = fill(rows->Database(), QStringLiteral("t"));
     TSQLiteStatement(rows->Database(), QStringLiteral("COMMIT")).Execute(TParams());
     rows->Seal();
-    data.reset();
     rows->problems_ = problems();
     {
         std::lock_guard lock(cacheLock);

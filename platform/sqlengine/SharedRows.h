@@ -40,7 +40,7 @@ public:
 
 private:
     friend std::shared_ptr<TSharedRows> SharedRows(const QString&, const std::vector<TFieldDef>&,
-                                                   const std::function<std::shared_ptr<TDataSet>()>&,
+                                                   const std::function<qint64(sqlite3&, const QString&)>&,
                                                    const std::function<QString()>&);
     quint64 id_;
     sqlite3* db_ = nullptr;
@@ -51,11 +51,12 @@ private:
     QString problems_;
 };
 
-// The rows under key: those an engine holds already, else those of the data
-// set read gives, with what problems says went wrong reading them. Engines
-// asking for a key while it is read wait for that read.
+// The rows under key: those an engine holds already, else those fill
+// inserts into the given table of the given database (answering how many),
+// with what problems says went wrong reading them. Engines asking for a key
+// while it is read wait for that read.
 std::shared_ptr<TSharedRows> SharedRows(const QString& key, const std::vector<TFieldDef>& fields,
-                                        const std::function<std::shared_ptr<TDataSet>()>& read,
+                                        const std::function<qint64(sqlite3&, const QString&)>& fill,
                                         const std::function<QString()>& problems);
 
 // An empty in-memory database in defensive mode; threading is

@@ -303,8 +303,23 @@ void TSqlEngine::Load(Table& table, bool query)
     const QString key = query ? table.provider->ShareKey() : QString();
     if (!key.isEmpty()) {
         ISqlTableProvider& provider = *table.provider;
-        table.shared = SharedRows(
-            key, table.fields, [&provider] { return provider.DataSet(); }, [&provider] { return provider.ReadProblems(); });
+        const bool editable = table.editable;
+        const std::vector<TFieldDef>& fields = table.fields;
+        const auto fill = [&provider, editable, &fields](sqlite3& db, const QString& name) {
+            qint64 count = 0;
+            if (std::unique_ptr<ISqlRowParts> parts = editable ? nullptr : provider.RowParts()) {
+                while (TDataSet* part = parts->Next())
+                    count += InsertRows(db, name, fields, *part).count;
+                return count;
+            }
+            const std::shared_ptr<TDataSet> data = provider.DataSet();
+            if (!data)
+                throw Exception(QStringLiteral("The table has no data."));
+            if (!data->Active())
+                data->Open();
+            return qint64(InsertRows(db, name, fields, *data).count);
+        };
+        table.shared = SharedRows(key, table.fields, fill, [&provider] { return provider.ReadProblems(); });
         table.sharedKey = key;
         // The provider's own rows are not needed any more.
         provider.DiscardChanges();

@@ -4,13 +4,15 @@
 #include "ServerFixture.h"
 
 #include "ConnectionMDBXLS.h"
-#include "DriverTestSupport.h"
+#include "DriverProject.h"
 #include "HtmlText.h"
+#include "ProcessStatus.h"
 #include "StopFlag.h"
 #include "TestPaths.h"
 
 #include <QFile>
 
+#include <regex>
 #include <thread>
 
 using namespace vornal;
@@ -22,38 +24,12 @@ namespace {
 
 const QString kData = QStringLiteral(VORNAL_SOURCE_DIR "/datasources/drivers/tests/data/");
 
-// "VmHWM" of this process, in bytes.
-qint64 PeakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-
 // One text panel over the file, counting the rows of a table.
 QByteArray FileProject(const QString& description, const QString& file, const QString& table)
 {
     TConnectionMDBXLS driver;
     driver.SetFileName(file);
-    QString connection = QStringLiteral("        ConnectionType = 'TConnectionMDBXLS'\r\n");
-    for (const QString& line : ConnectionLines(driver))
-        connection += QStringLiteral("        ") + line + QStringLiteral("\r\n");
-    return QStringLiteral(
-               "object TDashboard\r\n  Description = '%1'\r\n"
-               "  object DashboardProject: TDashboardProject\r\n"
-               "    Databases = <\r\n      item\r\n        DatabaseName = 'Db'\r\n%2      end>\r\n"
-               "    Variables = <>\r\n  end\r\n"
-               "  object Dashboard1: TDashboardPanel\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n"
-               "    Height = 200\r\n"
-               "    object Text1: TDashboardText\r\n      Caption = 'Rows'\r\n      Database = 'Db'\r\n"
-               "      SQL.Strings = (\r\n        'SELECT count(*) AS r FROM [%3]')\r\n"
-               "      CalculatedFields = <>\r\n      Text = 'Rows: %r%'\r\n    end\r\n  end\r\nend\r\n")
-        .arg(description, connection, table)
-        .toUtf8();
+    return DriverTextProject(description, driver, QStringLiteral("SELECT count(*) AS r FROM [%1]").arg(table));
 }
 
 class DamagedFiles : public ServerFixture {
@@ -120,7 +96,8 @@ TEST_F(DamagedFiles, ThePanelNamesTheFileItsLibraryCrashesOrLoopsOn)
          QStringLiteral("Reading the file %1 stopped: ") + TimeLimitMessage(kLimit)},
     };
     startWithLimit(kLimit);
-    const qint64 before = PeakMemory();
+    ResetPeakMemory();
+    const qint64 before = ProcessMemory("VmHWM:");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
         const QString file = copy(QString::fromLatin1(c.fixture), QString::fromLatin1(c.name));
@@ -130,7 +107,7 @@ TEST_F(DamagedFiles, ThePanelNamesTheFileItsLibraryCrashesOrLoopsOn)
         EXPECT_TRUE(shows(html, htmlEscape(c.message.arg(QString::fromLatin1(c.name))).toStdString())) << html;
         EXPECT_FALSE(std::regex_search(html, std::regex("Rows: \\d")));
     }
-    EXPECT_LT(PeakMemory() - before, 200 * 1000 * 1000) << "the server's own memory stays bounded";
+    EXPECT_LT(ProcessMemory("VmHWM:") - before, 200 * 1000 * 1000) << "the server's own memory stays bounded";
 }
 
 TEST_F(DamagedFiles, AnotherSessionIsServedWhileAReadingLoops)

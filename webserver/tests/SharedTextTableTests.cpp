@@ -1,6 +1,7 @@
 // A big text table behind a dashboard: the sessions that open it share one
 // read of the file, which is dropped when they end; a result past
 // MaxResultMB shows its message in the panel.
+#include "ProcessStatus.h"
 #include "ProjectFiles.h"
 #include "QueryDataSet.h"
 #include "ScopedEnv.h"
@@ -21,18 +22,6 @@ using namespace vornal::web::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// "VmRSS" or "VmHWM" of this process, in bytes.
-qint64 ProcessMemory(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(qstrlen(name) + 1).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
 
 // One panel over the text table big.csv (id;name;amount) of the server folder.
 QByteArray BigProject(const QString& folder, const QString& item)

@@ -76,16 +76,18 @@ void ReadStream(const QString& fileName, const QByteArray& bytes, OnRecord recor
 
 class TAccessTableProvider : public ISqlTableProvider {
 public:
-    TAccessTableProvider(std::shared_ptr<const TAccessFile> file, TAccessFile::Table table)
-        : file_(std::move(file)), table_(std::move(table))
+    TAccessTableProvider(std::shared_ptr<const TAccessFile> file, TAccessFile::Table table, QString shareKey)
+        : file_(std::move(file)), table_(std::move(table)), shareKey_(std::move(shareKey))
     {
     }
     std::vector<TFieldDef> Fields() override { return table_.fields; }
     std::shared_ptr<TDataSet> DataSet() override { return file_->Rows(table_); }
+    QString ShareKey() override { return shareKey_; }
 
 private:
     std::shared_ptr<const TAccessFile> file_;
     TAccessFile::Table table_;
+    QString shareKey_;
 };
 
 } // namespace
@@ -122,7 +124,7 @@ TExcelSheets ReadXlsFileApart(const QString& fileName)
     return sheets;
 }
 
-TAccessFile::TAccessFile(const QString& fileName) : fileName_(fileName)
+TAccessFile::TAccessFile(const QString& fileName, QString shareKey) : fileName_(fileName), shareKey_(std::move(shareKey))
 {
     ReadStream(fileName, RunReader(fileName, {QStringLiteral("mdb"), fileName}),
                [&](TReaderRecord tag, TReaderStreamReader& in) {
@@ -161,7 +163,8 @@ std::shared_ptr<TDataSet> TAccessFile::Rows(const Table& table) const
 
 std::shared_ptr<ISqlTableProvider> TAccessFile::Provider(const Table& table)
 {
-    return std::make_shared<TAccessTableProvider>(shared_from_this(), table);
+    return std::make_shared<TAccessTableProvider>(shared_from_this(), table,
+                                                  shareKey_.isEmpty() ? QString() : shareKey_ + QChar(0x1F) + table.name);
 }
 
 } // namespace vornal

@@ -24,7 +24,9 @@ TExcelSheets ReadXlsFileApart(const QString& fileName);
 // of a table are read when the engine first uses it.
 class TAccessFile : public std::enable_shared_from_this<TAccessFile> {
 public:
-    explicit TAccessFile(const QString& fileName);
+    // The rows of its tables are shared by the engines of all sessions under
+    // keys from shareKey (none when empty).
+    explicit TAccessFile(const QString& fileName, QString shareKey = {});
 
     struct Table {
         QString name;
@@ -38,6 +40,7 @@ public:
 
 private:
     QString fileName_;
+    QString shareKey_;
     QList<Table> tables_;
 };
 

@@ -78,6 +78,7 @@ private:
     std::shared_ptr<TOdbcSession> odbc_;
     std::shared_ptr<TSqlEngine> engine_;
     std::shared_ptr<TAccessFile> access_;
+    std::shared_ptr<const TExcelSheets> sheets_; // of an Excel file, shared by the sessions that read it
 };
 
 // The message of every change to a file.
