@@ -53,8 +53,10 @@ private:
                 continue;
             }
             const auto first = due_.begin();
-            if (std::chrono::steady_clock::now() < first->first.first) {
-                wake_.wait_until(lock, first->first.first);
+            // A copy: the entry may be removed while this waits.
+            const TimePoint due = first->first.first;
+            if (std::chrono::steady_clock::now() < due) {
+                wake_.wait_until(lock, due);
                 continue;
             }
             const unsigned long work = first->first.second;

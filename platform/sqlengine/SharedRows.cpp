@@ -43,6 +43,7 @@ std::shared_ptr<TSharedRows> RowsOfId(quint64 id)
 
 struct SharedTab : sqlite3_vtab {
     std::shared_ptr<TSharedRows> rows;
+    sqlite3* reader = nullptr; // this engine's own connection to the rows
 };
 
 struct SharedCursor : sqlite3_vtab_cursor {
@@ -63,13 +64,22 @@ int Connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab*
     sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
     auto* table = new SharedTab();
     table->rows = rows;
+    try {
+        table->reader = rows->OpenReader();
+    } catch (const Exception& e) {
+        delete table;
+        *error = sqlite3_mprintf("%s", e.message().toUtf8().constData());
+        return SQLITE_ERROR;
+    }
     *out = table;
     return SQLITE_OK;
 }
 
 int Disconnect(sqlite3_vtab* table)
 {
-    delete static_cast<SharedTab*>(table);
+    auto* shared = static_cast<SharedTab*>(table);
+    sqlite3_close_v2(shared->reader);
+    delete shared;
     return SQLITE_OK;
 }
 
@@ -84,7 +94,7 @@ int BestIndex(sqlite3_vtab* table, sqlite3_index_info* info)
 int Open(sqlite3_vtab* table, sqlite3_vtab_cursor** out)
 {
     auto* cursor = new SharedCursor();
-    const int rc = sqlite3_prepare_v2(&static_cast<SharedTab*>(table)->rows->Database(), "SELECT rowid, * FROM t", -1,
+    const int rc = sqlite3_prepare_v2(static_cast<SharedTab*>(table)->reader, "SELECT rowid, * FROM t", -1,
                                       &cursor->stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(cursor->stmt);
@@ -158,9 +168,38 @@ const sqlite3_module& SharedModule()
 
 TSharedRows::TSharedRows(quint64 id, const std::vector<TFieldDef>& fields) : id_(id), columns_(SQLiteColumns(fields))
 {
-    db_ = OpenMemoryDatabase(SQLITE_OPEN_FULLMUTEX);
+    db_ = OpenMemoryDatabase(SQLITE_OPEN_NOMUTEX);
+    // Its pages in one block of memory (memdb), bounded by nothing but the
+    // machine's memory (and MaxResultMB on results).
+    if (sqlite3_deserialize(db_, "main", nullptr, 0, 0, SQLITE_DESERIALIZE_RESIZEABLE | SQLITE_DESERIALIZE_FREEONCLOSE)
+        != SQLITE_OK) {
+        sqlite3_close(db_);
+        throw Exception(QStringLiteral("The shared rows cannot be kept in memory."));
+    }
+    sqlite3_int64 limit = sqlite3_int64(1) << 50;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
     sqlite3_exec(db_, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
     TSQLiteStatement(*db_, QStringLiteral("CREATE TABLE t(") + columns_ + u')').Execute(TParams());
+}
+
+void TSharedRows::Seal()
+{
+    image_ = sqlite3_serialize(db_, "main", &imageSize_, SQLITE_SERIALIZE_NOCOPY);
+    if (!image_)
+        throw Exception(QStringLiteral("The shared rows cannot be kept in memory."));
+}
+
+sqlite3* TSharedRows::OpenReader() const
+{
+    sqlite3* reader = OpenMemoryDatabase(SQLITE_OPEN_NOMUTEX);
+    if (sqlite3_deserialize(reader, "main", image_, imageSize_, imageSize_, SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+        sqlite3_close(reader);
+        throw Exception(QStringLiteral("The shared rows cannot be read."));
+    }
+    // Pages straight from the block, not copied into a cache of the reader's.
+    const QByteArray mmap = "PRAGMA mmap_size = " + QByteArray::number(imageSize_);
+    sqlite3_exec(reader, mmap.constData(), nullptr, nullptr, nullptr);
+    return reader;
 }
 
 TSharedRows::~TSharedRows()
@@ -177,7 +216,7 @@ TSharedRows::~TSharedRows()
 }
 
 std::shared_ptr<TSharedRows> SharedRows(const QString& key, const std::vector<TFieldDef>& fields,
-                                        const std::function<std::shared_ptr<TDataSet>()>& read,
+                                        const std::function<qint64(sqlite3&, const QString&)>& fill,
                                         const std::function<QString()>& problems)
 {
     std::shared_ptr<Slot> slot;
@@ -197,15 +236,10 @@ std::shared_ptr<TSharedRows> SharedRows(const QString& key, const std::vector<TF
     if (std::shared_ptr<TSharedRows> rows = slot->rows.lock())
         return rows;
     auto rows = std::make_shared<TSharedRows>(id, fields);
-    std::shared_ptr<TDataSet> data = read();
-    if (!data)
-        throw Exception(QStringLiteral("The table has no data."));
-    if (!data->Active())
-        data->Open();
     TSQLiteStatement(rows->Database(), QStringLiteral("BEGIN")).Execute(TParams());
-    rows->rows_ = InsertRows(rows->Database(), QStringLiteral("t"), fields, *data).count;
+    rows->rows_ = fill(rows->Database(), QStringLiteral("t"));
     TSQLiteStatement(rows->Database(), QStringLiteral("COMMIT")).Execute(TParams());
-    data.reset();
+    rows->Seal();
     rows->problems_ = problems();
     {
         std::lock_guard lock(cacheLock);

@@ -2,8 +2,10 @@
 // Rows that engines share: a table read once into an in-memory SQLite
 // database of its own, held while an engine uses it and dropped when the last
 // one lets go. Engines read it through the virtual table module
-// "vornal_shared", whose one argument is the rows' Id. The database is opened
-// serialized, so that engines on several threads read it at once.
+// "vornal_shared", whose one argument is the rows' Id. Once read, the
+// database is one block of memory that no one changes, and each engine reads
+// it through a read-only connection of its own over that block, so that
+// engines on several threads read it side by side, without locks.
 #include "DataSet.h"
 
 #include <sqlite3.h>
@@ -24,7 +26,12 @@ public:
     TSharedRows& operator=(const TSharedRows&) = delete;
 
     quint64 Id() const { return id_; }
+    // The connection that writes the rows, on the thread that reads them in.
     sqlite3& Database() const { return *db_; }
+    // Ends the writing: the rows are read from now on.
+    void Seal();
+    // A new read-only connection to the sealed rows, for one thread at a time.
+    sqlite3* OpenReader() const;
     // The columns as a CREATE TABLE statement declares them.
     const QString& Columns() const { return columns_; }
     qint64 RowCount() const { return rows_; }
@@ -33,20 +40,23 @@ public:
 
 private:
     friend std::shared_ptr<TSharedRows> SharedRows(const QString&, const std::vector<TFieldDef>&,
-                                                   const std::function<std::shared_ptr<TDataSet>()>&,
+                                                   const std::function<qint64(sqlite3&, const QString&)>&,
                                                    const std::function<QString()>&);
     quint64 id_;
     sqlite3* db_ = nullptr;
+    unsigned char* image_ = nullptr; // the database's block, owned by db_
+    sqlite3_int64 imageSize_ = 0;
     QString columns_;
     qint64 rows_ = 0;
     QString problems_;
 };
 
-// The rows under key: those an engine holds already, else those of the data
-// set read gives, with what problems says went wrong reading them. Engines
-// asking for a key while it is read wait for that read.
+// The rows under key: those an engine holds already, else those fill
+// inserts into the given table of the given database (answering how many),
+// with what problems says went wrong reading them. Engines asking for a key
+// while it is read wait for that read.
 std::shared_ptr<TSharedRows> SharedRows(const QString& key, const std::vector<TFieldDef>& fields,
-                                        const std::function<std::shared_ptr<TDataSet>()>& read,
+                                        const std::function<qint64(sqlite3&, const QString&)>& fill,
                                         const std::function<QString()>& problems);
 
 // An empty in-memory database in defensive mode; threading is

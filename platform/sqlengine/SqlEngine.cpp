@@ -66,6 +66,7 @@ struct TSqlEngine::Table {
     // Loaded by a query from rows that engines share, or over the provider's
     // scanner: the table is then a virtual table over them.
     std::shared_ptr<TSharedRows> shared;
+    QString sharedKey; // the provider's ShareKey when the shared rows were read
     bool scanned = false;
     // Kept while loaded for an editable table, to post changes to.
     std::shared_ptr<TDataSet> data;
@@ -302,8 +303,24 @@ void TSqlEngine::Load(Table& table, bool query)
     const QString key = query ? table.provider->ShareKey() : QString();
     if (!key.isEmpty()) {
         ISqlTableProvider& provider = *table.provider;
-        table.shared = SharedRows(
-            key, table.fields, [&provider] { return provider.DataSet(); }, [&provider] { return provider.ReadProblems(); });
+        const bool editable = table.editable;
+        const std::vector<TFieldDef>& fields = table.fields;
+        const auto fill = [&provider, editable, &fields](sqlite3& db, const QString& name) {
+            qint64 count = 0;
+            if (std::unique_ptr<ISqlRowParts> parts = editable ? nullptr : provider.RowParts()) {
+                while (TDataSet* part = parts->Next())
+                    count += InsertRows(db, name, fields, *part).count;
+                return count;
+            }
+            const std::shared_ptr<TDataSet> data = provider.DataSet();
+            if (!data)
+                throw Exception(QStringLiteral("The table has no data."));
+            if (!data->Active())
+                data->Open();
+            return qint64(InsertRows(db, name, fields, *data).count);
+        };
+        table.shared = SharedRows(key, table.fields, fill, [&provider] { return provider.ReadProblems(); });
+        table.sharedKey = key;
         // The provider's own rows are not needed any more.
         provider.DiscardChanges();
         Internal(QStringLiteral("DROP TABLE ") + QuoteSQLiteName(table.name));
@@ -389,6 +406,10 @@ std::unique_ptr<TSQLiteStatement> TSqlEngine::Prepare(const QString& sql, bool q
     const std::vector<Table*> used = authorizer.used;
     QStringList problems;
     for (Table* table : used) {
+        // Shared rows of a file that changed since: this engine moves to the
+        // new rows, and the old ones go with the last engine that held them.
+        if (table->shared && query && table->provider->ShareKey() != table->sharedKey)
+            Unload(*table);
         if (!table->loaded)
             Load(*table, query);
         const QString text = table->shared ? table->shared->ReadProblems() : table->provider->ReadProblems();

@@ -1,6 +1,7 @@
 // A big text table behind a dashboard: the sessions that open it share one
 // read of the file, which is dropped when they end; a result past
 // MaxResultMB shows its message in the panel.
+#include "ProcessStatus.h"
 #include "ProjectFiles.h"
 #include "QueryDataSet.h"
 #include "ScopedEnv.h"
@@ -10,7 +11,10 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace vornal;
 using namespace vornal::web;
@@ -18,18 +22,6 @@ using namespace vornal::web::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// "VmRSS" or "VmHWM" of this process, in bytes.
-qint64 ProcessMemory(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(qstrlen(name) + 1).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
 
 // One panel over the text table big.csv (id;name;amount) of the server folder.
 QByteArray BigProject(const QString& folder, const QString& item)
@@ -143,6 +135,54 @@ TEST_F(SharedTextTable, AResultPastMaxResultMBShowsItsMessageInThePanel)
     // The same server answers a narrower query.
     writeFile(serverFolder() + QStringLiteral("Big.vdash"), BigProject(serverFolder(), kCountItem));
     EXPECT_TRUE(shows(openDashboard(id), ">Rows 30000 sum 135000<"));
+}
+
+// Sessions that query the shared rows at once each read them on their own
+// connection, side by side where there are cores: eight at once take no
+// longer than the same eight in turn (each side's best of two rounds).
+TEST_F(SharedTextTable, EightSessionsAtOnceFinishNoLaterThanInTurn)
+{
+    constexpr int kRows = 600'000;
+    constexpr int kSessions = 8;
+    WriteBigTable(serverFolder() + QStringLiteral("big.csv"), kRows);
+    writeFile(serverFolder() + QStringLiteral("Big.vdash"), BigProject(serverFolder(), kCountItem));
+    start();
+    const std::string expected = ">Rows " + std::to_string(kRows) + " sum " + std::to_string(kRows / 10 * 45) + "<";
+    // This session reads the file and holds its rows for the others.
+    std::string holder;
+    ASSERT_TRUE(shows(openDashboard(holder), expected));
+
+    // A new session opens the dashboard and waits for its figures.
+    const auto query = [&] {
+        std::string id;
+        std::string html = openDashboard(id);
+        for (int i = 0; i < 120 && shows(html, kStillWorkingNotice); ++i)
+            html = page(id);
+        return shows(html, expected);
+    };
+    const auto seconds = [](const auto& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::atomic<int> answered{0};
+    double inTurn = 1e9;
+    double atOnce = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        inTurn = std::min(inTurn, seconds([&] {
+            for (int i = 0; i < kSessions; ++i)
+                answered += query();
+        }));
+        atOnce = std::min(atOnce, seconds([&] {
+            std::vector<std::thread> sessions;
+            for (int i = 0; i < kSessions; ++i)
+                sessions.emplace_back([&] { answered += query(); });
+            for (std::thread& t : sessions)
+                t.join();
+        }));
+    }
+    EXPECT_EQ(answered, 4 * kSessions);
+    EXPECT_LE(atOnce, inTurn) << "in turn " << inTurn << " s, at once " << atOnce << " s";
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include "ConnectionMySQL.h"
 #include "ConnectionSQLite.h"
-#include "DriverTestSupport.h"
+#include "DriverProject.h"
 #include "OwnServer.h"
 #include "ServerDriverTest.h"
 #include "StopFlag.h"
@@ -59,26 +59,6 @@ QByteArray SlowProject(const QString& databaseFile)
         .toUtf8();
 }
 
-// One text panel over a database of the driver's settings.
-QByteArray TextProject(const TConnection& driver, const QString& sql)
-{
-    QString connection = QStringLiteral("        ConnectionType = '%1'\r\n").arg(driver.ClassName());
-    for (const QString& line : ConnectionLines(driver))
-        connection += QStringLiteral("        ") + line + QStringLiteral("\r\n");
-    return QStringLiteral(
-               "object TDashboard\r\n  Description = 'Quick'\r\n"
-               "  object DashboardProject: TDashboardProject\r\n"
-               "    Databases = <\r\n      item\r\n        DatabaseName = 'Db'\r\n%1      end>\r\n"
-               "    Variables = <>\r\n  end\r\n"
-               "  object Dashboard1: TDashboardPanel\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n"
-               "    Height = 200\r\n"
-               "    object Text1: TDashboardText\r\n      Caption = 'Rows'\r\n      Database = 'Db'\r\n"
-               "      SQL.Strings = (\r\n        '%2')\r\n"
-               "      CalculatedFields = <>\r\n      Text = 'Rows: %r%'\r\n    end\r\n  end\r\nend\r\n")
-        .arg(connection, sql)
-        .toUtf8();
-}
-
 class SlowQuery : public ServerFixture {
 protected:
     void SetUp() override
@@ -121,7 +101,8 @@ protected:
     {
         TConnectionMySQL driver;
         UseServer(driver, server);
-        writeFile(serverFolder() + QStringLiteral("Slow.vdash"), TextProject(driver, QStringLiteral("SELECT SLEEP(600) AS r")));
+        writeFile(serverFolder() + QStringLiteral("Slow.vdash"),
+                  DriverTextProject(QStringLiteral("Quick"), driver, QStringLiteral("SELECT SLEEP(600) AS r")));
     }
 
     // The same on the environment's MariaDB server; that server, or none when there is none.
@@ -238,7 +219,8 @@ TEST_F(SlowQuery, ANewVisitorGetsInAndOpensAQuickDashboardWhileFortySessionsRunS
     writeUsers(users);
     TConnectionSQLite quick;
     quick.DatabaseName = database_;
-    writeFile(serverFolder() + QStringLiteral("Quick.vdash"), TextProject(quick, QStringLiteral("SELECT 6 * 7 AS r")));
+    writeFile(serverFolder() + QStringLiteral("Quick.vdash"),
+              DriverTextProject(QStringLiteral("Quick"), quick, QStringLiteral("SELECT 6 * 7 AS r")));
     start();
 
     // Five users with eight tabs each open the slow dashboard.
@@ -277,7 +259,8 @@ TEST_F(SlowQuery, ANewVisitorIsServedWhileAHundredSessionsWaitOnMariaDBPastTheWa
     sleepOn(*server);
     TConnectionSQLite quick;
     quick.DatabaseName = database_;
-    writeFile(serverFolder() + QStringLiteral("Quick.vdash"), TextProject(quick, QStringLiteral("SELECT 6 * 7 AS r")));
+    writeFile(serverFolder() + QStringLiteral("Quick.vdash"),
+              DriverTextProject(QStringLiteral("Quick"), quick, QStringLiteral("SELECT 6 * 7 AS r")));
     QList<TestUser> users;
     for (int i = 0; i < 13; ++i)
         users.append({QStringLiteral("user%1").arg(i), QStringLiteral("pw"), QStringLiteral("1"), {}});

@@ -1,12 +1,11 @@
 #include "ConnectionTXT.h"
 
+#include "SharedFileReads.h"
 #include "SqlRowSource.h"
 #include "dsFileUtils.h"
 #include "dsTxtDataset.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 
 namespace vornal {
 
@@ -73,13 +72,10 @@ namespace {
 // it; empty when there is no file (reading it gives the message).
 QString ShareKeyOf(const TdsTxtDataset& data)
 {
-    const QFileInfo file(data.FileName());
-    if (!file.isFile())
+    const QString file = FileIdentity(data.FileName());
+    if (file.isEmpty())
         return QString();
-    QStringList key{file.canonicalFilePath(),
-                    QString::number(file.size()),
-                    QString::number(file.lastModified().toMSecsSinceEpoch()),
-                    QString::number(file.metadataChangeTime().toMSecsSinceEpoch()),
+    QStringList key{file,
                     QString::number(int(data.FileType())),
                     data.Delimiter(),
                     QString::number(data.CsvFormat()),

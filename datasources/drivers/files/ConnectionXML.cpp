@@ -2,6 +2,7 @@
 
 #include "ConnectionXMLRecords.h"
 #include "MemDataSet.h"
+#include "SharedFileReads.h"
 #include "dsFileUtils.h"
 
 namespace vornal {
@@ -77,12 +78,32 @@ std::vector<TFieldDef> XmlFieldDefs(const TXmlTable& table)
     return defs;
 }
 
+// The file as it is now and every setting that decides the rows read from
+// it; empty when there is no file (reading it gives the message).
+QString XmlShareKey(const TXmlTable& table, const QString& file)
+{
+    const QString identity = FileIdentity(file);
+    if (identity.isEmpty())
+        return QString();
+    QStringList key{QStringLiteral("xml"), identity, table.Root, table.RecordNode,
+                    QString::number(table.AttributesAsFields), QString::number(table.ExpandNodeAsFields),
+                    table.ThousandSeparator, table.DecimalSeparator, table.DateFormat, table.EmptyDate,
+                    table.TimeFormat, table.EmptyTime, table.BoolTrue, table.BoolFalse};
+    for (int i = 0; i < table.Fields()->Count(); ++i) {
+        const TTxtField& field = *table.Fields()->Items(i);
+        key << field.FieldName() << field.DisplayName() << QString::number(int(field.DataType()))
+            << QString::number(field.Size());
+    }
+    return key.join(QChar(0x1F));
+}
+
 } // namespace
 
 // --- the engine's view of a table ---
 
 // The table's columns from its description; its rows read from the file
-// when a statement first uses it. The engine keeps the rows.
+// when a statement first uses it. The engines of all sessions share the rows
+// of a query while the file and description stay as they were.
 class TConnectionXML::TableProvider : public ISqlTableProvider {
 public:
     TableProvider(TConnectionXML& driver, const TXmlTable& table)
@@ -96,6 +117,12 @@ public:
     {
         const TXmlTable& table = driver_.FindTable(name_);
         return ReadXmlRowParts(table, driver_.TableFile(table), XmlFieldDefs(table));
+    }
+    // Queries of every session share one read of a file that did not change.
+    QString ShareKey() override
+    {
+        const TXmlTable& table = driver_.FindTable(name_);
+        return XmlShareKey(table, driver_.TableFile(table));
     }
 
 private:

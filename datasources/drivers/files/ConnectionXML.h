@@ -6,9 +6,10 @@
 // named as the table's fields. Each table is queried through the local SQL
 // engine under its file name without extension.
 //
-// A file is read in one pass when a statement first uses its table, and its
-// rows are kept, unchanged, for the driver object's life; a fault in a file
-// fails the statements that use its table, each with the same message.
+// A file is read in one pass when a statement first uses its table; the
+// queries of every session share its rows while the file and the table's
+// description stay as they were, and a query after a change reads it again.
+// A fault in a file fails the statements that use its table, each with the same message.
 // Statements that change data are not run.
 #include "FolderConnection.h"
 #include "FormatSettings.h"

@@ -45,15 +45,44 @@ void CheckDBaseHeader(const QString& path)
     const qint64 recordLength = byte(10) | byte(11) << 8;
     if (headerLength + records * recordLength > file.size())
         throw Exception(QStringLiteral("%1 is damaged: it holds fewer records than its header says.").arg(path));
-    // Each field is described in 32 bytes after the first 32; character
-    // fields keep a high byte of their width where numbers keep decimals.
+    // Each field is described in 32 bytes after the first 32, its width in
+    // byte 16; shapelib reads no more (see UseWideCharacterFields).
     qint64 width = 1; // the deletion mark
-    for (qint64 at = 32; at + 32 <= qMin(headerLength, qint64(head.size())) && byte(at) != 0x0D; at += 32) {
-        const char type = head[at + 11];
-        width += byte(at + 16) + (type == 'N' || type == 'F' ? 0 : byte(at + 17) << 8);
-    }
+    for (qint64 at = 32; at + 32 <= qMin(headerLength, qint64(head.size())) && byte(at) != 0x0D; at += 32)
+        width += byte(at + 16);
     if (width > recordLength)
         throw Exception(QStringLiteral("%1 is damaged: its fields do not fit its records.").arg(path));
+}
+
+// Clipper and Harbour keep the high byte of a character field's width in
+// byte 17, where numbers keep their decimals; shapelib reads byte 16 only,
+// so the fields after a field wider than 255 would be read from the wrong
+// place. Where the widths with their high bytes fill the record (as their
+// writers make it), they are the widths; else byte 17 is something else
+// (some writers keep a format there) and shapelib's widths stand.
+void UseWideCharacterFields(DBFHandle dbf)
+{
+    const auto* header = reinterpret_cast<const unsigned char*>(dbf->pszHeader);
+    std::vector<int> widths(size_t(dbf->nFields));
+    int used = 1; // the deletion mark
+    bool wide = false;
+    for (int i = 0; i < dbf->nFields; ++i) {
+        const unsigned char* field = header + 32 * i;
+        const bool number = field[11] == 'N' || field[11] == 'F';
+        widths[size_t(i)] = field[16] + (number ? 0 : field[17] << 8);
+        wide = wide || (!number && field[17] != 0);
+        used += widths[size_t(i)];
+    }
+    if (!wide || used > dbf->nRecordLength)
+        return;
+    int offset = 1;
+    for (int i = 0; i < dbf->nFields; ++i) {
+        dbf->panFieldOffset[i] = offset;
+        dbf->panFieldSize[i] = widths[size_t(i)];
+        if (dbf->pachFieldType[i] != 'N' && dbf->pachFieldType[i] != 'F')
+            dbf->panFieldDecimals[i] = 0;
+        offset += widths[size_t(i)];
+    }
 }
 
 TFieldType DBaseFieldType(char native, int width, int decimals)
@@ -80,6 +109,7 @@ TDBaseFile::TDBaseFile(const QString& path)
     dbf_ = DBFOpenLL(QFile::encodeName(path).constData(), "rb", &hooks);
     if (!dbf_)
         throw Exception(QStringLiteral("%1 is no dBase table or is damaged.").arg(path));
+    UseWideCharacterFields(dbf_);
 }
 
 TDBaseFile::~TDBaseFile()

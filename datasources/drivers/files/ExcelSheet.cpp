@@ -82,8 +82,8 @@ std::shared_ptr<const TExcelSheet> InRowOrder(std::shared_ptr<const TExcelSheet>
 
 } // namespace
 
-TExcelSheetProvider::TExcelSheetProvider(std::shared_ptr<const TExcelSheet> sheet, bool header)
-    : sheet_(InRowOrder(std::move(sheet)))
+TExcelSheetProvider::TExcelSheetProvider(std::shared_ptr<const TExcelSheet> sheet, bool header, QString shareKey)
+    : sheet_(InRowOrder(std::move(sheet))), shareKey_(std::move(shareKey))
 {
     const auto& cells = sheet_->cells;
     if (cells.empty()) {

@@ -43,13 +43,16 @@ QString ExcelTableName(const QString& sheetName);
 class TExcelSheetProvider : public ISqlTableProvider {
 public:
     // Sorts a copy of the sheet's cells by row when they are out of order.
-    TExcelSheetProvider(std::shared_ptr<const TExcelSheet> sheet, bool header);
+    // Engines share the rows of queries under shareKey (none when empty).
+    TExcelSheetProvider(std::shared_ptr<const TExcelSheet> sheet, bool header, QString shareKey = {});
 
     std::vector<TFieldDef> Fields() override { return fields_; }
     std::shared_ptr<TDataSet> DataSet() override;
+    QString ShareKey() override { return shareKey_; }
 
 private:
     std::shared_ptr<const TExcelSheet> sheet_;
+    QString shareKey_;
     std::vector<TFieldDef> fields_;
     qsizetype firstRow_ = 0; // the first data row
     qsizetype lastRow_ = -1;

@@ -3,6 +3,7 @@
 
 #include "CodePage.h"
 #include "DateTime.h"
+#include "StopFlag.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -396,6 +397,10 @@ TParadoxReader::TParadoxReader(const QString& path) : path_(path)
     }
 }
 
+// The records are read block by block along the chain of data blocks,
+// once each: pxlib's reading by record number walks the chain from its start
+// for every record. Each block starts with the numbers of the next and the
+// previous block and the offset of its last record.
 std::shared_ptr<TDataSet> TParadoxReader::DataSet()
 {
     TPxDocument px(path_);
@@ -404,22 +409,47 @@ std::shared_ptr<TDataSet> TParadoxReader::DataSet()
     const int count = PX_get_num_fields(doc);
     if (size_t(count) != fields_.size())
         throw Exception(QStringLiteral("%1 was changed while it was read.").arg(path_));
+    const pxhead_t& head = *doc->px_head;
+    const qint64 recordSize = head.px_recordsize;
+    const qint64 blockSize = qint64(head.px_maxtablesize) * 1024;
+    const int records = head.px_numrecords;
+    const auto damaged = [&](int record) {
+        return Exception(QStringLiteral("Record %1 of %2 cannot be read: the file is damaged.").arg(record + 1).arg(path_));
+    };
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("%1 cannot be opened: %2").arg(path_, file.errorString()));
+    const StopFlag stop = CurrentStopFlag();
     std::shared_ptr<TMemDataSet> rows = NewRows();
-    QByteArray record(PX_get_recordsize(doc), '\0');
     std::vector<Variant> values(fields_.size());
-    const int records = PX_get_num_records(doc);
-    for (int r = 0; r < records; ++r) {
-        if (!PX_get_record(doc, r, record.data()))
-            throw Exception(QStringLiteral("Record %1 of %2 cannot be read: the file is damaged%3.")
-                                .arg(r + 1)
-                                .arg(path_, px.Detail()));
-        int offset = 0;
-        for (int f = 0; f < count; ++f) {
-            values[f] = ParadoxValue(px, fields[f], record.data() + offset);
-            offset += fields[f].px_flen;
+    QByteArray record(int(recordSize), '\0');
+    int r = 0;
+    qint64 block = head.px_firstblock;
+    for (qint64 steps = 0; block != 0 && r < records; ++steps) {
+        QByteArray bytes;
+        if (steps >= qint64(head.px_fileblocks) || !file.seek(head.px_headersize + (block - 1) * blockSize)
+            || (bytes = file.read(blockSize)).size() != blockSize)
+            throw damaged(r);
+        const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+        block = qFromLittleEndian<quint16>(data);
+        const qint64 inBlock = std::max<qint64>(0, qFromLittleEndian<qint16>(data + 4) / recordSize + 1);
+        if (inBlock > (blockSize - 6) / recordSize)
+            throw damaged(r);
+        for (qint64 i = 0; i < inBlock && r < records; ++i, ++r) {
+            if (stop && stop->raised())
+                throw Exception(stop->message());
+            // pxlib's value readers may write to the record (they undo its sign encoding).
+            std::memcpy(record.data(), data + 6 + i * recordSize, size_t(recordSize));
+            int offset = 0;
+            for (int f = 0; f < count; ++f) {
+                values[f] = ParadoxValue(px, fields[f], record.data() + offset);
+                offset += fields[f].px_flen;
+            }
+            rows->AppendRecord(values);
         }
-        rows->AppendRecord(values);
     }
+    if (r < records)
+        throw damaged(r);
     return Finished(rows);
 }
 

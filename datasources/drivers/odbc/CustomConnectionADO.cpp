@@ -4,9 +4,9 @@
 #include "ExcelSheet.h"
 #include "LoginPrompt.h"
 #include "OdbcConnect.h"
+#include "SharedFileReads.h"
 #include "SQLiteRowSource.h"
 #include "SqlTableDataSet.h"
-#include "XlsReader.h"
 
 #include <QFile>
 
@@ -120,20 +120,35 @@ void TCustomConnectionADO::OpenFile(const QString& name, TAdoTarget::Kind kind, 
     fileName.replace(u'\\', u'/');
     if (fileName.isEmpty())
         throw Exception(QStringLiteral("No file is named."));
+    // The sessions of one file share its read and the rows of their queries,
+    // while the file stays as it was read.
+    const QString identity = FileIdentity(fileName);
     try {
         if (kind == TAdoTarget::Access) {
-            access_ = std::make_shared<TAccessDatabase>(fileName);
-            for (const TAccessDatabase::Table& table : access_->Tables())
+            access_ = std::make_shared<TAccessFile>(
+                fileName, identity.isEmpty() ? QString() : QStringLiteral("mdb") + QChar(0x1F) + identity);
+            for (const TAccessFile::Table& table : access_->Tables())
                 engine_->RegisterTable(table.name, access_->Provider(table));
         } else {
-            const TExcelSheets sheets = IsZipFile(fileName) ? ReadXlsxFile(fileName) : ReadXlsFile(fileName);
-            for (const auto& sheet : sheets)
+            const bool zip = IsZipFile(fileName);
+            const auto read = [&] {
+                return std::make_shared<const TExcelSheets>(zip ? ReadXlsxFile(fileName) : ReadXlsFileApart(fileName));
+            };
+            const QString key = identity.isEmpty() ? QString()
+                                                   : (zip ? QStringLiteral("xlsx") : QStringLiteral("xls")) + QChar(0x1F) + identity;
+            sheets_ = key.isEmpty() ? read() : SharedFileRead<TExcelSheets>(key, read);
+            for (size_t i = 0; i < sheets_->size(); ++i) {
+                const auto& sheet = (*sheets_)[i];
+                const QString rowsKey = key.isEmpty() ? QString()
+                                                      : QStringList{key, QString::number(i), QString::number(header)}.join(QChar(0x1F));
                 engine_->RegisterTable(ExcelTableName(sheet->name),
-                                       std::make_shared<TExcelSheetProvider>(sheet, header));
+                                       std::make_shared<TExcelSheetProvider>(sheet, header, rowsKey));
+            }
         }
     } catch (...) {
         engine_->Reset();
         access_.reset();
+        sheets_.reset();
         throw;
     }
     backEnd_ = TBackEnd::Files;
@@ -144,6 +159,7 @@ void TCustomConnectionADO::Disconnect()
     odbc_->Close();
     engine_->Reset();
     access_.reset();
+    sheets_.reset();
     backEnd_ = TBackEnd::None;
     sqlServer_ = false;
 }

@@ -3,10 +3,11 @@
 // connection string is translated (AdoConnectionString.h): SQL Server
 // providers connect through the SQL Server ODBC driver, ODBC strings through
 // unixODBC, and Excel and Access files are read into the local SQL engine,
-// whose dialect is SQLite's. Files are read-only: ExecSQL, ExecQuery and
+// whose dialect is SQLite's (.xls and .mdb files by a reader process of
+// their own, FileReaderProcess.h). Files are read-only: ExecSQL, ExecQuery and
 // ImportTable raise, there are no transactions, and table data sets are
 // read-only.
-#include "AccessReader.h"
+#include "FileReaderProcess.h"
 #include "AdoConnectionString.h"
 #include "OdbcRowSource.h"
 
@@ -77,7 +78,8 @@ private:
     bool sqlServer_ = false;
     std::shared_ptr<TOdbcSession> odbc_;
     std::shared_ptr<TSqlEngine> engine_;
-    std::shared_ptr<TAccessDatabase> access_;
+    std::shared_ptr<TAccessFile> access_;
+    std::shared_ptr<const TExcelSheets> sheets_; // of an Excel file, shared by the sessions that read it
 };
 
 // The message of every change to a file.

@@ -7,6 +7,7 @@
 #include "DesktopTables.h"
 #include "DriverTestSupport.h"
 #include "IniFile.h"
+#include "StopFlag.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -362,6 +363,104 @@ TEST_F(BDEDriver, ADBaseFieldWiderThanItsRecordsIsRefused)
     const QString message = path + " is damaged: its fields do not fit its records.";
     EXPECT_EQ(ErrorOf([&] { driver.Connect(); }), message);
     EXPECT_EQ(ErrorOf([&] { ReadDesktopTable(path); }), message);
+}
+
+// A dBase file written byte by byte: fields of a name, a type, a width and
+// byte 17 (a character field's high width byte for Clipper and Harbour, a
+// number's decimals), and records of their fields' text, padded here.
+struct RawField {
+    const char* name;
+    char type;
+    int width; // as the record holds it
+    int byte17;
+};
+
+void WriteRawDBase(const QString& path, const std::vector<RawField>& fields, const std::vector<QStringList>& records)
+{
+    int recordLength = 1;
+    for (const RawField& f : fields)
+        recordLength += f.width;
+    QByteArray header(32, '\0');
+    header[0] = 0x03;
+    const qsizetype count = qsizetype(records.size());
+    header[4] = char(count & 0xFF);
+    header[5] = char(count >> 8);
+    const int headerLength = 32 + 32 * int(fields.size()) + 1;
+    header[8] = char(headerLength & 0xFF);
+    header[9] = char(headerLength >> 8);
+    header[10] = char(recordLength & 0xFF);
+    header[11] = char(recordLength >> 8);
+    for (const RawField& f : fields) {
+        QByteArray field(32, '\0');
+        field.replace(0, qsizetype(qstrlen(f.name)), f.name);
+        field[11] = f.type;
+        field[16] = char(f.width & 0xFF);
+        field[17] = char(f.byte17);
+        header += field;
+    }
+    header += '\x0D';
+    QByteArray data;
+    for (const QStringList& record : records) {
+        data += ' ';
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const QByteArray text = record[qsizetype(i)].toLatin1();
+            data += fields[i].type == 'N' ? text.rightJustified(fields[i].width, ' ')
+                                          : text.leftJustified(fields[i].width, ' ');
+        }
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(header + data + '\x1A');
+}
+
+// A character field wider than 255 keeps its width's high byte in byte 17,
+// as Clipper and Harbour write it, and the fields after it are read from
+// their places; where byte 17 holds something else the record's length
+// tells, and the field is as wide as byte 16 says.
+TEST_F(BDEDriver, DBaseCharacterFieldsWiderThan255AreReadWhole)
+{
+    const QString note = QString("A long delivery note. ").repeated(14).left(300);
+    struct Case {
+        const char* what;
+        std::vector<RawField> fields;
+        QStringList firstRow;
+        int noteSize;
+    };
+    const Case cases[] = {
+        {"a Clipper field of 300", {{"NOTE", 'C', 300, 1}, {"AMOUNT", 'N', 8, 2}, {"CODE", 'C', 6, 0}},
+         {note, "12.50", "xk-001"}, 300},
+        {"a format in byte 17", {{"NOTE", 'C', 40, 2}, {"AMOUNT", 'N', 8, 2}, {"CODE", 'C', 6, 0}},
+         {note.left(40), "12.50", "xk-001"}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder + "notes.dbf";
+        WriteRawDBase(path, c.fields, {c.firstRow, {"short", "7.25", "b"}, {"", "1.00", "xxxxxx"}});
+        std::shared_ptr<TDataSet> rows = ReadDesktopTable(path);
+        EXPECT_EQ(rows->FieldByName("NOTE").Size(), c.noteSize);
+        EXPECT_EQ(Rows(*rows).join(u'\n').toStdString(),
+                  (c.firstRow[0] + "|12.5|xk-001\nshort|7.25|b\n|1|xxxxxx").toStdString());
+    }
+}
+
+// A Paradox table of many blocks gives every record once, in order; its
+// reading stops when its work's flag is up.
+TEST_F(BDEDriver, ParadoxRecordsAreReadAcrossTheirBlocksAndStopWithTheirWork)
+{
+    std::vector<ParadoxOrder> orders;
+    for (int i = 0; i < 5000; ++i)
+        orders.push_back({i + 1, i % 100, i * 0.5, i % 2 ? "odd" : "even"});
+    const QString path = folder + "many.db";
+    WriteParadoxOrders(path, orders);
+    const QStringList rows = Rows(*ReadDesktopTable(path));
+    ASSERT_EQ(rows.size(), 5000);
+    for (const int i : {0, 1, 1234, 4999})
+        EXPECT_EQ(rows[i], QStringLiteral("%1|%2|%3|%4").arg(i + 1).arg(i % 100).arg(i * 0.5).arg(i % 2 ? "odd" : "even"));
+
+    const StopFlag flag = std::make_shared<StopState>();
+    const ScopedStopFlag scoped(flag);
+    flag->raise();
+    EXPECT_EQ(ErrorOf([&] { ReadDesktopTable(path); }), QString::fromLatin1(kQueryStopped));
 }
 
 } // namespace

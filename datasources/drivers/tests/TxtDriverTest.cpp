@@ -80,7 +80,8 @@ protected:
 };
 
 // Connections over one file share what they read of it while it stays as it
-// is: a file written since, or read by another definition, is read again.
+// is: a file written since, or read by another definition, is read again, and
+// a connection that read the old file moves to the new one at its next query.
 TEST_F(TxtDriverTest, AReadIsSharedOnlyWhileTheFileAndItsDefinitionStay)
 {
     const auto regions = [](TConnectionTXT& connection) {
@@ -97,7 +98,7 @@ TEST_F(TxtDriverTest, AReadIsSharedOnlyWhileTheFileAndItsDefinitionStay)
     TConnectionTXT later;
     later.Assign(&driver);
     EXPECT_EQ(regions(later), QStringList{"North/South; East/North/West"}) << "the file changed";
-    EXPECT_EQ(regions(driver), QStringList{"North/South; East/North"}) << "kept until the connection is reset";
+    EXPECT_EQ(regions(driver), QStringList{"North/South; East/North/West"}) << "the next query sees the change";
 
     TConnectionTXT narrower;
     narrower.Assign(&driver);

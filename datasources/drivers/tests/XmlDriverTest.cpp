@@ -228,9 +228,9 @@ TEST_F(XmlDriverTest, QueriesJoinAndGroupTheTables)
     std::unique_ptr<TQueryDataSet> query = driver.OpenQuery("SELECT count(*) FROM orders", {});
     EXPECT_EQ(driver.ExecQuery(*query, {}), -1);
     EXPECT_EQ(Query("SELECT count(*) FROM orders"), QStringList{"4"});
-    // Read once, kept for the driver's life: later changes to the file are not seen.
+    // A file changed since it was read is read again by the next query.
     Write("orders.xml", "<shop><orders/></shop>");
-    EXPECT_EQ(Query("SELECT count(*) FROM orders"), QStringList{"4"});
+    EXPECT_EQ(Query("SELECT count(*) FROM orders"), QStringList{"0"});
 }
 
 TEST_F(XmlDriverTest, CatalogueAndSettings)

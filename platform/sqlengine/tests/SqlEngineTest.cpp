@@ -474,6 +474,55 @@ TEST_F(SqlEngineTest, EnginesShareOneReadOfTheRowsUnderOneKey)
     EXPECT_EQ(reads(), before + 1) << "rows no engine held were dropped";
 }
 
+// A provider whose rows are those of its key's version: "v1" three rows, else two.
+class VersionedProvider : public CountingProvider {
+public:
+    VersionedProvider() : CountingProvider(Orders()->Fields(), {}) { key = "v1"; }
+    std::shared_ptr<TDataSet> DataSet() override
+    {
+        ++opens;
+        return MemRows(Fields(), std::vector<std::vector<Variant>>(key == "v1" ? 3 : 2, kRow));
+    }
+
+private:
+    const std::vector<Variant> kRow{Variant(1), Variant("Ann"), Variant(1.0), Date(2024, 5, 6), Variant(true)};
+};
+
+// An engine holding shared rows moves to the rows of the provider's new key
+// at its next query; rows no engine holds any more are dropped.
+TEST_F(SqlEngineTest, EnginesMoveToTheRowsOfANewKeyAtTheirNextQuery)
+{
+    std::vector<std::shared_ptr<VersionedProvider>> providers;
+    std::vector<std::shared_ptr<TSqlEngine>> engines;
+    for (int i = 0; i < 3; ++i) {
+        providers.push_back(std::make_shared<VersionedProvider>());
+        engines.push_back(std::make_shared<TSqlEngine>());
+        engines.back()->RegisterTable("Orders", providers.back());
+    }
+    const auto reads = [&] {
+        int opens = 0;
+        for (const auto& provider : providers)
+            opens += provider->opens;
+        return opens;
+    };
+    const QString sql = "SELECT count(*) FROM Orders";
+    for (const auto& e : engines)
+        EXPECT_EQ(RowsOf(e, sql), QStringList{"3"});
+    ASSERT_EQ(reads(), 1);
+
+    // The file changes.
+    for (const auto& provider : providers)
+        provider->key = "v2";
+    for (const auto& e : engines)
+        EXPECT_EQ(RowsOf(e, sql), QStringList{"2"});
+    EXPECT_EQ(reads(), 2) << "one read of the new rows";
+
+    // No engine holds the old rows any more: their key is read again.
+    providers[0]->key = "v1";
+    EXPECT_EQ(RowsOf(engines[0], sql), QStringList{"3"});
+    EXPECT_EQ(reads(), 3);
+}
+
 // One query's result is bounded by the program's setting.
 TEST_F(SqlEngineTest, AResultPastTheBoundStopsWithItsMessage)
 {

@@ -1,5 +1,6 @@
 #include "XlsReader.h"
 
+#include "ExcelSheet.h"
 #include "SQLiteValues.h"
 
 #include <QFile>
@@ -40,7 +41,7 @@ Variant FreexlValue(const FreeXL_CellValue& cell)
 
 } // namespace
 
-TExcelSheets ReadXlsFile(const QString& fileName)
+void ReadXlsFile(const QString& fileName, TReaderStreamWriter& out)
 {
     if (!QFileInfo(fileName).isFile())
         throw Exception(QStringLiteral("The file %1 does not exist.").arg(fileName));
@@ -61,9 +62,7 @@ TExcelSheets ReadXlsFile(const QString& fileName)
     unsigned int count = 0;
     if ((rc = freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &count)) != FREEXL_OK)
         throw damaged(rc);
-    TExcelSheets sheets;
     for (unsigned int s = 0; s < count && s <= 0xFFFF; ++s) {
-        auto sheet = std::make_shared<TExcelSheet>();
         const char* name = nullptr;
         unsigned int rows = 0;
         unsigned short columns = 0;
@@ -71,21 +70,19 @@ TExcelSheets ReadXlsFile(const QString& fileName)
             || (rc = freexl_select_active_worksheet(xls.handle, (unsigned short)s)) != FREEXL_OK
             || (rc = freexl_worksheet_dimensions(xls.handle, &rows, &columns)) != FREEXL_OK)
             throw damaged(rc);
-        sheet->name = QString::fromUtf8(name ? name : "");
         if (rows > unsigned(kExcelMaxRows) || columns > kExcelMaxColumns)
             throw damaged(FREEXL_BIFF_ILLEGAL_SHEET_INDEX);
+        out.Sheet(QString::fromUtf8(name ? name : ""));
         for (unsigned int r = 0; r < rows; ++r)
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue cell;
                 if ((rc = freexl_get_cell_value(xls.handle, r, c, &cell)) != FREEXL_OK)
                     throw damaged(rc);
-                Variant value = FreexlValue(cell);
+                const Variant value = FreexlValue(cell);
                 if (!value.isNullOrEmpty())
-                    sheet->Add(r, int(c), std::move(value));
+                    out.Cell(int(r), int(c), value);
             }
-        sheets.push_back(std::move(sheet));
     }
-    return sheets;
 }
 
 } // namespace vornal

@@ -1,6 +1,6 @@
 #include "AccessReader.h"
 
-#include "MemDataSet.h"
+#include "Exception.h"
 #include "SQLiteValues.h"
 
 #include <QFile>
@@ -81,20 +81,6 @@ Variant AccessValue(const TFieldDef& def, const char* text, int length)
     }
 }
 
-class TAccessTableProvider : public ISqlTableProvider {
-public:
-    TAccessTableProvider(std::shared_ptr<TAccessDatabase> database, TAccessDatabase::Table table)
-        : database_(std::move(database)), table_(std::move(table))
-    {
-    }
-    std::vector<TFieldDef> Fields() override { return table_.fields; }
-    std::shared_ptr<TDataSet> DataSet() override { return database_->Rows(table_); }
-
-private:
-    std::shared_ptr<TAccessDatabase> database_;
-    TAccessDatabase::Table table_;
-};
-
 } // namespace
 
 TAccessDatabase::TAccessDatabase(const QString& fileName) : fileName_(fileName)
@@ -136,7 +122,7 @@ TAccessDatabase::~TAccessDatabase()
         mdb_close(MdbOf(mdb_));
 }
 
-std::shared_ptr<TDataSet> TAccessDatabase::Rows(const Table& table)
+void TAccessDatabase::WriteRows(const Table& table, TReaderStreamWriter& out)
 {
     MdbHandle* mdb = MdbOf(mdb_);
     QByteArray name = table.name.toUtf8();
@@ -156,10 +142,7 @@ std::shared_ptr<TDataSet> TAccessDatabase::Rows(const Table& table)
         mdb_bind_column(def, int(c) + 1, buffers[c].data(), &lengths[c]);
     mdb_rewind_table(def);
 
-    auto data = std::make_shared<TMemDataSet>();
-    for (const TFieldDef& f : table.fields)
-        data->FieldDefs().Add(f.Name, f.DataType, f.Size);
-    data->Open();
+    out.Table(table.name, table.fields);
     std::vector<Variant> values(def->num_cols);
     while (mdb_fetch_row(def)) {
         for (guint c = 0; c < def->num_cols; ++c) {
@@ -179,15 +162,8 @@ std::shared_ptr<TDataSet> TAccessDatabase::Rows(const Table& table)
                                         std::min(lengths[c], int(kAccessBindSize)));
             }
         }
-        data->AppendRecord(values);
+        out.Row(values);
     }
-    data->First();
-    return data;
-}
-
-std::shared_ptr<ISqlTableProvider> TAccessDatabase::Provider(const Table& table)
-{
-    return std::make_shared<TAccessTableProvider>(shared_from_this(), table);
 }
 
 } // namespace vornal

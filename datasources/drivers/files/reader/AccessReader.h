@@ -1,15 +1,13 @@
 #pragma once
 // Reads Access (.mdb) files with libmdb: the user tables (no MSys* tables),
-// their typed columns, and their rows as in-memory data sets for the local
-// SQL engine. The file stays open while the connection is.
-#include "SqlEngine.h"
+// their typed columns, and their rows.
+#include "FileReaderStream.h"
 
 #include <QList>
 
-
 namespace vornal {
 
-class TAccessDatabase : public std::enable_shared_from_this<TAccessDatabase> {
+class TAccessDatabase {
 public:
     // A missing file or one that is no Access database raises a message naming it.
     explicit TAccessDatabase(const QString& fileName);
@@ -22,10 +20,8 @@ public:
         std::vector<TFieldDef> fields;
     };
     const QList<Table>& Tables() const { return tables_; }
-    // Every row of a table, typed as its fields.
-    std::shared_ptr<TDataSet> Rows(const Table& table);
-    // A provider for the engine per table.
-    std::shared_ptr<ISqlTableProvider> Provider(const Table& table);
+    // Writes the table's Table record and a Row record per row, typed as its fields.
+    void WriteRows(const Table& table, TReaderStreamWriter& out);
 
 private:
     QString fileName_;
