@@ -8,6 +8,7 @@
 #include "BenchTiming.h"
 #include "ChunkedFileWriter.h"
 #include "ConnectionXML.h"
+#include "OneCpu.h"
 #include "ProcessMemory.h"
 
 #include <QFile>
@@ -67,6 +68,7 @@ int Scan(const QString& path)
 int main()
 {
     try {
+        bench::StayOnOneCpu();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sales.xml"));
         const int records = WriteXml(path);
