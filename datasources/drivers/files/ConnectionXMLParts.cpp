@@ -12,7 +12,7 @@
 // their normalisation) is read in one pass, and so is one whose records are
 // named like an element around them (the root's end tag would end a record).
 // Any other file, and any file when the process has one CPU, is read in one
-// pass from the start; in the calling thread when the system gives no other.
+// pass from the start.
 #include "ConnectionXMLRecords.h"
 
 #include "MemDataSet.h"
@@ -104,12 +104,11 @@ public:
         data_.Open();
         OpenXmlFile(file_);
         size_ = file_.size();
-        const unsigned cpus = UsableCpus();
-        if (cpus < 2 || !SegmentLayout(table, file_, fileName, layout_)) {
+        if (cpus_ < 2 || !SegmentLayout(table, file_, fileName, layout_)) {
             ReadWhole(0);
             return;
         }
-        const unsigned readers = std::clamp(cpus - 1, 2u, kMostReaders);
+        const unsigned readers = std::clamp(cpus_ - 1, 2u, kMostReaders);
         segmentsAhead_ = readers + 2;
         threads_.reserve(readers);
         for (unsigned i = 0; i < readers; ++i) {
@@ -256,7 +255,7 @@ private:
             reading.device = std::move(part);
         }
         reading.source = std::make_unique<TXmlRecordSource>(table_, fileName_, *reading.device);
-        if (segment.whole)
+        if (segment.whole && cpus_ > 1)
             reading.source->ReadAhead();
         else if (segment.to < size_)
             reading.source->EndAtMark(layout_.markTarget, layout_.markData);
@@ -334,7 +333,8 @@ private:
     }
 
     // One pass over the whole file, from the record after the first skip:
-    // on a thread of its own, or in the caller's when there is none.
+    // on a thread of its own; in the caller's on one CPU, where another
+    // thread gains nothing, or when the system gives none.
     void ReadWhole(qint64 skip)
     {
         auto segment = std::make_shared<Segment>();
@@ -342,12 +342,15 @@ private:
         segment->whole = true;
         segment->skip = skip;
         segments_.push_back(segment);
-        try {
-            threads_.emplace_back([this, segment] { Read(*segment); });
-        } catch (const std::system_error&) {
-            here_ = std::make_unique<Reading>();
-            here_->skip = skip;
+        if (cpus_ > 1) {
+            try {
+                threads_.emplace_back([this, segment] { Read(*segment); });
+                return;
+            } catch (const std::system_error&) {
+            }
         }
+        here_ = std::make_unique<Reading>();
+        here_->skip = skip;
     }
 
     void ReadAgain()
@@ -372,6 +375,7 @@ private:
     }
 
     const TXmlTable& table_;
+    const unsigned cpus_ = UsableCpus();
     QString fileName_;
     QFile file_; // searched for where segments start
     qint64 size_ = 0;
