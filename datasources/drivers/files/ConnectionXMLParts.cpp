@@ -168,9 +168,9 @@ private:
         // Records read before any part is handed: those handed before.
         qint64 skip = 0;
         std::deque<Handed> parts;
-        // It did not read whole; the parts it holds are the file's records.
+        // It did not read whole, so none of its parts is handed over.
         bool failed = false;
-        // Line breaks in its bytes, once its last part is in.
+        // Line breaks in its bytes, once its parts are in.
         qint64 lineBreaks = 0;
     };
 
