@@ -4,7 +4,7 @@
 // /proc/self/clear_refs) against the file's size: memory ratio = growth /
 // size (a document tree would take several times the file), and the ratio of
 // a bare QXmlStreamReader scan's time over the same file to the query's, each
-// side's fastest of three rounds in turn in the same process. Both sides run
+// side's fastest of five rounds in turn in the same process. Both sides run
 // on one CPU.
 #include "BenchTiming.h"
 #include "ChunkedFileWriter.h"
@@ -109,7 +109,7 @@ int main()
 
         int scanned = 0;
         const auto [scanTime, driverTime] = bench::FastestInTurn(
-            3, [&] { scanned = Scan(path); }, [&] { total = QueryThroughDriver(dir.path()); });
+            5, [&] { scanned = Scan(path); }, [&] { total = QueryThroughDriver(dir.path()); });
 
         if (scanned != records || total != records) {
             std::fprintf(stderr, "counts differ: %d written, %d scanned, %lld through the driver\n", records, scanned,
