@@ -108,6 +108,7 @@ public:
             ReadWhole(0);
             return;
         }
+        // Two readers on two CPUs, as the pass would take two threads too.
         const unsigned readers = std::clamp(cpus_ - 1, 2u, kMostReaders);
         segmentsAhead_ = readers + 2;
         threads_.reserve(readers);
@@ -255,10 +256,11 @@ private:
             reading.device = std::move(part);
         }
         reading.source = std::make_unique<TXmlRecordSource>(table_, fileName_, *reading.device);
+        if (!segment.whole && segment.to < size_)
+            reading.source->EndAtMark(layout_.markTarget, layout_.markData);
+        // On one CPU, reading ahead gains nothing.
         if (segment.whole && cpus_ > 1)
             reading.source->ReadAhead();
-        else if (segment.to < size_)
-            reading.source->EndAtMark(layout_.markTarget, layout_.markData);
     }
 
     // The segment's next part, or the fault that ended it.
@@ -347,6 +349,7 @@ private:
                 threads_.emplace_back([this, segment] { Read(*segment); });
                 return;
             } catch (const std::system_error&) {
+                // None to be had: the caller reads.
             }
         }
         here_ = std::make_unique<Reading>();
