@@ -134,7 +134,10 @@ QXmlStreamReader::TokenType TXmlNodeReader::NextToken()
         if (xml_.hasError())
             FailOnError();
         switch (token) {
-        case QXmlStreamReader::DTD: CheckDeclarations(); break;
+        case QXmlStreamReader::DTD:
+            CheckDeclarations();
+            internalSubset_ = internalSubset_ || xml_.text().contains(u'[');
+            break;
         case QXmlStreamReader::EntityReference:
             Fail(QStringLiteral("Entity '%1' is not declared.").arg(xml_.name().toString()));
         case QXmlStreamReader::StartElement:

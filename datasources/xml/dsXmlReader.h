@@ -62,6 +62,9 @@ public:
     int Depth() const { return depth_; }
     // The line where the node ends (for an element, where its start tag ends).
     qint64 Line() const { return line_; }
+    // The DOCTYPE read so far has an internal subset, whose declarations may
+    // give attributes defaults and normalise their values.
+    bool HasInternalSubset() const { return internalSubset_; }
 
     // Reads the document on a thread of its own, a few blocks ahead of the
     // nodes; the device is then the reader's alone.
@@ -104,6 +107,7 @@ private:
     // The element just reported, entered by the next call.
     bool enter_ = false;
     bool done_ = false;
+    bool internalSubset_ = false;
     qsizetype textLimit_ = 0;
     // The first element names met; other_ holds a name beyond them.
     static constexpr size_t kKeptNames = 32;

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <cstring>
 #include <utility>
@@ -101,7 +102,12 @@ void TXmlSplitter::StartReadingAhead()
     if (ahead_)
         return;
     ahead_ = std::make_unique<Ahead>();
-    ahead_->thread = std::thread([this] { ReadAhead(); });
+    try {
+        ahead_->thread = std::thread([this] { ReadAhead(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the reader's own thread reads.
+        ahead_.reset();
+    }
 }
 
 void TXmlSplitter::StopReadingAhead() const

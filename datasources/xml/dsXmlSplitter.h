@@ -38,7 +38,8 @@ public:
 
     // Reads and breaks the document on a thread of its own, a few blocks
     // ahead of what is read from this device; source is then this device's
-    // alone until StopReadingAhead.
+    // alone until StopReadingAhead. Without a thread to be had, it is read
+    // on the reader's thread as before.
     void StartReadingAhead();
     // Ends reading ahead (what was read ahead is still read from this device).
     void StopReadingAhead() const;

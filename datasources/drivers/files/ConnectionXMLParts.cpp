@@ -4,10 +4,15 @@
 // start and end tags (see TXmlFragment), with a mark after its bytes. A
 // segment reads as the file would only when it started where a record does,
 // and then its records end at the mark, where the next segment starts; so
-// one that does not read to its mark proves nothing, and the file is read
-// again in one pass from the first record not yet handed over, which reports
-// its fault as the file holds it. Any other file is read in one pass from
-// the start.
+// a segment's parts are handed over only once it has read to its mark, and
+// one that does not proves nothing: the file is read again in one pass from
+// the first record not yet handed over, which reports its fault as the file
+// holds it. What the bytes before a segment declare must not change how it
+// reads, so a file whose DOCTYPE has an internal subset (attribute defaults,
+// their normalisation) is read in one pass, and so is one whose records are
+// named like an element around them (the root's end tag would end a record).
+// Any other file, and any file when the process has one CPU, is read in one
+// pass from the start.
 #include "ConnectionXMLRecords.h"
 
 #include "MemDataSet.h"
@@ -16,6 +21,9 @@
 
 #include <QRandomGenerator>
 
+#include <sched.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -28,11 +36,20 @@ namespace {
 
 // The least size of a segment.
 constexpr qint64 kSegmentBytes = 1 << 20;
-// Parts read ahead of the one being taken: by a pass over the whole file,
-// and by each segment.
+// Parts read ahead of the one being taken by a pass over the whole file.
 constexpr size_t kPartsAhead = 4;
-constexpr size_t kSegmentPartsAhead = 16;
 constexpr unsigned kMostReaders = 4;
+
+std::atomic<qint64> segmentsRead{0};
+
+// The CPUs the process may run on.
+unsigned UsableCpus()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return unsigned(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // What reading a file in segments takes: the tags around the records, the
 // mark that ends a segment's records (a processing instruction unlike any
@@ -47,26 +64,32 @@ struct TXmlLayout {
     qint64 firstEnd = 0;
 };
 
-// False when the file is better read in one pass: small, not UTF-8, or
-// without its root (the pass reports why).
+// False when the file is read in one pass: small, not UTF-8, without its
+// root (the pass reports why), with a DOCTYPE's internal subset, or with
+// records named like an element of the root's path.
 bool SegmentLayout(const TXmlTable& table, QFile& file, const QString& fileName, TXmlLayout& layout)
 {
     if (file.size() < 2 * kSegmentBytes || table.Root.isEmpty() || !file.seek(0) ||
         XmlHeadEncoding(file.read(kXmlHeadBytes)) != TXmlHeadEncoding::Utf8 || !file.seek(0))
         return false;
+    const QString recordName = LastPathPart(table.RecordNode);
     std::vector<TXmlElementStart> around;
     try {
         TXmlNodeReader reader(file, fileName);
-        if (!FindNodeByPath(reader, table.Root, &around) || reader.Kind() != xnkElement)
+        if (!FindNodeByPath(reader, table.Root, &around) || reader.Kind() != xnkElement ||
+            reader.HasInternalSubset())
             return false;
     } catch (const Exception&) {
         return false;
     }
+    for (const TXmlElementStart& element : around)
+        if (element.name.compare(recordName, Qt::CaseInsensitive) == 0)
+            return false;
     layout.head = XmlStartTags(around);
     layout.markTarget = QStringLiteral("segment-end");
     layout.markData = QString::number(QRandomGenerator::global()->generate64(), 36);
     layout.tail = "<?" + layout.markTarget.toUtf8() + ' ' + layout.markData.toUtf8() + "?>" + XmlEndTags(around);
-    layout.recordName = LastPathPart(table.RecordNode).toUtf8();
+    layout.recordName = recordName.toUtf8();
     layout.firstEnd = file.pos();
     return true;
 }
@@ -81,12 +104,12 @@ public:
         data_.Open();
         OpenXmlFile(file_);
         size_ = file_.size();
-        const unsigned cpus = std::thread::hardware_concurrency();
-        const unsigned readers = std::min(kMostReaders, cpus > 1 ? cpus - 1 : 1);
-        if (readers < 2 || !SegmentLayout(table, file_, fileName, layout_)) {
+        if (cpus_ < 2 || !SegmentLayout(table, file_, fileName, layout_)) {
             ReadWhole(0);
             return;
         }
+        // Two readers on two CPUs, as the pass would take two threads too.
+        const unsigned readers = std::clamp(cpus_ - 1, 2u, kMostReaders);
         segmentsAhead_ = readers + 2;
         threads_.reserve(readers);
         for (unsigned i = 0; i < readers; ++i) {
@@ -94,11 +117,11 @@ public:
             try {
                 threads_.emplace_back([this] { ReadSegments(); });
             } catch (const std::system_error&) {
-                if (threads_.empty())
-                    throw;
                 break;
             }
         }
+        if (threads_.empty())
+            ReadWhole(0);
     }
 
     ~TXmlRowParts() override { StopReading(); }
@@ -107,30 +130,8 @@ public:
     {
         if (ended_)
             return nullptr;
-        Handed handed;
         qint64 lineBase = 0;
-        {
-            std::unique_lock lock(mutex_);
-            for (;;) {
-                changed_.wait(lock, [this] {
-                    return !segments_.empty() && (!segments_.front()->parts.empty() || segments_.front()->failed);
-                });
-                if (!segments_.front()->parts.empty())
-                    break;
-                lock.unlock();
-                ReadAgain();
-                lock.lock();
-            }
-            Segment& segment = *segments_.front();
-            handed = std::move(segment.parts.front());
-            segment.parts.pop_front();
-            lineBase = linesBefore_;
-            if (handed.end) {
-                linesBefore_ += segment.lineBreaks;
-                segments_.pop_front();
-            }
-        }
-        changed_.notify_all();
+        Handed handed = here_ ? ReadPart(*segments_.front(), *here_) : Take(lineBase);
         ended_ = handed.last;
         data_.EmptyDataSet();
         // A value that cannot be converted fails before a fault further on.
@@ -168,11 +169,51 @@ private:
         // Records read before any part is handed: those handed before.
         qint64 skip = 0;
         std::deque<Handed> parts;
-        // It did not read whole; the parts it holds are the file's records.
+        // It did not read whole, so none of its parts is handed over.
         bool failed = false;
-        // Line breaks in its bytes, once its last part is in.
+        // Line breaks in its bytes, once its parts are in.
         qint64 lineBreaks = 0;
     };
+
+    // A segment being read: its device and records, and those still to skip.
+    struct Reading {
+        std::unique_ptr<QIODevice> device;
+        TXmlFragment* fragment = nullptr;
+        std::unique_ptr<TXmlRecordSource> source;
+        qint64 skip = 0;
+    };
+
+    // The next part of the first segment held, as the reading threads hand
+    // it over; lineBase: the lines before that segment.
+    Handed Take(qint64& lineBase)
+    {
+        Handed handed;
+        {
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                changed_.wait(lock, [this] {
+                    return !segments_.empty() && (!segments_.front()->parts.empty() || segments_.front()->failed);
+                });
+                if (!segments_.front()->parts.empty())
+                    break;
+                lock.unlock();
+                ReadAgain();
+                if (here_)
+                    return ReadPart(*segments_.front(), *here_);
+                lock.lock();
+            }
+            Segment& segment = *segments_.front();
+            handed = std::move(segment.parts.front());
+            segment.parts.pop_front();
+            lineBase = linesBefore_;
+            if (handed.end) {
+                linesBefore_ += segment.lineBreaks;
+                segments_.pop_front();
+            }
+        }
+        changed_.notify_all();
+        return handed;
+    }
 
     // A reading thread: segment after segment, while the next few are not
     // read yet.
@@ -201,67 +242,83 @@ private:
     }
 
     // A segment's records; a fragment's when it is not the whole file.
-    std::unique_ptr<TXmlRecordSource> Open(const Segment& segment, std::unique_ptr<QIODevice>& device,
-                                           TXmlFragment*& fragment)
+    void Open(const Segment& segment, Reading& reading)
     {
         if (segment.whole) {
             auto file = std::make_unique<QFile>(fileName_);
             OpenXmlFile(*file);
-            device = std::move(file);
+            reading.device = std::move(file);
         } else {
             auto part = std::make_unique<TXmlFragment>(fileName_, segment.from > 0 ? layout_.head : QByteArray(),
                                                        segment.from, segment.to,
                                                        segment.to < size_ ? layout_.tail : QByteArray());
-            fragment = part.get();
-            device = std::move(part);
+            reading.fragment = part.get();
+            reading.device = std::move(part);
         }
-        auto source = std::make_unique<TXmlRecordSource>(table_, fileName_, *device);
-        if (segment.whole)
-            source->ReadAhead();
-        else if (segment.to < size_)
-            source->EndAtMark(layout_.markTarget, layout_.markData);
-        return source;
+        reading.source = std::make_unique<TXmlRecordSource>(table_, fileName_, *reading.device);
+        if (!segment.whole && segment.to < size_)
+            reading.source->EndAtMark(layout_.markTarget, layout_.markData);
+        // On one CPU, reading ahead gains nothing.
+        if (segment.whole && cpus_ > 1)
+            reading.source->ReadAhead();
     }
 
-    // Reads a segment's parts into it, up to its end, a fault, or a stop.
+    // The segment's next part, or the fault that ended it.
+    Handed ReadPart(const Segment& segment, Reading& reading)
+    {
+        Handed handed;
+        handed.part = Spare();
+        bool more = true;
+        try {
+            if (!reading.source)
+                Open(segment, reading);
+            for (; reading.skip > 0 && more; handed.part->Clear()) {
+                more = reading.source->ReadPart(*handed.part, size_t(reading.skip));
+                reading.skip -= qint64(handed.part->records.size());
+            }
+            if (more)
+                more = reading.source->ReadPart(*handed.part);
+        } catch (...) {
+            handed.fault = std::current_exception();
+            more = false;
+        }
+        handed.end = !more;
+        handed.last = !more && segment.to == size_;
+        return handed;
+    }
+
+    // Reads a segment's parts into it, up to its end, a fault, or a stop: a
+    // pass over the whole file a few parts ahead of the one taken, a segment
+    // all at once when it has read to its end.
     void Read(Segment& segment)
     {
-        std::unique_ptr<QIODevice> device;
-        TXmlFragment* fragment = nullptr;
-        std::unique_ptr<TXmlRecordSource> source;
-        qint64 skip = segment.skip;
-        for (bool more = true; more;) {
-            Handed handed;
-            handed.part = Spare();
-            try {
-                if (!source)
-                    source = Open(segment, device, fragment);
-                for (; skip > 0 && more; handed.part->Clear()) {
-                    more = source->ReadPart(*handed.part, size_t(skip));
-                    skip -= qint64(handed.part->records.size());
-                }
-                if (more)
-                    more = source->ReadPart(*handed.part);
-            } catch (...) {
-                handed.fault = std::current_exception();
-                more = false;
-            }
+        Reading reading;
+        reading.skip = segment.skip;
+        std::vector<Handed> held;
+        for (bool end = false; !end;) {
+            Handed handed = ReadPart(segment, reading);
+            end = handed.end;
             std::unique_lock lock(mutex_);
-            if (handed.fault && !segment.whole) {
-                segment.failed = true;
-                lock.unlock();
-                changed_.notify_all();
-                return;
-            }
-            handed.end = !more;
-            handed.last = !more && segment.to == size_;
-            const size_t ahead = segment.whole ? kPartsAhead : kSegmentPartsAhead;
-            changed_.wait(lock, [&] { return stop_ || segment.parts.size() < ahead; });
             if (stop_)
                 return;
-            if (handed.end && fragment)
-                segment.lineBreaks = fragment->LineBreaks();
-            segment.parts.push_back(std::move(handed));
+            if (!segment.whole) {
+                segment.failed = handed.fault != nullptr;
+                if (!segment.failed)
+                    held.push_back(std::move(handed));
+                if (!end)
+                    continue;
+                if (!segment.failed) {
+                    segment.lineBreaks = reading.fragment->LineBreaks();
+                    for (Handed& part : held)
+                        segment.parts.push_back(std::move(part));
+                    ++segmentsRead;
+                }
+            } else {
+                changed_.wait(lock, [&] { return stop_ || segment.parts.size() < kPartsAhead; });
+                if (stop_)
+                    return;
+                segment.parts.push_back(std::move(handed));
+            }
             lock.unlock();
             changed_.notify_all();
         }
@@ -277,7 +334,9 @@ private:
         return part;
     }
 
-    // One pass over the whole file, from the record after the first skip.
+    // One pass over the whole file, from the record after the first skip:
+    // on a thread of its own; in the caller's on one CPU, where another
+    // thread gains nothing, or when the system gives none.
     void ReadWhole(qint64 skip)
     {
         auto segment = std::make_shared<Segment>();
@@ -285,7 +344,16 @@ private:
         segment->whole = true;
         segment->skip = skip;
         segments_.push_back(segment);
-        threads_.emplace_back([this, segment] { Read(*segment); });
+        if (cpus_ > 1) {
+            try {
+                threads_.emplace_back([this, segment] { Read(*segment); });
+                return;
+            } catch (const std::system_error&) {
+                // None to be had: the caller reads.
+            }
+        }
+        here_ = std::make_unique<Reading>();
+        here_->skip = skip;
     }
 
     void ReadAgain()
@@ -310,6 +378,7 @@ private:
     }
 
     const TXmlTable& table_;
+    const unsigned cpus_ = UsableCpus();
     QString fileName_;
     QFile file_; // searched for where segments start
     qint64 size_ = 0;
@@ -320,6 +389,8 @@ private:
     qint64 handedRecords_ = 0;
     qint64 linesBefore_ = 0; // of the first segment held
     size_t segmentsAhead_ = 1;
+    // The pass over the whole file read in the caller's thread.
+    std::unique_ptr<Reading> here_;
     std::mutex claimMutex_;
     qint64 next_ = 0; // where the next segment starts
     std::mutex mutex_;
@@ -336,6 +407,11 @@ std::unique_ptr<ISqlRowParts> ReadXmlRowParts(const TXmlTable& table, const QStr
                                               const std::vector<TFieldDef>& defs)
 {
     return std::make_unique<TXmlRowParts>(table, fileName, defs);
+}
+
+qint64 XmlSegmentsRead()
+{
+    return segmentsRead;
 }
 
 } // namespace vornal

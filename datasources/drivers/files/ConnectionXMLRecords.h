@@ -109,4 +109,8 @@ void ReadXmlRecords(const TXmlTable& table, const QString& fileName, TMemDataSet
 std::unique_ptr<ISqlRowParts> ReadXmlRowParts(const TXmlTable& table, const QString& fileName,
                                               const std::vector<TFieldDef>& defs);
 
+// The segments that read to their ends, of the files read in segments since
+// the process started.
+qint64 XmlSegmentsRead();
+
 } // namespace vornal

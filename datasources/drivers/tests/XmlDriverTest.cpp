@@ -3,6 +3,7 @@
 // queries through the local SQL engine, the errors of broken files, and the
 // descriptions in a project file.
 #include "ConnectionXML.h"
+#include "ConnectionXMLRecords.h"
 #include "DriverTestSupport.h"
 #include "RegConnections.h"
 #include "TxtDriverTestSupport.h"
@@ -18,12 +19,48 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
+#include <cerrno>
+
 #include <functional>
 
 using namespace vornal;
 using namespace vornal::test;
 
 namespace {
+
+// Thread starts left before every further one is refused, as a system out of
+// threads refuses them; -1: none is.
+std::atomic<int> threadStartsLeft{-1};
+
+} // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                              void* argument)
+{
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    for (int left = threadStartsLeft; left >= 0;) {
+        if (left == 0)
+            return EAGAIN;
+        if (threadStartsLeft.compare_exchange_weak(left, left - 1))
+            break;
+    }
+    return create(thread, attributes, start, argument);
+}
+
+namespace {
+
+// Refuses thread starts after the first starts, while it lives.
+class RefusedThreads {
+public:
+    explicit RefusedThreads(int starts) { threadStartsLeft = starts; }
+    ~RefusedThreads() { threadStartsLeft = -1; }
+};
 
 const QByteArray kOrders = R"(<?xml version="1.0" encoding="UTF-8"?>
 <shop>
@@ -369,31 +406,44 @@ struct LargeXml {
     QByteArray outer; // an element around the root, if any
     QByteArray root = "r";
     QByteArray declarations;
+    QByteArray doctype;
     QByteArray record = "n";
+    QByteArray attributes; // of each record
     QByteArray value = "v";
     QByteArray lineBreak = "\n";
     // Written before each record that starts between two offsets.
     QByteArray decoy;
     qsizetype decoyFrom = 0;
     qsizetype decoyTo = 0;
+    // Written first inside each record that ends a part of the records
+    // handed over (kPartRecords) and starts between two offsets; the value
+    // after it may be bad.
+    QByteArray inner;
+    qsizetype innerFrom = 0;
+    qsizetype innerTo = 0;
+    bool badValueAfterInner = false;
     int badValueAt = -1;
     int brokenAt = -1;
 
     static constexpr int kRecords = 80000;
+    static constexpr int kPartRecords = 4096;
 
     QByteArray Bytes() const
     {
-        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + lineBreak;
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + lineBreak + doctype;
         if (!outer.isEmpty())
             xml += '<' + outer + '>';
         xml += '<' + root + declarations + '>' + lineBreak;
         for (int i = 0; i < kRecords; ++i) {
             if (xml.size() >= decoyFrom && xml.size() < decoyTo)
                 xml += decoy + lineBreak;
-            const QByteArray number = i == badValueAt ? "x" : QByteArray::number(i % 100) + ".25";
-            xml += '<' + record + " id=\"" + QByteArray::number(i) + "\"><" + value + '>' + number + "</" + value +
-                   "><t>t" + QByteArray::number(i) + "</t>" + (i == brokenAt ? "</q>" : "") + "</" + record + '>' +
-                   lineBreak;
+            const bool withInner =
+                i % kPartRecords == kPartRecords - 1 && xml.size() >= innerFrom && xml.size() < innerTo;
+            const bool bad = i == badValueAt || (withInner && badValueAfterInner);
+            const QByteArray number = bad ? "x" : QByteArray::number(i % 100) + ".25";
+            xml += '<' + record + " id=\"" + QByteArray::number(i) + '"' + attributes + '>' +
+                   (withInner ? inner : QByteArray()) + '<' + value + '>' + number + "</" + value + "><t>t" +
+                   QByteArray::number(i) + "</t>" + (i == brokenAt ? "</q>" : "") + "</" + record + '>' + lineBreak;
         }
         xml += "</" + root + '>';
         if (!outer.isEmpty())
@@ -408,55 +458,87 @@ struct LargeXml {
 // pass over it gives: with the line breaks of any system, with namespaces,
 // and where the search for a segment's start finds start tags that begin no
 // record (in comments, CDATA sections, processing instructions, records, or
-// a later element of the root's name).
+// a later element of the root's name). What a DOCTYPE's internal subset
+// gives the attributes holds in every record, and records named like an
+// element around them keep what follows a child of their name where a
+// segment could end. A plain file is in fact read in segments where the
+// process has the CPUs for them; those two layouts are not.
 TEST_F(XmlDriverTest, ALargeFileReadInSegmentsGivesWhatOnePassGives)
 {
     constexpr qsizetype kMegabyte = 1 << 20;
     // Where a segment may end, a decoy's padding makes its start tag the
     // first to be found.
     const QByteArray kPadding(2000, '.');
+    // Inside the record that ends a part where the first segment may end:
+    // the padding reaches past that place, and a child of the records' name
+    // is the first start tag after it.
+    const QByteArray kLongPadding(LargeXml::kPartRecords * 60, '.');
+    const auto sameName = [&](LargeXml& f) {
+        f.root = "n";
+        f.inner = "<m>" + kLongPadding + "</m><n/>";
+        f.innerFrom = kMegabyte - kLongPadding.size();
+        f.innerTo = kMegabyte;
+    };
     const auto with = [](const std::function<void(LargeXml&)>& change) {
         LargeXml file;
         change(file);
         return file;
     };
+    enum Reading { kAnyWay, kInSegments, kInOnePass };
     const struct {
         const char* name;
         LargeXml file;
         QString error; // the end of the fault's message; empty: none
+        Reading reading = kAnyWay;
+        QString lastRow; // empty: not checked
     } cases[] = {
-        {"records alone", {}, {}},
+        {"records alone", {}, {}, kInSegments, {}},
         {"CR LF line breaks and a bad value near the end",
-         with([](LargeXml& f) { f.lineBreak = "\r\n", f.badValueAt = 79000; }), " (line 79003, field v)"},
+         with([](LargeXml& f) { f.lineBreak = "\r\n", f.badValueAt = 79000; }), " (line 79003, field v)", kAnyWay, {}},
         {"CR line breaks and a bad value near the end",
-         with([](LargeXml& f) { f.lineBreak = "\r", f.badValueAt = 79000; }), " (line 79003, field v)"},
-        {"a broken record near the end", with([](LargeXml& f) { f.brokenAt = 78000; }), "mismatch. (line 78003, column 42)"},
+         with([](LargeXml& f) { f.lineBreak = "\r", f.badValueAt = 79000; }), " (line 79003, field v)", kAnyWay, {}},
+        {"a broken record near the end", with([](LargeXml& f) { f.brokenAt = 78000; }), "mismatch. (line 78003, column 42)", kAnyWay, {}},
         {"namespaces", with([](LargeXml& f) {
              f.root = "p:r", f.record = "p:n", f.value = "q:v";
              f.declarations = " xmlns:p=\"urn:p\" xmlns:q=\"urn:&quot;q&quot;\" xmlns=\"urn:d\"";
          }),
-         {}},
+         {}, kInSegments, {}},
         {"comments and CDATA after the first megabyte", with([&](LargeXml& f) {
              f.decoy = "<!-- " + kPadding + " <n id=\"-1\"> --><![CDATA[" + kPadding + "<n>]]>",
              f.decoyFrom = kMegabyte - 4096,
              f.decoyTo = kMegabyte + 65536;
          }),
-         {}},
+         {}, kAnyWay, {}},
         {"records in records after the second megabyte", with([&](LargeXml& f) {
              f.decoy = "<n id=\"-1\"><m>" + kPadding + "<n><v>9</v></n></m></n>", f.decoyFrom = 2 * kMegabyte - 4096,
              f.decoyTo = 2 * kMegabyte + 65536;
          }),
-         {}},
+         {}, kAnyWay, {}},
         {"a second root of the name, whose records are none", with([&](LargeXml& f) {
              f.outer = "doc", f.decoy = "</r><r>", f.decoyFrom = kMegabyte * 3 / 2, f.decoyTo = kMegabyte * 3 / 2 + 100;
          }),
-         {}},
+         {}, kAnyWay, {}},
         {"instructions and a bad value after them", with([&](LargeXml& f) {
              f.decoy = "<?pi " + kPadding + " <n ?>", f.decoyFrom = kMegabyte, f.decoyTo = 3 * kMegabyte;
              f.badValueAt = 70000;
          }),
-         " (line 71024, field v)"},
+         " (line 71024, field v)", kAnyWay, {}},
+        {"a DOCTYPE's defaults, fixed values and normalised tokens", with([](LargeXml& f) {
+             f.doctype = "<!DOCTYPE r [\n<!ATTLIST n kind CDATA \"std\" fixed CDATA #FIXED \"f\" code NMTOKEN #IMPLIED>\n"
+                         "<!ATTLIST v unit CDATA \"kg\">\n]>\n";
+             f.attributes = " code=\"  c1  \"";
+         }),
+         {}, kInOnePass, "79999|99.25|t79999|std|f|c1|kg"},
+        {"records named like the root, with a child of their name", with(sameName), {}, kInOnePass, {}},
+        {"records named like an element around the root, and a bad value after such a child",
+         with([&](LargeXml& f) {
+             sameName(f);
+             f.outer = "doc", f.badValueAfterInner = true;
+         }),
+         "field v)", kInOnePass, {}},
     };
+    cpu_set_t cpus;
+    ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Write("big.xml", c.file.Bytes());
@@ -464,23 +546,96 @@ TEST_F(XmlDriverTest, ALargeFileReadInSegmentsGivesWhatOnePassGives)
         reading.Database = folder;
         TXmlTable& table = *reading.Tables()->Add();
         DescribeXmlTable(table, "big.xml", c.file.RootPath(), c.file.RootPath() + "/" + c.file.record,
-                         {{"id", tdtInteger, 6}, {c.file.value, tdtFloat, 8}, {"t", tdtString, 8}});
+                         {{"id", tdtInteger, 6},
+                          {c.file.value, tdtFloat, 8},
+                          {"t", tdtString, 8},
+                          {"kind", tdtString, 4},
+                          {"fixed", tdtString, 4},
+                          {"code", tdtString, 8},
+                          {"unit", tdtString, 4}});
         table.AttributesAsFields = true;
         QStringList whole;
         const QString wholeError = ErrorOf([&] { whole = TxtRows(*reading.CreateTableDataSet("big")); });
         QStringList inSegments;
+        const qint64 segmentsBefore = XmlSegmentsRead();
         const QString segmentsError = ErrorOf([&] {
             std::unique_ptr<TQueryDataSet> query = reading.OpenQuery("SELECT * FROM big", {});
             query->Open();
             inSegments = TxtRows(*query);
         });
-        EXPECT_EQ(segmentsError, wholeError);
+        const qint64 segments = XmlSegmentsRead() - segmentsBefore;
+        EXPECT_EQ(segmentsError.toStdString(), wholeError.toStdString());
         if (c.error.isEmpty()) {
             EXPECT_EQ(wholeError, "(no error)");
             EXPECT_GT(whole.size(), LargeXml::kRecords / 4);
             EXPECT_TRUE(inSegments == whole) << inSegments.size() << " rows against " << whole.size();
         } else {
             EXPECT_TRUE(wholeError.endsWith(c.error)) << wholeError.toStdString();
+        }
+        if (!c.lastRow.isEmpty() && !whole.isEmpty()) {
+            EXPECT_EQ(whole.last(), c.lastRow);
+        }
+        if (c.reading == kInOnePass || (c.reading == kInSegments && CPU_COUNT(&cpus) < 2)) {
+            EXPECT_EQ(segments, 0);
+        } else if (c.reading == kInSegments) {
+            EXPECT_GE(segments, 3) << "a file of " << c.file.Bytes().size() << " bytes";
+        }
+    }
+}
+
+// Where the system gives no thread, or fewer than the reading asks for (the
+// readers of the segments, the pass over the whole file after a segment that
+// did not read whole, the reading ahead of the bytes), the rest is read in
+// the threads there are, and the rows and the first fault are those one
+// pass gives.
+TEST_F(XmlDriverTest, WithoutThreadsTheRowsAreReadInTheThreadsThereAre)
+{
+    LargeXml broken;
+    broken.brokenAt = 78000;
+    const struct {
+        const char* name;
+        QByteArray xml;
+        QString root;
+        QString record;
+        QString ending; // of what one pass gives
+    } files[] = {
+        {"a large file", LargeXml().Bytes(), "/r", "/r/n", "79999|t79999|\n(no error)"},
+        {"a large file broken near its end", broken.Bytes(), "/r", "/r/n", "mismatch. (line 78003, column 42)"},
+        {"a small file", kCustomers, "/customers", "/customers/customer", "||Bob\n(no error)"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        Write("t.xml", file.xml);
+        TConnectionXML described;
+        described.Database = folder;
+        TXmlTable& table = *described.Tables()->Add();
+        DescribeXmlTable(table, "t.xml", file.root, file.record,
+                         {{"id", tdtInteger, 6}, {"t", tdtString, 8}, {"name", tdtString, 8}});
+        table.AttributesAsFields = true;
+        // The rows and the error, of a query or of one pass.
+        const auto read = [&](bool query) {
+            TConnectionXML fresh;
+            fresh.Assign(&described);
+            QStringList rows;
+            const QString error = ErrorOf([&] {
+                if (!query) {
+                    rows = TxtRows(*fresh.CreateTableDataSet("t"));
+                    return;
+                }
+                std::unique_ptr<TQueryDataSet> data = fresh.OpenQuery("SELECT * FROM t", {});
+                data->Open();
+                rows = TxtRows(*data);
+            });
+            return rows.join(u'\n') + "\n" + error;
+        };
+        const QString whole = read(false);
+        ASSERT_TRUE(whole.endsWith(file.ending)) << whole.right(200).toStdString();
+        for (int starts = 0; starts <= 6; ++starts) {
+            SCOPED_TRACE(starts);
+            RefusedThreads refused(starts);
+            const QString inParts = read(true);
+            EXPECT_TRUE(inParts == whole) << inParts.right(200).toStdString();
+            EXPECT_TRUE(read(false) == whole);
         }
     }
 }
