@@ -303,7 +303,8 @@ void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id
         // no worker: it is answered here, in its turn among the session's work.
         std::optional<std::string> again;
         session->work_->runIfIdle([&] {
-            if (Page* page = session->currentPage())
+            Page* page = session->currentPage();
+            if (page && !session->dropRefusedPages())
                 again = page->renderAgain();
         });
         if (again) {
@@ -345,6 +346,10 @@ HttpResponse Server::runPage(Session& session, const HttpRequest& request, bool 
         ~FreeReleased() { s.freeReleasedPages(); }
     } freeReleased{session};
 
+    // A page that may no longer be shown goes before it answers: a post to
+    // it changes nothing, and the page below it shows why.
+    if (session.dropRefusedPages() && post)
+        return seeOther(pagePath(session));
     if (!session.currentPage()) {
         if (!startPage_)
             throw Exception(QStringLiteral("No start page"));

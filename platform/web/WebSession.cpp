@@ -81,6 +81,20 @@ void Session::releasePage(Page* page)
     pages_.erase(it);
 }
 
+bool Session::dropRefusedPages()
+{
+    bool dropped = false;
+    while (Page* page = currentPage()) {
+        const QString reason = page->refusal();
+        if (reason.isEmpty())
+            break;
+        releasePage(page);
+        addAlert(reason);
+        dropped = true;
+    }
+    return dropped;
+}
+
 void Session::freeReleasedPages()
 {
     while (!released_.empty())

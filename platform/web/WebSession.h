@@ -77,6 +77,9 @@ public:
     // so a page may release itself from its own event handler.
     void releasePage(Page* page);
     const std::vector<std::unique_ptr<Page>>& pages() const { return pages_; }
+    // Releases the pages on top that refuse to be shown any more (Page::refusal),
+    // each reason an alert; true when one went.
+    bool dropRefusedPages();
 
     // Shown as a browser alert by the next render.
     void addAlert(const QString& text)

@@ -1,5 +1,6 @@
 #include "FMainWeb.h"
 
+#include "DashboardRight.h"
 #include "FDashboardWeb.h"
 #include "IniFile.h"
 #include "LoginStamp.h"
@@ -241,20 +242,18 @@ void TMainForm::BuildList(const TSection& user)
 
 void TMainForm::OpenDashboard(const QString& fileName, const QString& header)
 {
-    // The right as the users file gives it now, not as when the list was built.
-    const QString usersFile = UsersFileName();
-    TdfmSettings users;
-    if (QFileInfo::exists(usersFile))
-        users.LoadFromFile(usersFile);
-    const TSection* user = users.FindSection(userName_);
-    if (!user || !UserMaySeeDashboard(*user, QFileInfo(fileName).fileName()))
-        throw Exception(QStringLiteral("You may no longer open this dashboard."));
+    // The right as the users file gives it now, not as when the list was
+    // built; the page asks again at every request.
+    DashboardRight right(userName_, QFileInfo(fileName).fileName());
+    if (!right.Holds())
+        throw Exception(QString::fromLatin1(kRightWithdrawn));
     auto page = std::make_unique<TDashboardForm>(session());
     try {
         page->Load(fileName, header);
     } catch (const Exception& e) {
         throw Exception(ServerRelativePaths(e.message(), GetServerFolder()));
     }
+    page->KeepRight(std::move(right));
     session().showPage(std::move(page));
 }
 
