@@ -156,8 +156,8 @@ Server::Server(ServerConfig config, StartPageFactory startPage, SessionRegistry:
       sessions_(std::make_unique<SessionRegistry>(
           SessionRegistry::Options{config_.sessionTimeout, config_.idleRelease, config_.maxSessions,
                                    config_.maxAnonymousSessions, config_.maxAnonymousSessionsPerAddress,
-                                   config_.sessionShareOfUser,
-                                   config_.instanceId, config_.clock},
+                                   config_.sessionShareOfUser, config_.instanceId,
+                                   config_.shownMessage, config_.clock},
           std::move(userSession)))
 {
     for (const std::string& proxy : config_.trustedProxies) {
@@ -380,7 +380,9 @@ HttpResponse Server::runPage(Session& session, const HttpRequest& request, bool 
             session.releasePage(page);
             const auto* own = dynamic_cast<const Exception*>(&e);
             const QString title = QString::fromLatin1(kPageFailedTitle);
-            return html(500, MessageDocument(title, own ? title + QStringLiteral(": ") + own->message() : title + u'.',
+            return html(500, MessageDocument(title,
+                                             own ? title + QStringLiteral(": ") + sessions_->shownMessage(own->message())
+                                                 : title + u'.',
                                              pagePath(session), config_.backLinkText));
         }
     }

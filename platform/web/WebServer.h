@@ -83,6 +83,9 @@ struct ServerConfig {
     std::string favicon;
     // The link of the page shown when a page fails to render.
     QString backLinkText = QStringLiteral("Back");
+    // What a browser is shown of a message: alerts and why a page failed
+    // (server paths named for a visitor, say); as it is when empty.
+    std::function<QString(const QString&)> shownMessage;
     SessionRegistry::Clock clock; // steady clock when empty; tests move time by hand
 };
 

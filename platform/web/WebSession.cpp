@@ -101,6 +101,12 @@ void Session::freeReleasedPages()
         released_.pop_back();
 }
 
+void Session::addAlert(const QString& text)
+{
+    alerts_ << (registry_ ? registry_->shownMessage(text) : text);
+    lastRender_.reset();
+}
+
 void Session::redirectTo(const QString& url)
 {
     const bool allowed = url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||

@@ -81,12 +81,9 @@ public:
     // each reason an alert; true when one went.
     bool dropRefusedPages();
 
-    // Shown as a browser alert by the next render.
-    void addAlert(const QString& text)
-    {
-        alerts_ << text;
-        lastRender_.reset();
-    }
+    // Shown as a browser alert by the next render, as the server shows
+    // messages (SessionRegistry::Options::shownMessage).
+    void addAlert(const QString& text);
     // Sends the browser to an http(s) address, or a path of this server,
     // instead of the page after the current post.
     void redirectTo(const QString& url);

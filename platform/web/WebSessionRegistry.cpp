@@ -333,6 +333,11 @@ QString SessionRegistry::owner(const Session& session) const
     return session.owner_;
 }
 
+QString SessionRegistry::shownMessage(const QString& message) const
+{
+    return options_.shownMessage ? options_.shownMessage(message) : message;
+}
+
 bool SessionRegistry::isLoggedIn(const Session& session) const
 {
     std::lock_guard lock(mutex_);

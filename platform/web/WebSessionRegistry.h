@@ -43,6 +43,9 @@ public:
         std::size_t loggedInShare = 100; // of one user name, kept at the cap
         // Put before every id (see newSessionId); letters and digits only.
         QString instanceId;
+        // What a browser is shown of a message (an alert, why a page
+        // failed); the message as it is when empty.
+        std::function<QString(const QString&)> shownMessage;
         Clock clock; // steady clock when empty; tests move time by hand
     };
 
@@ -89,6 +92,8 @@ public:
     bool isLoggedIn(const Session& session) const;
     // Who logged in (case folded, as user names compare); empty before the login.
     QString owner(const Session& session) const;
+    // The message as a browser is shown it (Options::shownMessage).
+    QString shownMessage(const QString& message) const;
 
 private:
     using Map = QHash<QString, std::shared_ptr<Session>>;

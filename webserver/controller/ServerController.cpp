@@ -97,6 +97,7 @@ TIWServerController::TIWServerController(TServerOptions options)
     config.instanceId = ReadInstanceId();
     config.trustedProxies = ReadTrustedProxies();
     config.backLinkText = QStringLiteral("Back to the dashboard list");
+    config.shownMessage = [](const QString& message) { return ServerRelativePaths(message, GetServerFolder()); };
     const QByteArray logo = LogoPng(32, 32);
     config.favicon.assign(logo.constData(), size_t(logo.size()));
 
