@@ -320,6 +320,12 @@ void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id
         // A page the browser no longer waits for is rendered by its next request.
         if (!post && reply.answered())
             return;
+        // Given up meanwhile to make room for another user's login.
+        if (!sessions_->beginWork(s)) {
+            use.reset();
+            reply.send(startSession({}, QString::fromLatin1(kSessionExpiredNotice), request));
+            return;
+        }
         ScopedStopFlag stop(s.stopFlag());
         TimedWork limit(s.stopFlag(), config_.queryTimeLimit);
         HttpResponse answer = [&] {

@@ -135,6 +135,8 @@ private:
     StopFlag stop_;
     // Guarded by the registry's lock.
     int activeRequests_ = 0;
+    // A job of it is running, not only queued.
+    bool working_ = false;
     bool loggedIn_ = false;
     QString owner_;
     // Its id before the login moved it.

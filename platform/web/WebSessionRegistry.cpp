@@ -128,11 +128,14 @@ bool SessionRegistry::takeFromLargestOwnerLocked(std::vector<std::shared_ptr<Ses
             largest = it.key();
     if (largest.isEmpty())
         return false;
+    // Idle ones first, each kind the one used longest ago.
+    const auto before = [](const Session& a, const Session& b) {
+        return std::pair(a.activeRequests_ > 0, a.lastAccess_) < std::pair(b.activeRequests_ > 0, b.lastAccess_);
+    };
     Map::iterator oldest = sessions_.end();
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         const Session& s = **it;
-        if (s.loggedIn_ && s.owner_ == largest && s.activeRequests_ == 0 &&
-            (oldest == sessions_.end() || s.lastAccess_ < (*oldest)->lastAccess_))
+        if (s.loggedIn_ && s.owner_ == largest && !s.working_ && (oldest == sessions_.end() || before(s, **oldest)))
             oldest = it;
     }
     if (oldest == sessions_.end())
@@ -183,11 +186,22 @@ std::shared_ptr<Session> SessionRegistry::acquire(const QString& id)
     return *it;
 }
 
+bool SessionRegistry::beginWork(Session& session)
+{
+    std::lock_guard lock(mutex_);
+    const auto it = sessions_.constFind(session.id_);
+    if (it == sessions_.constEnd() || it->get() != &session || session.stop_->ended())
+        return false;
+    session.working_ = true;
+    return true;
+}
+
 void SessionRegistry::release(Session& session)
 {
     std::shared_ptr<Session> reaped;
     std::lock_guard lock(mutex_);
     session.activeRequests_--;
+    session.working_ = false; // its jobs run one at a time and release at their end
     if (session.stop_->ended()) {
         // The work of a reaped session has ended: it goes now.
         if (session.activeRequests_ == 0) {
