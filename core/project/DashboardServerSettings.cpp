@@ -69,6 +69,11 @@ int GetDatabaseIdleSeconds()
     return PositiveSetting("DatabaseIdleSeconds", 120);
 }
 
+int GetMaxConnectionsPerAddress()
+{
+    return PositiveSetting("MaxConnectionsPerAddress", 1000);
+}
+
 int GetMaxProjectFileMB()
 {
     return PositiveSetting("MaxProjectFileMB", 16);

@@ -1,5 +1,6 @@
 #include "WebServer.h"
 
+#include "ClientAddress.h"
 #include "WebAssets.h"
 #include "WebMessagePage.h"
 #include "WebPage.h"
@@ -108,19 +109,6 @@ std::string browserToken(const HttpRequest& request)
     return {};
 }
 
-// An address as the connection reports it; an IPv4 address mapped into IPv6
-// as IPv4.
-std::optional<boost::asio::ip::address> parseAddress(const std::string& text)
-{
-    boost::system::error_code error;
-    boost::asio::ip::address address = boost::asio::ip::make_address(text, error);
-    if (error)
-        return std::nullopt;
-    if (address.is_v6() && address.to_v6().is_v4_mapped())
-        return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
-    return address;
-}
-
 QHash<QString, QString> formFields(const HttpRequest& request)
 {
     QHash<QString, QString> fields;
@@ -160,12 +148,7 @@ Server::Server(ServerConfig config, StartPageFactory startPage, SessionRegistry:
                                    config_.shownMessage, config_.clock},
           std::move(userSession)))
 {
-    for (const std::string& proxy : config_.trustedProxies) {
-        const std::optional<boost::asio::ip::address> address = parseAddress(proxy);
-        if (!address)
-            throw Exception(QStringLiteral("The trusted balancer \"%1\" is not an IP address").arg(fromStd(proxy)));
-        trustedProxies_.push_back(*address);
-    }
+    ParseTrustedProxies(config_.trustedProxies); // a bad address fails here, not at the start
 }
 
 Server::~Server()
@@ -180,7 +163,6 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
     try {
         const std::string& path = request.path;
         const bool get = request.method == "GET";
-        request.remoteAddress = clientAddress(request);
         if (!get && request.method != "POST") {
             reply.send(plain(405, "Method not allowed").set("Allow", "GET, POST"));
             return;
@@ -224,24 +206,6 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
         qWarning("web: %s %s failed: %s", request.method.c_str(), request.path.c_str(), e.what());
         reply.send(plain(500, kInternalError));
     }
-}
-
-std::string Server::clientAddress(const HttpRequest& request) const
-{
-    const std::optional<boost::asio::ip::address> peer = parseAddress(request.remoteAddress);
-    if (!peer)
-        return request.remoteAddress;
-    if (std::find(trustedProxies_.begin(), trustedProxies_.end(), *peer) == trustedProxies_.end())
-        return peer->to_string();
-    // The balancer appends the address it saw last: the last one of the last header.
-    std::string forwarded;
-    for (const auto& [name, value] : request.headers)
-        if (name == "x-forwarded-for")
-            forwarded = value;
-    const std::size_t comma = forwarded.rfind(',');
-    const std::optional<boost::asio::ip::address> client =
-        parseAddress(fromStd(forwarded.substr(comma == std::string::npos ? 0 : comma + 1)).trimmed().toStdString());
-    return (client ? *client : *peer).to_string();
 }
 
 HttpResponse Server::startSession(Parameters parameters, const QString& notice, const HttpRequest& request)
@@ -431,6 +395,8 @@ int Server::start()
     http.ioThreads = config_.ioThreads;
     http.limits = {config_.maxHeaderBytes, config_.maxUriLength, config_.maxBodyBytes};
     http.maxConnections = config_.maxConnections;
+    http.maxConnectionsPerAddress = config_.maxConnectionsPerAddress;
+    http.trustedProxies = config_.trustedProxies;
     http.readTimeout = config_.readTimeout;
     http.writeTimeout = config_.writeTimeout;
     http.keepAliveTimeout = config_.keepAliveTimeout;

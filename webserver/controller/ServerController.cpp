@@ -96,6 +96,7 @@ TIWServerController::TIWServerController(TServerOptions options)
     config.contentSecurityPolicy = ReadContentSecurityPolicy().toStdString();
     config.instanceId = ReadInstanceId();
     config.trustedProxies = ReadTrustedProxies();
+    config.maxConnectionsPerAddress = std::size_t(GetMaxConnectionsPerAddress());
     config.backLinkText = QStringLiteral("Back to the dashboard list");
     config.shownMessage = [](const QString& message) { return ServerRelativePaths(message, GetServerFolder()); };
     const QByteArray logo = LogoPng(32, 32);

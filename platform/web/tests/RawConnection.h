@@ -14,9 +14,20 @@ namespace vornal::web::test {
 
 class RawConnection {
 public:
-    explicit RawConnection(int port)
+    // From 127.0.0.1, or from another loopback address (such as "127.0.0.2").
+    explicit RawConnection(int port, const char* from = nullptr)
     {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &source.sin_addr);
+            if (bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+                close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(uint16_t(port));
