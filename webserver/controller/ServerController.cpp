@@ -108,7 +108,9 @@ TIWServerController::TIWServerController(TServerOptions options)
         qWarning("%s", kLinkLoginDefaultsWarning);
     server_ = std::make_unique<Server>(
         std::move(config),
-        [this](Session& session) { return std::make_unique<TMainForm>(session, linkLogin_, loginThrottle_); },
+        [this](Session& session) {
+            return std::make_unique<TMainForm>(session, linkLogin_, loginThrottle_, loginHashGate_);
+        },
         [this](Session& session) { return IWServerControllerBaseNewSession(session); });
 }
 

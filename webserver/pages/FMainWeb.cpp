@@ -65,8 +65,8 @@ QString RedirectFileName()
     return GetCommonAppDataFolder(QStringLiteral("VornalDashboard")) + QStringLiteral("Redirect.ini");
 }
 
-TMainForm::TMainForm(Session& session, LinkLoginSettings linkLogin, LoginThrottle& throttle)
-    : Page(session, QStringLiteral("MainForm")), linkLogin_(std::move(linkLogin)), throttle_(throttle)
+TMainForm::TMainForm(Session& session, LinkLoginSettings linkLogin, LoginThrottle& throttle, LoginHashGate& hashGate)
+    : Page(session, QStringLiteral("MainForm")), linkLogin_(std::move(linkLogin)), throttle_(throttle), hashGate_(hashGate)
 {
     setTitle(QStringLiteral("Vornal Dashboard"));
     setBounds(0, 0, 931, 606);
@@ -173,6 +173,11 @@ void TMainForm::Login(const QString& UserName, const QString& Password, const QS
     }
     TdfmSettings users;
     users.LoadFromFile(usersFile);
+    const std::optional<LoginHashGate::Pass> hashing = hashGate_.enter(address, LoginHashIterations(users, UserName));
+    if (!hashing) {
+        showError(QString::fromLatin1(kOtherLoginsOfTheAddress));
+        return;
+    }
     const TSection* user = CheckLogin(users, UserName, Password);
     if (!user) {
         throttle_.failed(UserName, address);
