@@ -127,6 +127,7 @@ void Connection::start()
 
 void Connection::readHeader()
 {
+    head_ = false;
     parser_.emplace();
     limitParser(*parser_, hub_.config.limits);
     stream_.expires_after(firstRequest_ ? hub_.config.readTimeout : hub_.config.keepAliveTimeout);
@@ -153,6 +154,7 @@ void Connection::onHeader(const beast::error_code& error)
 {
     if (readFailed(error))
         return;
+    head_ = parser_->get().method() == http::verb::head;
     if (const int refusal = refusalOfHeader(*parser_, hub_.config.limits)) {
         refuse(refusal);
         return;
@@ -187,7 +189,11 @@ void Connection::onBody(const beast::error_code& error)
 {
     if (readFailed(error))
         return;
-    keepAlive_ = parser_->get().keep_alive();
+    const auto& message = parser_->get();
+    // An HTTP/1.0 message with a transfer coding may be framed otherwise by
+    // a front end: the connection closes after the answer (RFC 9112 6.1).
+    keepAlive_ = message.keep_alive() &&
+                 !(message.version() == 10 && message.find(http::field::transfer_encoding) != message.end());
     HttpRequest request = toRequest(parser_->release());
     parser_.reset();
     request.remoteAddress = ClientAddress(peer_, request.headers, hub_.trusted);
@@ -264,6 +270,9 @@ void Connection::write(HttpResponse r, bool keepAlive)
     m.body() = std::move(r.body);
     m.keep_alive(keepAlive);
     m.prepare_payload();
+    // The answer to HEAD is that of GET without its body; its length stays.
+    if (head_)
+        m.body().clear();
     stream_.expires_after(hub_.config.writeTimeout);
     http::async_write(stream_, m, [self = shared_from_this(), keepAlive](const beast::error_code& error, std::size_t) {
         self->onWritten(error, keepAlive);

@@ -83,6 +83,7 @@ private:
     std::string place_; // guarded by the hub's lock
     bool firstRequest_ = true;
     bool keepAlive_ = false;
+    bool head_ = false; // the request is a HEAD
     bool closed_ = false;
     // Held while the handler owes an answer.
     std::shared_ptr<Connection> self_;

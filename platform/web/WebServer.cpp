@@ -162,9 +162,10 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
     // server goes on serving.
     try {
         const std::string& path = request.path;
-        const bool get = request.method == "GET";
+        // HEAD is answered as GET; the HTTP layer leaves the body out.
+        const bool get = request.method == "GET" || request.method == "HEAD";
         if (!get && request.method != "POST") {
-            reply.send(plain(405, "Method not allowed").set("Allow", "GET, POST"));
+            reply.send(plain(405, "Method not allowed").set("Allow", "GET, HEAD, POST"));
             return;
         }
         if (get && path == "/vw/app.css") {

@@ -19,6 +19,13 @@ std::string keepAliveGet(const std::string& path, const std::string& cookie = {}
         + (cookie.empty() ? std::string() : "Cookie: " + cookie + "\r\n") + "\r\n";
 }
 
+// The Content-Length line of an answer.
+std::string lengthOf(const std::string& answer)
+{
+    const std::size_t at = answer.find("Content-Length:");
+    return at == std::string::npos ? std::string() : answer.substr(at, answer.find("\r\n", at) - at);
+}
+
 } // namespace
 
 TEST(HttpRequestParser, DecodesRequestsAndRefusesWhatBreaksTheLimits)
@@ -280,6 +287,48 @@ TEST(HttpServer, StopEndsOpenConnections)
     EXPECT_TRUE(idle.closedWithin(5s));
     EXPECT_TRUE(halfway.closedWithin(5s));
     EXPECT_EQ(server.connections(), 0u);
+}
+
+TEST(HttpServer, HeadIsAnsweredAsGetWithoutTheBody)
+{
+    TestServer ts([](Page&) {});
+    for (const std::string path : {"/vw/app.css", "/"}) {
+        SCOPED_TRACE(path);
+        RawConnection c(ts.port());
+        ASSERT_TRUE(c.send(keepAliveGet(path, ts.browserCookie())));
+        const std::string get = c.readAnswer();
+        ASSERT_TRUE(c.send("HEAD" + keepAliveGet(path, ts.browserCookie()).substr(3)));
+        const std::string head = c.readHeader();
+        EXPECT_EQ(RawConnection::status(head), RawConnection::status(get));
+        EXPECT_EQ(lengthOf(head), lengthOf(get)) << "the length GET has";
+        // No body follows: the next answer on the connection starts right away.
+        ASSERT_TRUE(c.send(keepAliveGet("/vw/app.css")));
+        EXPECT_EQ(RawConnection::status(c.readAnswer()), 200);
+    }
+    RawConnection put(ts.port());
+    ASSERT_TRUE(put.send("PUT / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n"));
+    const std::string refused = put.readAnswer();
+    EXPECT_EQ(RawConnection::status(refused), 405);
+    EXPECT_TRUE(has(refused, "Allow: GET, HEAD, POST"));
+}
+
+TEST(HttpServer, AnHttp10RequestWithATransferCodingClosesAfterItsAnswer)
+{
+    TestServer ts([](Page&) {});
+    const std::string next = keepAliveGet("/vw/app.css");
+    for (const std::string version : {"1.0", "1.1"}) {
+        SCOPED_TRACE(version);
+        RawConnection c(ts.port());
+        ASSERT_TRUE(c.send("POST /vw/app.js HTTP/" + version + "\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n"
+                           "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + next));
+        EXPECT_EQ(RawConnection::status(c.readAnswer()), 404);
+        if (version == "1.0") {
+            EXPECT_TRUE(c.closedWithin(10s));
+            EXPECT_EQ(c.readAnswer(1ms), "") << "the request after it is not served";
+        } else {
+            EXPECT_EQ(RawConnection::status(c.readAnswer()), 200);
+        }
+    }
 }
 
 TEST(HttpServer, RefusesABodyFramedByAnythingButOneChunkedCodingAndCloses)

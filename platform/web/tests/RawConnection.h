@@ -83,6 +83,22 @@ public:
         }
     }
 
+    // The status line and headers of an answer that has no body (to HEAD);
+    // empty when they do not come within the wait.
+    std::string readHeader(std::chrono::milliseconds wait = std::chrono::seconds(20))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            if (const std::size_t end = pending_.find("\r\n\r\n"); end != std::string::npos) {
+                std::string header = pending_.substr(0, end + 4);
+                pending_.erase(0, end + 4);
+                return header;
+            }
+            if (!readMore(deadline))
+                return {};
+        }
+    }
+
     // True when the server closes the connection within the wait.
     bool closedWithin(std::chrono::milliseconds wait)
     {
