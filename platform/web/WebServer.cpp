@@ -128,12 +128,20 @@ public:
         : registry_(registry), session_(std::move(session))
     {
     }
-    ~SessionUse() { registry_.release(*session_); }
+    ~SessionUse()
+    {
+        if (working_)
+            registry_.endWork(*session_);
+        registry_.release(*session_);
+    }
     Session& session() const { return *session_; }
+    // Its job starts running; false when the session was given up meanwhile.
+    bool begin() { return working_ = registry_.beginWork(*session_); }
 
 private:
     SessionRegistry& registry_;
     std::shared_ptr<Session> session_;
+    bool working_ = false;
 };
 
 } // namespace
@@ -286,7 +294,7 @@ void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id
         if (!post && reply.answered())
             return;
         // Given up meanwhile to make room for another user's login.
-        if (!sessions_->beginWork(s)) {
+        if (!use->begin()) {
             use.reset();
             reply.send(startSession({}, QString::fromLatin1(kSessionExpiredNotice), request));
             return;

@@ -196,12 +196,17 @@ bool SessionRegistry::beginWork(Session& session)
     return true;
 }
 
+void SessionRegistry::endWork(Session& session)
+{
+    std::lock_guard lock(mutex_);
+    session.working_ = false;
+}
+
 void SessionRegistry::release(Session& session)
 {
     std::shared_ptr<Session> reaped;
     std::lock_guard lock(mutex_);
     session.activeRequests_--;
-    session.working_ = false; // its jobs run one at a time and release at their end
     if (session.stop_->ended()) {
         // The work of a reaped session has ended: it goes now.
         if (session.activeRequests_ == 0) {

@@ -62,9 +62,11 @@ public:
     // an unknown, expired or stopping id. An expired session is removed.
     std::shared_ptr<Session> acquire(const QString& id);
     void release(Session& session);
-    // A job of the acquired session starts running; false when the session
-    // was given up meanwhile to make room (its request gets a new session).
+    // A job of the acquired session starts running, until endWork; false
+    // when the session was given up meanwhile to make room (its request
+    // gets a new session).
     bool beginWork(Session& session);
+    void endWork(Session& session);
     // Looks a session up without using it.
     std::shared_ptr<Session> find(const QString& id) const;
     // The session that had that id before its login moved it, or null.

@@ -173,12 +173,16 @@ void TMainForm::Login(const QString& UserName, const QString& Password, const QS
     }
     TdfmSettings users;
     users.LoadFromFile(usersFile);
-    const std::optional<LoginHashGate::Pass> hashing = hashGate_.enter(address, LoginHashIterations(users, UserName));
-    if (!hashing) {
-        showError(QString::fromLatin1(kOtherLoginsOfTheAddress));
-        return;
+    const TSection* user = nullptr;
+    {
+        // The place is held for the check alone.
+        const std::optional<LoginHashGate::Pass> hashing = hashGate_.enter(address, LoginHashIterations(users, UserName));
+        if (!hashing) {
+            showError(QString::fromLatin1(kOtherLoginsOfTheAddress));
+            return;
+        }
+        user = CheckLogin(users, UserName, Password);
     }
-    const TSection* user = CheckLogin(users, UserName, Password);
     if (!user) {
         throttle_.failed(UserName, address);
         showError(QStringLiteral("Wrong username or password"));

@@ -22,25 +22,27 @@ LoginHashGate::Pass::~Pass()
 
 std::optional<LoginHashGate::Pass> LoginHashGate::enter(const QString& address, quint64 iterations)
 {
-    std::unique_lock lock(mutex_);
     const auto fits = [&] {
         const Work& work = byAddress_[address];
         return work.running == 0 || work.running + iterations <= WorkPerAddress;
     };
-    if (!fits()) {
+    {
+        std::lock_guard lock(mutex_);
+        if (fits()) {
+            byAddress_[address].running += iterations;
+            return Pass(this, address, iterations);
+        }
         if (byAddress_[address].waiting >= WaitingPerAddress)
             return std::nullopt;
         ++byAddress_[address].waiting;
-        {
-            // Waiting gives up the page builder's place, like a database wait.
-            lock.unlock();
-            BlockingWork wait;
-            lock.lock();
-            freed_.wait(lock, fits);
-        }
-        --byAddress_[address].waiting;
     }
-    byAddress_[address].running += iterations;
+    // Waiting gives up the page builder's place, like a database wait.
+    BlockingWork wait;
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, fits);
+    Work& work = byAddress_[address];
+    --work.waiting;
+    work.running += iterations;
     return Pass(this, address, iterations);
 }
 

@@ -292,6 +292,7 @@ TEST(WebSessionRegistry, AtTheCapAUserWhoseSessionsAreAllBusyGivesUpOneWhoseRequ
     EXPECT_FALSE(registry.find(sales[1]->id())) << "the one used longest ago went";
     EXPECT_FALSE(registry.beginWork(*sales[1])) << "its waiting request gets a new session";
     EXPECT_TRUE(registry.beginWork(*sales[2]));
+    registry.endWork(*sales[0]);
     registry.release(*sales[0]);
     // Its request ran: the first one's is the only one left that waits.
     EXPECT_TRUE(logIn(QStringLiteral("bob"))->isLoggedIn());
