@@ -3,6 +3,8 @@
 #include "IniFile.h"
 #include "dsFileUtils.h"
 
+#include <limits>
+
 namespace vornal {
 
 namespace {
@@ -71,7 +73,10 @@ int GetDatabaseIdleSeconds()
 
 int GetMaxConnectionsPerAddress()
 {
-    return PositiveSetting("MaxConnectionsPerAddress", 1000);
+    constexpr int fallback = 1000;
+    const qint64 value =
+        IniFile(GetServerSettingsFileName()).readInteger(kSection, QStringLiteral("MaxConnectionsPerAddress"), fallback);
+    return value > 0 && value <= std::numeric_limits<int>::max() ? int(value) : fallback;
 }
 
 int GetMaxProjectFileMB()

@@ -153,7 +153,8 @@ TEST(PasswordHash, TheWorkALoginIsToldBeforehandIsTheWorkItsCheckRuns)
     const struct {
         const char* user;
         const char* password;
-    } logins[] = {{"cheap", "pw"}, {"CHEAP", "wrong"}, {"nobody", "pw"}, {"plain", "pw"}, {"damaged", "pw"}, {"nopass", "pw"}};
+    } logins[] = {{"cheap", "pw"}, {"CHEAP", "wrong"}, {"nobody", "pw"},
+                  {"plain", "pw"}, {"damaged", "pw"}, {"nopass", "pw"}};
     for (const auto& login : logins) {
         const quint64 told = LoginHashIterations(users, login.user);
         const quint64 before = PasswordHashIterationsRun();

@@ -32,7 +32,8 @@ std::vector<ip::address> ParseTrustedProxies(const std::vector<std::string>& tex
     for (const std::string& text : texts) {
         const std::optional<ip::address> address = ParseAddress(text);
         if (!address)
-            throw Exception(QStringLiteral("The trusted balancer \"%1\" is not an IP address").arg(QString::fromStdString(text)));
+            throw Exception(QStringLiteral("The trusted balancer \"%1\" is not an IP address")
+                                .arg(QString::fromStdString(text)));
         trusted.push_back(*address);
     }
     return trusted;

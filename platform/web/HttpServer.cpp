@@ -131,7 +131,8 @@ struct Running {
                 accept();
                 return;
             }
-            auto connection = std::make_shared<Connection>(std::move(socket), hub, overCap, overCap ? std::string() : place);
+            auto connection =
+                std::make_shared<Connection>(std::move(socket), hub, overCap, overCap ? std::string() : place);
             {
                 std::lock_guard lock(hub.mutex);
                 hub.open.emplace(connection.get(), connection);

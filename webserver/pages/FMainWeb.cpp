@@ -176,7 +176,8 @@ void TMainForm::Login(const QString& UserName, const QString& Password, const QS
     const TSection* user = nullptr;
     {
         // The place is held for the check alone.
-        const std::optional<LoginHashGate::Pass> hashing = hashGate_.enter(address, LoginHashIterations(users, UserName));
+        const std::optional<LoginHashGate::Pass> hashing =
+            hashGate_.enter(address, LoginHashIterations(users, UserName));
         if (!hashing) {
             showError(QString::fromLatin1(kOtherLoginsOfTheAddress));
             return;

@@ -34,12 +34,16 @@ TEST_F(DashboardRights, ARightTakenFromTheUsersFileEndsTheOpenDashboardAtItsNext
         bool refresh;          // else a reload
         bool stillOpen;
     };
+    // Anna with All "0" and that list.
+    const auto annaWith = [](QStringList dashboards) {
+        return TestUser{QStringLiteral("Anna"), QStringLiteral("pw"), QStringLiteral("0"), std::move(dashboards)};
+    };
     const Case cases[] = {
         {"she is removed, then refreshes", {bob}, true, false},
         {"she is removed, then reloads", {bob}, false, false},
-        {"her list names another file", {{QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("0"), {QStringLiteral("Other.vdash")}}, bob}, true, false},
-        {"her All is taken away", {{QStringLiteral("Anna"), QStringLiteral("pw"), QStringLiteral("0"), {}}, bob}, true, false},
-        {"another user is removed", {{QStringLiteral("Anna"), QStringLiteral("pw"), QStringLiteral("0"), {QStringLiteral("frames.VDASH")}}}, true, true},
+        {"her list names another file", {annaWith({QStringLiteral("Other.vdash")}), bob}, true, false},
+        {"her All is taken away", {annaWith({}), bob}, true, false},
+        {"another user is removed", {annaWith({QStringLiteral("frames.VDASH")})}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
