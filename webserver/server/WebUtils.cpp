@@ -37,7 +37,7 @@ QString setting(const char* envName, const QString& iniKey, const char* fallback
 QString WithoutFolders(const QString& text)
 {
     const auto ends = [](QChar c) { return c.isSpace() || c == u'"' || c == u'\'' || c == u'<' || c == u'>'; };
-    const auto opens = [](QChar c) { return c.isSpace() || QStringView(u"\"'(=[<,").contains(c); };
+    const auto opens = [](QChar c) { return c.isSpace() || QStringView(u"\"'(=[,").contains(c); };
     const qsizetype size = text.size();
     const auto runEnd = [&](qsizetype at) {
         while (at < size && !ends(text[at]))

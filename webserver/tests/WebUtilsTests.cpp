@@ -107,6 +107,7 @@ TEST(ServerRelativePaths, NamesFilesFromTheServerFolderAndOthersByNameAlone)
         {"path='/var/lib/x.db',", "path='x.db',"},
         // No path: a URL, a division, dates, a lone slash.
         {"See http://example.com/a/b or 10/2/2024 or a/b, x / y", "See http://example.com/a/b or 10/2/2024 or a/b, x / y"},
+        {"Unclosed </b> in the text", "Unclosed </b> in the text"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ServerRelativePaths(QString::fromUtf8(c.message), folder).toStdString(), c.shown) << c.message;
