@@ -87,13 +87,15 @@ void WriteFile(const QString& path, const QByteArray& bytes)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-// The settings file pointing at the samples, and one user who may see everything.
+// The settings file pointing at the samples, and one user who may see
+// everything. Every browser of the run is at the loopback address: it may
+// hold all their connections.
 void PrepareAppData(const QString& appData, const QString& samples)
 {
     const QString product = appData + QStringLiteral("/VornalDashboard/");
     QDir().mkpath(product);
     WriteFile(product + QStringLiteral("VornalDashboard.ini"),
-              QStringLiteral("[Settings]\r\nServerFolder=%1\r\n").arg(samples).toUtf8());
+              QStringLiteral("[Settings]\r\nServerFolder=%1\r\nMaxConnectionsPerAddress=50000\r\n").arg(samples).toUtf8());
     TdfmSettings users;
     TSection* user = users.Sections()->AddSection(QString::fromLatin1(kUser));
     // Few iterations: the logins are set-up, not what is measured.

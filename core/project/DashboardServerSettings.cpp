@@ -3,6 +3,8 @@
 #include "IniFile.h"
 #include "dsFileUtils.h"
 
+#include <limits>
+
 namespace vornal {
 
 namespace {
@@ -67,6 +69,14 @@ int GetPageWaitSeconds()
 int GetDatabaseIdleSeconds()
 {
     return PositiveSetting("DatabaseIdleSeconds", 120);
+}
+
+int GetMaxConnectionsPerAddress()
+{
+    constexpr int fallback = 1000;
+    const qint64 value =
+        IniFile(GetServerSettingsFileName()).readInteger(kSection, QStringLiteral("MaxConnectionsPerAddress"), fallback);
+    return value > 0 && value <= std::numeric_limits<int>::max() ? int(value) : fallback;
 }
 
 int GetMaxProjectFileMB()

@@ -41,6 +41,10 @@ int GetMaxProjectFileMB();
 // run before its queries are stopped, 300 when missing or not above 0.
 int GetQueryTimeLimitSeconds();
 
+// "MaxConnectionsPerAddress": how many connections one client address may
+// hold open to the web server, 1000 when missing or not above 0.
+int GetMaxConnectionsPerAddress();
+
 // "MaxResultMB": how many megabytes of values the result of one query may
 // hold, 256 when missing or not above 0.
 int GetMaxResultMB();

@@ -166,6 +166,14 @@ TSection* CheckLogin(const TdfmSettings& users, const QString& userName, const Q
     return user;
 }
 
+quint64 LoginHashIterations(const TdfmSettings& users, const QString& userName)
+{
+    const TSection* user = users.FindSection(userName);
+    const TSection* stored = user ? user->FindSection(QStringLiteral("Password")) : nullptr;
+    const auto parsed = stored ? ParseHash(stored->Value()) : std::nullopt;
+    return quint64(parsed ? parsed->iterations : PasswordHashIterations);
+}
+
 quint64 PasswordHashIterationsRun()
 {
     return hashIterationsRun;

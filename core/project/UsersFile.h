@@ -42,6 +42,9 @@ bool UserMaySeeDashboard(const TSection& user, const QString& fileName);
 // user without a password and a plain stored password cost one hash of the
 // default strength, like a wrong password.
 TSection* CheckLogin(const TdfmSettings& users, const QString& userName, const QString& password);
+// The password-hash iterations CheckLogin runs for that name: those of the
+// user's stored hash, else those of the default strength.
+quint64 LoginHashIterations(const TdfmSettings& users, const QString& userName);
 // Password-hash iterations run so far on the calling thread: what logins cost.
 quint64 PasswordHashIterationsRun();
 

@@ -143,6 +143,27 @@ TEST(PasswordHash, VerifiesOnlyTheRightPassword)
     }
 }
 
+TEST(PasswordHash, TheWorkALoginIsToldBeforehandIsTheWorkItsCheckRuns)
+{
+    TdfmSettings users;
+    users.Sections()->AddSection("cheap")->Sections()->AddSection("Password")->SetValue(HashPassword("pw", 1000));
+    users.Sections()->AddSection("plain")->Sections()->AddSection("Password")->SetValue("pw");
+    users.Sections()->AddSection("damaged")->Sections()->AddSection("Password")->SetValue("pbkdf2-sha256$1000$x");
+    users.Sections()->AddSection("nopass");
+    const struct {
+        const char* user;
+        const char* password;
+    } logins[] = {{"cheap", "pw"}, {"CHEAP", "wrong"}, {"nobody", "pw"},
+                  {"plain", "pw"}, {"damaged", "pw"}, {"nopass", "pw"}};
+    for (const auto& login : logins) {
+        const quint64 told = LoginHashIterations(users, login.user);
+        const quint64 before = PasswordHashIterationsRun();
+        CheckLogin(users, login.user, login.password);
+        EXPECT_EQ(PasswordHashIterationsRun() - before, told) << login.user;
+    }
+    EXPECT_EQ(LoginHashIterations(users, "cheap"), 1000u);
+}
+
 class UsersFileTest : public ::testing::Test {
 protected:
     QString WriteUsers(const char* text)

@@ -1,5 +1,7 @@
 #include "HttpConnection.h"
 
+#include "ClientAddress.h"
+
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
@@ -35,6 +37,10 @@ HttpResponse refusalPage(int status, const HttpLimits& limits)
         title = "Request headers too large";
         text = "The request headers are larger than the server accepts.";
         break;
+    case 503:
+        title = "Too many connections";
+        text = "Your address has as many connections open to this server as it may. Close some and try again.";
+        break;
     case 505:
         title = "HTTP version not supported";
         text = "The server speaks HTTP/1.0 and HTTP/1.1.";
@@ -59,6 +65,24 @@ bool isParseError(const beast::error_code& error)
 
 } // namespace
 
+bool ConnectionHub::takePlaceLocked(const std::string& client)
+{
+    std::size_t& count = byAddress[client];
+    if (count >= config.maxConnectionsPerAddress) {
+        if (count == 0)
+            byAddress.erase(client);
+        return false;
+    }
+    ++count;
+    return true;
+}
+
+void ConnectionHub::leavePlaceLocked(const std::string& client)
+{
+    if (auto it = byAddress.find(client); it != byAddress.end() && --it->second == 0)
+        byAddress.erase(it);
+}
+
 std::vector<std::shared_ptr<Connection>> ConnectionHub::all()
 {
     std::lock_guard lock(mutex);
@@ -69,15 +93,15 @@ std::vector<std::shared_ptr<Connection>> ConnectionHub::all()
     return live;
 }
 
-Connection::Connection(net::ip::tcp::socket socket, ConnectionHub& hub, bool overCap)
-    : stream_(std::move(socket)), hub_(hub), overCap_(overCap)
+Connection::Connection(net::ip::tcp::socket socket, ConnectionHub& hub, bool overCap, std::string place)
+    : stream_(std::move(socket)), hub_(hub), overCap_(overCap), place_(std::move(place))
 {
     beast::error_code ignored;
     // Answers go out at once instead of waiting for the client's acknowledgement.
     stream_.socket().set_option(net::ip::tcp::no_delay(true), ignored);
     const auto peer = stream_.socket().remote_endpoint(ignored);
     if (!ignored)
-        remoteAddress_ = peer.address().to_string();
+        peer_ = Unmapped(peer.address());
 }
 
 Connection::~Connection()
@@ -86,6 +110,8 @@ Connection::~Connection()
     hub_.open.erase(this);
     if (!overCap_)
         hub_.counted--;
+    if (!place_.empty())
+        hub_.leavePlaceLocked(place_);
 }
 
 void Connection::start()
@@ -101,6 +127,7 @@ void Connection::start()
 
 void Connection::readHeader()
 {
+    head_ = false;
     parser_.emplace();
     limitParser(*parser_, hub_.config.limits);
     stream_.expires_after(firstRequest_ ? hub_.config.readTimeout : hub_.config.keepAliveTimeout);
@@ -127,6 +154,7 @@ void Connection::onHeader(const beast::error_code& error)
 {
     if (readFailed(error))
         return;
+    head_ = parser_->get().method() == http::verb::head;
     if (const int refusal = refusalOfHeader(*parser_, hub_.config.limits)) {
         refuse(refusal);
         return;
@@ -161,10 +189,29 @@ void Connection::onBody(const beast::error_code& error)
 {
     if (readFailed(error))
         return;
-    keepAlive_ = parser_->get().keep_alive();
+    const auto& message = parser_->get();
+    // An HTTP/1.0 message with a transfer coding may be framed otherwise by
+    // a front end: the connection closes after the answer (RFC 9112 6.1).
+    keepAlive_ = message.keep_alive() &&
+                 !(message.version() == 10 && message.find(http::field::transfer_encoding) != message.end());
     HttpRequest request = toRequest(parser_->release());
     parser_.reset();
-    request.remoteAddress = remoteAddress_;
+    request.remoteAddress = ClientAddress(peer_, request.headers, hub_.trusted);
+    if (request.remoteAddress != place_) {
+        // A balancer's connection counts for the client of its request.
+        bool placed;
+        {
+            std::lock_guard lock(hub_.mutex);
+            if (!place_.empty())
+                hub_.leavePlaceLocked(place_);
+            placed = hub_.takePlaceLocked(request.remoteAddress);
+            place_ = placed ? request.remoteAddress : std::string();
+        }
+        if (!placed) {
+            refuse(503);
+            return;
+        }
+    }
     stream_.expires_never();
 
     auto state = std::make_shared<ReplyState>();
@@ -223,6 +270,9 @@ void Connection::write(HttpResponse r, bool keepAlive)
     m.body() = std::move(r.body);
     m.keep_alive(keepAlive);
     m.prepare_payload();
+    // The answer to HEAD is that of GET without its body; its length stays.
+    if (head_)
+        m.body().clear();
     stream_.expires_after(hub_.config.writeTimeout);
     http::async_write(stream_, m, [self = shared_from_this(), keepAlive](const beast::error_code& error, std::size_t) {
         self->onWritten(error, keepAlive);

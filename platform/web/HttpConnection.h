@@ -3,6 +3,7 @@
 #include "HttpParse.h"
 #include "HttpServer.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
@@ -35,14 +36,21 @@ struct ConnectionHub {
     std::mutex mutex;
     std::unordered_map<Connection*, std::weak_ptr<Connection>> open;
     std::size_t counted = 0; // open connections within the cap
+    std::vector<boost::asio::ip::address> trusted; // the balancers
+    std::unordered_map<std::string, std::size_t> byAddress; // counted connections by client
 
     std::vector<std::shared_ptr<Connection>> all();
+    // Under the lock: one more connection of the client, unless it has its
+    // limit already; the other gives its place up.
+    bool takePlaceLocked(const std::string& client);
+    void leavePlaceLocked(const std::string& client);
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    // A connection over the cap only answers 503 and closes.
-    Connection(boost::asio::ip::tcp::socket socket, ConnectionHub& hub, bool overCap);
+    // A connection over the cap only answers 503 and closes. The place is
+    // the client address it counts for (taken), empty for none yet.
+    Connection(boost::asio::ip::tcp::socket socket, ConnectionHub& hub, bool overCap, std::string place);
     ~Connection();
 
     void start();
@@ -71,9 +79,11 @@ private:
     const bool overCap_;
     boost::beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
-    std::string remoteAddress_;
+    boost::asio::ip::address peer_;
+    std::string place_; // guarded by the hub's lock
     bool firstRequest_ = true;
     bool keepAlive_ = false;
+    bool head_ = false; // the request is a HEAD
     bool closed_ = false;
     // Held while the handler owes an answer.
     std::shared_ptr<Connection> self_;

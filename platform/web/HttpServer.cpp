@@ -1,5 +1,6 @@
 #include "HttpServer.h"
 
+#include "ClientAddress.h"
 #include "Exception.h"
 #include "HttpConnection.h"
 
@@ -70,7 +71,7 @@ namespace {
 // their hub.
 struct Running {
     Running(const HttpServerConfig& config, const HttpHandler& handler, int threads)
-        : hub{config, handler, std::make_shared<ReplyGate>(), {}, {}, 0},
+        : hub{config, handler, std::make_shared<ReplyGate>(), {}, {}, 0, ParseTrustedProxies(config.trustedProxies), {}},
           contexts(ContextsOf(threads)),
           acceptor(*contexts.front()),
           retry(*contexts.front())
@@ -109,14 +110,29 @@ struct Running {
                 });
                 return;
             }
-            bool overCap;
+            // A client past its own limit is refused at once, before it costs
+            // more than the accept; a balancer's connections count for the
+            // clients their requests name.
+            boost::system::error_code ignored;
+            const auto peer = Unmapped(socket.remote_endpoint(ignored).address());
+            const std::string place = IsTrusted(peer, hub.trusted) ? std::string() : peer.to_string();
+            bool refused = false, overCap = false;
             {
                 std::lock_guard lock(hub.mutex);
-                overCap = hub.counted >= hub.config.maxConnections;
-                if (!overCap)
+                refused = !place.empty() && !hub.takePlaceLocked(place);
+                overCap = !refused && hub.counted >= hub.config.maxConnections;
+                if (overCap && !place.empty())
+                    hub.leavePlaceLocked(place); // it only answers 503
+                if (!refused && !overCap)
                     hub.counted++;
             }
-            auto connection = std::make_shared<Connection>(std::move(socket), hub, overCap);
+            if (refused) {
+                socket.close(ignored);
+                accept();
+                return;
+            }
+            auto connection =
+                std::make_shared<Connection>(std::move(socket), hub, overCap, overCap ? std::string() : place);
             {
                 std::lock_guard lock(hub.mutex);
                 hub.open.emplace(connection.get(), connection);

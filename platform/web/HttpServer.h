@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vornal::web {
 
@@ -18,6 +19,13 @@ struct HttpServerConfig {
     int ioThreads = 0; // 0: one per core
     HttpLimits limits;
     std::size_t maxConnections = 10000; // more are answered 503 and closed
+    // Connections of one client address; more are closed as they are
+    // accepted. A trusted balancer's connections count for the client each
+    // request names, and one past that client's limit is answered 503 and closed.
+    std::size_t maxConnectionsPerAddress = 1000;
+    // Load balancers whose X-Forwarded-For (its last address) names the
+    // client; from any other address that header is ignored.
+    std::vector<std::string> trustedProxies;
     int backlog = 1024;
     std::chrono::milliseconds readTimeout = std::chrono::seconds(10);  // a request once it has begun
     std::chrono::milliseconds writeTimeout = std::chrono::seconds(10); // an answer

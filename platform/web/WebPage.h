@@ -52,6 +52,11 @@ public:
     // when next needed (database connections) may be closed. Runs only while
     // no other work of the session does.
     virtual void idle() {}
+    // Asked before every request the page would serve: why it may no longer
+    // be shown (its user lost the right to it, say), or empty. A page that
+    // answers a reason is released and the reason shown as an alert. Runs
+    // only while no other work of the session does.
+    virtual QString refusal() { return {}; }
 
 private:
     void assignNames();

@@ -1,5 +1,6 @@
 #include "WebServer.h"
 
+#include "ClientAddress.h"
 #include "WebAssets.h"
 #include "WebMessagePage.h"
 #include "WebPage.h"
@@ -108,19 +109,6 @@ std::string browserToken(const HttpRequest& request)
     return {};
 }
 
-// An address as the connection reports it; an IPv4 address mapped into IPv6
-// as IPv4.
-std::optional<boost::asio::ip::address> parseAddress(const std::string& text)
-{
-    boost::system::error_code error;
-    boost::asio::ip::address address = boost::asio::ip::make_address(text, error);
-    if (error)
-        return std::nullopt;
-    if (address.is_v6() && address.to_v6().is_v4_mapped())
-        return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
-    return address;
-}
-
 QHash<QString, QString> formFields(const HttpRequest& request)
 {
     QHash<QString, QString> fields;
@@ -140,12 +128,20 @@ public:
         : registry_(registry), session_(std::move(session))
     {
     }
-    ~SessionUse() { registry_.release(*session_); }
+    ~SessionUse()
+    {
+        if (working_)
+            registry_.endWork(*session_);
+        registry_.release(*session_);
+    }
     Session& session() const { return *session_; }
+    // Its job starts running; false when the session was given up meanwhile.
+    bool begin() { return working_ = registry_.beginWork(*session_); }
 
 private:
     SessionRegistry& registry_;
     std::shared_ptr<Session> session_;
+    bool working_ = false;
 };
 
 } // namespace
@@ -156,16 +152,11 @@ Server::Server(ServerConfig config, StartPageFactory startPage, SessionRegistry:
       sessions_(std::make_unique<SessionRegistry>(
           SessionRegistry::Options{config_.sessionTimeout, config_.idleRelease, config_.maxSessions,
                                    config_.maxAnonymousSessions, config_.maxAnonymousSessionsPerAddress,
-                                   config_.sessionShareOfUser,
-                                   config_.instanceId, config_.clock},
+                                   config_.sessionShareOfUser, config_.instanceId,
+                                   config_.shownMessage, config_.clock},
           std::move(userSession)))
 {
-    for (const std::string& proxy : config_.trustedProxies) {
-        const std::optional<boost::asio::ip::address> address = parseAddress(proxy);
-        if (!address)
-            throw Exception(QStringLiteral("The trusted balancer \"%1\" is not an IP address").arg(fromStd(proxy)));
-        trustedProxies_.push_back(*address);
-    }
+    ParseTrustedProxies(config_.trustedProxies); // a bad address fails here, not at the start
 }
 
 Server::~Server()
@@ -179,10 +170,10 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
     // server goes on serving.
     try {
         const std::string& path = request.path;
-        const bool get = request.method == "GET";
-        request.remoteAddress = clientAddress(request);
+        // HEAD is answered as GET; the HTTP layer leaves the body out.
+        const bool get = request.method == "GET" || request.method == "HEAD";
         if (!get && request.method != "POST") {
-            reply.send(plain(405, "Method not allowed").set("Allow", "GET, POST"));
+            reply.send(plain(405, "Method not allowed").set("Allow", "GET, HEAD, POST"));
             return;
         }
         if (get && path == "/vw/app.css") {
@@ -224,24 +215,6 @@ void Server::handle(HttpRequest&& request, HttpReply reply)
         qWarning("web: %s %s failed: %s", request.method.c_str(), request.path.c_str(), e.what());
         reply.send(plain(500, kInternalError));
     }
-}
-
-std::string Server::clientAddress(const HttpRequest& request) const
-{
-    const std::optional<boost::asio::ip::address> peer = parseAddress(request.remoteAddress);
-    if (!peer)
-        return request.remoteAddress;
-    if (std::find(trustedProxies_.begin(), trustedProxies_.end(), *peer) == trustedProxies_.end())
-        return peer->to_string();
-    // The balancer appends the address it saw last: the last one of the last header.
-    std::string forwarded;
-    for (const auto& [name, value] : request.headers)
-        if (name == "x-forwarded-for")
-            forwarded = value;
-    const std::size_t comma = forwarded.rfind(',');
-    const std::optional<boost::asio::ip::address> client =
-        parseAddress(fromStd(forwarded.substr(comma == std::string::npos ? 0 : comma + 1)).trimmed().toStdString());
-    return (client ? *client : *peer).to_string();
 }
 
 HttpResponse Server::startSession(Parameters parameters, const QString& notice, const HttpRequest& request)
@@ -303,7 +276,8 @@ void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id
         // no worker: it is answered here, in its turn among the session's work.
         std::optional<std::string> again;
         session->work_->runIfIdle([&] {
-            if (Page* page = session->currentPage())
+            Page* page = session->currentPage();
+            if (page && !session->dropRefusedPages())
                 again = page->renderAgain();
         });
         if (again) {
@@ -319,6 +293,12 @@ void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id
         // A page the browser no longer waits for is rendered by its next request.
         if (!post && reply.answered())
             return;
+        // Given up meanwhile to make room for another user's login.
+        if (!use->begin()) {
+            use.reset();
+            reply.send(startSession({}, QString::fromLatin1(kSessionExpiredNotice), request));
+            return;
+        }
         ScopedStopFlag stop(s.stopFlag());
         TimedWork limit(s.stopFlag(), config_.queryTimeLimit);
         HttpResponse answer = [&] {
@@ -345,6 +325,10 @@ HttpResponse Server::runPage(Session& session, const HttpRequest& request, bool 
         ~FreeReleased() { s.freeReleasedPages(); }
     } freeReleased{session};
 
+    // A page that may no longer be shown goes before it answers: a post to
+    // it changes nothing, and the page below it shows why.
+    if (session.dropRefusedPages() && post)
+        return seeOther(pagePath(session));
     if (!session.currentPage()) {
         if (!startPage_)
             throw Exception(QStringLiteral("No start page"));
@@ -375,7 +359,9 @@ HttpResponse Server::runPage(Session& session, const HttpRequest& request, bool 
             session.releasePage(page);
             const auto* own = dynamic_cast<const Exception*>(&e);
             const QString title = QString::fromLatin1(kPageFailedTitle);
-            return html(500, MessageDocument(title, own ? title + QStringLiteral(": ") + own->message() : title + u'.',
+            return html(500, MessageDocument(title,
+                                             own ? title + QStringLiteral(": ") + sessions_->shownMessage(own->message())
+                                                 : title + u'.',
                                              pagePath(session), config_.backLinkText));
         }
     }
@@ -418,6 +404,8 @@ int Server::start()
     http.ioThreads = config_.ioThreads;
     http.limits = {config_.maxHeaderBytes, config_.maxUriLength, config_.maxBodyBytes};
     http.maxConnections = config_.maxConnections;
+    http.maxConnectionsPerAddress = config_.maxConnectionsPerAddress;
+    http.trustedProxies = config_.trustedProxies;
     http.readTimeout = config_.readTimeout;
     http.writeTimeout = config_.writeTimeout;
     http.keepAliveTimeout = config_.keepAliveTimeout;

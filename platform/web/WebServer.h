@@ -7,8 +7,6 @@
 #include "PageWorkers.h"
 #include "WebSessionRegistry.h"
 
-#include <boost/asio/ip/address.hpp>
-
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -54,6 +52,8 @@ struct ServerConfig {
     std::size_t maxHeaderBytes = 8 * 1024; // request line and headers
     std::size_t maxUriLength = 4 * 1024;
     std::size_t maxConnections = 10000;
+    // Connections of one client (see HttpServerConfig).
+    std::size_t maxConnectionsPerAddress = 1000;
     std::chrono::milliseconds readTimeout = std::chrono::seconds(10);
     std::chrono::milliseconds writeTimeout = std::chrono::seconds(10);
     std::chrono::milliseconds keepAliveTimeout = std::chrono::seconds(30);
@@ -83,6 +83,9 @@ struct ServerConfig {
     std::string favicon;
     // The link of the page shown when a page fails to render.
     QString backLinkText = QStringLiteral("Back");
+    // What a browser is shown of a message: alerts and why a page failed
+    // (server paths named for a visitor, say); as it is when empty.
+    std::function<QString(const QString&)> shownMessage;
     SessionRegistry::Clock clock; // steady clock when empty; tests move time by hand
 };
 
@@ -111,8 +114,6 @@ public:
 
 private:
     void handle(HttpRequest&& request, HttpReply reply);
-    // The client's address: the connection's, or what a trusted balancer forwarded.
-    std::string clientAddress(const HttpRequest& request) const;
     HttpResponse startSession(Parameters parameters, const QString& notice, const HttpRequest& request);
     void queuePage(HttpRequest&& request, HttpReply reply, const QString& id, bool post);
     HttpResponse runPage(Session& session, const HttpRequest& request, bool post);
@@ -121,7 +122,6 @@ private:
     void reapLoop();
 
     ServerConfig config_;
-    std::vector<boost::asio::ip::address> trustedProxies_; // of the config, parsed
     StartPageFactory startPage_;
     std::unique_ptr<SessionRegistry> sessions_;
     mutable std::mutex controlMutex_;

@@ -81,10 +81,30 @@ void Session::releasePage(Page* page)
     pages_.erase(it);
 }
 
+bool Session::dropRefusedPages()
+{
+    bool dropped = false;
+    while (Page* page = currentPage()) {
+        const QString reason = page->refusal();
+        if (reason.isEmpty())
+            break;
+        releasePage(page);
+        addAlert(reason);
+        dropped = true;
+    }
+    return dropped;
+}
+
 void Session::freeReleasedPages()
 {
     while (!released_.empty())
         released_.pop_back();
+}
+
+void Session::addAlert(const QString& text)
+{
+    alerts_ << (registry_ ? registry_->shownMessage(text) : text);
+    lastRender_.reset();
 }
 
 void Session::redirectTo(const QString& url)

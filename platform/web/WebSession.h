@@ -77,13 +77,13 @@ public:
     // so a page may release itself from its own event handler.
     void releasePage(Page* page);
     const std::vector<std::unique_ptr<Page>>& pages() const { return pages_; }
+    // Releases the pages on top that refuse to be shown any more (Page::refusal),
+    // each reason an alert; true when one went.
+    bool dropRefusedPages();
 
-    // Shown as a browser alert by the next render.
-    void addAlert(const QString& text)
-    {
-        alerts_ << text;
-        lastRender_.reset();
-    }
+    // Shown as a browser alert by the next render, as the server shows
+    // messages (SessionRegistry::Options::shownMessage).
+    void addAlert(const QString& text);
     // Sends the browser to an http(s) address, or a path of this server,
     // instead of the page after the current post.
     void redirectTo(const QString& url);
@@ -135,6 +135,8 @@ private:
     StopFlag stop_;
     // Guarded by the registry's lock.
     int activeRequests_ = 0;
+    // A job of it is running, not only queued.
+    bool working_ = false;
     bool loggedIn_ = false;
     QString owner_;
     // Its id before the login moved it.

@@ -128,11 +128,14 @@ bool SessionRegistry::takeFromLargestOwnerLocked(std::vector<std::shared_ptr<Ses
             largest = it.key();
     if (largest.isEmpty())
         return false;
+    // Idle ones first, each kind the one used longest ago.
+    const auto before = [](const Session& a, const Session& b) {
+        return std::pair(a.activeRequests_ > 0, a.lastAccess_) < std::pair(b.activeRequests_ > 0, b.lastAccess_);
+    };
     Map::iterator oldest = sessions_.end();
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         const Session& s = **it;
-        if (s.loggedIn_ && s.owner_ == largest && s.activeRequests_ == 0 &&
-            (oldest == sessions_.end() || s.lastAccess_ < (*oldest)->lastAccess_))
+        if (s.loggedIn_ && s.owner_ == largest && !s.working_ && (oldest == sessions_.end() || before(s, **oldest)))
             oldest = it;
     }
     if (oldest == sessions_.end())
@@ -181,6 +184,22 @@ std::shared_ptr<Session> SessionRegistry::acquire(const QString& id)
     (*it)->lastAccess_ = now;
     (*it)->used_ = true;
     return *it;
+}
+
+bool SessionRegistry::beginWork(Session& session)
+{
+    std::lock_guard lock(mutex_);
+    const auto it = sessions_.constFind(session.id_);
+    if (it == sessions_.constEnd() || it->get() != &session || session.stop_->ended())
+        return false;
+    session.working_ = true;
+    return true;
+}
+
+void SessionRegistry::endWork(Session& session)
+{
+    std::lock_guard lock(mutex_);
+    session.working_ = false;
 }
 
 void SessionRegistry::release(Session& session)
@@ -331,6 +350,11 @@ QString SessionRegistry::owner(const Session& session) const
 {
     std::lock_guard lock(mutex_);
     return session.owner_;
+}
+
+QString SessionRegistry::shownMessage(const QString& message) const
+{
+    return options_.shownMessage ? options_.shownMessage(message) : message;
 }
 
 bool SessionRegistry::isLoggedIn(const Session& session) const

@@ -10,7 +10,8 @@
 // one idle longest.
 // Logged-in sessions have a cap of their own; at it, expired sessions make
 // room, else the user holding the most places, when past its share, gives up
-// its session idle longest: one user cannot keep the others out.
+// its session idle longest, or when all are busy one whose request only
+// waits: one user cannot keep the others out.
 #include "Exception.h"
 #include "WebSession.h"
 
@@ -43,6 +44,9 @@ public:
         std::size_t loggedInShare = 100; // of one user name, kept at the cap
         // Put before every id (see newSessionId); letters and digits only.
         QString instanceId;
+        // What a browser is shown of a message (an alert, why a page
+        // failed); the message as it is when empty.
+        std::function<QString(const QString&)> shownMessage;
         Clock clock; // steady clock when empty; tests move time by hand
     };
 
@@ -58,6 +62,11 @@ public:
     // an unknown, expired or stopping id. An expired session is removed.
     std::shared_ptr<Session> acquire(const QString& id);
     void release(Session& session);
+    // A job of the acquired session starts running, until endWork; false
+    // when the session was given up meanwhile to make room (its request
+    // gets a new session).
+    bool beginWork(Session& session);
+    void endWork(Session& session);
     // Looks a session up without using it.
     std::shared_ptr<Session> find(const QString& id) const;
     // The session that had that id before its login moved it, or null.
@@ -89,6 +98,8 @@ public:
     bool isLoggedIn(const Session& session) const;
     // Who logged in (case folded, as user names compare); empty before the login.
     QString owner(const Session& session) const;
+    // The message as a browser is shown it (Options::shownMessage).
+    QString shownMessage(const QString& message) const;
 
 private:
     using Map = QHash<QString, std::shared_ptr<Session>>;
@@ -103,8 +114,9 @@ private:
     // Removes one idle session of those never logged in that the filter takes.
     void removeAnonymousLocked(const std::function<bool(const Session&)>& among,
                                std::vector<std::shared_ptr<Session>>& removed);
-    // At the cap, removes the idle session of the user holding the most
-    // places past the share; false when there is none.
+    // At the cap, removes a session of the user holding the most places
+    // past the share: the one idle longest, else one whose request waits
+    // for its turn (none runs); false when there is none.
     bool takeFromLargestOwnerLocked(std::vector<std::shared_ptr<Session>>& removed);
     void reapExpiredLocked(std::vector<std::shared_ptr<Session>>& removed);
 

@@ -96,7 +96,9 @@ TIWServerController::TIWServerController(TServerOptions options)
     config.contentSecurityPolicy = ReadContentSecurityPolicy().toStdString();
     config.instanceId = ReadInstanceId();
     config.trustedProxies = ReadTrustedProxies();
+    config.maxConnectionsPerAddress = std::size_t(GetMaxConnectionsPerAddress());
     config.backLinkText = QStringLiteral("Back to the dashboard list");
+    config.shownMessage = [](const QString& message) { return ServerRelativePaths(message, GetServerFolder()); };
     const QByteArray logo = LogoPng(32, 32);
     config.favicon.assign(logo.constData(), size_t(logo.size()));
 
@@ -106,7 +108,9 @@ TIWServerController::TIWServerController(TServerOptions options)
         qWarning("%s", kLinkLoginDefaultsWarning);
     server_ = std::make_unique<Server>(
         std::move(config),
-        [this](Session& session) { return std::make_unique<TMainForm>(session, linkLogin_, loginThrottle_); },
+        [this](Session& session) {
+            return std::make_unique<TMainForm>(session, linkLogin_, loginThrottle_, loginHashGate_);
+        },
         [this](Session& session) { return IWServerControllerBaseNewSession(session); });
 }
 

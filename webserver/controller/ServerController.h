@@ -1,6 +1,7 @@
 #pragma once
 // The web dashboard server of one process: its start-up registrations, its
 // settings and the HTTP server with a login page for every new session.
+#include "LoginHashGate.h"
 #include "LoginThrottle.h"
 #include "WebServer.h"
 #include "WebUtils.h"
@@ -37,6 +38,7 @@ public:
     Server& server() { return *server_; }
     const LinkLoginSettings& linkLogin() const { return linkLogin_; }
     LoginThrottle& loginThrottle() { return loginThrottle_; }
+    LoginHashGate& loginHashGate() { return loginHashGate_; }
 
 private:
     void IWServerControllerBaseCreate();
@@ -44,6 +46,7 @@ private:
 
     LinkLoginSettings linkLogin_;
     LoginThrottle loginThrottle_;
+    LoginHashGate loginHashGate_;
     std::unique_ptr<Server> server_;
 };
 

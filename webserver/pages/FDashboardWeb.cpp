@@ -87,6 +87,11 @@ void TDashboardForm::idle()
         dashboard_->ReleaseDatabases();
 }
 
+QString TDashboardForm::refusal()
+{
+    return right_ && !right_->Holds() ? QString::fromLatin1(kRightWithdrawn) : QString();
+}
+
 void TDashboardForm::CheckControlNames() const
 {
     QSet<QString> names{name()};

@@ -1,10 +1,12 @@
 #pragma once
 // The page of one dashboard: a header with the logo (back to the list) and
 // the dashboard read from its project file.
+#include "DashboardRight.h"
 #include "WebLabels.h"
 #include "WebPage.h"
 
 #include <memory>
+#include <optional>
 
 namespace vornal::web {
 
@@ -21,6 +23,9 @@ public:
     void idle() override;
 
     void Load(const QString& FileName, const QString& Header);
+    // The user's right to the file, asked before every request of the page.
+    void KeepRight(DashboardRight right) { right_ = std::move(right); }
+    QString refusal() override;
 
     TDashboard* Dashboard() const { return dashboard_.get(); }
 
@@ -36,6 +41,7 @@ private:
     Region* pLeft = nullptr;
     Region* dashboardView_ = nullptr;
     std::unique_ptr<TDashboard> dashboard_;
+    std::optional<DashboardRight> right_;
 };
 
 } // namespace vornal::web

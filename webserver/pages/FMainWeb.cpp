@@ -1,5 +1,6 @@
 #include "FMainWeb.h"
 
+#include "DashboardRight.h"
 #include "FDashboardWeb.h"
 #include "IniFile.h"
 #include "LoginStamp.h"
@@ -64,8 +65,8 @@ QString RedirectFileName()
     return GetCommonAppDataFolder(QStringLiteral("VornalDashboard")) + QStringLiteral("Redirect.ini");
 }
 
-TMainForm::TMainForm(Session& session, LinkLoginSettings linkLogin, LoginThrottle& throttle)
-    : Page(session, QStringLiteral("MainForm")), linkLogin_(std::move(linkLogin)), throttle_(throttle)
+TMainForm::TMainForm(Session& session, LinkLoginSettings linkLogin, LoginThrottle& throttle, LoginHashGate& hashGate)
+    : Page(session, QStringLiteral("MainForm")), linkLogin_(std::move(linkLogin)), throttle_(throttle), hashGate_(hashGate)
 {
     setTitle(QStringLiteral("Vornal Dashboard"));
     setBounds(0, 0, 931, 606);
@@ -172,7 +173,17 @@ void TMainForm::Login(const QString& UserName, const QString& Password, const QS
     }
     TdfmSettings users;
     users.LoadFromFile(usersFile);
-    const TSection* user = CheckLogin(users, UserName, Password);
+    const TSection* user = nullptr;
+    {
+        // The place is held for the check alone.
+        const std::optional<LoginHashGate::Pass> hashing =
+            hashGate_.enter(address, LoginHashIterations(users, UserName));
+        if (!hashing) {
+            showError(QString::fromLatin1(kOtherLoginsOfTheAddress));
+            return;
+        }
+        user = CheckLogin(users, UserName, Password);
+    }
     if (!user) {
         throttle_.failed(UserName, address);
         showError(QStringLiteral("Wrong username or password"));
@@ -241,20 +252,18 @@ void TMainForm::BuildList(const TSection& user)
 
 void TMainForm::OpenDashboard(const QString& fileName, const QString& header)
 {
-    // The right as the users file gives it now, not as when the list was built.
-    const QString usersFile = UsersFileName();
-    TdfmSettings users;
-    if (QFileInfo::exists(usersFile))
-        users.LoadFromFile(usersFile);
-    const TSection* user = users.FindSection(userName_);
-    if (!user || !UserMaySeeDashboard(*user, QFileInfo(fileName).fileName()))
-        throw Exception(QStringLiteral("You may no longer open this dashboard."));
+    // The right as the users file gives it now, not as when the list was
+    // built; the page asks again at every request.
+    DashboardRight right(userName_, QFileInfo(fileName).fileName());
+    if (!right.Holds())
+        throw Exception(QString::fromLatin1(kRightWithdrawn));
     auto page = std::make_unique<TDashboardForm>(session());
     try {
         page->Load(fileName, header);
     } catch (const Exception& e) {
         throw Exception(ServerRelativePaths(e.message(), GetServerFolder()));
     }
+    page->KeepRight(std::move(right));
     session().showPage(std::move(page));
 }
 

@@ -2,6 +2,7 @@
 // The first page of every session: the login form (or only the redirect link
 // when Redirect.ini exists), link login from the start address, and after a
 // successful login the list of the dashboards the user may open.
+#include "LoginHashGate.h"
 #include "LoginThrottle.h"
 #include "WebInputs.h"
 #include "WebLabels.h"
@@ -16,11 +17,12 @@ namespace vornal::web {
 
 class TMainForm : public Page {
 public:
-    TMainForm(Session& session, LinkLoginSettings linkLogin, LoginThrottle& throttle);
+    TMainForm(Session& session, LinkLoginSettings linkLogin, LoginThrottle& throttle, LoginHashGate& hashGate);
 
-    // Checks the stamp, the delay after failed logins, then the user and
-    // password against Users.cfg; on success logs the session in (new id) and
-    // shows the user's dashboard list.
+    // Checks the stamp, the delay after failed logins, then, with a place
+    // for its hashing among the logins of its address, the user and password
+    // against Users.cfg; on success logs the session in (new id) and shows
+    // the user's dashboard list.
     void Login(const QString& UserName, const QString& Password, const QString& Stamp);
 
 private:
@@ -33,6 +35,7 @@ private:
 
     LinkLoginSettings linkLogin_;
     LoginThrottle& throttle_;
+    LoginHashGate& hashGate_;
     QString userName_; // as the users file names the logged-in user
 
     Region* pLogin = nullptr;

@@ -30,6 +30,48 @@ QString setting(const char* envName, const QString& iniKey, const char* fallback
     return value.isEmpty() ? QString::fromLatin1(fallback) : value;
 }
 
+// Every absolute path of the text by its last name: a path begins with "/"
+// at the start or after a space, a quote, a bracket, "=" or ",", and runs to
+// the next space or quote, on over a space while the next word holds a "/"
+// (a folder name with spaces). A URL's "//" is no path.
+QString WithoutFolders(const QString& text)
+{
+    const auto ends = [](QChar c) { return c.isSpace() || c == u'"' || c == u'\'' || c == u'<' || c == u'>'; };
+    const auto opens = [](QChar c) { return c.isSpace() || QStringView(u"\"'(=[,").contains(c); };
+    const qsizetype size = text.size();
+    const auto runEnd = [&](qsizetype at) {
+        while (at < size && !ends(text[at]))
+            ++at;
+        return at;
+    };
+    QString out;
+    out.reserve(size);
+    qsizetype i = 0;
+    while (i < size) {
+        const bool path = text[i] == u'/' && i + 1 < size && !ends(text[i + 1]) && text[i + 1] != u'/' &&
+                          (i == 0 || opens(text[i - 1]));
+        if (!path) {
+            out += text[i++];
+            continue;
+        }
+        qsizetype end = runEnd(i);
+        while (end < size && text[end] == u' ') {
+            const qsizetype next = runEnd(end + 1);
+            if (!QStringView(text).mid(end + 1, next - end - 1).contains(u'/'))
+                break;
+            end = next;
+        }
+        // A folder named with its trailing slash keeps it.
+        qsizetype stop = end;
+        while (stop > i + 1 && text[stop - 1] == u'/')
+            --stop;
+        const qsizetype lastSlash = text.lastIndexOf(u'/', stop - 1);
+        out += QStringView(text).mid(lastSlash + 1, end - lastSlash - 1);
+        i = end;
+    }
+    return out;
+}
+
 } // namespace
 
 int FindFiles(const QString& Mask, const QString& Folder, bool Recursive, bool FullPath, QStringList& List)
@@ -108,8 +150,15 @@ QString ServerRelativePaths(const QString& Message, const QString& Folder)
         from = m.capturedEnd(1);
     }
     result += Message.mid(from);
-    // Unquoted, the server folder goes from the path.
-    return inside.isEmpty() ? result : result.replace(inside, QString());
+    // Unquoted, the server folder goes from the paths (also as the file
+    // system names it, links resolved), and other paths keep their names.
+    if (!inside.isEmpty()) {
+        result.replace(inside, QString());
+        const QString canonical = QFileInfo(Folder).canonicalFilePath();
+        if (!canonical.isEmpty())
+            result.replace(withSlash(canonical), QString());
+    }
+    return WithoutFolders(result);
 }
 
 } // namespace vornal::web

@@ -13,9 +13,10 @@ namespace vornal::web {
 // Answers the number of files added. "\" in Folder is taken as "/".
 int FindFiles(const QString& Mask, const QString& Folder, bool Recursive, bool FullPath, QStringList& List);
 
-// The message with every double-quoted absolute path named for a visitor:
-// relative to Folder when inside it, else by its name alone; unquoted, Folder
-// is dropped from the paths.
+// The message with every absolute path named for a visitor: relative to
+// Folder when inside it, else by its name alone. Double-quoted paths are
+// taken whole; unquoted ones run to the next space, or on over spaces into
+// words that hold a "/".
 QString ServerRelativePaths(const QString& Message, const QString& Folder);
 
 // The alphabet of the link-login scrambler and the key the server uses;

@@ -52,6 +52,19 @@ TEST_F(ServerController, PageWaitAndDatabaseTimeoutComeFromTheSharedSettingsFile
     }
 }
 
+TEST_F(ServerController, TheConnectionsOfOneAddressComeFromTheSharedSettingsFile)
+{
+    const struct {
+        QByteArray line;
+        std::size_t connections;
+    } cases[] = {{"", 1000}, {"MaxConnectionsPerAddress=50000\r\n", 50000}, {"MaxConnectionsPerAddress=6\r\n", 6},
+                 {"MaxConnectionsPerAddress=0\r\n", 1000}, {"MaxConnectionsPerAddress=many\r\n", 1000}};
+    for (const auto& c : cases) {
+        writeSettings("ServerFolder=/tmp\r\n" + c.line);
+        EXPECT_EQ(TIWServerController().server().config().maxConnectionsPerAddress, c.connections) << c.line.constData();
+    }
+}
+
 TEST_F(ServerController, RunsTheWebServerWithItsDesignedSettings)
 {
     TServerOptions options;

@@ -137,7 +137,7 @@ TEST_F(WebCubeFrame, FailuresShowInThePanel)
         {"the tool fails", cubeProject(dir() + "cube.cube", dir() + "cube.volap"), tool,
          "OLAP tool failed (exit 3): cube.volap: [Source] SQL is missing."},
         {"the cube is damaged", cubeProject(dir() + "damaged.cube", ""), VORNAL_OLAP_TOOL_PATH,
-         "Cube file " + dir() + "damaged.cube is damaged."},
+         "Cube file damaged.cube is damaged."}, // outside the server folder: by its name
         {"the view is damaged", cubeProject(dir() + "cube.cube", dir() + "cube.volap", {"CubeView=7"}),
          VORNAL_OLAP_TOOL_PATH, "The saved view of the cube cannot be read."},
     };

@@ -99,6 +99,15 @@ TEST(ServerRelativePaths, NamesFilesFromTheServerFolderAndOthersByNameAlone)
         {R"(Cannot open file "/srv/dashboards/b.vdash")", R"(Cannot open file "b.vdash")"},
         {R"(Wrong value "12" in "relative/x")", R"(Wrong value "12" in "relative/x")"},
         {"Cannot read /srv/dash/data/a.csv", "Cannot read data/a.csv"},
+        {"The file /home/x/outside/missing.xlsx does not exist.", "The file missing.xlsx does not exist."},
+        {"Database file /home/x/outside/nodir/x.db not found.", "Database file x.db not found."},
+        {"/home/x/desk-bad/pdx866.db is an encrypted Paradox table", "pdx866.db is an encrypted Paradox table"},
+        {"Cannot open (/home/x/My Files/a b.cube), try again", "Cannot open (a b.cube), try again"},
+        {"Folder /home/x/data/ is empty; see /srv/dash/My Sub/c.txt", "Folder data/ is empty; see My Sub/c.txt"},
+        {"path='/var/lib/x.db',", "path='x.db',"},
+        // No path: a URL, a division, dates, a lone slash.
+        {"See http://example.com/a/b or 10/2/2024 or a/b, x / y", "See http://example.com/a/b or 10/2/2024 or a/b, x / y"},
+        {"Unclosed </b> in the text", "Unclosed </b> in the text"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ServerRelativePaths(QString::fromUtf8(c.message), folder).toStdString(), c.shown) << c.message;

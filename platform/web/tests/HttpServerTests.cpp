@@ -19,6 +19,13 @@ std::string keepAliveGet(const std::string& path, const std::string& cookie = {}
         + (cookie.empty() ? std::string() : "Cookie: " + cookie + "\r\n") + "\r\n";
 }
 
+// The Content-Length line of an answer.
+std::string lengthOf(const std::string& answer)
+{
+    const std::size_t at = answer.find("Content-Length:");
+    return at == std::string::npos ? std::string() : answer.substr(at, answer.find("\r\n", at) - at);
+}
+
 } // namespace
 
 TEST(HttpRequestParser, DecodesRequestsAndRefusesWhatBreaksTheLimits)
@@ -140,6 +147,76 @@ TEST(HttpServer, AnswersConnectionsOverTheCapWith503)
     EXPECT_TRUE(has(ts.page(id), "served"));
 }
 
+TEST(HttpServer, OneAddressPastItsConnectionLimitIsRefusedAtAcceptWhileAnotherIsServed)
+{
+    ServerConfig config = loopbackConfig();
+    config.maxConnections = 30;
+    config.maxConnectionsPerAddress = 10;
+    TestServer ts([](Page& p) { p.add<Label>("lbl")->setText("served"); }, config);
+    // One client opens more connections than the whole server takes, and sends nothing.
+    std::vector<RawConnection> held, past;
+    for (int i = 0; i < 10; ++i)
+        held.emplace_back(ts.port());
+    for (int i = 0; i < 5000 && ts.server().connections() < 10; ++i)
+        std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 30; ++i)
+        past.emplace_back(ts.port());
+    int closed = 0;
+    for (RawConnection& c : past)
+        closed += c.closedWithin(5s);
+    EXPECT_EQ(closed, 30) << "the connections past its limit are closed at once";
+    EXPECT_EQ(ts.server().connections(), 10u);
+
+    RawConnection other(ts.port(), "127.0.0.2");
+    ASSERT_TRUE(other.connected());
+    ASSERT_TRUE(other.send(keepAliveGet("/vw/app.css")));
+    EXPECT_EQ(RawConnection::status(other.readAnswer()), 200);
+    // Its own held connections are served, and one it closes makes room for another.
+    ASSERT_TRUE(held[0].send(keepAliveGet("/vw/app.css")));
+    EXPECT_EQ(RawConnection::status(held[0].readAnswer()), 200);
+    held.pop_back();
+    for (int i = 0; i < 5000 && ts.server().connections() > 10; ++i)
+        std::this_thread::sleep_for(1ms);
+    RawConnection again(ts.port());
+    ASSERT_TRUE(again.send(keepAliveGet("/vw/app.css")));
+    EXPECT_EQ(RawConnection::status(again.readAnswer()), 200);
+}
+
+TEST(HttpServer, ABalancersConnectionsCountForTheClientsItForwards)
+{
+    ServerConfig config = loopbackConfig();
+    config.trustedProxies = {"127.0.0.1"};
+    config.maxConnectionsPerAddress = 3;
+    TestServer ts([](Page& p) { p.add<Label>("lbl")->setText("served"); }, config);
+    const auto forwardedGet = [](const std::string& client) {
+        return "GET /vw/app.css HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Forwarded-For: " + client + "\r\n\r\n";
+    };
+    // The balancer's own connections are not limited; each counts for the client of its request.
+    std::vector<RawConnection> fromBalancer;
+    for (int i = 0; i < 6; ++i)
+        fromBalancer.emplace_back(ts.port());
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(fromBalancer[std::size_t(i)].send(forwardedGet("10.1.1.1, 203.0.113.7")));
+        const std::string answer = fromBalancer[std::size_t(i)].readAnswer();
+        if (i < 3) {
+            EXPECT_EQ(RawConnection::status(answer), 200);
+        } else {
+            EXPECT_EQ(RawConnection::status(answer), 503);
+            EXPECT_TRUE(has(answer, "as many connections open to this server as it may"));
+            EXPECT_TRUE(fromBalancer[std::size_t(i)].closedWithin(5s));
+        }
+    }
+    ASSERT_TRUE(fromBalancer[5].send(forwardedGet("203.0.113.8")));
+    EXPECT_EQ(RawConnection::status(fromBalancer[5].readAnswer()), 200);
+    // A connection that next carries another client's request moves to that client.
+    ASSERT_TRUE(fromBalancer[0].send(forwardedGet("203.0.113.8")));
+    EXPECT_EQ(RawConnection::status(fromBalancer[0].readAnswer()), 200);
+    RawConnection freed(ts.port());
+    ASSERT_TRUE(freed.send(forwardedGet("203.0.113.7")));
+    EXPECT_EQ(RawConnection::status(freed.readAnswer()), 200);
+}
+
 TEST(HttpServer, IdleKeepAliveConnectionsHoldNoThread)
 {
     ServerConfig config = loopbackConfig();
@@ -210,6 +287,48 @@ TEST(HttpServer, StopEndsOpenConnections)
     EXPECT_TRUE(idle.closedWithin(5s));
     EXPECT_TRUE(halfway.closedWithin(5s));
     EXPECT_EQ(server.connections(), 0u);
+}
+
+TEST(HttpServer, HeadIsAnsweredAsGetWithoutTheBody)
+{
+    TestServer ts([](Page&) {});
+    for (const std::string path : {"/vw/app.css", "/"}) {
+        SCOPED_TRACE(path);
+        RawConnection c(ts.port());
+        ASSERT_TRUE(c.send(keepAliveGet(path, ts.browserCookie())));
+        const std::string get = c.readAnswer();
+        ASSERT_TRUE(c.send("HEAD" + keepAliveGet(path, ts.browserCookie()).substr(3)));
+        const std::string head = c.readHeader();
+        EXPECT_EQ(RawConnection::status(head), RawConnection::status(get));
+        EXPECT_EQ(lengthOf(head), lengthOf(get)) << "the length GET has";
+        // No body follows: the next answer on the connection starts right away.
+        ASSERT_TRUE(c.send(keepAliveGet("/vw/app.css")));
+        EXPECT_EQ(RawConnection::status(c.readAnswer()), 200);
+    }
+    RawConnection put(ts.port());
+    ASSERT_TRUE(put.send("PUT / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n"));
+    const std::string refused = put.readAnswer();
+    EXPECT_EQ(RawConnection::status(refused), 405);
+    EXPECT_TRUE(has(refused, "Allow: GET, HEAD, POST"));
+}
+
+TEST(HttpServer, AnHttp10RequestWithATransferCodingClosesAfterItsAnswer)
+{
+    TestServer ts([](Page&) {});
+    const std::string next = keepAliveGet("/vw/app.css");
+    for (const std::string version : {"1.0", "1.1"}) {
+        SCOPED_TRACE(version);
+        RawConnection c(ts.port());
+        ASSERT_TRUE(c.send("POST /vw/app.js HTTP/" + version + "\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n"
+                           "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + next));
+        EXPECT_EQ(RawConnection::status(c.readAnswer()), 404);
+        if (version == "1.0") {
+            EXPECT_TRUE(c.closedWithin(10s));
+            EXPECT_EQ(c.readAnswer(1ms), "") << "the request after it is not served";
+        } else {
+            EXPECT_EQ(RawConnection::status(c.readAnswer()), 200);
+        }
+    }
 }
 
 TEST(HttpServer, RefusesABodyFramedByAnythingButOneChunkedCodingAndCloses)

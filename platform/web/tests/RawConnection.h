@@ -14,9 +14,20 @@ namespace vornal::web::test {
 
 class RawConnection {
 public:
-    explicit RawConnection(int port)
+    // From 127.0.0.1, or from another loopback address (such as "127.0.0.2").
+    explicit RawConnection(int port, const char* from = nullptr)
     {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &source.sin_addr);
+            if (bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+                close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(uint16_t(port));
@@ -66,6 +77,22 @@ public:
                     pending_.erase(0, end + 4 + length);
                     return answer;
                 }
+            }
+            if (!readMore(deadline))
+                return {};
+        }
+    }
+
+    // The status line and headers of an answer that has no body (to HEAD);
+    // empty when they do not come within the wait.
+    std::string readHeader(std::chrono::milliseconds wait = std::chrono::seconds(20))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            if (const std::size_t end = pending_.find("\r\n\r\n"); end != std::string::npos) {
+                std::string header = pending_.substr(0, end + 4);
+                pending_.erase(0, end + 4);
+                return header;
             }
             if (!readMore(deadline))
                 return {};

@@ -265,6 +265,44 @@ TEST(WebSessionRegistry, AtTheLoggedInCapTheUserPastItsShareMakesRoom)
     registry.release(*sales[0]);
 }
 
+TEST(WebSessionRegistry, AtTheCapAUserWhoseSessionsAreAllBusyGivesUpOneWhoseRequestOnlyWaits)
+{
+    FakeClock clock;
+    SessionRegistry::Options o = options(3, 10, 10, {}, clock.fn());
+    o.loggedInShare = 1;
+    SessionRegistry registry(o);
+    auto logIn = [&](const QString& name) {
+        clock.advance(1ms);
+        auto s = registry.create();
+        s->logIn(name);
+        return s;
+    };
+    std::vector<std::shared_ptr<Session>> sales;
+    for (int i = 0; i < 3; ++i)
+        sales.push_back(logIn(QStringLiteral("sales")));
+    // Every one has a request: the first's runs, the others' wait their turn.
+    for (const auto& s : sales) {
+        clock.advance(1ms);
+        ASSERT_TRUE(registry.acquire(s->id()));
+    }
+    ASSERT_TRUE(registry.beginWork(*sales[0]));
+
+    EXPECT_TRUE(logIn(QStringLiteral("anna"))->isLoggedIn());
+    EXPECT_TRUE(registry.find(sales[0]->id())) << "a running request keeps its session";
+    EXPECT_FALSE(registry.find(sales[1]->id())) << "the one used longest ago went";
+    EXPECT_FALSE(registry.beginWork(*sales[1])) << "its waiting request gets a new session";
+    EXPECT_TRUE(registry.beginWork(*sales[2]));
+    registry.endWork(*sales[0]);
+    registry.release(*sales[0]);
+    // Its request ran: the first one's is the only one left that waits.
+    EXPECT_TRUE(logIn(QStringLiteral("bob"))->isLoggedIn());
+    EXPECT_FALSE(registry.find(sales[0]->id()));
+    EXPECT_TRUE(registry.find(sales[2]->id()));
+    EXPECT_THROW(registry.create()->logIn(QStringLiteral("cleo")), SessionLimitReached) << "the user is down to its share";
+    registry.release(*sales[1]);
+    registry.release(*sales[2]);
+}
+
 TEST(WebSessionRegistry, LoggedInSessionsHaveACapThatOnlyExpiryFrees)
 {
     FakeClock clock;
