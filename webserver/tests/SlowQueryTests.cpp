@@ -160,15 +160,6 @@ protected:
             : std::string("?");
     }
 
-    // The session's page once its work has ended (within the seconds given).
-    std::string finalPage(const std::string& id, int seconds)
-    {
-        std::string html = page(id);
-        for (int i = 0; i < seconds && shows(html, kStillWorkingNotice); ++i)
-            html = page(id);
-        return html;
-    }
-
     QString database_;
 };
 
@@ -200,9 +191,7 @@ TEST_F(SlowQuery, TheSessionGetsTheStillWorkingPageWhileOthersAreServedThenItsRe
     EXPECT_GT(slowCalls.load(), callsBefore) << "the query goes on";
 
     rowsRun = true;
-    std::string html;
-    for (int i = 0; i < 60 && !shows(html, "Rows: done-120000"); ++i)
-        html = page(id);
+    const std::string html = page(id);
     EXPECT_TRUE(shows(html, "Rows: done-120000")) << html;
     EXPECT_TRUE(shows(html, "id=\"Dashboard1TopLabel\""));
 }
@@ -329,7 +318,7 @@ TEST_F(SlowQuery, TheQueryTimeLimitStopsASQLiteQueryAndThePanelSaysSo)
     auto [id, answer] = openSlowDashboard();
     ASSERT_TRUE(answer);
     EXPECT_TRUE(shows(answer->body, kStillWorkingNotice));
-    const std::string html = finalPage(id, 30);
+    const std::string html = page(id);
     EXPECT_TRUE(shows(html, TimeLimitMessage(2s).toStdString())) << html;
     EXPECT_FALSE(shows(html, "Rows: done"));
     const long calls = slowCalls.load();
@@ -347,7 +336,7 @@ TEST_F(SlowQuery, TheQueryTimeLimitStopsAMariaDBQueryAndThePanelSaysSo)
     const auto begin = std::chrono::steady_clock::now();
     auto [id, answer] = openSlowDashboard();
     ASSERT_TRUE(answer);
-    const std::string html = finalPage(id, 60);
+    const std::string html = page(id);
     EXPECT_TRUE(shows(html, TimeLimitMessage(2s).toStdString())) << html;
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 30s) << "the server ended the SLEEP";
 }
