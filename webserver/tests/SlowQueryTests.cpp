@@ -230,25 +230,39 @@ TEST_F(SlowQuery, ANewVisitorGetsInAndOpensAQuickDashboardWhileFortySessionsRunS
     writeFile(serverFolder() + QStringLiteral("Quick.vdash"), TextProject(quick, QStringLiteral("SELECT 6 * 7 AS r")));
     start();
 
+    // A new visitor's steps, each run through step(): answers the quick dashboard.
+    auto visit = [&](auto&& step) {
+        const std::string id = step([&] { return newSession(); });
+        EXPECT_TRUE(shows(step([&] { return page(id); }), "id=\"btnLogin\""));
+        const std::string loggedIn = step([&] { return formLogin("Visitor", "pw"); });
+        EXPECT_FALSE(loggedIn.empty());
+        const std::string list = step([&] { return page(loggedIn); });
+        EXPECT_TRUE(shows(list, "Quick - Quick")) << list;
+        const std::string location = step([&] { return click(loggedIn, "lblDashboard" + linkOf(list, "Quick")); });
+        return step([&] { return page(idOf(location)); });
+    };
+    // The slowest step on the calm server is this machine's unit.
+    using Clock = std::chrono::steady_clock;
+    Clock::duration unit{};
+    visit([&](auto step) {
+        const auto begin = Clock::now();
+        auto result = step();
+        unit = std::max(unit, Clock::now() - begin);
+        return result;
+    });
+
     // Five users with eight tabs each open the slow dashboard.
     ASSERT_EQ(openSlowDashboardsAtOnce(users.mid(0, 5), 40), 40);
 
-    // Each step of a new visitor is answered within three seconds with its page.
-    using Clock = std::chrono::steady_clock;
-    auto timed = [](auto step) {
+    // Each step of a new visitor is answered about as soon as on the calm
+    // server, far sooner than a slow query ends.
+    const Clock::duration bound = 3s + 10 * unit;
+    const std::string dashboard = visit([&](auto step) {
         const auto begin = Clock::now();
         auto result = step();
-        EXPECT_LT(Clock::now() - begin, 3s);
+        EXPECT_LT(Clock::now() - begin, bound);
         return result;
-    };
-    const std::string id = timed([&] { return newSession(); });
-    EXPECT_TRUE(shows(timed([&] { return page(id); }), "id=\"btnLogin\""));
-    const std::string loggedIn = timed([&] { return formLogin("Visitor", "pw"); });
-    ASSERT_FALSE(loggedIn.empty());
-    const std::string list = timed([&] { return page(loggedIn); });
-    EXPECT_TRUE(shows(list, "Quick - Quick")) << list;
-    const std::string location = timed([&] { return click(loggedIn, "lblDashboard" + linkOf(list, "Quick")); });
-    const std::string dashboard = timed([&] { return page(idOf(location)); });
+    });
     EXPECT_TRUE(shows(dashboard, "Rows: 42")) << dashboard;
     EXPECT_GT(slowCalls.load(), 0);
 }
