@@ -114,16 +114,17 @@ public:
 
     // The answer a browser ends on from res: it loads the still-working
     // page's refresh address until another answer comes and, with redirects,
-    // follows those within this server; address: the last one loaded. The
-    // reload goes at once rather than after the refresh's delay, since the
-    // server holds it for its page wait anyway.
+    // follows those within this server (as many as a browser does); address:
+    // the last one loaded. The reload goes at once rather than after the
+    // refresh's delay, since the server holds it for its page wait anyway.
     httplib::Result settle(httplib::Result res, std::string& address, bool redirects) const
     {
         auto c = client();
         const auto deadline = std::chrono::steady_clock::now() + kPageDeadline;
+        int redirectsLeft = redirects ? 20 : 0;
         while (res && std::chrono::steady_clock::now() < deadline) {
             std::string next = refreshOf(res->body);
-            if (res->status == 303 && redirects)
+            if (res->status == 303 && redirectsLeft-- > 0)
                 next = res->get_header_value("Location");
             else if (res->status != 200 || !has(res->body, kStillWorkingNotice))
                 break;
