@@ -21,14 +21,14 @@ using detail::ConnectionHub;
 using detail::ReplyGate;
 using detail::ReplyState;
 
-void HttpReply::send(HttpResponse response) const
+bool HttpReply::send(HttpResponse response) const
 {
     std::lock_guard gate(state_->gate->mutex);
     std::shared_ptr<Connection> connection;
     {
         std::lock_guard lock(state_->mutex);
         if (state_->answered)
-            return;
+            return false;
         state_->answered = true;
         connection = state_->connection.lock();
     }
@@ -38,6 +38,7 @@ void HttpReply::send(HttpResponse response) const
         net::post(connection->executor(), [connection, response = std::move(response)]() mutable {
             connection->answer(std::move(response));
         });
+    return true;
 }
 
 void HttpReply::sendAfter(std::chrono::milliseconds wait, HttpResponse fallback) const

@@ -41,8 +41,8 @@ struct ReplyState;
 class HttpReply {
 public:
     explicit HttpReply(std::shared_ptr<detail::ReplyState> state) : state_(std::move(state)) {}
-    // Callable from any thread.
-    void send(HttpResponse response) const;
+    // Callable from any thread; answers whether this was the first answer.
+    bool send(HttpResponse response) const;
     // Sends the fallback unless an answer comes within the wait.
     void sendAfter(std::chrono::milliseconds wait, HttpResponse fallback) const;
     bool answered() const;

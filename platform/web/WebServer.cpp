@@ -135,6 +135,7 @@ public:
         registry_.release(*session_);
     }
     Session& session() const { return *session_; }
+    std::shared_ptr<Session> shared() const { return session_; }
     // Its job starts running; false when the session was given up meanwhile.
     bool begin() { return working_ = registry_.beginWork(*session_); }
 
@@ -312,9 +313,15 @@ void Server::queuePage(HttpRequest&& request, HttpReply reply, const QString& id
             return plain(500, kInternalError);
         }();
         // The session's use ends before the browser has the answer, so that
-        // its next request finds the activity of this one recorded.
+        // its next request finds the activity of this one recorded. The
+        // session's next request waits until this job has returned.
+        const std::shared_ptr<Session> session = use->shared();
+        const bool redirects = post && answer.status == 303;
         use.reset();
-        reply.send(std::move(answer));
+        // A post's redirect goes with its answer; a browser that got the
+        // still-working page meanwhile finds it at its reload.
+        if (reply.send(std::move(answer)) && redirects)
+            session->redirect_.clear();
     });
 }
 
@@ -373,8 +380,8 @@ HttpResponse Server::runPage(Session& session, const HttpRequest& request, bool 
     }
     if (result == Page::PostResult::Refused)
         return plain(400, "The request names no visible control of this page.");
-    const QString redirect = std::exchange(session.redirect_, QString());
-    return seeOther(redirect.isEmpty() ? pagePath(session) : redirect);
+    // The redirect stays with the session until the answer is sent.
+    return seeOther(session.redirect_.isEmpty() ? pagePath(session) : session.redirect_);
 }
 
 HttpResponse Server::serveImage(const QString& id, const QString& name, const HttpRequest& request)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
 
@@ -25,15 +26,21 @@ inline httplib::Params clickOf(const std::string& serial, const std::string& con
     return {{"_serial", serial}, {"_control", control}, {"_event", "click"}};
 }
 
-// Requests to the server on 127.0.0.1:port().
+// Requests to the server on 127.0.0.1:port(). The helpers that expect a
+// page or a redirect follow the still-working page, as a browser does.
 class WebTestClient {
 public:
+    // How long a helper waits for one page: the server's work ends however
+    // busy the machine is, so this bounds only a server that never answers.
+    static constexpr std::chrono::minutes kPageDeadline{4};
+
     int port() const { return port_; }
 
     httplib::Client client() const
     {
         httplib::Client c("127.0.0.1", port_);
-        c.set_read_timeout(20, 0);
+        // Longer than any page wait: the still-working page comes first.
+        c.set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(kPageDeadline).count(), 0);
         c.set_default_headers({{"Cookie", browserCookie()}});
         return c;
     }
@@ -51,11 +58,12 @@ public:
 
     std::string page(const std::string& id) const
     {
-        auto res = client().Get(("/s/" + id + "/").c_str());
+        std::string address = "/s/" + id + "/";
+        auto res = settle(client().Get(address.c_str()), address, true);
         EXPECT_TRUE(res);
         if (!res)
             return {};
-        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->status, 200) << res->body;
         return res->body;
     }
 
@@ -63,9 +71,8 @@ public:
     // redirects (also the one a link login answers with).
     std::string landing(const std::string& query) const
     {
-        auto c = client();
-        c.set_follow_location(true);
-        auto res = c.Get(("/" + query).c_str());
+        std::string address = "/" + query;
+        auto res = settle(client().Get(address.c_str()), address, true);
         EXPECT_TRUE(res && res->status == 200);
         return res ? res->body : std::string();
     }
@@ -75,22 +82,80 @@ public:
         return client().Post(("/s/" + id + "/").c_str(), fields);
     }
 
-    // Posts a click on the control with the page's current serial and the
-    // given inputs; answers the Location of the answer (the session's page,
-    // or a redirect).
-    std::string click(const std::string& id, const std::string& control, httplib::Params inputs = {}) const
+    // Posts an event of the control with the page's current serial and the
+    // given inputs; answers the address the browser goes on to: the
+    // Location of the answer, or where the still-working page led.
+    std::string postEvent(const std::string& id, const std::string& control, const std::string& event,
+                          httplib::Params inputs = {}) const
     {
         const std::string serial = serialOf(page(id));
         EXPECT_FALSE(serial.empty());
         inputs.emplace("_serial", serial);
         inputs.emplace("_control", control);
-        inputs.emplace("_event", "click");
-        auto res = post(id, inputs);
+        inputs.emplace("_event", event);
+        std::string address = "/s/" + id + "/";
+        auto res = settle(post(id, inputs), address, false);
         EXPECT_TRUE(res);
         if (!res)
             return {};
-        EXPECT_EQ(res->status, 303) << res->body;
-        return res->get_header_value("Location");
+        if (res->status == 303)
+            return res->get_header_value("Location");
+        // The post outlasted the page wait and the reload shows the page: its
+        // form names the session's address, which its script puts in the bar.
+        EXPECT_EQ(res->status, 200) << res->body;
+        const std::string action = actionOf(res->body);
+        return action.empty() ? address : action;
+    }
+
+    std::string click(const std::string& id, const std::string& control, httplib::Params inputs = {}) const
+    {
+        return postEvent(id, control, "click", std::move(inputs));
+    }
+
+    // The answer a browser ends on from res: it loads the still-working
+    // page's refresh address until another answer comes and, with redirects,
+    // follows those within this server (as many as a browser does); address:
+    // the last one loaded. The reload goes at once rather than after the
+    // refresh's delay, since the server holds it for its page wait anyway.
+    httplib::Result settle(httplib::Result res, std::string& address, bool redirects) const
+    {
+        auto c = client();
+        const auto deadline = std::chrono::steady_clock::now() + kPageDeadline;
+        int redirectsLeft = redirects ? 20 : 0;
+        while (res && std::chrono::steady_clock::now() < deadline) {
+            std::string next = refreshOf(res->body);
+            if (res->status == 303 && redirectsLeft-- > 0)
+                next = res->get_header_value("Location");
+            else if (res->status != 200 || !has(res->body, kStillWorkingNotice))
+                break;
+            if (next.empty() || next[0] != '/') {
+                ADD_FAILURE() << "no address on this server to go on to: " << res->body;
+                break;
+            }
+            address = next;
+            res = c.Get(address.c_str());
+        }
+        EXPECT_FALSE(res && res->status == 200 && has(res->body, kStillWorkingNotice))
+            << address << " still works after " << kPageDeadline.count() << " minutes";
+        return res;
+    }
+
+    // The address the still-working page's refresh loads; empty on another page.
+    static std::string refreshOf(const std::string& html)
+    {
+        std::smatch m;
+        return std::regex_search(html, m, std::regex(R"re(http-equiv="refresh" content="\d+;url=([^"]+)")re"))
+            ? m[1].str()
+            : std::string();
+    }
+
+    // The address the page's form posts to.
+    static std::string actionOf(const std::string& html)
+    {
+        std::smatch m;
+        return std::regex_search(html, m, std::regex(R"re(<form id="vw-form" method="post" action="([^"]+)")re"))
+            ? m[1].str()
+            : std::string();
     }
 
     static std::string idOf(const std::string& location)

@@ -18,6 +18,7 @@ import {
 import { linkLoginPath, loginStamp, scramble } from './linkLogin.mjs';
 import {
   formLogin, newTab, openDashboard, pictureDigest, picturePixels, pictures, posting, readDashboardFile, visibleTexts,
+  stepTimeout, visit,
 } from './pages.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -77,7 +78,7 @@ if (playwright.missing) {
 
       test('Enter in the password field logs in, with a new session id', async () => {
         const page = await newTab(context);
-        await page.goto(`${server.base}/`);
+        await visit(page, `${server.base}/`);
         const before = page.url();
         await page.fill('#eUserName', 'demo');
         await page.fill('#ePassword', demoPassword);
@@ -100,7 +101,7 @@ if (playwright.missing) {
       for (const c of cases) {
         test(c.title, async () => {
           const page = await newTab(context);
-          await page.goto(server.base + linkLoginPath('demo', c.password(), loginStamp(minutes(c.at))));
+          await visit(page, server.base + linkLoginPath('demo', c.password(), loginStamp(minutes(c.at))));
           assert.equal(await listShown(page), c.shows === 'list');
           assert.equal(await page.locator('#lblError').isVisible(), c.shows === 'error');
           if (c.shows === 'form') assert.ok(await page.locator('#eUserName').isVisible());
@@ -111,7 +112,7 @@ if (playwright.missing) {
 
       test('the address after a link login can be reloaded', async () => {
         const page = await newTab(context);
-        await page.goto(server.base + linkLoginPath('demo', demoPassword, loginStamp(new Date())));
+        await visit(page, server.base + linkLoginPath('demo', demoPassword, loginStamp(new Date())));
         assert.ok(await listShown(page));
         const address = page.url();
         await page.reload({ waitUntil: 'load' });
@@ -124,7 +125,7 @@ if (playwright.missing) {
       test('an unscrambled password is refused', async () => {
         const page = await newTab(context);
         const key = scramble(loginStamp(new Date()));
-        await page.goto(`${server.base}/?username=demo&password=${encodeURIComponent(demoPassword)}&key=${key}`);
+        await visit(page, `${server.base}/?username=demo&password=${encodeURIComponent(demoPassword)}&key=${key}`);
         assert.ok(await page.locator('#lblError').isVisible());
         assert.equal(await listShown(page), false);
         await page.close();
@@ -299,7 +300,7 @@ if (playwright.missing) {
         const first = await newTab(context);
         await formLogin(first, server.base, 'demo', demoPassword);
         const second = await newTab(context);
-        await second.goto(first.url());
+        await visit(second, first.url());
         await openDashboard(second, 'Regions');
         await posting(first, () => first.click('#pList a:text-matches("^Products - ")'));
         assert.deepEqual(await visibleTexts(first, '.vw-notice'), [resyncWarning]);
@@ -330,7 +331,7 @@ if (playwright.missing) {
           await route.continue();
         });
         await page.locator('#pList a:text-matches("^Regions - ")').click({ noWaitAfter: true });
-        const timeout = new Promise((resolve) => setTimeout(() => resolve('not shown within 10 s'), 10000));
+        const timeout = new Promise((resolve) => setTimeout(() => resolve('not shown in time'), stepTimeout).unref());
         assert.equal(await Promise.race([shown, timeout]), 'Loading...');
         await posting(page, async () => release());
         assert.match(await page.textContent('#lblHeader'), /^Regions - /);
@@ -355,7 +356,7 @@ if (playwright.missing) {
       test('the login page shows only the link, which leads to its address', async () => {
         fs.writeFileSync(redirectFile(), `[Settings]\r\nCaption=Continue to the portal\r\nLink=${targetUrl}\r\n`);
         const page = await newTab(context);
-        await page.goto(`${server.base}/`);
+        await visit(page, `${server.base}/`);
         assert.equal(await page.textContent('#lblPreusmeri'), 'Continue to the portal');
         for (const id of ['#eUserName', '#ePassword', '#btnLogin', '#IWLabel1', '#IWLabel2']) {
           assert.equal(await page.locator(id).isVisible(), false, `${id} is hidden`);
@@ -369,7 +370,7 @@ if (playwright.missing) {
       test('link login still works', async () => {
         fs.writeFileSync(redirectFile(), `[Settings]\r\nCaption=Portal\r\nLink=${targetUrl}\r\n`);
         const page = await newTab(context);
-        await page.goto(server.base + linkLoginPath('demo', demoPassword, loginStamp(new Date())));
+        await visit(page, server.base + linkLoginPath('demo', demoPassword, loginStamp(new Date())));
         assert.ok(await listShown(page));
         await page.close();
       });
@@ -377,7 +378,7 @@ if (playwright.missing) {
       test('a link that is no web address is refused', async () => {
         fs.writeFileSync(redirectFile(), '[Settings]\r\nCaption=Portal\r\nLink=javascript:alert(5)\r\n');
         const page = await newTab(context);
-        await page.goto(`${server.base}/`);
+        await visit(page, `${server.base}/`);
         const before = page.url();
         await posting(page, () => page.click('#lblPreusmeri'));
         assert.equal(page.url(), before);

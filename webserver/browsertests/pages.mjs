@@ -2,10 +2,14 @@
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
 
+// How long a step may take: the machine may be busy, so this bounds only a
+// server that never answers.
+export const stepTimeout = 120000;
+
 // A new tab that records (and dismisses) every alert.
 export async function newTab(context) {
   const page = await context.newPage();
-  page.setDefaultTimeout(10000);
+  page.setDefaultTimeout(stepTimeout);
   page.alerts = [];
   page.on('dialog', (dialog) => {
     page.alerts.push(dialog.message());
@@ -14,14 +18,29 @@ export async function newTab(context) {
   return page;
 }
 
+// A page slower than the server's page wait first shows the still-working
+// page, which reloads itself until the page is ready: waits for that page,
+// as its user does.
+async function settled(page) {
+  await page.getByText('The server is still working on your page.').waitFor({ state: 'detached' });
+  await page.waitForLoadState('load');
+}
+
 // Runs an action that posts the page and waits for the page that follows,
 // pictures included.
 export async function posting(page, action) {
   await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), action()]);
+  await settled(page);
+}
+
+// Opens an address of the server and waits for its page.
+export async function visit(page, address) {
+  await page.goto(address);
+  await settled(page);
 }
 
 export async function formLogin(page, base, userName, password) {
-  await page.goto(`${base}/`);
+  await visit(page, `${base}/`);
   await page.fill('#eUserName', userName);
   await page.fill('#ePassword', password);
   await posting(page, () => page.click('#btnLogin'));

@@ -135,14 +135,8 @@ protected:
     std::string post(const std::string& id, const std::string& control, const std::string& event,
                      const std::string& arg, httplib::Params inputs = {}) const
     {
-        const std::string serial = serialOf(page(id));
-        EXPECT_FALSE(serial.empty());
-        inputs.emplace("_serial", serial);
-        inputs.emplace("_control", control);
-        inputs.emplace("_event", event);
         inputs.emplace("_arg", arg);
-        auto res = client().Post(("/s/" + id + "/").c_str(), inputs);
-        EXPECT_TRUE(res && res->status == 303) << (res ? res->body : std::string("no answer"));
+        postEvent(id, control, event, std::move(inputs));
         return page(id);
     }
 

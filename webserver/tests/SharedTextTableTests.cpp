@@ -83,7 +83,12 @@ TEST_F(SharedTextTable, ThreeSessionsHoldOneReadOfABigFileDroppedWhenTheyEnd)
     WriteBigTable(serverFolder() + QStringLiteral("big.csv"), kRows);
     ASSERT_GE(QFileInfo(serverFolder() + QStringLiteral("big.csv")).size(), 200 * 1000 * 1000);
     writeFile(serverFolder() + QStringLiteral("Big.vdash"), BigProject(serverFolder(), kCountItem));
-    ScopedEnv timeout("VORNAL_SESSION_TIMEOUT_SECONDS", "2");
+    // An open slower than a second answers the still-working page, whose
+    // reloads keep the session alive well within its idle time; the sessions
+    // end soon after the test leaves them.
+    writeFile(productFolder() + QStringLiteral("VornalDashboard.ini"),
+              QStringLiteral("[Settings]\r\nServerFolder=%1\r\nPageWaitSeconds=1\r\n").arg(serverFolder()).toUtf8());
+    ScopedEnv timeout("VORNAL_SESSION_TIMEOUT_SECONDS", "10");
     start();
     const std::string expected = ">Rows " + std::to_string(kRows) + " sum " + std::to_string(kRows / 10 * 45) + "<";
 

@@ -141,15 +141,6 @@ protected:
             : std::string("?");
     }
 
-    // The session's page once its work has ended (within the seconds given).
-    std::string finalPage(const std::string& id, int seconds)
-    {
-        std::string html = page(id);
-        for (int i = 0; i < seconds && shows(html, kStillWorkingNotice); ++i)
-            html = page(id);
-        return html;
-    }
-
     QString database_;
 };
 
@@ -181,9 +172,7 @@ TEST_F(SlowQuery, TheSessionGetsTheStillWorkingPageWhileOthersAreServedThenItsRe
     EXPECT_GT(slowCalls.load(), callsBefore) << "the query goes on";
 
     rowsRun = true;
-    std::string html;
-    for (int i = 0; i < 60 && !shows(html, "Rows: done-120000"); ++i)
-        html = page(id);
+    const std::string html = page(id);
     EXPECT_TRUE(shows(html, "Rows: done-120000")) << html;
     EXPECT_TRUE(shows(html, "id=\"Dashboard1TopLabel\""));
 }
@@ -223,25 +212,39 @@ TEST_F(SlowQuery, ANewVisitorGetsInAndOpensAQuickDashboardWhileFortySessionsRunS
               DriverTextProject(QStringLiteral("Quick"), quick, QStringLiteral("SELECT 6 * 7 AS r")));
     start();
 
+    // A new visitor's steps, each run through step(): answers the quick dashboard.
+    auto visit = [&](auto&& step) {
+        const std::string id = step([&] { return newSession(); });
+        EXPECT_TRUE(shows(step([&] { return page(id); }), "id=\"btnLogin\""));
+        const std::string loggedIn = step([&] { return formLogin("Visitor", "pw"); });
+        EXPECT_FALSE(loggedIn.empty());
+        const std::string list = step([&] { return page(loggedIn); });
+        EXPECT_TRUE(shows(list, "Quick - Quick")) << list;
+        const std::string location = step([&] { return click(loggedIn, "lblDashboard" + linkOf(list, "Quick")); });
+        return step([&] { return page(idOf(location)); });
+    };
+    // The slowest step on the calm server is this machine's unit.
+    using Clock = std::chrono::steady_clock;
+    Clock::duration unit{};
+    visit([&](auto step) {
+        const auto begin = Clock::now();
+        auto result = step();
+        unit = std::max(unit, Clock::now() - begin);
+        return result;
+    });
+
     // Five users with eight tabs each open the slow dashboard.
     ASSERT_EQ(openSlowDashboardsAtOnce(users.mid(0, 5), 40), 40);
 
-    // Each step of a new visitor is answered within three seconds with its page.
-    using Clock = std::chrono::steady_clock;
-    auto timed = [](auto step) {
+    // Each step of a new visitor is answered about as soon as on the calm
+    // server, far sooner than a slow query ends.
+    const Clock::duration bound = 3s + 10 * unit;
+    const std::string dashboard = visit([&](auto step) {
         const auto begin = Clock::now();
         auto result = step();
-        EXPECT_LT(Clock::now() - begin, 3s);
+        EXPECT_LT(Clock::now() - begin, bound);
         return result;
-    };
-    const std::string id = timed([&] { return newSession(); });
-    EXPECT_TRUE(shows(timed([&] { return page(id); }), "id=\"btnLogin\""));
-    const std::string loggedIn = timed([&] { return formLogin("Visitor", "pw"); });
-    ASSERT_FALSE(loggedIn.empty());
-    const std::string list = timed([&] { return page(loggedIn); });
-    EXPECT_TRUE(shows(list, "Quick - Quick")) << list;
-    const std::string location = timed([&] { return click(loggedIn, "lblDashboard" + linkOf(list, "Quick")); });
-    const std::string dashboard = timed([&] { return page(idOf(location)); });
+    });
     EXPECT_TRUE(shows(dashboard, "Rows: 42")) << dashboard;
     EXPECT_GT(slowCalls.load(), 0);
 }
@@ -312,7 +315,7 @@ TEST_F(SlowQuery, TheQueryTimeLimitStopsASQLiteQueryAndThePanelSaysSo)
     auto [id, answer] = openSlowDashboard();
     ASSERT_TRUE(answer);
     EXPECT_TRUE(shows(answer->body, kStillWorkingNotice));
-    const std::string html = finalPage(id, 30);
+    const std::string html = page(id);
     EXPECT_TRUE(shows(html, TimeLimitMessage(2s).toStdString())) << html;
     EXPECT_FALSE(shows(html, "Rows: done"));
     const long calls = slowCalls.load();
@@ -330,7 +333,7 @@ TEST_F(SlowQuery, TheQueryTimeLimitStopsAMariaDBQueryAndThePanelSaysSo)
     const auto begin = std::chrono::steady_clock::now();
     auto [id, answer] = openSlowDashboard();
     ASSERT_TRUE(answer);
-    const std::string html = finalPage(id, 60);
+    const std::string html = page(id);
     EXPECT_TRUE(shows(html, TimeLimitMessage(2s).toStdString())) << html;
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 30s) << "the server ended the SLEEP";
 }

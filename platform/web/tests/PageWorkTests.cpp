@@ -115,10 +115,41 @@ TEST(PageWork, ASlowPageAnswersStillWorkingWhileOtherSessionsAreServed)
     }
 
     gate.openPromise.set_value();
-    std::string html;
-    for (int i = 0; i < 100 && !has(html, ">after<"); ++i)
-        html = ts.page(slow);
-    EXPECT_TRUE(has(html, ">after<"));
+    EXPECT_TRUE(has(ts.page(slow), ">after<"));
+}
+
+TEST(PageWork, TheClientHelpersFollowTheStillWorkingPageOntoTheAnswer)
+{
+    ServerConfig config = loopbackConfig();
+    config.pageWait = 100ms;
+    // Each click outlasts the page wait several times over, however fast the machine.
+    TestServer ts([wait = config.pageWait](Page& p) {
+        auto* state = p.add<Label>("lblState");
+        state->setText("before");
+        p.add<Button>("btnSlow")->setOnClick([state, wait] {
+            std::this_thread::sleep_for(5 * wait);
+            state->setText("after");
+        });
+        p.add<Button>("btnAway")->setOnClick([&p, wait] {
+            std::this_thread::sleep_for(5 * wait);
+            p.session().redirectTo("/elsewhere");
+        });
+    }, config);
+
+    // The reload shows the page: the click lands on the session's address.
+    const std::string id = ts.newSession();
+    EXPECT_EQ(ts.click(id, "btnSlow"), "/s/" + id + "/");
+    EXPECT_TRUE(has(ts.page(id), ">after<"));
+
+    // The reload answers the redirect the click left.
+    const std::string away = ts.newSession();
+    EXPECT_EQ(ts.click(away, "btnAway"), "/elsewhere");
+
+    // A page asked for while a click still works shows once the work is done.
+    const std::string raw = ts.newSession();
+    auto res = ts.post(raw, clickOf(TestServer::serialOf(ts.page(raw)), "btnSlow"));
+    ASSERT_TRUE(res && has(res->body, kStillWorkingNotice));
+    EXPECT_TRUE(has(ts.page(raw), ">after<"));
 }
 
 TEST(PageWork, ASessionWithWorkInProgressIsReapedWhenItsWorkEnds)
