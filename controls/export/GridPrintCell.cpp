@@ -17,7 +17,7 @@ void DrawPrintedCell(QPainter& Canvas, const QRect& Cell, int Indent, TAlignment
                      const QString& Text)
 {
     const QString line = OneLineCellText(Text);
-    const QRect inner = Alignment == taCenter ? Cell : Cell.adjusted(Indent, 0, -Indent, 0);
+    const QRect inner = Cell.adjusted(Indent, 0, -Indent, 0);
     const Qt::Alignment flags = (Alignment == taRightJustify ? Qt::AlignRight
                                  : Alignment == taCenter    ? Qt::AlignHCenter
                                                             : Qt::AlignLeft) |

@@ -193,7 +193,7 @@ void TGridFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
         if (columnRight < rightEdge)
             Canvas.drawLine(columnRight, top, columnRight, bottom);
         const QString title = c.column->TitleCaption.isEmpty() ? c.column->FieldName : c.column->TitleCaption;
-        DrawPrintedCell(Canvas, QRect(x, top, columnRight - x, rowHeight), indent, taLeftJustify, false, title);
+        DrawPrintedCell(Canvas, QRect(x, top, columnRight - x, rowHeight), indent, c.column->Alignment, false, title);
         x += c.width;
     }
 

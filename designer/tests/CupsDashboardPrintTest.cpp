@@ -4,6 +4,7 @@
 #include "CupsTestSupport.h"
 #include "DashboardCanvas.h"
 #include "DashboardPanel.h"
+#include "FakeConnection.h"
 #include "FramesFixture.h"
 #include "FrmChart.h"
 #include "FrmCube.h"
@@ -438,6 +439,86 @@ TEST_F(CupsFramesPrint, FiveThousandRowsPrintReadableAndAsManyAPageAsAtLowResolu
     for (const QString& text : printtest::textsOf(draft.Pages()[1].Metafile()))
         draftRows += IsRowCode(text);
     EXPECT_NEAR(rowsOnPage[2], draftRows, draftRows * 0.1);
+}
+
+// Words of a page whose boxes overlap, as "a over b".
+QStringList OverlappingWords(const std::vector<PdfWord>& words)
+{
+    QStringList found;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t j = i + 1; j < words.size(); ++j)
+            if (words[i].page == words[j].page && Overlap(words[i], words[j]))
+                found << words[i].text + QStringLiteral(" over ") + words[j].text;
+    return found;
+}
+
+QString GridColumn(const QString& field, int width, const char* alignment, const QString& caption)
+{
+    return QStringLiteral("        item\r\n          FieldName = '%1'\r\n          Width = %2\r\n"
+                          "          Alignment = %3\r\n          Caption = '%4'\r\n        end")
+        .arg(field)
+        .arg(width)
+        .arg(QLatin1String(alignment), caption);
+}
+
+// Forty columns: narrow ones whose titles are wider than their values, a
+// right-aligned number beside a left-aligned code and a quantity beside a
+// date, then columns without settings.
+TEST_F(CupsFramesPrint, TheGridsOwnPrintKeepsEveryTitleAndCellInsideItsColumn)
+{
+    QString create = QStringLiteral("CREATE TABLE orders (id INTEGER, code TEXT, quantity INTEGER, order_date TEXT, "
+                                    "amount REAL");
+    QString select = QStringLiteral("SELECT id, code, quantity, order_date, amount");
+    for (int c = 6; c <= 40; ++c) {
+        create += QStringLiteral(", extra%1 TEXT").arg(c);
+        select += QStringLiteral(", 'x%1' AS extra%1").arg(c);
+    }
+    QString script = create + QStringLiteral(");\n");
+    for (int i = 1; i <= 30; ++i)
+        script += QStringLiteral("INSERT INTO orders (id, code, quantity, order_date, amount) "
+                                 "VALUES (%1, 'R%1', 7, '02/02/2024', %2);\n")
+                      .arg(i)
+                      .arg(1234.5 * i);
+    test::CreateDatabaseFile(databaseFile, script);
+    const QStringList columns = {GridColumn("id", 40, "taRightJustify", "No."),
+                                 GridColumn("code", 30, "taLeftJustify", "Code"),
+                                 GridColumn("quantity", 30, "taRightJustify", "Quantity"),
+                                 GridColumn("order_date", 80, "taLeftJustify", "Date"),
+                                 GridColumn("amount", 70, "taRightJustify", "Amount")};
+    Open({{test::QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Orders"), select + " FROM orders",
+                           {QStringLiteral("Columns = <\r\n") + columns.join(QStringLiteral("\r\n")) + u'>'}),
+           600, 300}});
+    auto* grid = FrameOf<desktop::TGridFrame>(0);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->DBGridEh1->Columns().size(), 40u);
+
+    TdsDBGridPrinter printer;
+    ASSERT_TRUE(printtest::selectPrinter(printer, queue.printer));
+    grid->RecordPrint(printer);
+    // The queue turns a landscape page onto A4 portrait paper.
+    const bool landscape = printer.PageSettings().Orientation() == poLandscape;
+    std::vector<PdfWord> words;
+    for (const PdfWord& word : Printed(printer, queue))
+        words.push_back(landscape ? printtest::turnedBack(word, 842) : word);
+    ASSERT_FALSE(words.empty());
+    const QStringList overlapping = OverlappingWords(words);
+    EXPECT_TRUE(overlapping.isEmpty()) << overlapping.mid(0, 10).join(u'\n').toStdString();
+
+    // Number and code, quantity and date read as words of their own.
+    std::map<QString, std::vector<QRectF>> boxes;
+    for (const PdfWord& word : words) {
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("^\\d+R\\d+$|^7\\d\\d/")).match(word.text).hasMatch())
+            << word.text.toStdString();
+        if (word.page == 1)
+            boxes[word.text].push_back(word.box);
+    }
+    ASSERT_EQ(boxes[QStringLiteral("R1")].size(), 1u);
+    ASSERT_EQ(boxes[QStringLiteral("No.")].size(), 1u);
+    ASSERT_GE(boxes[QStringLiteral("7")].size(), 10u);
+    // A right-aligned column's title ends where its numbers end.
+    EXPECT_NEAR(boxes[QStringLiteral("No.")][0].right(), boxes[QStringLiteral("1")].at(0).right(), 1.0);
+    EXPECT_NEAR(boxes[QStringLiteral("Amount")].empty() ? 0 : boxes[QStringLiteral("Amount")][0].right(),
+                boxes[QStringLiteral("1234.5")].at(0).right(), 1.0);
 }
 
 TEST_F(CupsFramesPrint, ALongTextWrapsOnSeparateLinesInsideItsPanel)
