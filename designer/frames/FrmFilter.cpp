@@ -4,13 +4,16 @@
 #include "DashboardProject.h"
 #include "DashboardVariables.h"
 #include "dsMsgBox.h"
+#include "dsPrinter.h"
 
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <cmath>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace vornal::desktop {
@@ -26,11 +29,49 @@ constexpr int kNarrowestLabel = 100; // beside its editor
 // Stands for "no date" in the date picker, shown as a blank.
 const QDate kNoDate(1752, 9, 14);
 
-// The control's text in its font, its cell's top-left corner at Rect's.
-void PrintControlText(QPainter& Canvas, const QRect& Rect, const QFont& Font, const QString& Text)
+// The control's text in its font on one line from Rect's top-left corner,
+// shortened with an ellipsis to Rect's width.
+void PrintControlText(QPainter& Canvas, const QRect& Rect, const QWidget& Control, const QString& Text)
 {
-    Canvas.setFont(Font);
-    Canvas.drawText(QPointF(Rect.left(), Rect.top() + QFontMetricsF(Font, Canvas.device()).ascent()), Text);
+    Canvas.setFont(PrintFont(Control.font(), Control.logicalDpiY()));
+    const QFontMetricsF metrics(Canvas.font(), Canvas.device());
+    Canvas.drawText(QPointF(Rect.left(), Rect.top() + metrics.ascent()),
+                    metrics.elidedText(Text, Qt::ElideRight, Rect.width()));
+}
+
+// Text laid out in lines of Width pixels: at blanks, and a word
+// longer than the width wherever the width ends. Returns the height taken.
+int LayOutLines(QTextLayout& Layout, int Width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Layout.setTextOption(option);
+    qreal y = 0;
+    Layout.beginLayout();
+    for (QTextLine line = Layout.createLine(); line.isValid(); line = Layout.createLine()) {
+        line.setLineWidth(std::max(Width, 1));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    Layout.endLayout();
+    return int(std::ceil(y));
+}
+
+// A label's text wrapped within Rect as on the screen; a font that the page
+// makes larger than the screen's shrinks until the lines fit, and what still
+// would not is cut at Rect.
+void PrintWrappedText(QPainter& Canvas, const QRect& Rect, const QWidget& Label, const QString& Text)
+{
+    QFont font = PrintFont(Label.font(), Label.logicalDpiY());
+    QTextLayout layout(Text, font, Canvas.device());
+    while (LayOutLines(layout, Rect.width()) > Rect.height() && font.pointSizeF() > 1) {
+        font.setPointSizeF(std::max(font.pointSizeF() - 0.5, 1.0));
+        layout.setFont(QFont(font, Canvas.device()));
+    }
+    Canvas.save();
+    Canvas.setClipRect(Rect);
+    layout.draw(&Canvas, Rect.topLeft());
+    Canvas.restore();
 }
 
 // The short date format of the settings ("/" standing for the date
@@ -63,7 +104,7 @@ QList<int> DateNumbers(const QString& Text)
 
 void TDashboardLabel::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    PrintControlText(Canvas, Rect, font(), text());
+    PrintWrappedText(Canvas, Rect, *this, text());
 }
 
 TDashboardEdit::TDashboardEdit(TDashboardVariable* Variable, QWidget* parent)
@@ -74,7 +115,7 @@ TDashboardEdit::TDashboardEdit(TDashboardVariable* Variable, QWidget* parent)
 
 void TDashboardEdit::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    PrintControlText(Canvas, Rect, font(), text());
+    PrintControlText(Canvas, Rect, *this, text());
 }
 
 TDashboardDatePicker::TDashboardDatePicker(TDashboardVariable* Variable, QWidget* parent)
@@ -106,7 +147,7 @@ void TDashboardDatePicker::SetValue(const QString& Value)
 
 void TDashboardDatePicker::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    PrintControlText(Canvas, Rect, font(), date() == kNoDate ? QString() : text());
+    PrintControlText(Canvas, Rect, *this, date() == kNoDate ? QString() : text());
 }
 
 QValidator::State TDashboardDatePicker::validate(QString& Input, int& Pos) const
@@ -150,7 +191,7 @@ void TDashboardCombo::SetValue(const QString& Value)
 
 void TDashboardCombo::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    PrintControlText(Canvas, Rect, font(), currentText());
+    PrintControlText(Canvas, Rect, *this, currentText());
 }
 
 TFilterFrame::TFilterFrame(QWidget* parent) : TDashboardFrame(parent)

@@ -8,6 +8,7 @@
 #include "FramesFixture.h"
 #include "FrmChart.h"
 #include "FrmCube.h"
+#include "FrmFilter.h"
 #include "FrmGrid.h"
 #include "FrmText.h"
 #include "PrintTestSupport.h"
@@ -519,6 +520,53 @@ TEST_F(CupsFramesPrint, TheGridsOwnPrintKeepsEveryTitleAndCellInsideItsColumn)
     EXPECT_NEAR(boxes[QStringLiteral("No.")][0].right(), boxes[QStringLiteral("1")].at(0).right(), 1.0);
     EXPECT_NEAR(boxes[QStringLiteral("Amount")].empty() ? 0 : boxes[QStringLiteral("Amount")][0].right(),
                 boxes[QStringLiteral("1234.5")].at(0).right(), 1.0);
+}
+
+// Long labels that wrap beside their editors in a wide filter panel and
+// stand above them in a narrow one, a grid panel to their right.
+TEST_F(CupsFramesPrint, FilterLabelsPrintWrappedAsOnTheScreenAndNeverOverTheirValues)
+{
+    const QString filter = QStringLiteral("    object %1: TDashboardFilter\r\n      Caption = 'Filter'\r\n    end\r\n");
+    Open({{filter.arg(QStringLiteral("Wide")), 300, 200},
+          {filter.arg(QStringLiteral("Narrow")), 170, 260},
+          {test::QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Sales"), QStringLiteral("SELECT * FROM sales")),
+           300, 200}},
+         {test::Variable(QStringLiteral("MinAmount"), QStringLiteral("vtInteger"), true, QStringLiteral("150"), {},
+                         QStringLiteral("Minimum order amount of the region")),
+          test::Variable(QStringLiteral("Region"), QStringLiteral("vtString"), true, QStringLiteral("'North'"), {},
+                         QStringLiteral("Region whose orders are counted"))});
+    auto* wide = FrameOf<desktop::TFilterFrame>(0);
+    ASSERT_NE(wide, nullptr);
+    const auto* label = wide->MainPanel->findChild<QLabel*>(QStringLiteral("LabelMinAmount"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_GT(label->height(), label->fontMetrics().height()) << "the label wraps on the screen";
+
+    const std::vector<PdfWord> words = PrintedDashboard(*form, queue);
+    ASSERT_FALSE(words.empty());
+    const QStringList overlapping = OverlappingWords(words);
+    EXPECT_TRUE(overlapping.isEmpty()) << overlapping.join(u'\n').toStdString();
+
+    const QWidget& canvas = *form->Dashboard()->Canvas();
+    for (int panel : {0, 1}) {
+        SCOPED_TRACE(panel);
+        const QRectF onPage = PanelOnPage(canvas, Panel(panel)->geometry());
+        QStringList found;
+        std::map<QString, QRectF> at;
+        for (const PdfWord& word : WordsIn(words, onPage)) {
+            found << word.text;
+            at[word.text] = word.box;
+            EXPECT_TRUE(onPage.contains(word.box)) << word.text.toStdString() << " leaves its panel";
+        }
+        for (const QString& word : QStringLiteral("Minimum order amount of the region 150 Region whose orders are "
+                                                  "counted North")
+                                       .split(u' '))
+            EXPECT_TRUE(found.contains(word)) << word.toStdString() << " not in " << found.join(u' ').toStdString();
+        // The label's last line is above its value (stacked) or beside it.
+        if (panel == 1)
+            EXPECT_LE(at[QStringLiteral("region")].bottom(), at[QStringLiteral("150")].top() + 0.5);
+        else
+            EXPECT_LE(at[QStringLiteral("region")].right(), at[QStringLiteral("150")].left());
+    }
 }
 
 TEST_F(CupsFramesPrint, ALongTextWrapsOnSeparateLinesInsideItsPanel)
