@@ -1,6 +1,8 @@
 #include "QtPrinterDevice.h"
 
 #include "CupsJobWatch.h"
+#include "CupsServer.h"
+#include "Exception.h"
 
 #include <QGuiApplication>
 #include <QPageSetupDialog>
@@ -28,8 +30,17 @@ QPageLayout qtReachableLayout(const QPrinter& printer)
     return layout;
 }
 
-// How long a job waits for the print server to answer before it starts.
-constexpr int kReachMs = 3000;
+// How long the print server may take to answer before a printer is chosen,
+// a job starts or is handed over.
+constexpr int kAnswerMs = 5000;
+
+// Raises why the current print server does not answer; nothing when it does.
+void RequireAnsweringServer()
+{
+    const QString silence = CupsServerSilence(kAnswerMs);
+    if (!silence.isEmpty())
+        throw Exception(QStringLiteral("The printer cannot be used: %1.").arg(silence));
+}
 
 } // namespace
 
@@ -68,6 +79,7 @@ void QtPrinterDevice::Select(int Index)
 {
     if (Index < 0 || Index >= printers_.size())
         return;
+    RequireAnsweringServer();
     selected_ = Index;
     printer_ = std::make_unique<QPrinter>(printers_[Index], QPrinter::HighResolution);
     printer_->setFullPage(true);
@@ -139,10 +151,9 @@ bool QtPrinterDevice::BeginJob(const QString& Title, TPaperOrientation Orientati
     printer_->setCopyCount(1);
     jobError_.clear();
     jobId_ = 0;
-    if (!CupsServerReachable(kReachMs)) {
-        jobError_ = unreachable();
+    jobError_ = CupsServerSilence(kAnswerMs);
+    if (!jobError_.isEmpty())
         return false;
-    }
     if (!painter_.begin(printer_.get()))
         return false;
     placeOrigin();
@@ -167,15 +178,21 @@ bool QtPrinterDevice::NewPage()
 
 bool QtPrinterDevice::EndJob()
 {
-    // Qt hands the finished document to CUPS without telling the outcome; the
-    // status of this thread's last CUPS request is that hand-over's.
+    // Qt hands the finished document to CUPS without a bound in time.
+    if (const QString silence = CupsServerSilence(kAnswerMs); !silence.isEmpty()) {
+        AbortJob();
+        jobError_ = silence;
+        return false;
+    }
+    // Qt does not tell the hand-over's outcome; the status of this thread's
+    // last CUPS request is its.
     const bool ended = painter_.end();
     const ipp_status_t status = cupsLastError();
     const QString reason = QString::fromUtf8(cupsLastErrorString());
     if (!ended || printer_->printerState() == QPrinter::Error)
         jobError_ = QStringLiteral("the document could not be completed");
     else if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
-        jobError_ = unreachable();
+        jobError_ = QStringLiteral("the print server %1 cannot be reached").arg(CupsServerName());
     else if (status > IPP_STATUS_OK_EVENTS_COMPLETE)
         jobError_ = reason.isEmpty() ? QStringLiteral("CUPS status %1").arg(int(status)) : reason;
     else
@@ -183,15 +200,10 @@ bool QtPrinterDevice::EndJob()
     return jobError_.isEmpty();
 }
 
-QString QtPrinterDevice::unreachable() const
-{
-    return QStringLiteral("the print server %1 cannot be reached").arg(CupsServerName());
-}
-
-void QtPrinterDevice::FollowJob(std::function<void(const QString& Reason)> OnFailure)
+void QtPrinterDevice::FollowJob(std::function<void(const QString& Notice, bool Ended)> OnNotice)
 {
     if (jobId_ > 0)
-        FollowCupsJob(jobId_, std::move(OnFailure));
+        FollowCupsJob(jobId_, std::move(OnNotice));
 }
 
 void QtPrinterDevice::AbortJob()
@@ -203,6 +215,7 @@ void QtPrinterDevice::AbortJob()
 
 std::optional<TPrinterChoice> QtPrinterDevice::PropertiesDialog(QWidget* Parent)
 {
+    RequireAnsweringServer();
     QPageSetupDialog dialog(printer_.get(), Parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -36,12 +36,11 @@ public:
     bool EndJob() override;
     QString JobError() const override { return jobError_; }
     void AbortJob() override;
-    void FollowJob(std::function<void(const QString& Reason)> OnFailure) override;
+    void FollowJob(std::function<void(const QString& Notice, bool Ended)> OnNotice) override;
     std::optional<TPrinterChoice> PropertiesDialog(QWidget* Parent) override;
 
 private:
     void placeOrigin();
-    QString unreachable() const;
 
     QList<QPrinterInfo> printers_;
     int selected_ = -1;

@@ -225,7 +225,10 @@ void TdsPrinter::printPlan(const std::vector<TPrintStep>& plan)
     }
     if (!device_->EndJob())
         throw Exception(notPrinted(PrinterName(), device_->JobError()));
-    device_->FollowJob([printer = PrinterName()](const QString& reason) { ShowError(notPrinted(printer, reason)); });
+    device_->FollowJob([printer = PrinterName()](const QString& notice, bool ended) {
+        ShowError(ended ? notPrinted(printer, notice)
+                        : QStringLiteral("The printer %1 has not printed the job yet: %2").arg(printer, notice));
+    });
 }
 
 } // namespace vornal
