@@ -47,6 +47,8 @@ public:
     virtual ~IPrinterDevice() = default;
 
     virtual QStringList PrinterNames() const = 0;
+    // Why the printers could not be listed; empty when they were.
+    virtual QString Unavailable() const { return {}; }
     // Index into PrinterNames of the system's default printer, -1 without one.
     virtual int DefaultIndex() const = 0;
     // Selects a printer and resets its settings to the driver's defaults.

@@ -49,8 +49,13 @@ std::unique_ptr<IPrinterDevice> MakeSystemPrinterDevice()
     return std::make_unique<QtPrinterDevice>();
 }
 
-QtPrinterDevice::QtPrinterDevice() : printers_(QPrinterInfo::availablePrinters())
+// Qt lists the printers and sets a printer up without a bound in time: a
+// print server that does not answer leaves the device without printers.
+QtPrinterDevice::QtPrinterDevice() : silence_(CupsServerSilence(kAnswerMs))
 {
+    if (!silence_.isEmpty())
+        return;
+    printers_ = QPrinterInfo::availablePrinters();
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
 }
 

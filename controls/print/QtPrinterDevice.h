@@ -20,6 +20,7 @@ public:
     ~QtPrinterDevice() override;
 
     QStringList PrinterNames() const override;
+    QString Unavailable() const override { return silence_; }
     int DefaultIndex() const override;
     void Select(int Index) override;
     QSize Resolution() const override;
@@ -42,6 +43,7 @@ public:
 private:
     void placeOrigin();
 
+    QString silence_; // why the printers could not be listed
     QList<QPrinterInfo> printers_;
     int selected_ = -1;
     std::unique_ptr<QPrinter> printer_;

@@ -181,8 +181,10 @@ void TdsPrinter::SendToPrinter()
 {
     if (sending_)
         throw Exception(QStringLiteral("The document is already being sent to the printer."));
-    if (!printersInstalled_)
-        throw Exception(QStringLiteral("No printers installed"));
+    if (!printersInstalled_) {
+        const QString reason = device_->Unavailable();
+        throw Exception(QStringLiteral("No printers installed") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+    }
     SendingScope sending(sending_);
     PrintBackground = false;
     TPrintJobOptions options;

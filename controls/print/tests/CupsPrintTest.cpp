@@ -390,7 +390,13 @@ TEST_F(CupsPrint, APrintServerThatNeverAnswersIsNamedWithinABoundAndTheWindowGoe
 
     const Waited job = WhileSilent(silent, [&] { engine_->SendToPrinter(); });
     const Waited chosen = WhileSilent(silent, [&] { engine_->SetPrinterIndex(int(engine_->Printers().indexOf(queue_))); });
-    for (const Waited& w : {job, chosen}) {
+    // A print started while the server is silent finds no printers.
+    const Waited started = WhileSilent(silent, [&] {
+        TdsPrinter fresh;
+        recordPages(fresh, 1);
+        fresh.SendToPrinter();
+    });
+    for (const Waited& w : {job, chosen, started}) {
         EXPECT_TRUE(w.message.contains(QStringLiteral("the print server %1 does not answer").arg(silent.Name())))
             << w.message.toStdString();
         EXPECT_LT(w.milliseconds, bound);
