@@ -5,9 +5,9 @@
 #include "DashboardItem.h"
 #include "DashboardProject.h"
 #include "Exception.h"
+#include "FramePrint.h"
 
 #include <QLabel>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace vornal::desktop {
@@ -79,20 +79,7 @@ void TDashboardFrame::ItemChange(TDashboardItem* Sender)
 
 void TDashboardFrame::UpdateDescription()
 {
-    QString text;
-    if (item_) {
-        static const QRegularExpression blanks(QStringLiteral("^[\\s]+|[\\s]+$"));
-        text = item_->Description()->ToStringList().join(u'\n').remove(blanks);
-        if (!text.isEmpty() && item_->Project()) {
-            TDashboardVariables* variables = item_->Project()->Variables();
-            for (int i = 0; i < variables->Count(); ++i) {
-                TDashboardVariable* variable = variables->Items(i);
-                const QString placeholder = u'%' + variable->VarName() + u'%';
-                if (text.contains(placeholder))
-                    text.replace(placeholder, variable->GetResultText());
-            }
-        }
-    }
+    const QString text = ItemDescriptionText(item_);
     lblDescription->setText(text);
     lblDescription->setVisible(!text.isEmpty());
     Bevel2->setVisible(!text.isEmpty());

@@ -3,17 +3,16 @@
 #include "ActionGuard.h"
 #include "DashboardProject.h"
 #include "DashboardVariables.h"
+#include "FramePrint.h"
 #include "dsMsgBox.h"
 #include "dsPrinter.h"
 
 #include <QFontMetricsF>
 
 #include <algorithm>
-#include <cmath>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTextLayout>
 #include <QTimer>
 
 namespace vornal::desktop {
@@ -37,41 +36,6 @@ void PrintControlText(QPainter& Canvas, const QRect& Rect, const QWidget& Contro
     const QFontMetricsF metrics(Canvas.font(), Canvas.device());
     Canvas.drawText(QPointF(Rect.left(), Rect.top() + metrics.ascent()),
                     metrics.elidedText(Text, Qt::ElideRight, Rect.width()));
-}
-
-// Text laid out in lines of Width pixels: at blanks, and a word
-// longer than the width wherever the width ends. Returns the height taken.
-int LayOutLines(QTextLayout& Layout, int Width)
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Layout.setTextOption(option);
-    qreal y = 0;
-    Layout.beginLayout();
-    for (QTextLine line = Layout.createLine(); line.isValid(); line = Layout.createLine()) {
-        line.setLineWidth(std::max(Width, 1));
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    Layout.endLayout();
-    return int(std::ceil(y));
-}
-
-// A label's text wrapped within Rect as on the screen; a font that the page
-// makes larger than the screen's shrinks until the lines fit, and what still
-// would not is cut at Rect.
-void PrintWrappedText(QPainter& Canvas, const QRect& Rect, const QWidget& Label, const QString& Text)
-{
-    QFont font = PrintFont(Label.font(), Label.logicalDpiY());
-    QTextLayout layout(Text, font, Canvas.device());
-    while (LayOutLines(layout, Rect.width()) > Rect.height() && font.pointSizeF() > 1) {
-        font.setPointSizeF(std::max(font.pointSizeF() - 0.5, 1.0));
-        layout.setFont(QFont(font, Canvas.device()));
-    }
-    Canvas.save();
-    Canvas.setClipRect(Rect);
-    layout.draw(&Canvas, Rect.topLeft());
-    Canvas.restore();
 }
 
 // The short date format of the settings ("/" standing for the date
@@ -104,7 +68,7 @@ QList<int> DateNumbers(const QString& Text)
 
 void TDashboardLabel::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    PrintWrappedText(Canvas, Rect, *this, text());
+    PrintWrappedText(Canvas, Rect, PrintFont(font(), logicalDpiY()), alignment(), text());
 }
 
 TDashboardEdit::TDashboardEdit(TDashboardVariable* Variable, QWidget* parent)
