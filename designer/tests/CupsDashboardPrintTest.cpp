@@ -194,6 +194,46 @@ TEST_F(CupsDashboardPrint, TheSampleDashboardPrintsReadableTextChartAndGrid)
     EXPECT_GE(checked, 4) << "text, grid and charts";
 }
 
+// The regions sample's descriptions take two lines on the screen: each
+// prints whole, its words in its panel and none cut with an ellipsis.
+TEST_F(CupsDashboardPrint, TheRegionsDescriptionsPrintWholeOnTheirLines)
+{
+    test::TestFolders folders;
+    folders.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
+    test::TScriptedFileDialogs dialogs;
+    desktop::TMainForm form(QStringList{QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/Regions.vdash")}, &dialogs);
+    form.resize(1100, 800);
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.StartedWithFile());
+
+    const std::vector<PdfWord> words = PrintedDashboard(form, queue);
+    ASSERT_FALSE(words.empty());
+    const QWidget& canvas = *form.Dashboard()->Canvas();
+    int wrapped = 0;
+    for (desktop::TDashboardPanel* panel : form.Dashboard()->DesktopPanels()) {
+        const QLabel* description = panel->Frame() ? panel->Frame()->lblDescription : nullptr;
+        if (!description || description->isHidden())
+            continue;
+        SCOPED_TRACE(description->text().toStdString());
+        wrapped += description->height() > 1.5 * description->fontMetrics().height();
+        const QRectF onPage = PanelOnPage(canvas, panel->geometry());
+        const double k = onPage.width() / panel->width();
+        const QRectF band(onPage.topLeft() + QPointF(description->mapTo(panel, QPoint())) * k,
+                          QSizeF(description->size()) * k);
+        // The PDF keeps no text for the "fi" and "fl" ligatures.
+        const auto readable = [](QString word) { return word.remove(QRegularExpression("f[il]")); };
+        QStringList found;
+        for (const PdfWord& word : WordsIn(words, band)) {
+            found << readable(word.text);
+            EXPECT_FALSE(word.text.endsWith(u'…')) << word.text.toStdString();
+        }
+        for (const QString& word : description->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+            EXPECT_TRUE(found.contains(readable(word))) << word.toStdString() << " not in " << found.join(u' ').toStdString();
+    }
+    EXPECT_GE(wrapped, 1) << "a description takes two lines on the screen";
+}
+
 // The panels of a sample dashboard file, each its text from "object
 // DashboardN" to the next.
 QStringList PanelBlocks(const QString& dashboard)
