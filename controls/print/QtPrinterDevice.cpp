@@ -21,6 +21,25 @@ QSize qtPaperUnits(const QPageSize& size)
     return QSize(int(std::lround(mm.width() * 10)), int(std::lround(mm.height() * 10)));
 }
 
+// Papers Qt knows no Windows number for are numbered past the Windows ones:
+// this plus Qt's id of the size.
+constexpr int kUnnumberedPaperBase = 0x1000;
+
+// The paper code of a size; 0 for a size Qt does not name.
+int PaperCodeOf(const QPageSize& size)
+{
+    if (size.windowsId() > 0)
+        return size.windowsId();
+    return size.id() == QPageSize::Custom ? 0 : kUnnumberedPaperBase + int(size.id());
+}
+
+QPageSize PageSizeOfCode(int code)
+{
+    if (code >= kUnnumberedPaperBase)
+        return QPageSize(QPageSize::PageSizeId(code - kUnnumberedPaperBase));
+    return QPageSize(QPageSize::id(code));
+}
+
 // The layout with the printer's least margins: what it can reach of the paper.
 QPageLayout qtReachableLayout(const QPrinter& printer)
 {
@@ -109,7 +128,7 @@ std::vector<TDriverPaper> QtPrinterDevice::Papers() const
     if (selected_ < 0)
         return papers;
     for (const QPageSize& size : printers_[selected_].supportedPageSizes()) {
-        const int code = size.windowsId();
+        const int code = PaperCodeOf(size);
         if (code <= 0)
             continue;
         const QSize units = qtPaperUnits(size);
@@ -120,7 +139,7 @@ std::vector<TDriverPaper> QtPrinterDevice::Papers() const
 
 int QtPrinterDevice::DefaultPaperCode() const
 {
-    return selected_ < 0 ? 0 : std::max(printers_[selected_].defaultPageSize().windowsId(), 0);
+    return selected_ < 0 ? 0 : PaperCodeOf(printers_[selected_].defaultPageSize());
 }
 
 void QtPrinterDevice::Setup(const TPrinterSetup& Setup)
@@ -129,7 +148,7 @@ void QtPrinterDevice::Setup(const TPrinterSetup& Setup)
         printer_->setPageSize(QPageSize(QSizeF(Setup.CustomSize) / 10, QPageSize::Millimeter, QString(),
                                         QPageSize::ExactMatch));
     } else if (Setup.PaperCode > 0) {
-        printer_->setPageSize(QPageSize(QPageSize::id(Setup.PaperCode)));
+        printer_->setPageSize(PageSizeOfCode(Setup.PaperCode));
     }
     printer_->setDuplex(Setup.Duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
 }
@@ -225,7 +244,7 @@ std::optional<TPrinterChoice> QtPrinterDevice::PropertiesDialog(QWidget* Parent)
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QPageSize size = printer_->pageLayout().pageSize();
-    const int code = size.windowsId();
+    const int code = PaperCodeOf(size);
     return TPrinterChoice{code > 0 ? code : kCustomPaperCode, qtPaperUnits(size),
                           printer_->duplex() != QPrinter::DuplexNone};
 }

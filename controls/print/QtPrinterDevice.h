@@ -1,7 +1,7 @@
 #pragma once
 // The system's printers through QPrinter and QPrinterInfo: high resolution,
-// full-page painting, paper codes from QPageSize's Windows ids, one copy per
-// job (the engine emits copies itself). A job ends with a look at what CUPS,
+// full-page painting, paper codes from QPageSize's Windows ids (past them for
+// sizes without one), one copy per job (the engine emits copies itself). A job ends with a look at what CUPS,
 // which Qt sends it to, made of it, and is followed there while it prints.
 #include "PrinterDevice.h"
 

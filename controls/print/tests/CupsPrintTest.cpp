@@ -233,6 +233,38 @@ TEST_F(CupsPrint, LetterPaperOfTheQueueOrChosenLaterKeepsEveryWordOnThePaper)
     expectCornersOnLetter(chosenPdf);
 }
 
+// Papers Qt gives no Windows number: the page starts on the queue's paper
+// and prints on it.
+TEST_F(CupsPrint, AQueuesPaperWithoutAWindowsNumberIsThePagesPaper)
+{
+    struct Case {
+        const char* ppdName;
+        QSize tenthsOfMm;
+    };
+    const Case cases[] = {{"A2", QSize(4200, 5940)}, {"ISOB5", QSize(1760, 2500)}, {"EnvC5", QSize(1620, 2290)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ppdName);
+        const ExtraQueue queue(QString::fromLatin1(c.ppdName),
+                               PdfDevice(queue_) << "-o" << QStringLiteral("PageSize=%1").arg(QLatin1String(c.ppdName)));
+        ASSERT_TRUE(queue.Ok());
+        TdsPrinter p;
+        ASSERT_TRUE(selectPrinter(p, queue.Name()));
+        EXPECT_NEAR(p.PageSettings().PageWidth(), c.tenthsOfMm.width(), 10);
+        EXPECT_NEAR(p.PageSettings().PageHeight(), c.tenthsOfMm.height(), 10);
+        p.Title = uniqueJobTitle(QStringLiteral("VornalPaper"));
+        recordCorners(p);
+        p.SendToPrinter();
+        const QString pdf = printtest::waitForPdf(pdfFolder_, p.Title);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(runTool("pdfinfo", {pdf}));
+        ASSERT_TRUE(size.hasMatch());
+        EXPECT_NEAR(size.captured(1).toDouble(), c.tenthsOfMm.width() * 72 / 254.0, 1.5);
+        EXPECT_NEAR(size.captured(2).toDouble(), c.tenthsOfMm.height() * 72 / 254.0, 1.5);
+        EXPECT_EQ(pdfWords(pdf).size(), 4u) << "every corner on the paper";
+    }
+}
+
 // Queues of scripts/servers.sh whose backend takes the job and fails it a
 // little later: the failure is reported once the window's events run.
 TEST_F(CupsPrint, AJobThePrinterEndsUnprintedIsReportedWithItsReason)
