@@ -18,10 +18,17 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace vornal::desktop {
 
 namespace {
+
+double& SmallestPoints()
+{
+    static double points = 0;
+    return points;
+}
 
 std::function<std::unique_ptr<IPrinterDevice>()>& PrinterDeviceFactory()
 {
@@ -70,6 +77,18 @@ int LayOutLines(QTextLayout& Layout, int Width, Qt::Alignment Alignment)
 }
 
 } // namespace
+
+double SmallestPrintPoints()
+{
+    return SmallestPoints();
+}
+
+TSmallestPrintPoints::TSmallestPrintPoints(double Points) : before_(std::exchange(SmallestPoints(), Points)) {}
+
+TSmallestPrintPoints::~TSmallestPrintPoints()
+{
+    SmallestPoints() = before_;
+}
 
 void PrintWrappedText(QPainter& Canvas, const QRect& Rect, QFont Font, Qt::Alignment Alignment, const QString& Text)
 {

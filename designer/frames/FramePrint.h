@@ -27,6 +27,22 @@ void SetPrinterDeviceFactory(std::function<std::unique_ptr<IPrinterDevice>()> Fa
 // The document title of an item's own print: its caption, else its name.
 QString ItemPrintTitle(const TDashboardItem* Item);
 
+// The smallest text, in points of the canvas, that a frame's print shrinks
+// its cells to; 0 when the frame chooses. A whole-dashboard print raises it
+// while it records a panel that is shrunk onto the page afterwards.
+double SmallestPrintPoints();
+
+class TSmallestPrintPoints {
+public:
+    explicit TSmallestPrintPoints(double Points);
+    ~TSmallestPrintPoints();
+    TSmallestPrintPoints(const TSmallestPrintPoints&) = delete;
+    TSmallestPrintPoints& operator=(const TSmallestPrintPoints&) = delete;
+
+private:
+    double before_;
+};
+
 // Text wrapped within Rect as a word-wrapping label lays it out, with its
 // alignment; a font too large for Rect's height shrinks until the lines fit,
 // and what still would not is cut at Rect.

@@ -251,8 +251,9 @@ QStringList PanelBlocks(const QString& dashboard)
 }
 
 // Eleven panels of 390 pixels, four to a row: the products and regions
-// samples together, the regions' note left out, with the variables of both.
-QByteArray ElevenPanelDashboard()
+// samples together, the regions' note left out, with the variables of both;
+// Step pixels from one panel's left (top) to the next's.
+QByteArray ElevenPanelDashboard(int step = 398)
 {
     const auto read = [](const char* name) {
         QFile file(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/") + QLatin1String(name));
@@ -278,8 +279,8 @@ QByteArray ElevenPanelDashboard()
         text += panels[i].replace(place, QStringLiteral("  object Dashboard%1: TDashboardPanel\r\n    Left = %2\r\n"
                                                         "    Top = %3\r\n    Width = 390\r\n    Height = 390\r\n")
                                              .arg(i + 1)
-                                             .arg(8 + i % 4 * 398)
-                                             .arg(8 + i / 4 * 398));
+                                             .arg(8 + i % 4 * step)
+                                             .arg(8 + i / 4 * step));
     return (text + QStringLiteral("end\r\n")).toLatin1();
 }
 
@@ -398,6 +399,57 @@ TEST_F(CupsDashboardPrint, ElevenPanelsOnOnePageReadAsOnTheScreen)
             EXPECT_TRUE(found.contains(word)) << word.toStdString() << " not in " << found.join(u' ').toStdString();
         EXPECT_GE(LowestWord(WordsIn(words, onPage)), 4.0);
     }
+}
+
+// The same panels far apart, on a canvas so large that its texts would print below
+// 5 points: the panels are recorded larger, and the cells of the grid and
+// the cube do not shrink below the floor either.
+TEST_F(CupsDashboardPrint, OnALargeCanvasGridAndCubeCellsKeepTheTextFloor)
+{
+    const test::ScopedEnv tool("VORNAL_OLAP_TOOL", VORNAL_OLAP_TOOL_PATH);
+    test::TestFolders folders;
+    folders.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Large.vdash"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(ElevenPanelDashboard(700));
+    }
+    test::TScriptedFileDialogs dialogs;
+    desktop::TMainForm form(QStringList{file}, &dialogs);
+    form.resize(1300, 900);
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.StartedWithFile());
+    const QWidget& canvas = *form.Dashboard()->Canvas();
+    ASSERT_LT(PageScale(canvas) / 0.75 * 9, 5.0) << "the page alone would print 9-point texts below 5 points";
+
+    const std::vector<PdfWord> words = PrintedDashboard(form, queue);
+    ASSERT_FALSE(words.empty());
+    // The panels' captions are at the floor: no cell's words are smaller.
+    double captions = 1e9;
+    for (desktop::TDashboardPanel* panel : form.Dashboard()->DesktopPanels()) {
+        const QRectF onPage = PanelOnPage(canvas, panel->geometry());
+        const double band = form.style()->pixelMetric(QStyle::PM_TitleBarHeight) * PageScale(canvas);
+        captions = std::min(captions, LowestWord(WordsIn(words, QRectF(onPage.topLeft(), QSizeF(onPage.width(), band)))));
+    }
+    ASSERT_LT(captions, 1e9);
+    int checked = 0;
+    for (desktop::TDashboardPanel* panel : form.Dashboard()->DesktopPanels()) {
+        if (!dynamic_cast<desktop::TGridFrame*>(panel->Frame()) && !dynamic_cast<desktop::TCubeFrame*>(panel->Frame()))
+            continue;
+        SCOPED_TRACE(panel->Item()->Caption().toStdString());
+        const QWidget* view = panel->Frame()->View();
+        const QRectF onPage = PanelOnPage(canvas, panel->geometry());
+        const double k = onPage.width() / panel->width();
+        const QRectF cells(onPage.topLeft() + QPointF(view->mapTo(panel, QPoint())) * k, QSizeF(view->size()) * k);
+        const std::vector<PdfWord> inside = WordsIn(words, cells);
+        ASSERT_FALSE(inside.empty());
+        EXPECT_GE(LowestWord(inside), captions * 0.8);
+        ++checked;
+    }
+    EXPECT_GE(checked, 2) << "a grid and a cube";
 }
 
 class CupsFramesPrint : public test::FramesFixture {

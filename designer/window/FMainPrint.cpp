@@ -180,6 +180,8 @@ void TMainForm::PrintDashboard(TdsPrinterEx& Printer)
             QSize(RoundEven((right - left) / zoom * record), RoundEven((bottom - top) / zoom * record)),
             RoundEven(Printer.Resolution().width() * record), RoundEven(Printer.Resolution().height() * record));
         {
+            // Played zoom times smaller: texts recorded no smaller than this.
+            const TSmallestPrintPoints floor(kSmallestPanelPoints / zoom);
             TdsMetafileCanvas pc(&picture);
             pc.setFont(regular);
             PrintPanel(pc, *panel, picture.size(), RoundEven(titleHeight * pixels), pixels, palette);
