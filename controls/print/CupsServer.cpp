@@ -59,9 +59,9 @@ QString CupsServerName(const TCupsServer& Server)
     return QStringLiteral("%1:%2").arg(QString::fromUtf8(Server.Host)).arg(Server.Port);
 }
 
-QString CupsServerName()
+QString CupsServerUnreachable(const TCupsServer& Server)
 {
-    return CupsServerName(CurrentCupsServer());
+    return QStringLiteral("the print server %1 cannot be reached").arg(CupsServerName(Server));
 }
 
 QString CupsServerSilence(int Milliseconds)
@@ -84,8 +84,7 @@ QString CupsServerSilence(int Milliseconds)
     }
     switch (answer) {
     case TAnswer::Answered: return {};
-    case TAnswer::Unreachable:
-        return QStringLiteral("the print server %1 cannot be reached").arg(CupsServerName(server));
+    case TAnswer::Unreachable: return CupsServerUnreachable(server);
     case TAnswer::Silent:
         return QStringLiteral("the print server %1 does not answer within %2 s")
             .arg(CupsServerName(server))

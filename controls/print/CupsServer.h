@@ -17,7 +17,9 @@ TCupsServer CurrentCupsServer();
 
 // "host:port" of the server, or its socket path.
 QString CupsServerName(const TCupsServer& Server);
-QString CupsServerName();
+
+// "the print server <name> cannot be reached".
+QString CupsServerUnreachable(const TCupsServer& Server = CurrentCupsServer());
 
 // Empty when the current thread's print server answers a request within the
 // time; else why not, naming the server.

@@ -216,7 +216,7 @@ bool QtPrinterDevice::EndJob()
     if (!ended || printer_->printerState() == QPrinter::Error)
         jobError_ = QStringLiteral("the document could not be completed");
     else if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
-        jobError_ = QStringLiteral("the print server %1 cannot be reached").arg(CupsServerName());
+        jobError_ = CupsServerUnreachable();
     else if (status > IPP_STATUS_OK_EVENTS_COMPLETE)
         jobError_ = reason.isEmpty() ? QStringLiteral("CUPS status %1").arg(int(status)) : reason;
     else
