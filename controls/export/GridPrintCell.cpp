@@ -14,10 +14,10 @@ QString OneLineCellText(const QString& Text)
 }
 
 void DrawPrintedCell(QPainter& Canvas, const QRect& Cell, int Indent, TAlignment Alignment, bool Number,
-                     const QString& Text)
+                     const QString& Text, double SmallestPoints)
 {
     const QString line = OneLineCellText(Text);
-    const QRect inner = Alignment == taCenter ? Cell : Cell.adjusted(Indent, 0, -Indent, 0);
+    const QRect inner = Cell.adjusted(Indent, 0, -Indent, 0);
     const Qt::Alignment flags = (Alignment == taRightJustify ? Qt::AlignRight
                                  : Alignment == taCenter    ? Qt::AlignHCenter
                                                             : Qt::AlignLeft) |
@@ -27,8 +27,8 @@ void DrawPrintedCell(QPainter& Canvas, const QRect& Cell, int Indent, TAlignment
     QString shown = line;
     if (Number) {
         const auto width = [&] { return QFontMetrics(font, Canvas.device()).horizontalAdvance(line); };
-        while (width() > inner.width() && font.pointSizeF() > kSmallestCellPoints)
-            font.setPointSizeF(std::max(font.pointSizeF() - 0.5, kSmallestCellPoints));
+        while (width() > inner.width() && font.pointSizeF() > SmallestPoints)
+            font.setPointSizeF(std::max(font.pointSizeF() - 0.5, SmallestPoints));
         if (width() > inner.width()) {
             font = Canvas.font();
             const int mark = std::max(QFontMetrics(font, Canvas.device()).horizontalAdvance(u'#'), 1);

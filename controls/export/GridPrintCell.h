@@ -19,9 +19,9 @@ QString OneLineCellText(const QString& Text);
 
 // Draws Text into Cell, Indent in from its sides, with the alignment: a
 // number wider than the cell in a smaller font of the canvas's, down to
-// kSmallestCellPoints, else as "#" marks across the cell; other text ending in
-// an ellipsis.
+// SmallestPoints, else as "#" marks across the cell; other text ending in an
+// ellipsis.
 void DrawPrintedCell(QPainter& Canvas, const QRect& Cell, int Indent, TAlignment Alignment, bool Number,
-                     const QString& Text);
+                     const QString& Text, double SmallestPoints = kSmallestCellPoints);
 
 } // namespace vornal

@@ -108,8 +108,8 @@ void TdsDBGridPrinter::printColumnTitles(int rowHeight)
         QFont bold = normal;
         bold.setBold(true);
         canvas.setFont(bold);
-        canvas.TextOut(UnitsToPixelsX(place.Left), UnitsToPixelsY(y_),
-                       grid_->Columns()[std::size_t(place.Column)].TitleCaption);
+        const TColumnEh& column = grid_->Columns()[std::size_t(place.Column)];
+        DrawPrintedCell(canvas, cellBox(place, rowHeight, 1), gap_, column.Alignment, false, column.TitleCaption);
         canvas.setFont(normal);
         const int lineY = UnitsToPixelsY(y_) + UnitsToPixelsY(rowHeight);
         canvas.drawLine(UnitsToPixelsX(place.Left), lineY, UnitsToPixelsX(place.Left + place.Width), lineY);
@@ -117,9 +117,18 @@ void TdsDBGridPrinter::printColumnTitles(int rowHeight)
     y_ += 2 * rowHeight;
 }
 
-void TdsDBGridPrinter::printRecord(const std::vector<Variant>& values, int rowHeight)
+// The column's box at the print position, Rows text rows high; an over-wide
+// column ends at the right margin.
+QRect TdsDBGridPrinter::cellBox(const TColumnPlace& place, int rowHeight, int rows)
 {
     const int printableRight = PageSettings().GetPageWidth() - PageSettings().Margins().Right();
+    return QRect(QPoint(UnitsToPixelsX(place.Left), UnitsToPixelsY(y_)),
+                 QPoint(UnitsToPixelsX(std::min(place.Left + place.Width, printableRight)),
+                        UnitsToPixelsY(y_ + rowHeight * rows)));
+}
+
+void TdsDBGridPrinter::printRecord(const std::vector<Variant>& values, int rowHeight)
+{
     for (const TColumnPlace& place : layout_) {
         const TField* field = grid_->Columns()[std::size_t(place.Column)].Field();
         if (!field || std::size_t(field->Index()) >= values.size())
@@ -129,12 +138,13 @@ void TdsDBGridPrinter::printRecord(const std::vector<Variant>& values, int rowHe
         TdsMetafileCanvas& canvas = GetCanvas();
         const int x = UnitsToPixelsX(place.Left);
         const int y = UnitsToPixelsY(y_);
-        // An over-wide column ends at the right margin.
-        const int right = UnitsToPixelsX(std::min(place.Left + place.Width, printableRight));
         if (isMemoField(*field)) {
-            const QRect box(QPoint(x, y), QPoint(right, UnitsToPixelsY(y_ + rowHeight * MaxMemoRows)));
+            const QRect box = cellBox(place, rowHeight, MaxMemoRows).adjusted(gap_, 0, -gap_, 0);
             const int flags = Qt::AlignLeft | Qt::AlignTop | (WordWrapMemos ? Qt::TextWordWrap : 0);
+            canvas.save();
+            canvas.setClipRect(box);
             canvas.drawText(box, flags, GridCellText(*field, value));
+            canvas.restore();
         } else if (isPictureField(*field)) {
             // A value that is no picture leaves the cell empty.
             const QImage picture = value.isString() ? QImage::fromData(value.toString().toLatin1()) : QImage();
@@ -150,8 +160,8 @@ void TdsDBGridPrinter::printRecord(const std::vector<Variant>& values, int rowHe
                 continue; // a value the field's format cannot show
             }
             const TColumnEh& column = grid_->Columns()[std::size_t(place.Column)];
-            DrawPrintedCell(canvas, QRect(QPoint(x, y), QPoint(right, UnitsToPixelsY(y_ + rowHeight))), 0,
-                            column.Alignment, IsNumericType(field->DataType()), text);
+            DrawPrintedCell(canvas, cellBox(place, rowHeight, 1), gap_, column.Alignment,
+                            IsNumericType(field->DataType()), text);
         }
     }
 }
@@ -168,6 +178,8 @@ void TdsDBGridPrinter::PrintGrid()
     SetFont(PrintFont(grid_->font(), ScreenResolution().height()));
     const int textHeight = QFontMetrics(GetCanvas().font(), GetCanvas().device()).height();
     const int rowHeight = PixelsToUnitsY(textHeight + textHeight / 4);
+    // A cell's text keeps the width of an "i" from its column's edges.
+    gap_ = std::max(QFontMetrics(GetCanvas().font(), GetCanvas().device()).horizontalAdvance(u'i'), 1);
     const TdsPageSettings& settings = PageSettings();
 
     if (!Title.isEmpty()) {

@@ -49,6 +49,7 @@ public:
 private:
     bool layOut();
     int columnWidthUnits(int column) const;
+    QRect cellBox(const TColumnPlace& place, int rowHeight, int rows);
     void printColumnTitles(int rowHeight);
     void printRecord(const std::vector<Variant>& values, int rowHeight);
     void selectPage(int page);
@@ -57,6 +58,7 @@ private:
     int pagesAcross_ = 1;
     std::vector<TColumnPlace> layout_;
     int y_ = 0;
+    int gap_ = 1; // pixels between a cell's text and its column's edges
 };
 
 } // namespace vornal

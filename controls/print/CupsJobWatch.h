@@ -1,7 +1,8 @@
 #pragma once
 // A CUPS job followed after Qt handed it over: its state is read on a thread
-// of its own for a while, and a job the server ends unprinted (aborted,
-// cancelled or stopped) is reported once on the GUI thread.
+// of its own until it ends, and what keeps it from printing (held, stopped,
+// waiting on a stopped printer, aborted, cancelled) is reported on the GUI
+// thread with the printer's reason.
 #include <QString>
 
 #include <functional>
@@ -11,18 +12,25 @@ namespace vornal {
 // The newest job of this user on the printer with the title; 0 without one.
 int CupsNewestJob(const QString& Printer, const QString& Title);
 
-// Why the job ended or stopped unprinted, as "job 12 was aborted: <the
-// printer's message>"; empty while it is pending or printing and once done.
-QString CupsJobFailure(int Id, int State, const QString& PrinterMessage);
+// A job's state as the server tells it, with its printer's.
+struct TCupsJobState {
+    int Job = 0;            // IPP job state
+    QString JobMessage;     // job-printer-state-message
+    int Printer = 0;        // IPP printer state
+    QString PrinterMessage; // printer-state-message
+};
 
-// Follows job Id on the current thread's print server; OnFailure gets the
-// reason on the GUI thread. The watch ends with the application.
-void FollowCupsJob(int Id, std::function<void(const QString& Reason)> OnFailure);
+// Whether a job in that IPP state is over, printed or not.
+bool CupsJobEnded(int JobState);
 
-// "host:port" of the current thread's print server, or its socket path.
-QString CupsServerName();
+// What keeps the job from printing, as "job 12 was aborted: <reason>" or
+// "job 12 is waiting: the printer is stopped: <reason>"; empty while it is
+// printing or waits on a working printer, and once printed.
+QString CupsJobNotice(int Id, const TCupsJobState& State);
 
-// Whether the print server answers a connection within the time.
-bool CupsServerReachable(int Milliseconds);
+// Follows job Id on the current thread's print server until it ends; each
+// new notice reaches OnNotice on the GUI thread, with whether the job ended.
+// The watch ends with the application.
+void FollowCupsJob(int Id, std::function<void(const QString& Notice, bool Ended)> OnNotice);
 
 } // namespace vornal

@@ -47,6 +47,8 @@ public:
     virtual ~IPrinterDevice() = default;
 
     virtual QStringList PrinterNames() const = 0;
+    // Why the printers could not be listed; empty when they were.
+    virtual QString Unavailable() const { return {}; }
     // Index into PrinterNames of the system's default printer, -1 without one.
     virtual int DefaultIndex() const = 0;
     // Selects a printer and resets its settings to the driver's defaults.
@@ -74,9 +76,9 @@ public:
     virtual bool EndJob() = 0;
     virtual QString JobError() const { return {}; }
     virtual void AbortJob() = 0;
-    // Follows the job EndJob handed over while the printer works on it;
-    // OnFailure gets the reason, on the GUI thread, if it ends unprinted.
-    virtual void FollowJob(std::function<void(const QString& Reason)> OnFailure) { (void)OnFailure; }
+    // Follows the job EndJob handed over until it ends; OnNotice gets, on the
+    // GUI thread, what keeps it from printing and whether it ended unprinted.
+    virtual void FollowJob(std::function<void(const QString& Notice, bool Ended)> OnNotice) { (void)OnNotice; }
 
     // The driver's dialog for the set-up paper and duplex; nothing when cancelled.
     virtual std::optional<TPrinterChoice> PropertiesDialog(QWidget* Parent) = 0;

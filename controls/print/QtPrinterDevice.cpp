@@ -1,6 +1,8 @@
 #include "QtPrinterDevice.h"
 
 #include "CupsJobWatch.h"
+#include "CupsServer.h"
+#include "Exception.h"
 
 #include <QGuiApplication>
 #include <QPageSetupDialog>
@@ -19,6 +21,25 @@ QSize qtPaperUnits(const QPageSize& size)
     return QSize(int(std::lround(mm.width() * 10)), int(std::lround(mm.height() * 10)));
 }
 
+// Papers Qt knows no Windows number for are numbered past the Windows ones:
+// this plus Qt's id of the size.
+constexpr int kUnnumberedPaperBase = 0x1000;
+
+// The paper code of a size; 0 for a size Qt does not name.
+int PaperCodeOf(const QPageSize& size)
+{
+    if (size.windowsId() > 0)
+        return size.windowsId();
+    return size.id() == QPageSize::Custom ? 0 : kUnnumberedPaperBase + int(size.id());
+}
+
+QPageSize PageSizeOfCode(int code)
+{
+    if (code >= kUnnumberedPaperBase)
+        return QPageSize(QPageSize::PageSizeId(code - kUnnumberedPaperBase));
+    return QPageSize(QPageSize::id(code));
+}
+
 // The layout with the printer's least margins: what it can reach of the paper.
 QPageLayout qtReachableLayout(const QPrinter& printer)
 {
@@ -28,8 +49,17 @@ QPageLayout qtReachableLayout(const QPrinter& printer)
     return layout;
 }
 
-// How long a job waits for the print server to answer before it starts.
-constexpr int kReachMs = 3000;
+// How long the print server may take to answer before a printer is chosen,
+// a job starts or is handed over.
+constexpr int kAnswerMs = 5000;
+
+// Raises why the current print server does not answer; nothing when it does.
+void RequireAnsweringServer()
+{
+    const QString silence = CupsServerSilence(kAnswerMs);
+    if (!silence.isEmpty())
+        throw Exception(QStringLiteral("The printer cannot be used: %1.").arg(silence));
+}
 
 } // namespace
 
@@ -38,8 +68,13 @@ std::unique_ptr<IPrinterDevice> MakeSystemPrinterDevice()
     return std::make_unique<QtPrinterDevice>();
 }
 
-QtPrinterDevice::QtPrinterDevice() : printers_(QPrinterInfo::availablePrinters())
+// Qt lists the printers and sets a printer up without a bound in time: a
+// print server that does not answer leaves the device without printers.
+QtPrinterDevice::QtPrinterDevice() : silence_(CupsServerSilence(kAnswerMs))
 {
+    if (!silence_.isEmpty())
+        return;
+    printers_ = QPrinterInfo::availablePrinters();
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
 }
 
@@ -68,6 +103,7 @@ void QtPrinterDevice::Select(int Index)
 {
     if (Index < 0 || Index >= printers_.size())
         return;
+    RequireAnsweringServer();
     selected_ = Index;
     printer_ = std::make_unique<QPrinter>(printers_[Index], QPrinter::HighResolution);
     printer_->setFullPage(true);
@@ -92,7 +128,7 @@ std::vector<TDriverPaper> QtPrinterDevice::Papers() const
     if (selected_ < 0)
         return papers;
     for (const QPageSize& size : printers_[selected_].supportedPageSizes()) {
-        const int code = size.windowsId();
+        const int code = PaperCodeOf(size);
         if (code <= 0)
             continue;
         const QSize units = qtPaperUnits(size);
@@ -103,7 +139,7 @@ std::vector<TDriverPaper> QtPrinterDevice::Papers() const
 
 int QtPrinterDevice::DefaultPaperCode() const
 {
-    return selected_ < 0 ? 0 : std::max(printers_[selected_].defaultPageSize().windowsId(), 0);
+    return selected_ < 0 ? 0 : PaperCodeOf(printers_[selected_].defaultPageSize());
 }
 
 void QtPrinterDevice::Setup(const TPrinterSetup& Setup)
@@ -112,7 +148,7 @@ void QtPrinterDevice::Setup(const TPrinterSetup& Setup)
         printer_->setPageSize(QPageSize(QSizeF(Setup.CustomSize) / 10, QPageSize::Millimeter, QString(),
                                         QPageSize::ExactMatch));
     } else if (Setup.PaperCode > 0) {
-        printer_->setPageSize(QPageSize(QPageSize::id(Setup.PaperCode)));
+        printer_->setPageSize(PageSizeOfCode(Setup.PaperCode));
     }
     printer_->setDuplex(Setup.Duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
 }
@@ -139,10 +175,9 @@ bool QtPrinterDevice::BeginJob(const QString& Title, TPaperOrientation Orientati
     printer_->setCopyCount(1);
     jobError_.clear();
     jobId_ = 0;
-    if (!CupsServerReachable(kReachMs)) {
-        jobError_ = unreachable();
+    jobError_ = CupsServerSilence(kAnswerMs);
+    if (!jobError_.isEmpty())
         return false;
-    }
     if (!painter_.begin(printer_.get()))
         return false;
     placeOrigin();
@@ -167,15 +202,21 @@ bool QtPrinterDevice::NewPage()
 
 bool QtPrinterDevice::EndJob()
 {
-    // Qt hands the finished document to CUPS without telling the outcome; the
-    // status of this thread's last CUPS request is that hand-over's.
+    // Qt hands the finished document to CUPS without a bound in time.
+    if (const QString silence = CupsServerSilence(kAnswerMs); !silence.isEmpty()) {
+        AbortJob();
+        jobError_ = silence;
+        return false;
+    }
+    // Qt does not tell the hand-over's outcome; the status of this thread's
+    // last CUPS request is its.
     const bool ended = painter_.end();
     const ipp_status_t status = cupsLastError();
     const QString reason = QString::fromUtf8(cupsLastErrorString());
     if (!ended || printer_->printerState() == QPrinter::Error)
         jobError_ = QStringLiteral("the document could not be completed");
     else if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
-        jobError_ = unreachable();
+        jobError_ = CupsServerUnreachable();
     else if (status > IPP_STATUS_OK_EVENTS_COMPLETE)
         jobError_ = reason.isEmpty() ? QStringLiteral("CUPS status %1").arg(int(status)) : reason;
     else
@@ -183,15 +224,10 @@ bool QtPrinterDevice::EndJob()
     return jobError_.isEmpty();
 }
 
-QString QtPrinterDevice::unreachable() const
-{
-    return QStringLiteral("the print server %1 cannot be reached").arg(CupsServerName());
-}
-
-void QtPrinterDevice::FollowJob(std::function<void(const QString& Reason)> OnFailure)
+void QtPrinterDevice::FollowJob(std::function<void(const QString& Notice, bool Ended)> OnNotice)
 {
     if (jobId_ > 0)
-        FollowCupsJob(jobId_, std::move(OnFailure));
+        FollowCupsJob(jobId_, std::move(OnNotice));
 }
 
 void QtPrinterDevice::AbortJob()
@@ -203,11 +239,12 @@ void QtPrinterDevice::AbortJob()
 
 std::optional<TPrinterChoice> QtPrinterDevice::PropertiesDialog(QWidget* Parent)
 {
+    RequireAnsweringServer();
     QPageSetupDialog dialog(printer_.get(), Parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QPageSize size = printer_->pageLayout().pageSize();
-    const int code = size.windowsId();
+    const int code = PaperCodeOf(size);
     return TPrinterChoice{code > 0 ? code : kCustomPaperCode, qtPaperUnits(size),
                           printer_->duplex() != QPrinter::DuplexNone};
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The system's printers through QPrinter and QPrinterInfo: high resolution,
-// full-page painting, paper codes from QPageSize's Windows ids, one copy per
-// job (the engine emits copies itself). A job ends with a look at what CUPS,
+// full-page painting, paper codes from QPageSize's Windows ids (past them for
+// sizes without one), one copy per job (the engine emits copies itself). A job ends with a look at what CUPS,
 // which Qt sends it to, made of it, and is followed there while it prints.
 #include "PrinterDevice.h"
 
@@ -20,6 +20,7 @@ public:
     ~QtPrinterDevice() override;
 
     QStringList PrinterNames() const override;
+    QString Unavailable() const override { return silence_; }
     int DefaultIndex() const override;
     void Select(int Index) override;
     QSize Resolution() const override;
@@ -36,13 +37,13 @@ public:
     bool EndJob() override;
     QString JobError() const override { return jobError_; }
     void AbortJob() override;
-    void FollowJob(std::function<void(const QString& Reason)> OnFailure) override;
+    void FollowJob(std::function<void(const QString& Notice, bool Ended)> OnNotice) override;
     std::optional<TPrinterChoice> PropertiesDialog(QWidget* Parent) override;
 
 private:
     void placeOrigin();
-    QString unreachable() const;
 
+    QString silence_; // why the printers could not be listed
     QList<QPrinterInfo> printers_;
     int selected_ = -1;
     std::unique_ptr<QPrinter> printer_;

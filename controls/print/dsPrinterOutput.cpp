@@ -181,8 +181,10 @@ void TdsPrinter::SendToPrinter()
 {
     if (sending_)
         throw Exception(QStringLiteral("The document is already being sent to the printer."));
-    if (!printersInstalled_)
-        throw Exception(QStringLiteral("No printers installed"));
+    if (!printersInstalled_) {
+        const QString reason = device_->Unavailable();
+        throw Exception(QStringLiteral("No printers installed") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+    }
     SendingScope sending(sending_);
     PrintBackground = false;
     TPrintJobOptions options;
@@ -225,7 +227,10 @@ void TdsPrinter::printPlan(const std::vector<TPrintStep>& plan)
     }
     if (!device_->EndJob())
         throw Exception(notPrinted(PrinterName(), device_->JobError()));
-    device_->FollowJob([printer = PrinterName()](const QString& reason) { ShowError(notPrinted(printer, reason)); });
+    device_->FollowJob([printer = PrinterName()](const QString& notice, bool ended) {
+        ShowError(ended ? notPrinted(printer, notice)
+                        : QStringLiteral("The printer %1 has not printed the job yet: %2").arg(printer, notice));
+    });
 }
 
 } // namespace vornal

@@ -2,20 +2,34 @@
 
 #include "ActionGuard.h"
 #include "DashboardItem.h"
+#include "DashboardProject.h"
+#include "DashboardVariables.h"
 #include "Format.h"
 #include "Strings.h"
+#include "TextPlaceholders.h"
 #include "dsPrintPreview.h"
 #include "dsPrintPreviewForm.h"
 #include "dsPrinterUtils.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QPainter>
+#include <QTextLayout>
+#include <QRegularExpression>
 
+#include <cmath>
 #include <optional>
+#include <utility>
 
 namespace vornal::desktop {
 
 namespace {
+
+double& SmallestPoints()
+{
+    static double points = 0;
+    return points;
+}
 
 std::function<std::unique_ptr<IPrinterDevice>()>& PrinterDeviceFactory()
 {
@@ -43,6 +57,69 @@ QString ItemPrintTitle(const TDashboardItem* Item)
     return Item->Caption().isEmpty() ? Item->Name() : Item->Caption();
 }
 
+namespace {
+
+// Text laid out in lines of Width pixels, at blanks and a word longer than
+// the width wherever the width ends; returns the height taken.
+int LayOutLines(QTextLayout& Layout, int Width, Qt::Alignment Alignment)
+{
+    QTextOption option(Alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Layout.setTextOption(option);
+    qreal y = 0;
+    Layout.beginLayout();
+    for (QTextLine line = Layout.createLine(); line.isValid(); line = Layout.createLine()) {
+        line.setLineWidth(std::max(Width, 1));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    Layout.endLayout();
+    return int(std::ceil(y));
+}
+
+} // namespace
+
+double SmallestPrintPoints()
+{
+    return SmallestPoints();
+}
+
+TSmallestPrintPoints::TSmallestPrintPoints(double Points) : before_(std::exchange(SmallestPoints(), Points)) {}
+
+TSmallestPrintPoints::~TSmallestPrintPoints()
+{
+    SmallestPoints() = before_;
+}
+
+void PrintWrappedText(QPainter& Canvas, const QRect& Rect, QFont Font, Qt::Alignment Alignment, const QString& Text)
+{
+    QTextLayout layout(Text, Font, Canvas.device());
+    int height = LayOutLines(layout, Rect.width(), Alignment);
+    while (height > Rect.height() && Font.pointSizeF() > 1) {
+        Font.setPointSizeF(std::max(Font.pointSizeF() - 0.5, 1.0));
+        layout.setFont(QFont(Font, Canvas.device()));
+        height = LayOutLines(layout, Rect.width(), Alignment);
+    }
+    const int top = Alignment & Qt::AlignVCenter   ? (Rect.height() - height) / 2
+                    : Alignment & Qt::AlignBottom ? Rect.height() - height
+                                                  : 0;
+    Canvas.save();
+    Canvas.setClipRect(Rect);
+    layout.draw(&Canvas, QPointF(Rect.left(), Rect.top() + std::max(top, 0)));
+    Canvas.restore();
+}
+
+QString ItemDescriptionText(const TDashboardItem* Item)
+{
+    if (!Item)
+        return {};
+    static const QRegularExpression blanks(QStringLiteral("^[\\s]+|[\\s]+$"));
+    QString text = Item->Description()->ToStringList().join(u'\n').remove(blanks);
+    if (text.isEmpty() || !Item->Project())
+        return text;
+    return DescriptionText(text, *Item->Project()->Variables());
+}
+
 int BeginItemPrint(TdsPrinterEx& Printer, const TDashboardItem* Item)
 {
     Printer.Title = ItemPrintTitle(Item);
@@ -52,7 +129,8 @@ int BeginItemPrint(TdsPrinterEx& Printer, const TDashboardItem* Item)
     margins.SetRight(100);
     margins.SetBottom(200);
     Printer.BeginDoc();
-    const QStringList lines = Item ? Item->Description()->ToStringList() : QStringList();
+    const QString description = ItemDescriptionText(Item);
+    const QStringList lines = description.isEmpty() ? QStringList() : description.split(u'\n');
     return Printer.PrintLines(lines, margins.Left(), margins.Top() + 20, Printer.PageSettings().GetPrintableWidth());
 }
 
@@ -60,11 +138,18 @@ void RecordAcross(TdsPrinterEx& Printer, const TDashboardItem* Item, double Aspe
 {
     const int y = BeginItemPrint(Printer, Item);
     const TdsPageSettings& page = Printer.PageSettings();
-    const int printable = page.GetPrintableWidth();
-    const int left = Printer.UnitsToPixelsX(page.Margins().Left());
     const int top = y + Printer.UnitsToPixelsY(200);
-    const int height = Aspect > 0 ? int(RoundHalfEven(printable / Aspect)) : 0;
-    Draw(Printer.GetCanvas(), QRect(left, top, Printer.UnitsToPixelsX(printable), Printer.UnitsToPixelsY(height)));
+    // A view taller than what the page has left is scaled onto it, centred.
+    const int room = std::max(page.GetPageHeight() - page.Margins().Bottom() - Printer.PixelsToUnitsY(top), 0);
+    int width = page.GetPrintableWidth();
+    int height = Aspect > 0 ? int(RoundHalfEven(width / Aspect)) : 0;
+    if (height > room) {
+        height = room;
+        width = int(RoundHalfEven(room * Aspect));
+    }
+    const int left = page.Margins().Left() + (page.GetPrintableWidth() - width) / 2;
+    Draw(Printer.GetCanvas(), QRect(Printer.UnitsToPixelsX(left), top, Printer.UnitsToPixelsX(width),
+                                    Printer.UnitsToPixelsY(height)));
     Printer.EndDoc();
 }
 

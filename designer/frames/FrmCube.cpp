@@ -3,6 +3,7 @@
 #include "CubeLoading.h"
 #include "DashboardServerSettings.h"
 #include "DashboardCube.h"
+#include "FramePrint.h"
 #include "GridPrintCell.h"
 #include "dsPrinter.h"
 
@@ -46,8 +47,9 @@ void TCubeFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
         columnsWidth += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
     const double scale = double(Rect.width()) / std::max({Cube1->width(), columnsWidth, 1});
     QFont font = PrintFont(grid->font(), grid->logicalDpiY());
+    const double smallest = std::max(kSmallestCellPoints, SmallestPrintPoints());
     font.setPointSizeF(std::max(font.pointSizeF() * scale * grid->logicalDpiX() / std::max(Canvas.device()->logicalDpiX(), 1),
-                                kSmallestCellPoints));
+                                smallest));
     const int indent = int(std::lround(3 * scale));
 
     Canvas.save();
@@ -79,7 +81,7 @@ void TCubeFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
                             alignment & Qt::AlignRight    ? taRightJustify
                             : alignment & Qt::AlignHCenter ? taCenter
                                                            : taLeftJustify,
-                            alignment & Qt::AlignRight, item->text());
+                            alignment & Qt::AlignRight, item->text(), smallest);
         }
         top += height;
     }

@@ -5,10 +5,9 @@
 #include "DashboardItem.h"
 #include "DashboardProject.h"
 #include "Exception.h"
-#include "TextPlaceholders.h"
+#include "FramePrint.h"
 
 #include <QLabel>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace vornal::desktop {
@@ -80,13 +79,7 @@ void TDashboardFrame::ItemChange(TDashboardItem* Sender)
 
 void TDashboardFrame::UpdateDescription()
 {
-    QString text;
-    if (item_) {
-        static const QRegularExpression blanks(QStringLiteral("^[\\s]+|[\\s]+$"));
-        text = item_->Description()->ToStringList().join(u'\n').remove(blanks);
-        if (!text.isEmpty() && item_->Project())
-            text = DescriptionText(text, *item_->Project()->Variables());
-    }
+    const QString text = ItemDescriptionText(item_);
     lblDescription->setText(text);
     lblDescription->setVisible(!text.isEmpty());
     Bevel2->setVisible(!text.isEmpty());

@@ -3,7 +3,9 @@
 #include "ActionGuard.h"
 #include "DashboardProject.h"
 #include "DashboardVariables.h"
+#include "FramePrint.h"
 #include "dsMsgBox.h"
+#include "dsPrinter.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -32,11 +34,14 @@ constexpr int kNarrowestLabel = 100; // beside its editor
 // the picker takes otherwise.
 const QDate kNoDate(1752, 9, 14);
 
-// The control's text in its font, its cell's top-left corner at Rect's.
-void PrintControlText(QPainter& Canvas, const QRect& Rect, const QFont& Font, const QString& Text)
+// The control's text in its font on one line from Rect's top-left corner,
+// shortened with an ellipsis to Rect's width.
+void PrintControlText(QPainter& Canvas, const QRect& Rect, const QWidget& Control, const QString& Text)
 {
-    Canvas.setFont(Font);
-    Canvas.drawText(QPointF(Rect.left(), Rect.top() + QFontMetricsF(Font, Canvas.device()).ascent()), Text);
+    Canvas.setFont(PrintFont(Control.font(), Control.logicalDpiY()));
+    const QFontMetricsF metrics(Canvas.font(), Canvas.device());
+    Canvas.drawText(QPointF(Rect.left(), Rect.top() + metrics.ascent()),
+                    metrics.elidedText(Text, Qt::ElideRight, Rect.width()));
 }
 
 // The short date format of the settings ("/" standing for the date
@@ -87,7 +92,7 @@ QStringList WrappedLines(const QString& Text, const QFont& Font, int Width)
 
 void TDashboardLabel::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    PrintControlText(Canvas, Rect, font(), text());
+    PrintWrappedText(Canvas, Rect, PrintFont(font(), logicalDpiY()), alignment(), text());
 }
 
 int TDashboardLabel::heightForWidth(int Width) const
@@ -115,7 +120,7 @@ TDashboardEdit::TDashboardEdit(TDashboardVariable* Variable, QWidget* parent)
 
 void TDashboardEdit::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    PrintControlText(Canvas, Rect, font(), text());
+    PrintControlText(Canvas, Rect, *this, text());
 }
 
 TDashboardDatePicker::TDashboardDatePicker(TDashboardVariable* Variable, QWidget* parent)
@@ -153,7 +158,7 @@ void TDashboardDatePicker::SetValue(const QString& Value)
 
 void TDashboardDatePicker::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    PrintControlText(Canvas, Rect, font(), ShowsNoDate() ? QString() : text());
+    PrintControlText(Canvas, Rect, *this, ShowsNoDate() ? QString() : text());
 }
 
 QValidator::State TDashboardDatePicker::validate(QString& Input, int& Pos) const
@@ -204,7 +209,7 @@ void TDashboardCombo::SetValue(const QString& Value)
 
 void TDashboardCombo::PrintTo(QPainter& Canvas, const QRect& Rect)
 {
-    PrintControlText(Canvas, Rect, font(), currentText());
+    PrintControlText(Canvas, Rect, *this, currentText());
 }
 
 TFilterFrame::TFilterFrame(QWidget* parent) : TDashboardFrame(parent)

@@ -161,8 +161,9 @@ void TGridFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
     QFont font = PrintFont(DBGridEh1->font(), DBGridEh1->logicalDpiY());
     double points = font.pointSizeF();
     auto sample = [&] { return std::max(QFontMetricsF(font, Canvas.device()).horizontalAdvance(sampleText), 1.0); };
-    while (width / sample() < ratio && points > kSmallestPrintPoints) {
-        points = std::max(points - 0.5, kSmallestPrintPoints);
+    const double smallest = std::max(kSmallestPrintPoints, SmallestPrintPoints());
+    while (width / sample() < ratio && points > smallest) {
+        points = std::max(points - 0.5, smallest);
         font.setPointSizeF(points);
     }
     Canvas.setFont(font);
@@ -194,7 +195,7 @@ void TGridFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
         if (columnRight < rightEdge)
             Canvas.drawLine(columnRight, top, columnRight, bottom);
         const QString title = c.column->TitleCaption.isEmpty() ? c.column->FieldName : c.column->TitleCaption;
-        DrawPrintedCell(Canvas, QRect(x, top, columnRight - x, rowHeight), indent, taLeftJustify, false, title);
+        DrawPrintedCell(Canvas, QRect(x, top, columnRight - x, rowHeight), indent, c.column->Alignment, false, title);
         x += c.width;
     }
 
@@ -208,7 +209,7 @@ void TGridFrame::PrintTo(QPainter& Canvas, const QRect& Rect)
             const QRect cell(x, y, columnRight - x, rowHeight);
             const TField* field = c.column->Field();
             DrawPrintedCell(Canvas, cell, indent, c.column->Alignment, field && IsNumericType(field->DataType()),
-                            PrintCellText(field, values));
+                            PrintCellText(field, values), std::max(kSmallestCellPoints, smallest));
             Canvas.drawLine(x, y + rowHeight, columnRight, y + rowHeight);
             x += c.width;
         }

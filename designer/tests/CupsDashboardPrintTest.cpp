@@ -4,9 +4,11 @@
 #include "CupsTestSupport.h"
 #include "DashboardCanvas.h"
 #include "DashboardPanel.h"
+#include "FakeConnection.h"
 #include "FramesFixture.h"
 #include "FrmChart.h"
 #include "FrmCube.h"
+#include "FrmFilter.h"
 #include "FrmGrid.h"
 #include "FrmText.h"
 #include "PrintTestSupport.h"
@@ -192,6 +194,46 @@ TEST_F(CupsDashboardPrint, TheSampleDashboardPrintsReadableTextChartAndGrid)
     EXPECT_GE(checked, 4) << "text, grid and charts";
 }
 
+// The regions sample's descriptions take two lines on the screen: each
+// prints whole, its words in its panel and none cut with an ellipsis.
+TEST_F(CupsDashboardPrint, TheRegionsDescriptionsPrintWholeOnTheirLines)
+{
+    test::TestFolders folders;
+    folders.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
+    test::TScriptedFileDialogs dialogs;
+    desktop::TMainForm form(QStringList{QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/Regions.vdash")}, &dialogs);
+    form.resize(1100, 800);
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.StartedWithFile());
+
+    const std::vector<PdfWord> words = PrintedDashboard(form, queue);
+    ASSERT_FALSE(words.empty());
+    const QWidget& canvas = *form.Dashboard()->Canvas();
+    int wrapped = 0;
+    for (desktop::TDashboardPanel* panel : form.Dashboard()->DesktopPanels()) {
+        const QLabel* description = panel->Frame() ? panel->Frame()->lblDescription : nullptr;
+        if (!description || description->isHidden())
+            continue;
+        SCOPED_TRACE(description->text().toStdString());
+        wrapped += description->height() > 1.5 * description->fontMetrics().height();
+        const QRectF onPage = PanelOnPage(canvas, panel->geometry());
+        const double k = onPage.width() / panel->width();
+        const QRectF band(onPage.topLeft() + QPointF(description->mapTo(panel, QPoint())) * k,
+                          QSizeF(description->size()) * k);
+        // The PDF keeps no text for the "fi" and "fl" ligatures.
+        const auto readable = [](QString word) { return word.remove(QRegularExpression("f[il]")); };
+        QStringList found;
+        for (const PdfWord& word : WordsIn(words, band)) {
+            found << readable(word.text);
+            EXPECT_FALSE(word.text.endsWith(u'…')) << word.text.toStdString();
+        }
+        for (const QString& word : description->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+            EXPECT_TRUE(found.contains(readable(word))) << word.toStdString() << " not in " << found.join(u' ').toStdString();
+    }
+    EXPECT_GE(wrapped, 1) << "a description takes two lines on the screen";
+}
+
 // The panels of a sample dashboard file, each its text from "object
 // DashboardN" to the next.
 QStringList PanelBlocks(const QString& dashboard)
@@ -209,8 +251,9 @@ QStringList PanelBlocks(const QString& dashboard)
 }
 
 // Eleven panels of 390 pixels, four to a row: the products and regions
-// samples together, the regions' note left out, with the variables of both.
-QByteArray ElevenPanelDashboard()
+// samples together, the regions' note left out, with the variables of both;
+// Step pixels from one panel's left (top) to the next's.
+QByteArray ElevenPanelDashboard(int step = 398)
 {
     const auto read = [](const char* name) {
         QFile file(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/") + QLatin1String(name));
@@ -236,8 +279,8 @@ QByteArray ElevenPanelDashboard()
         text += panels[i].replace(place, QStringLiteral("  object Dashboard%1: TDashboardPanel\r\n    Left = %2\r\n"
                                                         "    Top = %3\r\n    Width = 390\r\n    Height = 390\r\n")
                                              .arg(i + 1)
-                                             .arg(8 + i % 4 * 398)
-                                             .arg(8 + i / 4 * 398));
+                                             .arg(8 + i % 4 * step)
+                                             .arg(8 + i / 4 * step));
     return (text + QStringLiteral("end\r\n")).toLatin1();
 }
 
@@ -358,6 +401,57 @@ TEST_F(CupsDashboardPrint, ElevenPanelsOnOnePageReadAsOnTheScreen)
     }
 }
 
+// The same panels far apart, on a canvas so large that its texts would print below
+// 5 points: the panels are recorded larger, and the cells of the grid and
+// the cube do not shrink below the floor either.
+TEST_F(CupsDashboardPrint, OnALargeCanvasGridAndCubeCellsKeepTheTextFloor)
+{
+    const test::ScopedEnv tool("VORNAL_OLAP_TOOL", VORNAL_OLAP_TOOL_PATH);
+    test::TestFolders folders;
+    folders.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Large.vdash"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(ElevenPanelDashboard(700));
+    }
+    test::TScriptedFileDialogs dialogs;
+    desktop::TMainForm form(QStringList{file}, &dialogs);
+    form.resize(1300, 900);
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.StartedWithFile());
+    const QWidget& canvas = *form.Dashboard()->Canvas();
+    ASSERT_LT(PageScale(canvas) / 0.75 * 9, 5.0) << "the page alone would print 9-point texts below 5 points";
+
+    const std::vector<PdfWord> words = PrintedDashboard(form, queue);
+    ASSERT_FALSE(words.empty());
+    // The panels' captions are at the floor: no cell's words are smaller.
+    double captions = 1e9;
+    for (desktop::TDashboardPanel* panel : form.Dashboard()->DesktopPanels()) {
+        const QRectF onPage = PanelOnPage(canvas, panel->geometry());
+        const double band = form.style()->pixelMetric(QStyle::PM_TitleBarHeight) * PageScale(canvas);
+        captions = std::min(captions, LowestWord(WordsIn(words, QRectF(onPage.topLeft(), QSizeF(onPage.width(), band)))));
+    }
+    ASSERT_LT(captions, 1e9);
+    int checked = 0;
+    for (desktop::TDashboardPanel* panel : form.Dashboard()->DesktopPanels()) {
+        if (!dynamic_cast<desktop::TGridFrame*>(panel->Frame()) && !dynamic_cast<desktop::TCubeFrame*>(panel->Frame()))
+            continue;
+        SCOPED_TRACE(panel->Item()->Caption().toStdString());
+        const QWidget* view = panel->Frame()->View();
+        const QRectF onPage = PanelOnPage(canvas, panel->geometry());
+        const double k = onPage.width() / panel->width();
+        const QRectF cells(onPage.topLeft() + QPointF(view->mapTo(panel, QPoint())) * k, QSizeF(view->size()) * k);
+        const std::vector<PdfWord> inside = WordsIn(words, cells);
+        ASSERT_FALSE(inside.empty());
+        EXPECT_GE(LowestWord(inside), captions * 0.8);
+        ++checked;
+    }
+    EXPECT_GE(checked, 2) << "a grid and a cube";
+}
+
 class CupsFramesPrint : public test::FramesFixture {
 protected:
     void SetUp() override
@@ -438,6 +532,133 @@ TEST_F(CupsFramesPrint, FiveThousandRowsPrintReadableAndAsManyAPageAsAtLowResolu
     for (const QString& text : printtest::textsOf(draft.Pages()[1].Metafile()))
         draftRows += IsRowCode(text);
     EXPECT_NEAR(rowsOnPage[2], draftRows, draftRows * 0.1);
+}
+
+// Words of a page whose boxes overlap, as "a over b".
+QStringList OverlappingWords(const std::vector<PdfWord>& words)
+{
+    QStringList found;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (std::size_t j = i + 1; j < words.size(); ++j)
+            if (words[i].page == words[j].page && Overlap(words[i], words[j]))
+                found << words[i].text + QStringLiteral(" over ") + words[j].text;
+    return found;
+}
+
+QString GridColumn(const QString& field, int width, const char* alignment, const QString& caption)
+{
+    return QStringLiteral("        item\r\n          FieldName = '%1'\r\n          Width = %2\r\n"
+                          "          Alignment = %3\r\n          Caption = '%4'\r\n        end")
+        .arg(field)
+        .arg(width)
+        .arg(QLatin1String(alignment), caption);
+}
+
+// Forty columns: narrow ones whose titles are wider than their values, a
+// right-aligned number beside a left-aligned code and a quantity beside a
+// date, then columns without settings.
+TEST_F(CupsFramesPrint, TheGridsOwnPrintKeepsEveryTitleAndCellInsideItsColumn)
+{
+    QString create = QStringLiteral("CREATE TABLE orders (id INTEGER, code TEXT, quantity INTEGER, order_date TEXT, "
+                                    "amount REAL");
+    QString select = QStringLiteral("SELECT id, code, quantity, order_date, amount");
+    for (int c = 6; c <= 40; ++c) {
+        create += QStringLiteral(", extra%1 TEXT").arg(c);
+        select += QStringLiteral(", 'x%1' AS extra%1").arg(c);
+    }
+    QString script = create + QStringLiteral(");\n");
+    for (int i = 1; i <= 30; ++i)
+        script += QStringLiteral("INSERT INTO orders (id, code, quantity, order_date, amount) "
+                                 "VALUES (%1, 'R%1', 7, '02/02/2024', %2);\n")
+                      .arg(i)
+                      .arg(1234.5 * i);
+    test::CreateDatabaseFile(databaseFile, script);
+    const QStringList columns = {GridColumn("id", 40, "taRightJustify", "No."),
+                                 GridColumn("code", 30, "taLeftJustify", "Code"),
+                                 GridColumn("quantity", 30, "taRightJustify", "Quantity"),
+                                 GridColumn("order_date", 80, "taLeftJustify", "Date"),
+                                 GridColumn("amount", 70, "taRightJustify", "Amount")};
+    Open({{test::QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Orders"), select + " FROM orders",
+                           {QStringLiteral("Columns = <\r\n") + columns.join(QStringLiteral("\r\n")) + u'>'}),
+           600, 300}});
+    auto* grid = FrameOf<desktop::TGridFrame>(0);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->DBGridEh1->Columns().size(), 40u);
+
+    TdsDBGridPrinter printer;
+    ASSERT_TRUE(printtest::selectPrinter(printer, queue.printer));
+    grid->RecordPrint(printer);
+    // The queue turns a landscape page onto A4 portrait paper.
+    const bool landscape = printer.PageSettings().Orientation() == poLandscape;
+    std::vector<PdfWord> words;
+    for (const PdfWord& word : Printed(printer, queue))
+        words.push_back(landscape ? printtest::turnedBack(word, 842) : word);
+    ASSERT_FALSE(words.empty());
+    const QStringList overlapping = OverlappingWords(words);
+    EXPECT_TRUE(overlapping.isEmpty()) << overlapping.mid(0, 10).join(u'\n').toStdString();
+
+    // Number and code, quantity and date read as words of their own.
+    std::map<QString, std::vector<QRectF>> boxes;
+    for (const PdfWord& word : words) {
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("^\\d+R\\d+$|^7\\d\\d/")).match(word.text).hasMatch())
+            << word.text.toStdString();
+        if (word.page == 1)
+            boxes[word.text].push_back(word.box);
+    }
+    ASSERT_EQ(boxes[QStringLiteral("R1")].size(), 1u);
+    ASSERT_EQ(boxes[QStringLiteral("No.")].size(), 1u);
+    ASSERT_GE(boxes[QStringLiteral("7")].size(), 10u);
+    // A right-aligned column's title ends where its numbers end.
+    EXPECT_NEAR(boxes[QStringLiteral("No.")][0].right(), boxes[QStringLiteral("1")].at(0).right(), 1.0);
+    EXPECT_NEAR(boxes[QStringLiteral("Amount")].empty() ? 0 : boxes[QStringLiteral("Amount")][0].right(),
+                boxes[QStringLiteral("1234.5")].at(0).right(), 1.0);
+}
+
+// Long labels that wrap beside their editors in a wide filter panel and
+// stand above them in a narrow one, a grid panel to their right.
+TEST_F(CupsFramesPrint, FilterLabelsPrintWrappedAsOnTheScreenAndNeverOverTheirValues)
+{
+    const QString filter = QStringLiteral("    object %1: TDashboardFilter\r\n      Caption = 'Filter'\r\n    end\r\n");
+    Open({{filter.arg(QStringLiteral("Wide")), 300, 200},
+          {filter.arg(QStringLiteral("Narrow")), 170, 260},
+          {test::QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Sales"), QStringLiteral("SELECT * FROM sales")),
+           300, 200}},
+         {test::Variable(QStringLiteral("MinAmount"), QStringLiteral("vtInteger"), true, QStringLiteral("150"), {},
+                         QStringLiteral("Minimum order amount of the region")),
+          test::Variable(QStringLiteral("Region"), QStringLiteral("vtString"), true, QStringLiteral("'North'"), {},
+                         QStringLiteral("Region whose orders are counted"))});
+    auto* wide = FrameOf<desktop::TFilterFrame>(0);
+    ASSERT_NE(wide, nullptr);
+    const auto* label = wide->MainPanel->findChild<QLabel*>(QStringLiteral("LabelMinAmount"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_GT(label->height(), label->fontMetrics().height()) << "the label wraps on the screen";
+
+    const std::vector<PdfWord> words = PrintedDashboard(*form, queue);
+    ASSERT_FALSE(words.empty());
+    const QStringList overlapping = OverlappingWords(words);
+    EXPECT_TRUE(overlapping.isEmpty()) << overlapping.join(u'\n').toStdString();
+
+    const QWidget& canvas = *form->Dashboard()->Canvas();
+    for (int panel : {0, 1}) {
+        SCOPED_TRACE(panel);
+        const QRectF onPage = PanelOnPage(canvas, Panel(panel)->geometry());
+        QStringList found;
+        std::map<QString, QRectF> at;
+        for (const PdfWord& word : WordsIn(words, onPage)) {
+            found << word.text;
+            at[word.text] = word.box;
+            EXPECT_TRUE(onPage.contains(word.box)) << word.text.toStdString() << " leaves its panel";
+        }
+        for (const QString& word : QStringLiteral("Minimum order amount of the region 150 Region whose orders are "
+                                                  "counted North")
+                                       .split(u' '))
+            EXPECT_TRUE(found.contains(word)) << word.toStdString() << " not in " << found.join(u' ').toStdString();
+        // The label's last line is above its value (stacked) or beside it.
+        if (panel == 1)
+            EXPECT_LE(at[QStringLiteral("region")].bottom(), at[QStringLiteral("150")].top() + 0.5);
+        else
+            EXPECT_LE(at[QStringLiteral("region")].right(), at[QStringLiteral("150")].left());
+    }
 }
 
 TEST_F(CupsFramesPrint, ALongTextWrapsOnSeparateLinesInsideItsPanel)

@@ -166,6 +166,43 @@ TEST_F(FramePrint, EachViewPrintsBelowItsDescriptionInTheRectangleOfItsKind)
     }
 }
 
+// A horizontal-bar chart far taller than wide, its description naming a
+// variable: the description as the panel shows it, every bar's name and the
+// whole view on the one page.
+TEST_F(FramePrint, ATallViewIsScaledOntoThePageBelowTheDescriptionAsShown)
+{
+    const QString hbar = QueryItem(
+        QStringLiteral("TDashboardHBar"), QStringLiteral("HBar1"), QStringLiteral("SELECT * FROM sales"),
+        {QStringLiteral("Description.Strings = (\r\n        '%Region%: sales against the year before')")},
+        test::Series(QStringLiteral("TDashboardHBarSeries"), QStringLiteral("HBar1S1"),
+                     {QStringLiteral("YValues = 'region'"), QStringLiteral("XValues = 'amount'"),
+                      QStringLiteral("Title = 'Sales'")}));
+    Open({{hbar, 260, 900}},
+         {test::Variable(QStringLiteral("Region"), QStringLiteral("vtString"), false, QStringLiteral("'North'"))});
+    auto* chart = FrameOf<desktop::TChartFrame>(0);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_GT(chart->Chart1->height(), 2 * chart->Chart1->width());
+
+    TdsPrinterEx printer(FakeDevice());
+    chart->RecordPrint(printer);
+    ASSERT_EQ(printer.PageCount(), 1);
+    const ReplayedPage page = Replay(printer);
+    ASSERT_FALSE(page.texts.isEmpty());
+    EXPECT_EQ(page.texts[0], "North: sales against the year before");
+    for (const char* region : {"North", "South", "East", "West"})
+        EXPECT_EQ(page.texts.count(QLatin1String(region)), 1) << region;
+
+    // The view's ink ends above the bottom margin, centred across the page.
+    TdsPrinterEx alone(FakeDevice());
+    const int below = desktop::BeginItemPrint(alone, Panel(0)->Item());
+    const QRect ink = InkBelow(page.image, below + Px(100));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LE(ink.bottom(), page.image.height() - Px(200));
+    EXPECT_NEAR(ink.center().x(), page.image.width() / 2, Px(100));
+    const double aspect = double(chart->Chart1->width()) / chart->Chart1->height();
+    EXPECT_NEAR(double(ink.width()) / ink.height(), aspect, aspect * 0.25);
+}
+
 TEST_F(FramePrint, TheGridPrintsThroughTheGridPrinterAndExportsThroughItsEntry)
 {
     Open({{QueryItem(QStringLiteral("TDashboardGrid"), QStringLiteral("Grid1"), QStringLiteral("SELECT * FROM sales")),

@@ -58,21 +58,12 @@ QRect OnPanel(const QWidget* Widget, const QWidget* Panel, double Pixels)
                  RoundEven(screen.height() * Pixels));
 }
 
-// The text of a label in its rectangle, word-wrapped; on one line ending in
-// an ellipsis where the lines would not fit.
+// The text of a label in its rectangle, word-wrapped as on the screen.
 void PrintLabelText(QPainter& Canvas, const QLabel& Label, const QRect& Rect, const QColor& Color)
 {
     Canvas.save();
-    Canvas.setClipRect(Rect);
-    Canvas.setFont(PrintFont(Label.font(), Label.logicalDpiY()));
     Canvas.setPen(Color);
-    const QFontMetrics metrics(Canvas.font(), Canvas.device());
-    const int flags = int(Label.alignment()) | Qt::TextWordWrap;
-    if (metrics.boundingRect(Rect, flags, Label.text()).height() <= Rect.height())
-        Canvas.drawText(Rect, flags, Label.text());
-    else
-        Canvas.drawText(Rect, int(Label.alignment()),
-                        metrics.elidedText(Label.text().simplified(), Qt::ElideRight, Rect.width()));
+    PrintWrappedText(Canvas, Rect, PrintFont(Label.font(), Label.logicalDpiY()), Label.alignment(), Label.text());
     Canvas.restore();
 }
 
@@ -189,6 +180,8 @@ void TMainForm::PrintDashboard(TdsPrinterEx& Printer)
             QSize(RoundEven((right - left) / zoom * record), RoundEven((bottom - top) / zoom * record)),
             RoundEven(Printer.Resolution().width() * record), RoundEven(Printer.Resolution().height() * record));
         {
+            // Played zoom times smaller: texts recorded no smaller than this.
+            const TSmallestPrintPoints floor(kSmallestPanelPoints / zoom);
             TdsMetafileCanvas pc(&picture);
             pc.setFont(regular);
             PrintPanel(pc, *panel, picture.size(), RoundEven(titleHeight * pixels), pixels, palette);

@@ -1,5 +1,6 @@
 // Printing through the real QPrinter to a CUPS-PDF queue (scripts/servers.sh
 // starts it), read back with poppler's pdfinfo, pdftotext and pdftoppm.
+#include "CupsJobWatch.h"
 #include "CupsTestSupport.h"
 #include "Exception.h"
 #include "PrintTestSupport.h"
@@ -14,11 +15,16 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 #include <cups/cups.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cmath>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace vornal {
 namespace {
@@ -108,19 +114,23 @@ TEST_F(CupsPrint, RangeOfPages)
     EXPECT_EQ(pageTexts(pdf).join(", "), "Page 2, Page 3");
 }
 
-// A queue of its own on the test's cupsd writing PDF files like the model
-// queue (through cairo, which keeps the texts), with lpadmin's further
-// options; removed afterwards.
+// lpadmin's arguments for a queue writing PDF files like the model queue
+// (through cairo, which keeps the texts).
+QStringList PdfDevice(const QString& model)
+{
+    return {"-v", "cups-pdf:/" + model, "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd", "-o",
+            "pdftops-renderer-default=pdftocairo"};
+}
+
+// A queue of its own on the test's cupsd with lpadmin's device and options;
+// removed afterwards.
 class ExtraQueue {
 public:
-    ExtraQueue(const QString& model, const QString& kind, const QStringList& options = {})
+    ExtraQueue(const QString& kind, const QStringList& arguments)
         : server_(qEnvironmentVariable("CUPS_SERVER")),
           name_(QStringLiteral("Vornal%1%2").arg(kind).arg(QCoreApplication::applicationPid()))
     {
-        ok_ = QProcess::execute("lpadmin", QStringList{"-h", server_, "-p", name_, "-E", "-v", "cups-pdf:/" + model, "-P",
-                                                       "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd", "-o",
-                                                       "pdftops-renderer-default=pdftocairo"}
-                                               + options) == 0;
+        ok_ = QProcess::execute("lpadmin", QStringList{"-h", server_, "-p", name_, "-E"} + arguments) == 0;
     }
     ~ExtraQueue() { QProcess::execute("lpadmin", {"-h", server_, "-x", name_}); }
     bool Ok() const { return ok_; }
@@ -135,7 +145,7 @@ private:
 
 TEST_F(CupsPrint, AJobTheQueueRefusesRaisesAnErrorNamingThePrinterAndTheReason)
 {
-    const ExtraQueue refusing(queue_, QStringLiteral("Refusing"));
+    const ExtraQueue refusing(QStringLiteral("Refusing"), PdfDevice(queue_));
     ASSERT_TRUE(refusing.Ok() && QProcess::execute("cupsreject", {"-h", refusing.Server(), "-r", "Paper jam in tray 2",
                                                                   refusing.Name()}) == 0)
         << "lpadmin or cupsreject failed on " << qgetenv("CUPS_SERVER").toStdString();
@@ -198,7 +208,7 @@ void expectCornersOnLetter(const QString& pdf)
 
 TEST_F(CupsPrint, LetterPaperOfTheQueueOrChosenLaterKeepsEveryWordOnThePaper)
 {
-    const ExtraQueue letter(queue_, QStringLiteral("Letter"), {"-o", "PageSize=Letter"});
+    const ExtraQueue letter(QStringLiteral("Letter"), PdfDevice(queue_) << "-o" << "PageSize=Letter");
     ASSERT_TRUE(letter.Ok());
     TdsPrinter own;
     ASSERT_TRUE(selectPrinter(own, letter.Name()));
@@ -221,6 +231,38 @@ TEST_F(CupsPrint, LetterPaperOfTheQueueOrChosenLaterKeepsEveryWordOnThePaper)
     const QString chosenPdf = waitForPdf();
     ASSERT_FALSE(chosenPdf.isEmpty());
     expectCornersOnLetter(chosenPdf);
+}
+
+// Papers Qt gives no Windows number: the page starts on the queue's paper
+// and prints on it.
+TEST_F(CupsPrint, AQueuesPaperWithoutAWindowsNumberIsThePagesPaper)
+{
+    struct Case {
+        const char* ppdName;
+        QSize tenthsOfMm;
+    };
+    const Case cases[] = {{"A2", QSize(4200, 5940)}, {"ISOB5", QSize(1760, 2500)}, {"EnvC5", QSize(1620, 2290)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ppdName);
+        const ExtraQueue queue(QString::fromLatin1(c.ppdName),
+                               PdfDevice(queue_) << "-o" << QStringLiteral("PageSize=%1").arg(QLatin1String(c.ppdName)));
+        ASSERT_TRUE(queue.Ok());
+        TdsPrinter p;
+        ASSERT_TRUE(selectPrinter(p, queue.Name()));
+        EXPECT_NEAR(p.PageSettings().PageWidth(), c.tenthsOfMm.width(), 10);
+        EXPECT_NEAR(p.PageSettings().PageHeight(), c.tenthsOfMm.height(), 10);
+        p.Title = uniqueJobTitle(QStringLiteral("VornalPaper"));
+        recordCorners(p);
+        p.SendToPrinter();
+        const QString pdf = printtest::waitForPdf(pdfFolder_, p.Title);
+        ASSERT_FALSE(pdf.isEmpty());
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(runTool("pdfinfo", {pdf}));
+        ASSERT_TRUE(size.hasMatch());
+        EXPECT_NEAR(size.captured(1).toDouble(), c.tenthsOfMm.width() * 72 / 254.0, 1.5);
+        EXPECT_NEAR(size.captured(2).toDouble(), c.tenthsOfMm.height() * 72 / 254.0, 1.5);
+        EXPECT_EQ(pdfWords(pdf).size(), 4u) << "every corner on the paper";
+    }
 }
 
 // Queues of scripts/servers.sh whose backend takes the job and fails it a
@@ -261,6 +303,165 @@ TEST_F(CupsPrint, AJobThePrinterEndsUnprintedIsReportedWithItsReason)
         EXPECT_TRUE(reported.contains(QStringLiteral("did not print the job"))) << reported.toStdString();
         EXPECT_TRUE(reported.contains(QLatin1String(c.state))) << reported.toStdString();
         EXPECT_TRUE(reported.contains(QLatin1String(c.reason))) << reported.toStdString();
+    }
+}
+
+// The first message box that names the queue, once the window's events ran
+// for up to 90 s.
+QString ReportedFor(const QString& queue)
+{
+    THeadlessMessageBoxes& boxes = HeadlessMessageBoxes();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 90000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        for (const QString& message : boxes.messages())
+            if (message.contains(queue))
+                return message;
+    }
+    return {};
+}
+
+// A queue with CUPS's default error policy whose backend fails (the printer
+// stops and keeps the job), and a queue stopped with a reason before the job.
+TEST_F(CupsPrint, AJobTheQueueKeepsIsReportedWithThePrintersReason)
+{
+    struct Case {
+        const char* kind;
+        QStringList arguments;
+        const char* stopReason; // given to cupsdisable before the job
+        QStringList reported;
+    };
+    const Case cases[] = {{"Stopping", {"-v", "vornal-abort:/"}, nullptr, {"is held", "The fuser overheated"}},
+                          {"Stopped", PdfDevice(queue_), "Out of toner",
+                           {"is waiting", "the printer is stopped", "Out of toner"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const ExtraQueue queue(QString::fromLatin1(c.kind), c.arguments);
+        ASSERT_TRUE(queue.Ok());
+        if (c.stopReason) {
+            ASSERT_EQ(QProcess::execute("cupsdisable", {"-h", queue.Server(), "-r", c.stopReason, queue.Name()}), 0);
+        }
+        HeadlessMessageBoxes().clear();
+        TdsPrinter p;
+        ASSERT_TRUE(selectPrinter(p, queue.Name()));
+        p.Title = uniqueJobTitle(QStringLiteral("VornalKept"));
+        p.SetFont(QFont(QStringLiteral("Arial"), 24));
+        recordPages(p, 1);
+        EXPECT_NO_THROW(p.SendToPrinter()) << "the queue takes the job";
+        const QString reported = ReportedFor(queue.Name());
+        EXPECT_TRUE(reported.contains(QStringLiteral("has not printed the job yet"))) << reported.toStdString();
+        for (const QString& part : c.reported)
+            EXPECT_TRUE(reported.contains(part)) << reported.toStdString();
+    }
+}
+
+// A loopback port whose connections the kernel takes and nobody answers.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0
+            && ::listen(socket_, 16) == 0 && ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            name_ = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+    }
+    ~SilentServer()
+    {
+        if (socket_ >= 0)
+            ::close(socket_);
+    }
+    const QString& Name() const { return name_; }
+
+private:
+    int socket_ = -1;
+    QString name_;
+};
+
+// The message of what Run raises while the silent server is CUPS's, how
+// long it took, and how often the window's timer ran meanwhile.
+struct Waited {
+    QString message;
+    qint64 milliseconds = 0;
+    int ticks = 0;
+};
+
+Waited WhileSilent(const SilentServer& silent, const std::function<void()>& Run)
+{
+    Waited waited;
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&] { ++waited.ticks; });
+    window.start(50);
+    cupsSetServer(silent.Name().toUtf8().constData());
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        Run();
+    } catch (const Exception& e) {
+        waited.message = e.message();
+    }
+    waited.milliseconds = timer.elapsed();
+    cupsSetServer(nullptr);
+    return waited;
+}
+
+TEST_F(CupsPrint, APrintServerThatNeverAnswersIsNamedWithinABoundAndTheWindowGoesOn)
+{
+    const SilentServer silent;
+    ASSERT_FALSE(silent.Name().isEmpty());
+    // A unit of this machine's speed: a job handed to the answering server.
+    recordPages(*engine_, 1);
+    QElapsedTimer unit;
+    unit.start();
+    engine_->SendToPrinter();
+    const qint64 bound = 5000 + 15000 + 50 * unit.elapsed();
+
+    const Waited job = WhileSilent(silent, [&] { engine_->SendToPrinter(); });
+    const Waited chosen = WhileSilent(silent, [&] { engine_->SetPrinterIndex(int(engine_->Printers().indexOf(queue_))); });
+    // A print started while the server is silent finds no printers.
+    const Waited started = WhileSilent(silent, [&] {
+        TdsPrinter fresh;
+        recordPages(fresh, 1);
+        fresh.SendToPrinter();
+    });
+    for (const Waited& w : {job, chosen, started}) {
+        EXPECT_TRUE(w.message.contains(QStringLiteral("the print server %1 does not answer").arg(silent.Name())))
+            << w.message.toStdString();
+        EXPECT_LT(w.milliseconds, bound);
+        EXPECT_GE(w.ticks, 10) << "the window's events ran while the server was asked";
+    }
+    EXPECT_TRUE(job.message.contains(queue_)) << job.message.toStdString();
+}
+
+TEST(CupsJobNotice, SaysWhatKeepsTheJobFromPrintingWithTheReasons)
+{
+    struct Case {
+        TCupsJobState state;
+        const char* notice;
+        bool ended;
+    };
+    const Case cases[] = {
+        {{IPP_JSTATE_PENDING, "", IPP_PSTATE_IDLE, ""}, "", false},
+        {{IPP_JSTATE_PROCESSING, "Printing page 1", IPP_PSTATE_PROCESSING, ""}, "", false},
+        {{IPP_JSTATE_PENDING, "", IPP_PSTATE_STOPPED, "Out of toner"},
+         "job 7 is waiting: the printer is stopped: Out of toner", false},
+        {{IPP_JSTATE_HELD, "The fuser overheated", IPP_PSTATE_STOPPED, "The fuser overheated"},
+         "job 7 is held: the printer is stopped: The fuser overheated", false},
+        {{IPP_JSTATE_HELD, "", IPP_PSTATE_IDLE, ""}, "job 7 is held", false},
+        {{IPP_JSTATE_STOPPED, "Cover open", IPP_PSTATE_IDLE, "Paper low"}, "job 7 is stopped: Cover open: Paper low", false},
+        {{IPP_JSTATE_ABORTED, "The fuser overheated", IPP_PSTATE_STOPPED, "Other"},
+         "job 7 was aborted: The fuser overheated", true},
+        {{IPP_JSTATE_CANCELED, "", IPP_PSTATE_IDLE, ""}, "job 7 was cancelled", true},
+        {{IPP_JSTATE_COMPLETED, "", IPP_PSTATE_STOPPED, "Out of toner"}, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice);
+        EXPECT_EQ(CupsJobNotice(7, c.state), QLatin1String(c.notice));
+        EXPECT_EQ(CupsJobEnded(c.state.Job), c.ended);
     }
 }
 
