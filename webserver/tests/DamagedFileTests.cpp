@@ -67,6 +67,14 @@ protected:
         return id;
     }
 
+    // The answer to one request of the page, the still-working page included.
+    std::string oneAnswer(const std::string& id)
+    {
+        auto res = client().Get(("/s/" + id + "/").c_str());
+        EXPECT_TRUE(res);
+        return res ? res->body : std::string();
+    }
+
     // The session's page once its work has ended, asked for until the deadline.
     std::string finalPage(const std::string& id, std::chrono::seconds within)
     {
@@ -121,10 +129,10 @@ TEST_F(DamagedFiles, AnotherSessionIsServedWhileAReadingLoops)
     startWithLimit(kLimit);
 
     const std::string looping = open("Loops");
-    ASSERT_TRUE(shows(page(looping), kStillWorkingNotice));
+    ASSERT_TRUE(shows(oneAnswer(looping), kStillWorkingNotice));
     const std::string other = finalPage(open("Good"), kLimit);
     EXPECT_TRUE(shows(other, "Rows: 2")) << other;
-    EXPECT_TRUE(shows(page(looping), kStillWorkingNotice)) << "the other session was served meanwhile";
+    EXPECT_TRUE(shows(oneAnswer(looping), kStillWorkingNotice)) << "the other session was served meanwhile";
 
     // Its time limit or its memory bound ends the reading, whichever comes first.
     const std::string html = finalPage(looping, kLimit * 3);
