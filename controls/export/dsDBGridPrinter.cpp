@@ -38,11 +38,36 @@ private:
 
 TdsDBGridPrinter::TdsDBGridPrinter(std::unique_ptr<IPrinterDevice> Device) : TdsPrinter(std::move(Device)) {}
 
+// Text sets wider on paper than on the screen: columns keep the screen's
+// proportions grown by that difference, and each at least its bold title
+// with the gap on both sides, so that what the screen shows whole prints whole.
+void TdsDBGridPrinter::measureColumns()
+{
+    const QSize dpi(std::max(Resolution().width(), 1), std::max(Resolution().height(), 1));
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(int(std::lround(dpi.width() / 0.0254)));
+    device.setDotsPerMeterY(int(std::lround(dpi.height() / 0.0254)));
+    QFont font = PrintFont(grid_->font(), ScreenResolution().height());
+    const QString sample = QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789");
+    const double onPaper = QFontMetricsF(font, &device).horizontalAdvance(sample) / dpi.width();
+    const double onScreen =
+        QFontMetricsF(grid_->font(), grid_).horizontalAdvance(sample) / std::max(ScreenResolution().width(), 1);
+    textGrowth_ = onScreen > 0 ? std::max(onPaper / onScreen, 1.0) : 1.0;
+    const double gaps = 2 * std::max(QFontMetricsF(font, &device).horizontalAdvance(u'i'), 1.0) + 1;
+    font.setBold(true);
+    const QFontMetricsF bold(font, &device);
+    titleUnits_.clear();
+    for (const TColumnEh& column : grid_->Columns())
+        titleUnits_.push_back(int(std::ceil((bold.horizontalAdvance(column.TitleCaption) + gaps) / dpi.width() * 254)));
+}
+
 int TdsDBGridPrinter::columnWidthUnits(int column) const
 {
     const int pixels = grid_->ColumnScreenWidth(column);
     const int pixelsPerInch = std::max(ScreenResolution().width(), 1);
-    int units = int(std::lround(double(pixels) / pixelsPerInch * 254));
+    int units = int(std::lround(double(pixels) / pixelsPerInch * 254 * textGrowth_));
+    if (std::size_t(column) < titleUnits_.size())
+        units = std::max(units, titleUnits_[std::size_t(column)]);
     if (FontWidth() != 0)
         units = units * FontWidth() / 100;
     return units;
@@ -79,6 +104,7 @@ void TdsDBGridPrinter::PrepareLayout()
     if (!grid_)
         throw Exception(QStringLiteral("DBGrid not assigned."));
     TdsPageSettings& settings = PageSettings();
+    measureColumns();
     // Portrait, then landscape, then the same with one more page across.
     for (pagesAcross_ = 1;; ++pagesAcross_) {
         settings.SetOrientation(poPortrait);

@@ -48,6 +48,7 @@ public:
 
 private:
     bool layOut();
+    void measureColumns();
     int columnWidthUnits(int column) const;
     QRect cellBox(const TColumnPlace& place, int rowHeight, int rows);
     void printColumnTitles(int rowHeight);
@@ -57,6 +58,8 @@ private:
     QPointer<TDBGridEh> grid_;
     int pagesAcross_ = 1;
     std::vector<TColumnPlace> layout_;
+    double textGrowth_ = 1; // a text's width on paper over its width on the screen
+    std::vector<int> titleUnits_; // per column: its bold title in the print font
     int y_ = 0;
     int gap_ = 1; // pixels between a cell's text and its column's edges
 };
