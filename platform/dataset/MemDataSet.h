@@ -23,12 +23,12 @@ protected:
     void CloseRows() override {}
     void InternalInitFieldDefs() override;
     bool GetCanModify() const override { return !readOnly_; }
-    int RowCount() const override { return store_.RowCount(); }
-    Variant RowValue(int row, int column) const override { return store_.Value(row, column); }
+    int RowCount() const override { return Rows().RowCount(); }
+    Variant RowValue(int row, int column) const override { return Rows().Value(row, column); }
     const TColumnStore* LoadedRowStore(int& row) const override
     {
         row = CurrentRow();
-        return &store_;
+        return &Rows();
     }
     void WriteRow(int row, const std::vector<Variant>& columns) override;
     int InsertRow(int row, const std::vector<Variant>& columns) override;
@@ -36,12 +36,21 @@ protected:
 
     // For derived classes that fill the rows themselves (a query's fetch).
     TColumnStore& Store() { return store_; }
-    void ClearRows() { store_.Reset(FieldDefs().Count()); }
+    // Rows that other data sets hold too, read in place until ClearRows; the
+    // data set must not be modifiable meanwhile.
+    void ShareRows(std::shared_ptr<const TColumnStore> rows) { shared_ = std::move(rows); }
+    void ClearRows()
+    {
+        shared_.reset();
+        store_.Reset(FieldDefs().Count());
+    }
 
 private:
     void DefsFromFields();
+    const TColumnStore& Rows() const { return shared_ ? *shared_ : store_; }
 
     TColumnStore store_;
+    std::shared_ptr<const TColumnStore> shared_;
     bool readOnly_ = false;
 };
 

@@ -33,11 +33,13 @@ void TRowBuffer::AppendRow()
     Count(8 * qint64(defs_.Count()));
 }
 
-void TRowBuffer::Refuse() const
+void CheckResultLimit(qint64 bytes)
 {
-    throw Exception(QStringLiteral("The result of the query is larger than %1 MB, the most one result may hold "
-                                   "(setting MaxResultMB): ask for fewer rows or columns.")
-                        .arg(limit_ / (1024 * 1024)));
+    const int limit = ResultLimitMB();
+    if (limit > 0 && bytes > qint64(limit) * 1024 * 1024)
+        throw Exception(QStringLiteral("The result of the query is larger than %1 MB, the most one result may hold "
+                                       "(setting MaxResultMB): ask for fewer rows or columns.")
+                            .arg(limit));
 }
 
 bool TRowBuffer::SetDecimal(int column, const char* data, qsizetype size)
@@ -66,6 +68,11 @@ std::unique_ptr<TRowCursor> TRowSource::FetchBatches(const QString& sql, const T
                                                      TRowBuffer& rows, int)
 {
     Fetch(sql, params, defs, rows);
+    return nullptr;
+}
+
+std::shared_ptr<const TSharedResult> TRowSource::FetchShared(const QString&, const TParams&, TFieldDefs&)
+{
     return nullptr;
 }
 
@@ -101,6 +108,12 @@ void TQueryDataSet::OpenRows()
     ClearRows();
     FieldDefs().Clear();
     try {
+        if (std::shared_ptr<const TSharedResult> shared = source_->FetchShared(sql_, params_, FieldDefs())) {
+            CheckResultLimit(shared->bytes);
+            ShareRows(std::shared_ptr<const TColumnStore>(shared, &shared->rows));
+            TMemDataSet::OpenRows();
+            return;
+        }
         buffer_.reset(new TRowBuffer(Store(), FieldDefs()));
         if (batchSize_ > 0)
             cursor_ = source_->FetchBatches(sql_, params_, FieldDefs(), *buffer_, batchSize_);

@@ -15,12 +15,16 @@ namespace vornal {
 // stops with kResultLimitMessage.
 void SetResultLimitMB(int megabytes);
 int ResultLimitMB();
+// Raises kResultLimitMessage when a result of bytes passes the bound.
+void CheckResultLimit(qint64 bytes);
 
 // Where a row source puts the rows it fetches: start a row, then set its
 // cells by column index (those not set stay null). Every cell counts 8 bytes
 // and its text's length against the result bound.
 class TRowBuffer {
 public:
+    // Rows into store, whose columns defs describes by the first AppendRow.
+    TRowBuffer(TColumnStore& store, const TFieldDefs& defs) : store_(store), defs_(defs) {}
     void AppendRow();
     void SetValue(int column, const Variant& value)
     {
@@ -49,17 +53,16 @@ public:
     bool SetDecimal(int column, const char* data, qsizetype size);
     // An unsigned 64-bit integer, as the decimal text of its digits.
     void SetUnsigned(int column, quint64 value);
+    // What the rows count against the result bound so far.
+    qint64 Bytes() const { return bytes_; }
 
 private:
-    friend class TQueryDataSet;
-    TRowBuffer(TColumnStore& store, const TFieldDefs& defs) : store_(store), defs_(defs) {}
     void Count(qint64 textBytes)
     {
         bytes_ += textBytes;
         if (bytes_ > limit_ && limit_ > 0)
-            Refuse();
+            CheckResultLimit(bytes_);
     }
-    [[noreturn]] void Refuse() const;
 
     TColumnStore& store_;
     const TFieldDefs& defs_;
@@ -77,6 +80,14 @@ public:
     virtual bool FetchBatch(TRowBuffer& rows, int count) = 0;
 };
 
+// A whole result that several queries hold at once, read-only: its columns,
+// its rows and what they count against the result bound.
+struct TSharedResult {
+    std::vector<TFieldDef> defs;
+    TColumnStore rows;
+    qint64 bytes = 0;
+};
+
 class TRowSource {
 public:
     virtual ~TRowSource() = default;
@@ -91,6 +102,12 @@ public:
     // The default fetches every row.
     virtual std::unique_ptr<TRowCursor> FetchBatches(const QString& sql, const TParams& params, TFieldDefs& defs,
                                                      TRowBuffer& rows, int batch);
+    // The whole result of sql as one that other queries running the same
+    // statement on the same data may hold too, its columns described into
+    // defs; null, with nothing done, when the source has none for it (the
+    // default): Fetch then gives the query rows of its own.
+    virtual std::shared_ptr<const TSharedResult> FetchShared(const QString& sql, const TParams& params,
+                                                             TFieldDefs& defs);
     // How the engine reads quotes and comments, for the parameter scan
     // (GenericSqlRules by default).
     virtual SqlLexicalRules LexicalRules() const;

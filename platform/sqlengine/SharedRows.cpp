@@ -4,10 +4,12 @@
 #include "Field.h"
 #include "SQLiteStatement.h"
 #include "SQLiteValues.h"
+#include "SharedSlots.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 
 #include <map>
@@ -21,16 +23,11 @@ namespace vornal {
 
 namespace {
 
-// Readers of one key wait for each other; the rows live as long as an engine holds them.
-struct Slot {
-    std::mutex reading;
-    std::weak_ptr<TSharedRows> rows;
-};
-
+// Engines reading one key wait for each other; the rows live as long as an engine holds them.
+TSharedSlots<TSharedRows> rowsByKey;
 std::mutex cacheLock;
-std::map<QString, std::shared_ptr<Slot>> slotsByKey;
 std::map<quint64, std::weak_ptr<TSharedRows>> byId;
-quint64 nextId = 1;
+std::atomic<quint64> nextId = 1;
 
 std::shared_ptr<TSharedRows> RowsOfId(quint64 id)
 {
@@ -219,34 +216,18 @@ std::shared_ptr<TSharedRows> SharedRows(const QString& key, const std::vector<TF
                                         const std::function<qint64(sqlite3&, const QString&)>& fill,
                                         const std::function<QString()>& problems)
 {
-    std::shared_ptr<Slot> slot;
-    quint64 id = 0;
-    {
-        std::lock_guard lock(cacheLock);
-        std::erase_if(slotsByKey, [&key](const auto& entry) {
-            return entry.first != key && entry.second.use_count() == 1 && entry.second->rows.expired();
-        });
-        std::shared_ptr<Slot>& found = slotsByKey[key];
-        if (!found)
-            found = std::make_shared<Slot>();
-        slot = found;
-        id = nextId++;
-    }
-    std::lock_guard reading(slot->reading);
-    if (std::shared_ptr<TSharedRows> rows = slot->rows.lock())
-        return rows;
-    auto rows = std::make_shared<TSharedRows>(id, fields);
-    TSQLiteStatement(rows->Database(), QStringLiteral("BEGIN")).Execute(TParams());
-    rows->rows_ = fill(rows->Database(), QStringLiteral("t"));
-    TSQLiteStatement(rows->Database(), QStringLiteral("COMMIT")).Execute(TParams());
-    rows->Seal();
-    rows->problems_ = problems();
-    {
+    return rowsByKey.Get(key, [&] {
+        const quint64 id = nextId++;
+        auto rows = std::make_shared<TSharedRows>(id, fields);
+        TSQLiteStatement(rows->Database(), QStringLiteral("BEGIN")).Execute(TParams());
+        rows->rows_ = fill(rows->Database(), QStringLiteral("t"));
+        TSQLiteStatement(rows->Database(), QStringLiteral("COMMIT")).Execute(TParams());
+        rows->Seal();
+        rows->problems_ = problems();
         std::lock_guard lock(cacheLock);
         byId[id] = rows;
-    }
-    slot->rows = rows;
-    return rows;
+        return rows;
+    });
 }
 
 sqlite3* OpenMemoryDatabase(int threading)

@@ -2,6 +2,7 @@
 
 #include "SQLiteValues.h"
 #include "SharedRows.h"
+#include "SharedSlots.h"
 #include "StopFlag.h"
 
 #include <sqlite3.h>
@@ -50,6 +51,36 @@ bool IsQueryOrChange(const QString& word)
     return words.contains(word);
 }
 
+// Functions whose value may differ from one run of a statement to the next.
+bool IsUnsteadyFunction(const char* name)
+{
+    static const QList<QByteArray> names{"random",      "randomblob",   "changes",           "total_changes",
+                                         "last_insert_rowid", "date",   "time",              "datetime",
+                                         "julianday",   "unixepoch",    "strftime",          "timediff",
+                                         "current_date", "current_time", "current_timestamp"};
+    const QByteArray function = QByteArray(name).toLower();
+    return names.contains(function);
+}
+
+// The results that engines share, by statement, values and rows.
+TSharedSlots<const TSharedResult> sharedResults;
+
+// A parameter's name, type and value as text for a result's key.
+QString ParamKey(const TParam& param)
+{
+    const Variant& value = param.Value();
+    QString text;
+    switch (value.type()) {
+    case VarType::Double: text = QString::number(value.toDouble(), 'g', 17); break;
+    case VarType::Date: text = QString::number(value.toDateTime(), 'g', 17); break;
+    case VarType::Empty:
+    case VarType::Null: break;
+    default: text = value.toString();
+    }
+    return param.Name().toLower() + QChar(0x1E) + QString::number(int(param.DataType())) + QChar(0x1E) +
+           QString::number(int(value.type())) + QChar(0x1E) + text;
+}
+
 int EngineStopRequested(void* flag)
 {
     return static_cast<StopState*>(flag)->raised() ? 1 : 0;
@@ -93,6 +124,7 @@ public:
 
     bool internal = false;
     bool recording = false;
+    bool unsteady = false; // the statement calls an unsteady function
     QString word;   // the first word of the statement being prepared
     QString denied; // the message of a refusal, empty while none
     std::vector<Table*> used;
@@ -119,7 +151,9 @@ private:
         switch (action) {
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE: return SQLITE_OK;
-        case SQLITE_FUNCTION: return IsDeniedFunction(b) ? Deny() : SQLITE_OK;
+        case SQLITE_FUNCTION:
+            unsteady = unsteady || IsUnsteadyFunction(b);
+            return IsDeniedFunction(b) ? Deny() : SQLITE_OK;
         case SQLITE_READ: return Use(a) || IsRecursiveRead(a, database) ? SQLITE_OK : Deny();
         case SQLITE_INSERT: return ChangeTable(a) ? SQLITE_OK : Deny();
         case SQLITE_UPDATE: {
@@ -388,6 +422,7 @@ std::unique_ptr<TSQLiteStatement> TSqlEngine::Prepare(const QString& sql, bool q
         throw Exception(QStringLiteral("Statement not allowed: ") + authorizer.word);
     authorizer.denied.clear();
     authorizer.used.clear();
+    authorizer.unsteady = false;
     // A change works on the engine's own tables: shared and scanned rows are read into them again.
     if (!query)
         for (const auto& table : tables_)
@@ -514,10 +549,46 @@ void TSqlEngine::Fetch(const QString& sql, const TParams& params, TFieldDefs& de
     Prepare(sql, true)->Fetch(params, defs, rows);
 }
 
+std::shared_ptr<const TSharedResult> TSqlEngine::FetchShared(const QString& sql, const TParams& params,
+                                                             TFieldDefs& defs)
+{
+    std::unique_ptr<TSQLiteStatement> statement = Prepare(sql, true);
+    const std::vector<Table*>& used = authorizer_->used;
+    if (used.empty() || authorizer_->unsteady ||
+        std::any_of(used.begin(), used.end(), [](const Table* table) { return !table->shared; }))
+        return nullptr;
+    QStringList key{sql};
+    for (const Table* table : used)
+        key << table->name.toLower() + QChar(0x1E) + QString::number(table->shared->Id());
+    for (const auto& param : params)
+        key << ParamKey(*param);
+    std::shared_ptr<const TSharedResult> result = sharedResults.Get(key.join(QChar(0x1F)), [&] {
+        auto made = std::make_shared<TSharedResult>();
+        TRowBuffer rows(made->rows, defs);
+        statement->Fetch(params, defs, rows);
+        made->defs.assign(defs.begin(), defs.end());
+        made->bytes = rows.Bytes();
+        return std::shared_ptr<const TSharedResult>(std::move(made));
+    });
+    defs.Clear();
+    for (const TFieldDef& def : result->defs)
+        defs.Add(def.Name, def.DataType) = def;
+    return result;
+}
+
 qint64 TSqlEngine::Execute(const QString& sql, const TParams& params)
 {
     std::unique_ptr<TSQLiteStatement> statement = Prepare(sql, false);
     return Run(*statement, params);
+}
+
+std::shared_ptr<const TSharedResult> TSqlEngineRowSource::FetchShared(const QString& sql, const TParams& params,
+                                                                      TFieldDefs& defs)
+{
+    readProblems_.clear();
+    std::shared_ptr<const TSharedResult> result = engine_->FetchShared(sql, params, defs);
+    readProblems_ = engine_->ReadProblems();
+    return result;
 }
 
 bool TSqlEngineRowSource::Describe(const QString& sql, const TParams& params, TFieldDefs& defs)

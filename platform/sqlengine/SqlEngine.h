@@ -96,6 +96,11 @@ public:
     // One statement with its :name parameters bound by name.
     void Describe(const QString& sql, const TParams& params, TFieldDefs& defs);
     void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows);
+    // A query that reads nothing but shared rows and calls no function whose
+    // value may change between runs (random(), the time) gives one result to
+    // every engine that runs it with the same values on the same rows, held
+    // while a data set holds it; null for any other statement, which Fetch runs.
+    std::shared_ptr<const TSharedResult> FetchShared(const QString& sql, const TParams& params, TFieldDefs& defs);
     // The rows the statement changed.
     qint64 Execute(const QString& sql, const TParams& params);
     // The read problems of the tables the last statement used, one line each.
@@ -141,6 +146,8 @@ public:
 
     bool Describe(const QString& sql, const TParams& params, TFieldDefs& defs) override;
     void Fetch(const QString& sql, const TParams& params, TFieldDefs& defs, TRowBuffer& rows) override;
+    std::shared_ptr<const TSharedResult> FetchShared(const QString& sql, const TParams& params,
+                                                     TFieldDefs& defs) override;
     qint64 Execute(const QString& sql, const TParams& params) { return engine_->Execute(sql, params); }
     SqlLexicalRules LexicalRules() const override { return SQLiteLexicalRules(); }
     QString ReadProblems() const override { return readProblems_; }

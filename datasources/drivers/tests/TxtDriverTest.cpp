@@ -108,6 +108,38 @@ TEST_F(TxtDriverTest, AReadIsSharedOnlyWhileTheFileAndItsDefinitionStay)
     EXPECT_EQ(regions(driver), QStringList{"North/South; East/North/West"});
 }
 
+// Connections running one statement with the same values on a file that stays
+// as it is hold one result; other values or a file written since give their own.
+TEST_F(TxtDriverTest, ConnectionsHoldOneResultOfOneStatementOnAFileThatStays)
+{
+    std::vector<std::unique_ptr<TConnectionTXT>> connections;
+    const auto open = [&](double min) {
+        connections.push_back(std::make_unique<TConnectionTXT>());
+        connections.back()->Assign(&driver);
+        std::unique_ptr<TQueryDataSet> query =
+            connections.back()->OpenQuery("SELECT Id, Region FROM sales WHERE Amount > :Min", {{"Min", Variant(min)}});
+        query->Open();
+        return query;
+    };
+    const auto storeOf = [](TQueryDataSet& query) {
+        int row = 0, column = 0;
+        query.First();
+        return query.StoredCell(*query.Fields()[0], row, column);
+    };
+    std::unique_ptr<TQueryDataSet> first = open(3), second = open(3), other = open(1);
+    ASSERT_NE(storeOf(*first), nullptr);
+    EXPECT_EQ(storeOf(*second), storeOf(*first)) << "one copy";
+    EXPECT_EQ(TxtRows(*second), QStringList({"1|North", "2|South; East"}));
+    EXPECT_NE(storeOf(*other), storeOf(*first)) << "another value";
+    EXPECT_EQ(TxtRows(*other), QStringList({"1|North", "2|South; East", "3|North"}));
+
+    Write("sales.csv", kSales + "4;West;9.00;2024-03-01;N;11:00:00\r\n");
+    std::unique_ptr<TQueryDataSet> later = open(3);
+    EXPECT_NE(storeOf(*later), storeOf(*first)) << "the file changed";
+    EXPECT_EQ(TxtRows(*later), QStringList({"1|North", "2|South; East", "4|West"}));
+    EXPECT_EQ(TxtRows(*first), QStringList({"1|North", "2|South; East"})) << "an open result stays as it was read";
+}
+
 TEST_F(TxtDriverTest, ErrorsNameTheFolderTheTableOrTheFile)
 {
     EXPECT_EQ(ErrorOf([&] { driver.Connect(); }), "(no error)");

@@ -25,8 +25,21 @@ inline std::unique_ptr<TMemDataSet> MemRows(const std::vector<TFieldDef>& fields
     return data;
 }
 
-// Opens the query on an engine and gives its rows as text, one line per row,
-// values joined by "|"; types gets the column types.
+// The rows of an open data set as text, one line per row, values joined by "|".
+inline QStringList RowLines(TDataSet& data)
+{
+    QStringList rows;
+    for (data.First(); !data.Eof(); data.Next()) {
+        QStringList values;
+        for (int i = 0; i < data.FieldCount(); ++i)
+            values << data.Fields()[i]->AsString();
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+// Opens the query on an engine and gives its rows as RowLines does; types
+// gets the column types.
 inline QStringList RowsOf(const std::shared_ptr<TSqlEngine>& engine, const QString& sql,
                           const std::function<void(TQueryDataSet&)>& bind = {}, QList<TFieldType>* types = nullptr)
 {
@@ -35,13 +48,7 @@ inline QStringList RowsOf(const std::shared_ptr<TSqlEngine>& engine, const QStri
     if (bind)
         bind(query);
     query.Open();
-    QStringList rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-        QStringList values;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            values << query.Fields()[i]->AsString();
-        rows << values.join(u'|');
-    }
+    const QStringList rows = RowLines(query);
     if (types)
         for (const TFieldDef& def : query.FieldDefs())
             *types << def.DataType;

@@ -523,6 +523,80 @@ TEST_F(SqlEngineTest, EnginesMoveToTheRowsOfANewKeyAtTheirNextQuery)
     EXPECT_EQ(reads(), 3);
 }
 
+// The rows a query holds: the store of its first record (it keeps its rows in one).
+const TColumnStore* StoreOf(TQueryDataSet& query)
+{
+    int row = 0, column = 0;
+    query.First();
+    return query.StoredCell(*query.Fields()[0], row, column);
+}
+
+// Engines that run one statement with the same values on the same shared rows
+// hold one result; other values, a function whose value changes from run to
+// run, or other rows give a result of its own. A held result is still bound
+// by the setting of the moment.
+TEST_F(SqlEngineTest, EnginesHoldOneResultOfOneStatementOnTheSameSharedRows)
+{
+    std::vector<std::shared_ptr<VersionedProvider>> providers;
+    std::vector<std::unique_ptr<TQueryDataSet>> queries;
+    // A query on an engine of its own, on rows of the first provider's key.
+    const auto query = [&](const QString& sql, const Variant& min = Variant::null()) {
+        providers.push_back(std::make_shared<VersionedProvider>());
+        providers.back()->key = providers.front()->key;
+        auto e = std::make_shared<TSqlEngine>();
+        e->RegisterTable("Orders", providers.back());
+        queries.push_back(std::make_unique<TQueryDataSet>(std::make_shared<TSqlEngineRowSource>(e)));
+        queries.back()->SetSQL(sql);
+        if (TParam* param = queries.back()->FindParam("min"))
+            param->SetValue(min);
+        return queries.back().get();
+    };
+    const auto open = [&](const QString& sql, const Variant& min = Variant::null()) {
+        TQueryDataSet* opened = query(sql, min);
+        opened->Open();
+        return opened;
+    };
+    const QString sql = "SELECT Id + :min AS Id, Customer, Day FROM Orders";
+    std::vector<TQueryDataSet*> same;
+    for (int i = 0; i < 3; ++i)
+        same.push_back(query(sql, Variant(1)));
+    std::vector<std::thread> threads;
+    for (TQueryDataSet* q : same)
+        threads.emplace_back([q] { q->Open(); });
+    for (std::thread& t : threads)
+        t.join();
+    for (TQueryDataSet* q : same) {
+        ASSERT_NE(StoreOf(*q), nullptr);
+        EXPECT_EQ(StoreOf(*q), StoreOf(*same[0])) << "one copy of the result";
+        EXPECT_EQ(RowLines(*q), QStringList({"2|Ann|05/06/2024", "2|Ann|05/06/2024", "2|Ann|05/06/2024"}));
+        EXPECT_EQ(q->FieldDefs()[0].DataType, ftLargeint);
+        EXPECT_EQ(q->FieldDefs()[2].DataType, ftDate);
+    }
+
+    TQueryDataSet* other = open(sql, Variant(5));
+    EXPECT_NE(StoreOf(*other), StoreOf(*same[0])) << "another value";
+    EXPECT_EQ(RowLines(*other).first(), "6|Ann|05/06/2024");
+    TQueryDataSet* otherText = open(sql, Variant("1"));
+    EXPECT_NE(StoreOf(*otherText), StoreOf(*same[0])) << "a value of another type";
+    for (const QString unsteady : {"SELECT Id, random() FROM Orders", "SELECT Id, date('now') FROM Orders"})
+        EXPECT_NE(StoreOf(*open(unsteady)), StoreOf(*open(unsteady))) << unsteady.toStdString();
+
+    providers.front()->key = "v2"; // the file changed
+    TQueryDataSet* changed = open(sql, Variant(1));
+    EXPECT_NE(StoreOf(*changed), StoreOf(*same[0]));
+    EXPECT_EQ(RowLines(*changed).size(), 2);
+    EXPECT_EQ(RowLines(*same[1]).size(), 3) << "a held result stays as it was read";
+
+    const QString wide = "SELECT Customer, zeroblob(400000) FROM Orders";
+    providers.front()->key = "v1";
+    open(wide);
+    SetResultLimitMB(1);
+    const QString error = ErrorOf([&] { open(wide); });
+    SetResultLimitMB(0);
+    EXPECT_EQ(error, "The result of the query is larger than 1 MB, the most one result may hold (setting MaxResultMB): "
+                     "ask for fewer rows or columns.");
+}
+
 // One query's result is bounded by the program's setting.
 TEST_F(SqlEngineTest, AResultPastTheBoundStopsWithItsMessage)
 {
