@@ -324,13 +324,22 @@ private:
 
 } // namespace
 
-TInsertedRows InsertRows(sqlite3& db, const QString& table, const std::vector<TFieldDef>& fields, TDataSet& data)
+QString SQLiteInsert(const QString& table, size_t columns)
 {
     QStringList marks;
-    for (size_t c = 0; c < fields.size(); ++c)
+    for (size_t c = 0; c < columns; ++c)
         marks << QStringLiteral("?");
-    TSQLiteStatement insert(db, QStringLiteral("INSERT INTO ") + QuoteSQLiteName(table) + QStringLiteral(" VALUES (") +
-                                    marks.join(u',') + u')');
+    return QStringLiteral("INSERT INTO ") + QuoteSQLiteName(table) + QStringLiteral(" VALUES (") + marks.join(u',') + u')';
+}
+
+TInsertedRows InsertRows(sqlite3& db, const QString& table, const std::vector<TFieldDef>& fields, TDataSet& data)
+{
+    TSQLiteStatement insert(db, SQLiteInsert(table, fields.size()));
+    return InsertRows(insert, fields, data);
+}
+
+TInsertedRows InsertRows(TSQLiteStatement& insert, const std::vector<TFieldDef>& fields, TDataSet& data)
+{
     std::vector<TColumnBinder> columns;
     columns.reserve(fields.size());
     for (size_t c = 0; c < fields.size(); ++c)
@@ -348,7 +357,7 @@ TInsertedRows InsertRows(sqlite3& db, const QString& table, const std::vector<TF
         insert.Step();
         sqlite3_reset(insert.Handle());
         if (inserted.count++ == 0)
-            inserted.firstRowid = sqlite3_last_insert_rowid(&db);
+            inserted.firstRowid = sqlite3_last_insert_rowid(sqlite3_db_handle(insert.Handle()));
     }
     return inserted;
 }

@@ -7,6 +7,7 @@
 // it through a read-only connection of its own over that block, so that
 // engines on several threads read it side by side, without locks.
 #include "DataSet.h"
+#include "SQLiteStatement.h"
 
 #include <sqlite3.h>
 
@@ -69,12 +70,17 @@ void RegisterSharedRowsModule(sqlite3& db);
 // The column list of a CREATE TABLE statement for fields.
 QString SQLiteColumns(const std::vector<TFieldDef>& fields);
 
+// The INSERT of a row into table, its columns bound by position.
+QString SQLiteInsert(const QString& table, size_t columns);
+
 // Appends every row of data to table of db (whose columns are fields, in
 // order): the rowid of the first and their number.
 struct TInsertedRows {
     qint64 firstRowid = 0;
-    int count = 0;
+    qint64 count = 0;
 };
 TInsertedRows InsertRows(sqlite3& db, const QString& table, const std::vector<TFieldDef>& fields, TDataSet& data);
+// The same through insert, an SQLiteInsert of the table.
+TInsertedRows InsertRows(TSQLiteStatement& insert, const std::vector<TFieldDef>& fields, TDataSet& data);
 
 } // namespace vornal

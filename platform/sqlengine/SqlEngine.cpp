@@ -13,6 +13,20 @@ namespace vornal {
 
 namespace {
 
+// Every part's rows appended to table of db.
+TInsertedRows InsertParts(sqlite3& db, const QString& table, const std::vector<TFieldDef>& fields, ISqlRowParts& parts)
+{
+    TSQLiteStatement insert(db, SQLiteInsert(table, fields.size()));
+    TInsertedRows inserted;
+    for (qint64 count = 0; (count = parts.InsertNext(insert, fields)) >= 0;) {
+        // Rows appended to a table get the rowids after its last.
+        if (inserted.count == 0 && count > 0)
+            inserted.firstRowid = sqlite3_last_insert_rowid(&db) - count + 1;
+        inserted.count += count;
+    }
+    return inserted;
+}
+
 const QString kOneStatement = QStringLiteral("Only one statement can be run at a time.");
 // Virtual-machine steps between two looks at the stop flag.
 constexpr int kEngineStopCheckSteps = 1000;
@@ -105,7 +119,7 @@ struct TSqlEngine::Table {
     // order; their records are looked up when a statement first changes the
     // table.
     qint64 firstRowid = 0;
-    int loadedRows = 0;
+    qint64 loadedRows = 0;
     bool recordsMapped = false;
     QHash<qint64, TBookmark> records; // by rowid
 };
@@ -319,6 +333,12 @@ void TSqlEngine::Reset()
     stop_.reset();
 }
 
+qint64 ISqlRowParts::InsertNext(TSQLiteStatement& insert, const std::vector<TFieldDef>& fields)
+{
+    TDataSet* part = Next();
+    return part ? InsertRows(insert, fields, *part).count : -1;
+}
+
 void TSqlEngine::CreateTable(const Table& table)
 {
     Internal(QStringLiteral("CREATE TABLE ") + QuoteSQLiteName(table.name) + u'(' + SQLiteColumns(table.fields) + u')');
@@ -340,18 +360,14 @@ void TSqlEngine::Load(Table& table, bool query)
         const bool editable = table.editable;
         const std::vector<TFieldDef>& fields = table.fields;
         const auto fill = [&provider, editable, &fields](sqlite3& db, const QString& name) {
-            qint64 count = 0;
-            if (std::unique_ptr<ISqlRowParts> parts = editable ? nullptr : provider.RowParts()) {
-                while (TDataSet* part = parts->Next())
-                    count += InsertRows(db, name, fields, *part).count;
-                return count;
-            }
+            if (std::unique_ptr<ISqlRowParts> parts = editable ? nullptr : provider.RowParts())
+                return InsertParts(db, name, fields, *parts).count;
             const std::shared_ptr<TDataSet> data = provider.DataSet();
             if (!data)
                 throw Exception(QStringLiteral("The table has no data."));
             if (!data->Active())
                 data->Open();
-            return qint64(InsertRows(db, name, fields, *data).count);
+            return InsertRows(db, name, fields, *data).count;
         };
         table.shared = SharedRows(key, table.fields, fill, [&provider] { return provider.ReadProblems(); });
         table.sharedKey = key;
@@ -375,15 +391,10 @@ void TSqlEngine::Load(Table& table, bool query)
     TEngineInternalScope scope(authorizer_->internal);
     Internal(QStringLiteral("SAVEPOINT engine_load"));
     try {
-        table.loadedRows = 0;
-        TDataSet* part = parts ? parts->Next() : data.get();
-        while (part) {
-            const TInsertedRows inserted = InsertRows(Database(), table.name, table.fields, *part);
-            if (table.loadedRows == 0)
-                table.firstRowid = inserted.firstRowid;
-            table.loadedRows += inserted.count;
-            part = parts ? parts->Next() : nullptr;
-        }
+        const TInsertedRows inserted = parts ? InsertParts(Database(), table.name, table.fields, *parts)
+                                             : InsertRows(Database(), table.name, table.fields, *data);
+        table.firstRowid = inserted.firstRowid;
+        table.loadedRows = inserted.count;
     } catch (...) {
         Internal(QStringLiteral("ROLLBACK TO engine_load"));
         Internal(QStringLiteral("RELEASE engine_load"));

@@ -35,6 +35,10 @@ public:
     // The next part, open; null after the last. A part is used until Next is
     // called again. Its errors fail the statement.
     virtual TDataSet* Next() = 0;
+    // Inserts the next part's rows through insert (an INSERT of the table,
+    // fields bound by position) rather than handing a data set: their number,
+    // or -1 after the last part. By default the rows of the part Next gives.
+    virtual qint64 InsertNext(TSQLiteStatement& insert, const std::vector<TFieldDef>& fields);
 };
 
 // Where a table of the engine comes from.

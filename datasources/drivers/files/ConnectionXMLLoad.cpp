@@ -3,11 +3,14 @@
 
 #include "Field.h"
 #include "MemDataSet.h"
+#include "SQLiteValues.h"
 #include "dsDateUtils.h"
 #include "dsXmlTree.h"
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -204,61 +207,133 @@ void TXmlRecordSink::Add(const TXmlRecordTexts& part)
         const size_t end = r + 1 < part.records.size() ? part.records[r + 1] : part.values.size();
         for (size_t v = part.records[r]; v < end; ++v) {
             const TXmlRecordTexts::Value& value = part.values[v];
-            SetField(*value.field, QString(part.texts.constData() + value.at, value.size), value.line);
+            const QString text(part.texts.constData() + value.at, value.size);
+            try {
+                data_.Fields()[value.field->Index()]->SetValue(Given(*value.field, text));
+            } catch (const Exception& e) {
+                Fail(e, *value.field, value.line);
+            }
         }
         data_.Post();
     }
 }
 
-void TXmlRecordSink::SetField(const TTxtField& txtField, const QString& text, qint64 line)
+qint64 TXmlRecordSink::Insert(const TXmlRecordTexts& part, TSQLiteStatement& insert)
 {
-    TField& field = *data_.Fields()[txtField.Index()];
-    const TXmlTable& table = table_;
-    const FormatSettings& system = system_;
-    try {
-        switch (txtField.DataType()) {
-        case tdtFloat:
-        case tdtCurrency:
-            if (!table.ThousandSeparator.isNull() && !table.DecimalSeparator.isNull()) {
-                const bool convert = system.decimalSeparator != table.DecimalSeparator;
-                field.SetValue(Variant(convert ? ConvertNumberText(text, table, system.decimalSeparator) : text));
+    const TFields& fields = data_.Fields();
+    bound_.resize(size_t(fields.Count()));
+    given_.assign(size_t(fields.Count()), false);
+    for (size_t r = 0; r < part.records.size(); ++r) {
+        const size_t end = r + 1 < part.records.size() ? part.records[r + 1] : part.values.size();
+        for (size_t v = part.records[r]; v < end; ++v) {
+            const TXmlRecordTexts::Value& value = part.values[v];
+            // Read in place: no value outlives its binding.
+            const QString text = QString::fromRawData(part.texts.constData() + value.at, value.size);
+            const int column = value.field->Index();
+            Variant converted;
+            try {
+                converted = fields[column]->Convert(Given(*value.field, text));
+            } catch (const Exception& e) {
+                Fail(e, *value.field, value.line);
+            }
+            Bind(insert, column, converted);
+            given_[size_t(column)] = true;
+        }
+        // What a record does not give is null, whatever the last one bound.
+        for (size_t c = 0; c < given_.size(); ++c) {
+            if (!given_[c] && sqlite3_bind_null(insert.Handle(), int(c) + 1) != SQLITE_OK)
+                insert.Fail();
+            given_[c] = false;
+        }
+        insert.Step();
+        sqlite3_reset(insert.Handle());
+    }
+    return qint64(part.records.size());
+}
+
+void TXmlRecordSink::Bind(TSQLiteStatement& insert, int column, const Variant& value)
+{
+    sqlite3_stmt* stmt = insert.Handle();
+    const int index = column + 1;
+    const TFieldType type = data_.Fields()[column]->DataType();
+    QByteArray& bound = bound_[size_t(column)];
+    int rc = SQLITE_OK;
+    switch (value.type()) {
+    case VarType::Empty:
+    case VarType::Null: rc = sqlite3_bind_null(stmt, index); break;
+    case VarType::Boolean: rc = sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0); break;
+    case VarType::Integer: rc = sqlite3_bind_int64(stmt, index, value.toInt64()); break;
+    case VarType::Double: rc = sqlite3_bind_double(stmt, index, value.toDouble()); break;
+    case VarType::Date:
+        bound.resize(kSQLiteDateTimeChars);
+        bound.resize(SQLiteDateTimeChars(value.toDateTime(), type, bound.data()));
+        rc = sqlite3_bind_text64(stmt, index, bound.constData(), sqlite3_uint64(bound.size()), SQLITE_STATIC,
+                                 SQLITE_UTF8);
+        break;
+    case VarType::String:
+    case VarType::WideString: {
+        // ASCII narrowed into the column's own buffer, anything else as UTF-8.
+        const QString text = value.toString();
+        bound.resize(text.size());
+        char* out = bound.data();
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80) {
+                bound = text.toUtf8();
                 break;
             }
-            if (firstNumber_) {
-                firstNumber_ = false;
-                decimalComma_ = !text.contains(system.decimalSeparator) &&
-                                LooksLikeDecimalComma(text, system.thousandSeparator);
-            }
-            if (decimalComma_) {
-                QString number = text;
-                const qsizetype at = number.indexOf(system.thousandSeparator);
-                if (at >= 0)
-                    number[at] = system.decimalSeparator;
-                field.SetValue(Variant(number));
-            } else {
-                field.SetValue(Variant(text));
-            }
-            break;
-        case tdtDate:
-            if (table.DateFormat.isEmpty())
-                field.SetValue(Variant(text));
-            else
-                field.SetAsDateTime(StrToDateByMask(text, table.DateFormat));
-            break;
-        case tdtTime:
-            if (table.TimeFormat.isEmpty())
-                field.SetValue(Variant(text));
-            else
-                field.SetAsDateTime(StrToTimeByMask(text, table.TimeFormat));
-            break;
-        default: field.SetValue(Variant(text)); break;
+            *out++ = char(c.unicode());
         }
-    } catch (const Exception& e) {
-        throw Exception(QStringLiteral("%1: %2 (line %3, field %4)")
-                            .arg(fileName_, e.message())
-                            .arg(line)
-                            .arg(txtField.DisplayName()));
+        rc = sqlite3_bind_text64(stmt, index, bound.constData(), sqlite3_uint64(bound.size()), SQLITE_STATIC,
+                                 SQLITE_UTF8);
+        break;
     }
+    }
+    if (rc != SQLITE_OK)
+        insert.Fail();
+}
+
+Variant TXmlRecordSink::Given(const TTxtField& txtField, const QString& text)
+{
+    const TXmlTable& table = table_;
+    const FormatSettings& system = system_;
+    switch (txtField.DataType()) {
+    case tdtFloat:
+    case tdtCurrency:
+        if (!table.ThousandSeparator.isNull() && !table.DecimalSeparator.isNull()) {
+            const bool convert = system.decimalSeparator != table.DecimalSeparator;
+            return Variant(convert ? ConvertNumberText(text, table, system.decimalSeparator) : text);
+        }
+        if (firstNumber_) {
+            firstNumber_ = false;
+            decimalComma_ =
+                !text.contains(system.decimalSeparator) && LooksLikeDecimalComma(text, system.thousandSeparator);
+        }
+        if (decimalComma_) {
+            QString number = text;
+            const qsizetype at = number.indexOf(system.thousandSeparator);
+            if (at >= 0)
+                number[at] = system.decimalSeparator;
+            return Variant(number);
+        }
+        return Variant(text);
+    case tdtDate:
+        if (table.DateFormat.isEmpty())
+            return Variant(text);
+        return Variant::fromDateTime(StrToDateByMask(text, table.DateFormat));
+    case tdtTime:
+        if (table.TimeFormat.isEmpty())
+            return Variant(text);
+        return Variant::fromDateTime(StrToTimeByMask(text, table.TimeFormat));
+    default: return Variant(text);
+    }
+}
+
+void TXmlRecordSink::Fail(const Exception& e, const TTxtField& txtField, qint64 line) const
+{
+    throw Exception(QStringLiteral("%1: %2 (line %3, field %4)")
+                        .arg(fileName_, e.message())
+                        .arg(line)
+                        .arg(txtField.DisplayName()));
 }
 
 void ReadXmlRecords(const TXmlTable& table, const QString& fileName, TMemDataSet& data)

@@ -128,27 +128,14 @@ public:
 
     TDataSet* Next() override
     {
-        if (ended_)
-            return nullptr;
-        qint64 lineBase = 0;
-        Handed handed = here_ ? ReadPart(*segments_.front(), *here_) : Take(lineBase);
-        ended_ = handed.last;
         data_.EmptyDataSet();
-        // A value that cannot be converted fails before a fault further on.
-        if (handed.part) {
-            handedRecords_ += qint64(handed.part->records.size());
-            if (lineBase != 0)
-                for (TXmlRecordTexts::Value& value : handed.part->values)
-                    value.line += lineBase;
-            sink_.Add(*handed.part);
-            // Read into again, keeping its memory on a reading thread.
-            handed.part->Clear();
-            std::lock_guard lock(mutex_);
-            spare_.push_back(std::move(handed.part));
-        }
-        if (handed.fault)
-            std::rethrow_exception(handed.fault);
-        return &data_;
+        return TakePart([this](const TXmlRecordTexts& part) { sink_.Add(part); }) ? &data_ : nullptr;
+    }
+
+    qint64 InsertNext(TSQLiteStatement& insert, const std::vector<TFieldDef>&) override
+    {
+        qint64 count = 0;
+        return TakePart([&](const TXmlRecordTexts& part) { count = sink_.Insert(part, insert); }) ? count : -1;
     }
 
 private:
@@ -182,6 +169,32 @@ private:
         std::unique_ptr<TXmlRecordSource> source;
         qint64 skip = 0;
     };
+
+    // Gives the next part to use, then raises the fault that ended it; false
+    // after the last part.
+    template <typename Use> bool TakePart(Use&& use)
+    {
+        if (ended_)
+            return false;
+        qint64 lineBase = 0;
+        Handed handed = here_ ? ReadPart(*segments_.front(), *here_) : Take(lineBase);
+        ended_ = handed.last;
+        // A value that cannot be converted fails before a fault further on.
+        if (handed.part) {
+            handedRecords_ += qint64(handed.part->records.size());
+            if (lineBase != 0)
+                for (TXmlRecordTexts::Value& value : handed.part->values)
+                    value.line += lineBase;
+            use(*handed.part);
+            // Read into again, keeping its memory on a reading thread.
+            handed.part->Clear();
+            std::lock_guard lock(mutex_);
+            spare_.push_back(std::move(handed.part));
+        }
+        if (handed.fault)
+            std::rethrow_exception(handed.fault);
+        return true;
+    }
 
     // The next part of the first segment held, as the reading threads hand
     // it over; lineBase: the lines before that segment.

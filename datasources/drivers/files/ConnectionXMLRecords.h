@@ -87,9 +87,17 @@ public:
     TXmlRecordSink(const TXmlTable& table, const QString& fileName, TMemDataSet& data);
 
     void Add(const TXmlRecordTexts& part);
+    // Inserts the part's records through insert, whose parameters are the
+    // data set's fields in order, each value converted as Add converts it;
+    // the number inserted.
+    qint64 Insert(const TXmlRecordTexts& part, TSQLiteStatement& insert);
 
 private:
-    void SetField(const TTxtField& txtField, const QString& text, qint64 line);
+    // A value's text as the field is given it, before the field converts it.
+    Variant Given(const TTxtField& txtField, const QString& text);
+    // Raises what raises with the file, the line and the field named.
+    [[noreturn]] void Fail(const Exception& e, const TTxtField& txtField, qint64 line) const;
+    void Bind(TSQLiteStatement& insert, int column, const Variant& value);
 
     const TXmlTable& table_;
     QString fileName_;
@@ -99,6 +107,9 @@ private:
     // The first number decides whether a comma is the decimal separator.
     bool firstNumber_ = true;
     bool decimalComma_ = false;
+    // Each column's bound text, kept until the next row binds it again.
+    std::vector<QByteArray> bound_;
+    std::vector<bool> given_; // the columns the record gave a value
 };
 
 // Reads the whole file into data, open and with the table's columns.

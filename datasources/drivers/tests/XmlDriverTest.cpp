@@ -212,6 +212,15 @@ TEST_F(XmlDriverTest, RecordsAndValuesFollowTheDescription)
              t.TimeFormat.clear();
          },
          "SELECT at FROM t WHERE customer = 'Bob'", {"08:30:00"}},
+        {"texts beyond ASCII between ASCII ones, cut to the field's size",
+         "<r><n><s>Oslo</s></n><n><s>Zürich</s></n><n><s>ab</s></n><n><s>日本語のテキスト</s></n><n/></r>",
+         [](TXmlTable& t) {
+             t.Root = "/r";
+             t.RecordNode = "/r/n";
+             t.Fields()->Add("s", tdtString, 5);
+         },
+         "SELECT s, length(s), hex(s) FROM t",
+         {"Oslo|4|4F736C6F", "Züric|5|5AC3BC726963", "ab|2|6162", "日本語のテ|5|E697A5E69CACE8AA9EE381AEE38386", "||"}},
         {"records at the document's top level with an empty root",
          "<?xml version='1.0'?><!-- top --><n><v>1</v></n>", numberTable(QChar(0), QChar(0), ""),
          "SELECT count(*) FROM t", {"1"}},
