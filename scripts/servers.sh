@@ -26,16 +26,19 @@ _run_mariadbd() {
   local dir="$servers_dir/mariadb" port; port=$(cat "$servers_dir/mariadb/port")
   mariadbd --no-defaults --datadir="$dir/data" --socket="$dir/sock" --port="$port" \
     --bind-address=127.0.0.1 --user="$(id -un)" --pid-file="$dir/pid" \
-    --log-error="$dir/error.log" --skip-name-resolve --init-connect="$_mariadb_init_connect" >/dev/null 2>&1 &
+    --log-error="$dir/error.log" --skip-name-resolve --init-connect="$_mariadb_init_connect" \
+    --tmpdir="$dir/tmp" >/dev/null 2>&1 &
   _wait_for mariadb --no-defaults --socket="$dir/sock" -uroot -e 'select 1' \
     || { echo "MariaDB did not start:"; tail -20 "$dir/error.log"; return 1; }
 }
 
 start_mariadb() {
   local dir="$servers_dir/mariadb" port; port=$(_free_port)
-  mkdir -p "$dir/data"
+  # A temporary folder of its own: installs running at once in one folder
+  # take each other's temporary tables.
+  mkdir -p "$dir/data" "$dir/tmp"
   echo "$port" >"$dir/port"
-  mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
+  mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --user="$(id -un)" \
     --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1
   _run_mariadbd || return 1
   mariadb --no-defaults --socket="$dir/sock" -uroot <<SQL
