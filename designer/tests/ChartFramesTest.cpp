@@ -490,8 +490,9 @@ TEST_F(ChartFrames, UprightBottomLabelsStandALineHeightApartAndAreThinnedOnlyBel
         }
         for (size_t k = 1; k < at.size(); ++k)
             EXPECT_GE(at[k] - at[k - 1], lineHeight - 0.01);
-        if (c.narrow)
+        if (c.narrow) {
             EXPECT_LT(at[1] - at[0], lineHeight + 4);
+        }
     }
 }
 

@@ -664,8 +664,7 @@ TEST_F(MainWindowTest, APanelsCommandsAreReachedByKeysWhenItHasTheFocus)
         chooser.start();
         QTest::keyClick(panel, open.key(), open.keyboardModifiers());
         // The menu opens on a queued call, so it may take more than one pass.
-        QTest::qWaitFor([&] { return shown; }, 2000);
-        return shown;
+        return QTest::qWaitFor([&] { return shown; }, 2000);
     };
     const QKeyCombination menuKey(Qt::Key_Menu), shiftF10(Qt::ShiftModifier, Qt::Key_F10);
     const int editorRuns = test::EditorRuns;
