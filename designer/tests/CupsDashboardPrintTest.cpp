@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace vornal {
 namespace {
@@ -150,18 +151,39 @@ protected:
             GTEST_SKIP() << "no print queue: VORNAL_CUPS_PRINTER is not set";
     }
 
+    // The designer window on a dashboard file, shown at that size, with the
+    // samples as the server folder.
+    desktop::TMainForm& Open(const QString& file, QSize size)
+    {
+        folders_.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
+        form_ = std::make_unique<desktop::TMainForm>(QStringList{file}, &dialogs_);
+        form_->resize(size);
+        form_->show();
+        QCoreApplication::processEvents();
+        return *form_;
+    }
+
+    // A dashboard file of that text in a folder of the test's own.
+    QString Written(const QString& name, const QByteArray& text)
+    {
+        const QString file = files_.filePath(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(text) == text.size());
+        return file;
+    }
+
     printtest::CupsQueue queue;
+
+private:
+    test::TestFolders folders_;
+    test::TScriptedFileDialogs dialogs_;
+    QTemporaryDir files_;
+    std::unique_ptr<desktop::TMainForm> form_;
 };
 
 TEST_F(CupsDashboardPrint, TheSampleDashboardPrintsReadableTextChartAndGrid)
 {
-    test::TestFolders folders;
-    folders.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
-    test::TScriptedFileDialogs dialogs;
-    desktop::TMainForm form(QStringList{QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/Products.vdash")}, &dialogs);
-    form.resize(1100, 800);
-    form.show();
-    QCoreApplication::processEvents();
+    desktop::TMainForm& form = Open(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/Products.vdash"), QSize(1100, 800));
     ASSERT_TRUE(form.StartedWithFile());
 
     const std::vector<PdfWord> words = PrintedDashboard(form, queue);
@@ -198,13 +220,7 @@ TEST_F(CupsDashboardPrint, TheSampleDashboardPrintsReadableTextChartAndGrid)
 // prints whole, its words in its panel and none cut with an ellipsis.
 TEST_F(CupsDashboardPrint, TheRegionsDescriptionsPrintWholeOnTheirLines)
 {
-    test::TestFolders folders;
-    folders.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
-    test::TScriptedFileDialogs dialogs;
-    desktop::TMainForm form(QStringList{QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/Regions.vdash")}, &dialogs);
-    form.resize(1100, 800);
-    form.show();
-    QCoreApplication::processEvents();
+    desktop::TMainForm& form = Open(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/Regions.vdash"), QSize(1100, 800));
     ASSERT_TRUE(form.StartedWithFile());
 
     const std::vector<PdfWord> words = PrintedDashboard(form, queue);
@@ -294,20 +310,7 @@ bool Overlap(const PdfWord& a, const PdfWord& b)
 TEST_F(CupsDashboardPrint, ElevenPanelsOnOnePageReadAsOnTheScreen)
 {
     const test::ScopedEnv tool("VORNAL_OLAP_TOOL", VORNAL_OLAP_TOOL_PATH);
-    test::TestFolders folders;
-    folders.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("Dense.vdash"));
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(ElevenPanelDashboard());
-    }
-    test::TScriptedFileDialogs dialogs;
-    desktop::TMainForm form(QStringList{file}, &dialogs);
-    form.resize(1300, 900);
-    form.show();
-    QCoreApplication::processEvents();
+    desktop::TMainForm& form = Open(Written(QStringLiteral("Dense.vdash"), ElevenPanelDashboard()), QSize(1300, 900));
     ASSERT_TRUE(form.StartedWithFile());
     const std::vector<desktop::TDashboardPanel*> panels = form.Dashboard()->DesktopPanels();
     ASSERT_EQ(panels.size(), 11u);
@@ -407,20 +410,7 @@ TEST_F(CupsDashboardPrint, ElevenPanelsOnOnePageReadAsOnTheScreen)
 TEST_F(CupsDashboardPrint, OnALargeCanvasGridAndCubeCellsKeepTheTextFloor)
 {
     const test::ScopedEnv tool("VORNAL_OLAP_TOOL", VORNAL_OLAP_TOOL_PATH);
-    test::TestFolders folders;
-    folders.WriteSettings(QStringLiteral(VORNAL_BINARY_DIR "/samples/Samples/"));
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("Large.vdash"));
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(ElevenPanelDashboard(700));
-    }
-    test::TScriptedFileDialogs dialogs;
-    desktop::TMainForm form(QStringList{file}, &dialogs);
-    form.resize(1300, 900);
-    form.show();
-    QCoreApplication::processEvents();
+    desktop::TMainForm& form = Open(Written(QStringLiteral("Large.vdash"), ElevenPanelDashboard(700)), QSize(1300, 900));
     ASSERT_TRUE(form.StartedWithFile());
     const QWidget& canvas = *form.Dashboard()->Canvas();
     ASSERT_LT(PageScale(canvas) / 0.75 * 9, 5.0) << "the page alone would print 9-point texts below 5 points";
