@@ -21,6 +21,15 @@ struct FakeClock {
     void advance(std::chrono::milliseconds d) { ms += d.count(); }
 };
 
+// A new session logged in as name, a millisecond after the last one.
+std::shared_ptr<Session> loggedIn(SessionRegistry& registry, FakeClock& clock, const QString& name)
+{
+    clock.advance(std::chrono::milliseconds(1));
+    auto s = registry.create();
+    s->logIn(name);
+    return s;
+}
+
 struct Marker : UserSession {
     explicit Marker(QString id) : createdFor(std::move(id)) {}
     QString createdFor;
@@ -236,12 +245,7 @@ TEST(WebSessionRegistry, AtTheLoggedInCapTheUserPastItsShareMakesRoom)
     SessionRegistry::Options o = options(4, 10, 10, {}, clock.fn());
     o.loggedInShare = 2;
     SessionRegistry registry(o);
-    auto logIn = [&](const QString& name) {
-        clock.advance(1ms);
-        auto s = registry.create();
-        s->logIn(name);
-        return s;
-    };
+    auto logIn = [&](const QString& name) { return loggedIn(registry, clock, name); };
     // One user under three spellings the users file takes for one name.
     std::vector<std::shared_ptr<Session>> sales;
     for (const QString& name : {QStringLiteral("sales"), QStringLiteral("SALES"), QString::fromUtf8("\u017Fales"),
@@ -271,12 +275,7 @@ TEST(WebSessionRegistry, AtTheCapAUserWhoseSessionsAreAllBusyGivesUpOneWhoseRequ
     SessionRegistry::Options o = options(3, 10, 10, {}, clock.fn());
     o.loggedInShare = 1;
     SessionRegistry registry(o);
-    auto logIn = [&](const QString& name) {
-        clock.advance(1ms);
-        auto s = registry.create();
-        s->logIn(name);
-        return s;
-    };
+    auto logIn = [&](const QString& name) { return loggedIn(registry, clock, name); };
     std::vector<std::shared_ptr<Session>> sales;
     for (int i = 0; i < 3; ++i)
         sales.push_back(logIn(QStringLiteral("sales")));
