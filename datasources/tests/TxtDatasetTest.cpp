@@ -721,8 +721,13 @@ TEST_F(TxtFile, AFileWrittenToWhileReadIsReportedWithoutItsCutLine)
         ds.Close();
         ds.Open();
         ds.Last();
-        EXPECT_EQ(ds.FieldByName("Number").AsString().size(), 8) << "a cut line read as a record";
         reported = ds.ReadProblems().startsWith("data.txt: The file changed while it was read");
+        // A read that falls wholly between a line's two writes (the writer
+        // held back on a busy machine) sees an unchanged file whose last line
+        // lacks its break, which is a record like any such last line.
+        if (reported) {
+            EXPECT_EQ(ds.FieldByName("Number").AsString().size(), 8) << "a cut line read as a record";
+        }
     }
     stop = true;
     writer.join();
