@@ -4,9 +4,6 @@
 // an open dashboard can ask.
 #include <QString>
 
-#include <optional>
-#include <sys/stat.h>
-
 namespace vornal::web {
 
 // Shown when the users file no longer lets the user open the dashboard.
@@ -22,20 +19,10 @@ public:
     bool Holds();
 
 private:
-    struct Stamp {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified{};
-        timespec changed{};
-        bool operator==(const Stamp& other) const;
-    };
-    static std::optional<Stamp> StampOf(const QString& path);
-
     QString userName_;
     QString fileName_;
     bool looked_ = false;
-    std::optional<Stamp> stamp_; // none: the file was missing
+    QString stamp_; // FileIdentity of the users file; empty: missing
     bool holds_ = false;
 };
 

@@ -1,7 +1,10 @@
 #include "SharedFileReads.h"
 
-#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <sys/stat.h>
 
 #include <map>
 #include <mutex>
@@ -23,11 +26,13 @@ std::map<QString, std::shared_ptr<Slot>> slotsByKey;
 QString FileIdentity(const QString& path)
 {
     const QFileInfo file(path);
-    if (!file.isFile())
+    struct stat s {};
+    if (!file.isFile() || ::stat(QFile::encodeName(path).constData(), &s) != 0)
         return QString();
-    return QStringList{file.canonicalFilePath(), QString::number(file.size()),
-                       QString::number(file.lastModified().toMSecsSinceEpoch()),
-                       QString::number(file.metadataChangeTime().toMSecsSinceEpoch())}
+    // Nanoseconds: a file replaced within one millisecond is another file.
+    const auto time = [](const timespec& t) { return QString::number(qint64(t.tv_sec) * 1000000000 + t.tv_nsec); };
+    return QStringList{file.canonicalFilePath(), QString::number(s.st_dev), QString::number(s.st_ino),
+                       QString::number(s.st_size), time(s.st_mtim), time(s.st_ctim)}
         .join(QChar(0x1F));
 }
 

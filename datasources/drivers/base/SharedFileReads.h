@@ -9,8 +9,9 @@
 
 namespace vornal {
 
-// The file as it is now: its canonical path, size and modification and
-// status-change times, joined; empty when there is no such file.
+// The file as it is now: its canonical path, device and inode, size and
+// modification and status-change times, joined; empty when there is no such
+// file.
 QString FileIdentity(const QString& path);
 
 // The read under key: the one a caller holds already, else what read gives,
